@@ -1,0 +1,13 @@
+# qm_add_test(<name> SOURCES <files...> LIBS <libraries...>)
+# One GoogleTest executable; every test runs headless (offscreen) in its own
+# temporary HOME, so no test ever touches the real home folder.
+function(qm_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qm_test_support)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QM_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}"
+               TIMEOUT 120)
+endfunction()

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Installs the Debian packages Quillmark needs to build, run and test, when
+# they are missing. Sourced by run.sh and test.sh.
+QM_PACKAGES="build-essential cmake ninja-build pkg-config git
+qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+libsqlcipher-dev sqlcipher
+libgtest-dev libgmock-dev libbenchmark-dev
+poppler-utils xvfb xauth openbox xdotool x11-utils fonts-dejavu-core"
+
+qm_missing_packages() {
+    missing=""
+    for p in $QM_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    echo "$missing"
+}
+
+qm_install_deps() {
+    missing=$(qm_missing_packages)
+    [ -z "$missing" ] && return 0
+    echo "Installing missing packages:$missing"
+    if [ "$(id -u)" = 0 ]; then
+        SUDO=""
+    elif command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "Please install these Debian packages as root, then run this command again:" >&2
+        echo "  apt-get install$missing" >&2
+        exit 1
+    fi
+    $SUDO apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
+        echo "Could not install the packages. Please install them by hand:" >&2
+        echo "  apt-get install$missing" >&2
+        exit 1
+    }
+}
+
+qm_build() {
+    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja >/dev/null &&
+        cmake --build "$QM_ROOT/build" --parallel
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The program's preferences in memory. Plain getters and setters: none checks
+// a range or saves; the places that use a value clamp it themselves.
+
+#include <QString>
+
+class QTextStream;
+class VersionInfo;
+
+class PreferencesClass {
+public:
+    PreferencesClass() = default;
+
+    bool Write(QTextStream& out, const VersionInfo& version) const;
+    void Read(QTextStream& in);
+    static QString BoolAsString(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    bool AppVersionEqualToVersionLastSaved(const VersionInfo& running) const;
+
+    QString GetConnectionType() const { return pConnectionType; }
+    void SetConnectionType(const QString& v) { pConnectionType = v; }
+    int GetLastClass() const { return pLastClass; }
+    void SetLastClass(int v) { pLastClass = v; }
+    bool GetLinkLocked() const { return pLinkLocked; }
+    void SetLinkLocked(bool v) { pLinkLocked = v; }
+    QString GetTargetProcessName() const { return pTargetProcessname; }
+    void SetTargetProcessname(const QString& v) { pTargetProcessname = v; }
+    QString GetTargetProcessCreator() const { return pTargetProcessCreator; }
+    void SetTargetProcessCreator(const QString& v) { pTargetProcessCreator = v; }
+    QString GetListFontName() const { return pListFontName; }
+    void SetListFontName(const QString& v) { pListFontName = v; }
+    int GetListFontSize() const { return pListFontSize; }
+    void SetListFontSize(int v) { pListFontSize = v; }
+    QString GetSentencesDBName() const { return pSentencesDBName; }
+    void SetSentencesDBName(const QString& v) { pSentencesDBName = v; }
+    bool GetUseDu() const { return pUseDuSentences; }
+    void SetUseDu(bool v) { pUseDuSentences = v; }
+    QString GetVersionLastSaved() const { return pVersionLastSaved; }
+    void SetVersionLastSaved(const QString& v) { pVersionLastSaved = v; }
+
+    QString pConnectionType = QStringLiteral("ConnectGeneric");
+    int pLastClass = 1;
+    bool pLinkLocked = false;
+    QString pTargetProcessname;
+    QString pTargetProcessCreator;
+    QString pListFontName = QStringLiteral("System");
+    int pListFontSize = 13;
+    QString pSentencesDBName = QStringLiteral("Rodazizizaroveverid2010.avo");
+    bool pUseDuSentences = false;
+    QString pVersionLastSaved;
+};

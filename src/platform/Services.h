@@ -1,0 +1,127 @@
+#pragma once
+// The narrow interfaces through which the program reaches the operating system.
+// main() hands App the real implementations (QtServices.h); tests hand it fakes
+// (tests/support/FakeServices.h). Nothing above this layer calls a modal Qt
+// dialog, the clipboard, QProcess or QDesktopServices directly.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+// Folders the program reads from and writes to.
+class Paths {
+public:
+    virtual ~Paths() = default;
+    virtual QString preferencesFolder() const = 0;  // ~/.config; empty when unknown
+    virtual QString resourcesFolder() const = 0;    // pictures and scripts
+    virtual QString programFolder() const = 0;      // folder of the executable
+    virtual QString workingDirectory() const = 0;
+};
+
+// Light or dark desktop.
+class Appearance {
+public:
+    virtual ~Appearance() = default;
+    virtual bool isDark() const = 0;
+};
+
+// Loads a named picture from the resources; a null image when there is none.
+class PictureLoader {
+public:
+    virtual ~PictureLoader() = default;
+    virtual QImage load(const QString& name) = 0;
+};
+
+// Every modal dialog goes through here, so that no test ever blocks.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Runs a dialog of our own modally (window-modal when it has a parent) and
+    // returns QDialog::exec()'s result.
+    virtual int exec(QDialog& dialog) = 0;
+    // A system open-file dialog; the chosen file's path or empty when cancelled.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& nameFilter, const QString& initialFolder) = 0;
+    // A system save-file dialog; the chosen path or empty when cancelled.
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& nameFilter,
+                             const QString& defaultName) = 0;
+    // A plain box with one text and an OK button.
+    virtual void plainMessage(const QString& text) = 0;
+};
+
+// The system alert sound.
+class Sound {
+public:
+    virtual ~Sound() = default;
+    virtual void beep() = 0;
+};
+
+// Uniform random numbers in [0, 1).
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual double uniform() = 0;
+};
+
+// The system clipboard, written only.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
+// Runs one of the program's scripts from the resources folder.
+class ScriptRunner {
+public:
+    virtual ~ScriptRunner() = default;
+    // Runs script `name` with `args`, each passed as one argument; returns its
+    // standard output without the final line end (empty on failure or time-out).
+    virtual QString run(const QString& name, const QStringList& args) = 0;
+};
+
+// The default browser and the file browser.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool openUrl(const QString& url) = 0;
+    virtual bool showFolder(const QString& path) = 0;
+};
+
+// Keyboard and mouse state at this moment.
+class InputState {
+public:
+    virtual ~InputState() = default;
+    virtual bool optionKeyDown() const = 0;  // Alt on Linux
+    virtual bool mouseButtonDown() const = 0;
+};
+
+// Today's date as long German text ("Sonntag, 13. Dezember 2026").
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QString todayLong() const = 0;
+};
+
+// The bundle App holds. Each pointer is owned by the bundle.
+struct Services {
+    std::unique_ptr<Paths> paths;
+    std::unique_ptr<Appearance> appearance;
+    std::unique_ptr<PictureLoader> pictures;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Sound> sound;
+    std::unique_ptr<Random> random;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<ScriptRunner> scripts;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<InputState> input;
+    std::unique_ptr<Clock> clock;
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+#include "SentenceDatabase.h"

@@ -1,0 +1,196 @@
+#pragma once
+// Fakes of the platform services. Each records what it was asked and answers
+// from a script the test sets up; nothing here opens a window that blocks.
+
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "Services.h"
+
+namespace fakes {
+
+class Paths final : public platform::Paths {
+public:
+    QString prefs, resources, program, working;
+    QString preferencesFolder() const override { return prefs; }
+    QString resourcesFolder() const override { return resources; }
+    QString programFolder() const override { return program; }
+    QString workingDirectory() const override { return working; }
+};
+
+class Appearance final : public platform::Appearance {
+public:
+    bool dark = false;
+    bool isDark() const override { return dark; }
+};
+
+class PictureLoader final : public platform::PictureLoader {
+public:
+    std::map<QString, QImage> images;  // what exists
+    QStringList requests;              // every name asked for, in order
+    QImage load(const QString& name) override
+    {
+        requests << name;
+        auto it = images.find(name);
+        return it == images.end() ? QImage() : it->second;
+    }
+};
+
+// Modal dialogs answered from a queue. An answer for exec() gets the real,
+// fully built dialog (so a test can click its buttons) and returns the result.
+class Dialogs final : public platform::Dialogs {
+public:
+    using ExecAnswer = std::function<int(QDialog&)>;
+    std::deque<ExecAnswer> execAnswers;
+    std::deque<QString> openAnswers;  // paths; empty text = cancelled
+    std::deque<QString> saveAnswers;
+    QStringList log;                  // "exec <objectName>", "open <title>", "save <title>", "plain <text>"
+
+    int exec(QDialog& dialog) override
+    {
+        log << "exec " + dialog.objectName();
+        if (execAnswers.empty())
+            return QDialog::Rejected;
+        ExecAnswer answer = std::move(execAnswers.front());
+        execAnswers.pop_front();
+        return answer(dialog);
+    }
+    QString openFile(QWidget*, const QString& title, const QString& prompt, const QString&,
+                     const QString&) override
+    {
+        log << "open " + (title.isEmpty() ? prompt : title);
+        return pop(openAnswers);
+    }
+    QString saveFile(QWidget*, const QString& title, const QString&, const QString&) override
+    {
+        log << "save " + title;
+        return pop(saveAnswers);
+    }
+    void plainMessage(const QString& text) override { log << "plain " + text; }
+
+private:
+    static QString pop(std::deque<QString>& q)
+    {
+        if (q.empty())
+            return {};
+        QString s = q.front();
+        q.pop_front();
+        return s;
+    }
+};
+
+class Sound final : public platform::Sound {
+public:
+    int beeps = 0;
+    void beep() override { ++beeps; }
+};
+
+// Repeats its numbers in turn; 0 when given none.
+class Random final : public platform::Random {
+public:
+    std::vector<double> values;
+    size_t next = 0;
+    double uniform() override
+    {
+        if (values.empty())
+            return 0;
+        return values[next++ % values.size()];
+    }
+};
+
+class Clipboard final : public platform::Clipboard {
+public:
+    QStringList* log = nullptr;  // shared call log, when set
+    QString text;
+    void setText(const QString& t) override
+    {
+        text = t;
+        if (log)
+            *log << "clipboard " + t;
+    }
+};
+
+class ScriptRunner final : public platform::ScriptRunner {
+public:
+    QStringList* log = nullptr;             // shared call log, when set
+    std::map<QString, QString> answers;     // script name -> output
+    std::function<void(const QString&)> onRun;
+    QString run(const QString& name, const QStringList& args) override
+    {
+        if (log)
+            *log << "script " + name + (args.isEmpty() ? QString() : " " + args.join(" | "));
+        if (onRun)
+            onRun(name);
+        auto it = answers.find(name);
+        return it == answers.end() ? QString() : it->second;
+    }
+};
+
+class Desktop final : public platform::Desktop {
+public:
+    QStringList opened;
+    bool openUrl(const QString& url) override
+    {
+        opened << url;
+        return true;
+    }
+    bool showFolder(const QString& path) override
+    {
+        opened << "folder " + path;
+        return true;
+    }
+};
+
+class InputState final : public platform::InputState {
+public:
+    bool option = false, mouse = false;
+    bool optionKeyDown() const override { return option; }
+    bool mouseButtonDown() const override { return mouse; }
+};
+
+class Clock final : public platform::Clock {
+public:
+    QString today = QStringLiteral("Sonntag, 13. Dezember 2026");
+    QString todayLong() const override { return today; }
+};
+
+// The whole bundle with typed access to each fake. Hand services() to App;
+// the typed pointers stay valid as long as the App lives.
+struct Bundle {
+    Paths* paths;
+    Appearance* appearance;
+    PictureLoader* pictures;
+    Dialogs* dialogs;
+    Sound* sound;
+    Random* random;
+    Clipboard* clipboard;
+    ScriptRunner* scripts;
+    Desktop* desktop;
+    InputState* input;
+    Clock* clock;
+
+    platform::Services services;
+
+    Bundle()
+    {
+        services.paths.reset(paths = new Paths);
+        services.appearance.reset(appearance = new Appearance);
+        services.pictures.reset(pictures = new PictureLoader);
+        services.dialogs.reset(dialogs = new Dialogs);
+        services.sound.reset(sound = new Sound);
+        services.random.reset(random = new Random);
+        services.clipboard.reset(clipboard = new Clipboard);
+        services.scripts.reset(scripts = new ScriptRunner);
+        services.desktop.reset(desktop = new Desktop);
+        services.input.reset(input = new InputState);
+        services.clock.reset(clock = new Clock);
+    }
+    // Moves the services out (for App's constructor); the typed pointers stay.
+    platform::Services take() { return std::move(services); }
+};
+
+}  // namespace fakes
