@@ -59,7 +59,7 @@ void MessageDialog::keyPressEvent(QKeyEvent* event)
 
 void MessageDialog::closeEvent(QCloseEvent* event)
 {
-    if (!m_cancel && !clickedButton() && event->spontaneous()) {
+    if (!m_cancel && !clickedButton()) {
         event->ignore();
         return;
     }
