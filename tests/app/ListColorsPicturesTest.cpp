@@ -124,3 +124,23 @@ TEST(Pictures, EachApplicationObjectHasItsOwnSlots)
     EXPECT_TRUE(Pictures::Flag_D().isNull());
     EXPECT_EQ(fake.pictures->requests, QStringList{"Flag_D"});
 }
+
+#include "QtServices.h"
+
+TEST(Pictures, AllThirteenShipWithTheProgram)
+{
+    const std::map<QString, QSize> sizes{
+        {"Action", {16, 16}},          {"closeLock", {16, 16}},       {"openlock", {16, 16}},
+        {"about_bg_hlq", {484, 238}},  {"Qm11Schriftzug", {373, 46}}, {"RasterKopfnotenformular1", {342, 152}},
+        {"reveal", {19, 19}},          {"uebernehmenicon", {16, 16}}, {"warning", {48, 48}},
+        {"AddCart_small", {16, 16}},   {"Trash_small", {16, 16}},     {"Flag_D", {25, 15}},
+        {"Flag_CH", {15, 15}},
+    };
+    App app(platform::makeQtServices());
+    ASSERT_EQ(Pictures::names().size(), int(sizes.size()));
+    for (const QString& name : Pictures::names()) {
+        const QPixmap& picture = Pictures::byName(name);
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        EXPECT_EQ(picture.size(), sizes.at(name)) << name.toStdString();
+    }
+}
