@@ -5,6 +5,7 @@
 
 #include "AboutDialog.h"
 #include "App.h"
+#include "FileTypes.h"
 #include "HeadRatingWindow.h"
 #include "Menu.h"
 #include "PrefsDialog.h"
@@ -60,6 +61,9 @@ int main(int argc, char* argv[])
     if (single.forwardToRunning(files))
         return 0;
     single.listen();
+
+    // The file types are known before the application object is made.
+    FileTypes::Initialize();
 
     int code = 0;
     {

@@ -3,24 +3,21 @@
 #include <QFileInfo>
 
 #include "App.h"
+#include "FileTypes.h"
 
 namespace shellglue {
 
 void makeVersionAndPrefs(App& app)
 {
-    auto v = std::make_unique<VersionInfo>();
-    v->pShortVersion = QStringLiteral("11.5.5");
-    v->pLongVersion = QStringLiteral("11.5.5");
-    v->pMajorVersion = 11;
-    v->pMinorVersion = 5;
-    v->pBugFixVersion = 5;
-    v->pNonReleaseVersion = 70;
-    app.pVersionInfo = std::move(v);
-    app.pPrefs = std::make_unique<PreferencesClass>();
-    app.pFirstLaunchNewVersion = true;
+    app.pVersionInfo = std::make_unique<VersionInfo>();
+    app.pPrefs = app.ReadPrefs();
 }
 
-void savePrefs(App&) {}
+void savePrefs(App& app)
+{
+    if (app.pPrefs)
+        app.SavePrefs(*app.pPrefs);
+}
 
 bool openDatabase(App&, const QString&)
 {
@@ -36,26 +33,17 @@ void commitAndCloseDatabase(App&) {}
 
 QString fileTypeName(const QString& path)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "qmkopfnoten")
-        return QStringLiteral("QMMan/schueler2");
-    if (ext == "qmk")
-        return QStringLiteral("QMMan/schueler1");
-    if (ext == "rbd" || ext == "avo")
-        return QStringLiteral("Orvane/newdatabase");
-    if (ext == "txt")
-        return QStringLiteral("application/text");
-    return QString();
+    return FileTypes::TypeOfFile(path);
 }
 
 QString fileNameOf(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return App::GetFilenameFromPath(path);
 }
 
 QString pupilDocumentFilter()
 {
-    return QStringLiteral("QMMan/schueler2 (*.qmkopfnoten)");
+    return FileTypes::QMManSchueler2XML().dialogFilter();
 }
 
 }  // namespace shellglue

@@ -1,12 +1,13 @@
 #pragma once
-// The pictures of the shell's own windows, loaded through the platform.
+// The pictures of the shell's own windows, as images for their canvases.
 #include <QImage>
 
 #include "App.h"
+#include "Pictures.h"
 
 inline QImage shellPicture(const char* name)
 {
     if (!App::exists())
         return {};
-    return App::instance().services().pictures->load(QString::fromLatin1(name));
+    return Pictures::byName(QString::fromLatin1(name)).toImage();
 }
