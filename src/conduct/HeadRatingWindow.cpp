@@ -99,23 +99,18 @@ void HeadRatingWindow::openDocument(const QString& path)
     } else {
         QXmlStreamReader xml(&file);
         QString vorname, name;
-        bool rootSeen = false, validRoot = false;
-        while (!xml.atEnd()) {
-            if (!xml.readNextStartElement())
-                continue;
-            if (!rootSeen) {
-                rootSeen = true;
-                validRoot = xml.name().compare(QLatin1String("QuillmarkKopfnoten"), Qt::CaseInsensitive) == 0;
-                if (!validRoot)
-                    break;
-                continue;
+        const bool validRoot =
+            xml.readNextStartElement() &&
+            xml.name().compare(QLatin1String("QuillmarkKopfnoten"), Qt::CaseInsensitive) == 0;
+        if (validRoot) {
+            while (xml.readNextStartElement()) {
+                const QString element = xml.name().toString();
+                const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (element.compare("Vorname", Qt::CaseInsensitive) == 0)
+                    vorname = value;
+                else if (element.compare("Name", Qt::CaseInsensitive) == 0)
+                    name = value;
             }
-            const QString element = xml.name().toString();
-            const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (element.compare("Vorname", Qt::CaseInsensitive) == 0)
-                vorname = value;
-            else if (element.compare("Name", Qt::CaseInsensitive) == 0)
-                name = value;
         }
         if (xml.hasError()) {
             App::instance().MsgBox(QStringLiteral("XML error: ") + xml.errorString());
