@@ -82,7 +82,7 @@ FirstLaunchChooser::FirstLaunchChooser(QWidget* parent)
     Canvas1->setGeometry(63, 29, 373, 46);
 
     StaticText2 = ui::makeLabel(this, "StaticText2",
-                                QStringLiteral("Geschrieben vom Quillmark-Team für Lehrerinnen und Lehrer"),
+                                QStringLiteral("Geschrieben vom Quillmark-Team"),
                                 QRect(121, 69, 259, 21), ui::namedFont("Geneva", 9), Qt::AlignHCenter, false);
 
     DoneButton = new QPushButton(QStringLiteral("Weiter"), this);
