@@ -192,3 +192,15 @@ TEST_F(MessageBoxesTest, PagesPlainBoxAndSoundGoThroughThePlatform)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageBoxesTest, AnExceptionThatReachedTheEventLoopIsShown)
+{
+    app->reportUnhandledException("disk full");
+    ASSERT_EQ(fake->dialogs->log.size(), 1);
+    EXPECT_TRUE(fake->dialogs->log[0].startsWith("plain "));
+    EXPECT_TRUE(fake->dialogs->log[0].endsWith("disk full"));
+}
+
+}  // namespace
