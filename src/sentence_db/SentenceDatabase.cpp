@@ -151,6 +151,33 @@ bool SentenceDatabase::isEditable() const
     return folder.isDir() && folder.isWritable();
 }
 
+QStringList SentenceDatabase::indexStatements()
+{
+    return {
+        // The category lists of a class level: best grade or 0, class range;
+        // covering, so the (large) sentence columns are never read.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_klasse ON Saetze "
+                       "(Note, Startklasse, Endklasse, Nr, Oberkategorie, Kategorie, Subkategorie)"),
+        // The sentences and grades of one sub-category (with or without the
+        // super category), and the write-back.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_schluessel ON Saetze "
+                       "(Kategorie, Subkategorie, Oberkategorie, Note, Startklasse, Endklasse)"),
+        // Sentence numbers.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_nr ON Saetze (Nr, Startklasse, Endklasse)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_kopfnoten_sgn ON Kopfnotensaetze (Satzgruppennr, Satznr)"),
+    };
+}
+
+QStringList SentenceDatabase::createIndexes()
+{
+    QStringList errors;
+    for (const QString& sql : indexStatements()) {
+        if (!execute(sql))
+            errors << errorMessage();
+    }
+    return errors;
+}
+
 QString SentenceDatabase::createSaetzeStatement()
 {
     static const std::pair<const char*, const char*> columns[] = {

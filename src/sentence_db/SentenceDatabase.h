@@ -50,6 +50,13 @@ public:
     // Creates the asked tables on the open connection (Kopfnotensaetze is
     // dropped first). Returns the engine's message of each failed statement.
     QStringList createTables(bool saetze, bool standardsaetze, bool kopfnotensaetze);
+    // Adds the indexes that make every query of the program fast on a large
+    // database (a few milliseconds for 20,000 records instead of a scan of
+    // the whole encrypted file). Optional: every query works without them.
+    // For files we build ourselves; existing indexes are kept. Returns the
+    // engine's message of each failed statement.
+    QStringList createIndexes();
+    static QStringList indexStatements();
     // The creation statements.
     static QString createSaetzeStatement();
     static QString createStandardsaetzeStatement();

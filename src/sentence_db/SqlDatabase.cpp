@@ -312,6 +312,9 @@ bool SqlDatabase::applyKeyAndProbe()
         takeErrorFromHandle(rc);
         return false;
     }
+    // Every page read from an encrypted file is decrypted; keep up to 32 MiB
+    // of decrypted pages so that repeated queries do not decrypt again.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     return true;
 }
 

@@ -508,3 +508,31 @@ TEST(SentenceDatabaseHelpers, BareNumbersAndCategoryLines)
     EXPECT_EQ(parts.category, "Ohne Trenner");
     EXPECT_EQ(parts.grade, "");
 }
+
+TEST_F(Queries, IndexesChangeNoResultAndAreUsed)
+{
+    auto everything = [&] {
+        QStringList out;
+        for (const char* level : {"1", "2", "3", "7", "10"}) {
+            const auto lists = db.getCategories(level);
+            out << lists.categories << lists.superCategories << db.getSuperCategories(level)
+                << db.getMainCats(level, "Arbeitsverhalten") << db.getSubCats(level, "Sozialverhalten", "Konflikte")
+                << db.getSubCatSections(level, "Arbeitsverhalten", "Fleiß", "Alle")
+                << db.getSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "1", QString(level).toInt(), false, true)
+                << db.getSentences2Category("Fleiß : Alle 2", QString(level).toInt(), false, false)
+                << db.getSentences2CatNumber(5, level, false);
+        }
+        return out;
+    };
+    const QStringList before = everything();
+    EXPECT_TRUE(db.createIndexes().isEmpty());
+    EXPECT_TRUE(db.createIndexes().isEmpty());  // a second time changes nothing
+    EXPECT_EQ(everything(), before);
+
+    auto plan = db.select("EXPLAIN QUERY PLAN SELECT Oberkategorie, Kategorie, Subkategorie, Nr FROM Saetze "
+                          "WHERE (Note = ? OR Note = 0) and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr",
+                          {1, 5, 5});
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->valueAt(0, "detail").contains("COVERING INDEX qm_saetze_klasse"))
+        << plan->valueAt(0, "detail").toStdString();
+}
