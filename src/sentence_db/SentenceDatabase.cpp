@@ -131,7 +131,8 @@ QString SentenceDatabase::getSectionFromCatNum1(const QString& classLevel)
     if (!level)
         return QString();
     const std::optional<SqlResultSet> rows =
-        select(QStringLiteral("select Note from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ?"),
+        select(QStringLiteral("select Note from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? "
+                              "ORDER BY rowid"),
                {QStringLiteral("1"), *level, *level});
     if (!rows)
         return QString();
@@ -233,7 +234,9 @@ QStringList SentenceDatabase::createTables(bool saetze, bool standardsaetze, boo
 //
 // The distinct lists are ordered by the smallest record number of each value
 // (GROUP BY ... ORDER BY MIN(Nr)); a DISTINCT list ordered by a column it does
-// not select has no defined order in SQLite.
+// not select has no defined order in SQLite. Ties, and the queries that read
+// only the first matching record, follow the table order (rowid), so that
+// the optional indexes never change a result.
 
 SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& classLevel)
 {
@@ -244,7 +247,7 @@ SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& c
         return lists;
     const std::optional<SqlResultSet> rows = select(
         QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Nr FROM Saetze WHERE (Note = ? OR Note = 0) "
-                       "and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr"),
+                       "and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr, rowid"),
         {*best, *level, *level});
     if (!rows)
         return lists;
@@ -268,7 +271,7 @@ QString SentenceDatabase::getSuperCategories(const QString& classLevel)
         return QString();
     return singleColumnList(
         QStringLiteral("SELECT Oberkategorie FROM Saetze WHERE (Note = ? OR Note = 0) and Startklasse <= ? "
-                       "AND Endklasse >= ? GROUP BY Oberkategorie ORDER BY MIN(Nr)"),
+                       "AND Endklasse >= ? GROUP BY Oberkategorie ORDER BY MIN(Nr), MIN(rowid)"),
         {*best, *level, *level});
 }
 
@@ -280,7 +283,7 @@ QString SentenceDatabase::getMainCats(const QString& classLevel, const QString& 
         return QString();
     return singleColumnList(
         QStringLiteral("SELECT Kategorie FROM Saetze WHERE Oberkategorie = ? and (Note = ? OR Note = 0) and "
-                       "Startklasse <= ? AND Endklasse >= ? GROUP BY Kategorie ORDER BY MIN(Nr)"),
+                       "Startklasse <= ? AND Endklasse >= ? GROUP BY Kategorie ORDER BY MIN(Nr), MIN(rowid)"),
         {superCategory, *best, *level, *level});
 }
 
@@ -294,7 +297,7 @@ QString SentenceDatabase::getSubCats(const QString& classLevel, const QString& s
     return singleColumnList(
         QStringLiteral("SELECT Subkategorie FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
                        "(Note = ? OR Note = 0) and Startklasse <= ? AND Endklasse >= ? "
-                       "GROUP BY Subkategorie ORDER BY MIN(Nr)"),
+                       "GROUP BY Subkategorie ORDER BY MIN(Nr), MIN(rowid)"),
         {superCategory, category, *best, *level, *level});
 }
 
@@ -361,7 +364,7 @@ QString SentenceDatabase::getSentences2Category(const QString& superCategory, co
 {
     const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
                         QStringLiteral(", Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
-                                       "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ?");
+                                       "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
     return firstRecordSentences(sql, {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
@@ -375,7 +378,7 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
         return QString();
     const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
                         QStringLiteral(", Nr from Saetze where Kategorie = ? and Subkategorie = ? and Note = ? "
-                                       "and Startklasse <= ? and Endklasse >= ?");
+                                       "and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
     return firstRecordSentences(sql, {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
@@ -386,7 +389,7 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     if (!level)
         return QString();
     const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
-                        QStringLiteral(" from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ?");
+                        QStringLiteral(" from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
     const std::optional<SqlResultSet> rows = select(sql, {QString::number(nr), *level, *level});
     if (!rows || rows->rowCount() == 0)
         return QString();

@@ -511,6 +511,11 @@ TEST(SentenceDatabaseHelpers, BareNumbersAndCategoryLines)
 
 TEST_F(Queries, IndexesChangeNoResultAndAreUsed)
 {
+    // Duplicates whose index order differs from their table order.
+    fx.saetze("Fächer", "Mathe", "Rechnen", 1, 5, 10, 30, {"zuerst eingefügt"})
+        .saetze("Fächer", "Mathe", "Rechnen", 1, 2, 10, 30, {"danach eingefügt"})
+        .saetze("Fächer", "Deutsch", "Lesen", 1, 9, 10, 19, {"x"})
+        .saetze("Fächer", "Deutsch", "Lesen", 0, 8, 10, 19, {"y"});
     auto everything = [&] {
         QStringList out;
         for (const char* level : {"1", "2", "3", "7", "10"}) {
@@ -520,11 +525,15 @@ TEST_F(Queries, IndexesChangeNoResultAndAreUsed)
                 << db.getSubCatSections(level, "Arbeitsverhalten", "Fleiß", "Alle")
                 << db.getSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "1", QString(level).toInt(), false, true)
                 << db.getSentences2Category("Fleiß : Alle 2", QString(level).toInt(), false, false)
-                << db.getSentences2CatNumber(5, level, false);
+                << db.getSentences2CatNumber(5, level, false) << db.getSentences2CatNumber(30, level, false)
+                << db.getSentences2Category("Fächer", "Mathe", "Rechnen", "1", QString(level).toInt(), false, true)
+                << db.getSentences2Category("Mathe : Rechnen 1", QString(level).toInt(), false, false)
+                << db.getMainCats(level, "Fächer") << db.getSubCats(level, "Fächer", "Deutsch");
         }
         return out;
     };
     const QStringList before = everything();
+    EXPECT_TRUE(before.contains("zuerst eingefügt"));
     EXPECT_TRUE(db.createIndexes().isEmpty());
     EXPECT_TRUE(db.createIndexes().isEmpty());  // a second time changes nothing
     EXPECT_EQ(everything(), before);
