@@ -129,9 +129,6 @@ public:
                         const QString& sentence);
     bool InsertKopfnotenDBRec(const QString& category, const QString& subCategory, qint64 satzgruppennr,
                               qint64 satznr, const QString& satz, const QString& duSatz, const QString& aenderbar);
-    // TEMPORARY (sentence database branch): declared here until the preferences
-    // work lands on main; remove together with AppTemporarySavePrefs.cpp.
-    void SavePrefs(const PreferencesClass& prefs);
 
 private:
     // The connection in pSentenceDB; an unconnected one when there is none yet.

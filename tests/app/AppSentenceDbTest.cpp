@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kPrefsFileName = QStringLiteral("de.quillmark.qm11.prf");
+const QString kPrefsFileName = PreferencesClass::kFileName;
 
 class AppDb : public ::testing::Test {
 protected:
