@@ -69,7 +69,7 @@ QString App::ChooseDB()
 {
     return services().dialogs->openFile(nullptr, QStringLiteral("Datenbank auswählen..."),
                                         QStringLiteral("Bitte Datenbank mit den Formulierungshilfen auswählen"),
-                                        QStringLiteral("Formulierungshilfen (*.rbd *.avo)"),
+                                        QStringLiteral("QMMan/SentenceDB (*.rbd *.avo)"),
                                         services().paths->programFolder());
 }
 

@@ -3,6 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -281,7 +282,7 @@ bool SqlDatabase::openHandle(int flags)
         setError(SQLITE_CANTOPEN, QStringLiteral("no database file"));
         return false;
     }
-    const QByteArray path = QFileInfo(m_file).absoluteFilePath().toUtf8();
+    const QByteArray path = QFile::encodeName(QFileInfo(m_file).absoluteFilePath());
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
