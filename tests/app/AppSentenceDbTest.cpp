@@ -70,6 +70,9 @@ TEST_F(AppDb, OpensTheFullPathOfThePreferencesWithoutRewritingThem)
     // Best grade 6: grades descend.
     EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("6"));
     EXPECT_FALSE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->GetSubCatSections("1", "Arbeitsverhalten", "Fleiß", "Alle"), QStringLiteral("6\n2"));
+    EXPECT_EQ(app->GetCategories("1"), 0);
+    EXPECT_EQ(app->pQMCategories, QStringLiteral("Fleiß : Alle\nHilfe : Alle"));  // Note = 6 OR Note = 0
     EXPECT_TRUE(app->SentenceDBisEditable());
 }
 

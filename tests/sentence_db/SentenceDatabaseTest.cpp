@@ -136,6 +136,22 @@ TEST(SentenceDatabaseOpen, BestGradeSetsTheGradeOrder)
     }
 }
 
+TEST(SentenceDatabaseOpen, FailingBestGradeQueryEmptiesTheCategoryLists)
+{
+    // A file without table Saetze: the best grade is empty, grades descend,
+    // and every category list is empty.
+    TempDir tmp;
+    SentenceDatabase db;
+    db.setDatabaseFile(tmp.file("leer.avo"));
+    ASSERT_TRUE(db.createDatabaseFile());
+    ASSERT_TRUE(db.createTables(false, true, true).isEmpty());
+    db.setGradeOrderFromDatabase();
+    EXPECT_EQ(db.pBestNoteString, QString());
+    EXPECT_FALSE(db.pHasNoteOrderASC);
+    EXPECT_EQ(db.getSuperCategories("1"), QString());
+    EXPECT_EQ(db.getCategories("1").categories, QString());
+}
+
 TEST_F(Queries, BestGradeQueryFailsOnANonNumberClassLevel)
 {
     EXPECT_EQ(db.getSectionFromCatNum1("1"), QStringLiteral("1"));
