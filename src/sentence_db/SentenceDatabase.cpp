@@ -20,6 +20,7 @@
 namespace {
 
 const QString kCarriageReturn = QStringLiteral("\r");
+const QByteArray kLineEndUtf8 = text::kLineEnd.toUtf8();
 
 QString sentencesColumn(bool useDu)
 {
@@ -34,13 +35,16 @@ QVariant sentencesValue(const QString& text)
     return QVariant(text.toUtf8());
 }
 
+// The values of one column as a line list (joined as UTF-8, decoded once).
 QString joinRows(const SqlResultSet& rows, int column)
 {
-    QStringList items;
-    items.reserve(rows.rowCount());
-    for (int r = 0; r < rows.rowCount(); ++r)
-        items << rows.valueAt(r, column);
-    return items.join(text::kLineEnd);
+    QByteArray list;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (r > 0)
+            list += kLineEndUtf8;
+        list += rows.utf8At(r, column);
+    }
+    return QString::fromUtf8(list);
 }
 
 }  // namespace
@@ -251,15 +255,19 @@ SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& c
         {*best, *level, *level});
     if (!rows)
         return lists;
-    QStringList categories, superCategories;
-    categories.reserve(rows->rowCount());
-    superCategories.reserve(rows->rowCount());
+    QByteArray categories, superCategories;  // built as UTF-8, decoded once
     for (int r = 0; r < rows->rowCount(); ++r) {
-        categories << rows->valueAt(r, 1) + QStringLiteral(" : ") + rows->valueAt(r, 2);
-        superCategories << rows->valueAt(r, 0);
+        if (r > 0) {
+            categories += kLineEndUtf8;
+            superCategories += kLineEndUtf8;
+        }
+        categories += rows->utf8At(r, 1);
+        categories += " : ";
+        categories += rows->utf8At(r, 2);
+        superCategories += rows->utf8At(r, 0);
     }
-    lists.categories = categories.join(text::kLineEnd);
-    lists.superCategories = superCategories.join(text::kLineEnd);
+    lists.categories = QString::fromUtf8(categories);
+    lists.superCategories = QString::fromUtf8(superCategories);
     return lists;
 }
 

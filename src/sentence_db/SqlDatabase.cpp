@@ -17,24 +17,18 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString columnText(sqlite3_stmt* stmt, int column)
+// Appends a cell's value as UTF-8 text: integers and reals in SQLite's own
+// text form, text and blobs as stored, NULL as nothing.
+void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL:
-        return QString();
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(stmt, column));
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt, column);
-        const int size = sqlite3_column_bytes(stmt, column);
-        return QString::fromUtf8(static_cast<const char*>(data), size);
-    }
-    default: {  // text, and reals in SQLite's own text form
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const int size = sqlite3_column_bytes(stmt, column);
-        return QString::fromUtf8(data, size);
-    }
-    }
+    const int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_NULL)
+        return;
+    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(stmt, column))
+                                            : reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (bytes && size > 0)
+        data.append(bytes, size);
 }
 
 }  // namespace
@@ -59,9 +53,16 @@ QString SqlResultSet::value(int column) const
 
 QString SqlResultSet::valueAt(int row, int column) const
 {
+    return QString::fromUtf8(utf8At(row, column));
+}
+
+QByteArrayView SqlResultSet::utf8At(int row, int column) const
+{
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return QString();
-    return m_rows[size_t(row)].at(column);
+        return {};
+    const size_t cell = size_t(row) * size_t(columnCount()) + size_t(column);
+    const qsizetype begin = cell == 0 ? 0 : m_ends[cell - 1];
+    return QByteArrayView(m_data.constData() + begin, m_ends[cell] - begin);
 }
 
 QString SqlResultSet::valueAt(int row, const QString& column) const
@@ -198,11 +199,11 @@ std::optional<SqlResultSet> SqlStatement::select()
     }
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-        QStringList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << columnText(m_stmt, c);
-        result.m_rows.push_back(std::move(row));
+        for (int c = 0; c < columns; ++c) {
+            appendCell(result.m_data, m_stmt, c);
+            result.m_ends.push_back(result.m_data.size());
+        }
+        ++result.m_rowCount;
     }
     if (rc != SQLITE_DONE) {
         m_db->takeErrorFromHandle(rc);

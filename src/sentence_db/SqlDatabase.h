@@ -9,6 +9,7 @@
 // QVariant or std::nullptr_t -> NULL. An empty QString binds as empty text.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ class SqlResultSet {
 public:
     SqlResultSet() = default;
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }
     const QStringList& columnNames() const { return m_columns; }
 
@@ -51,6 +52,9 @@ public:
     // Any row, any column.
     QString valueAt(int row, int column) const;
     QString valueAt(int row, const QString& column) const;
+    // The stored UTF-8 bytes of a cell, valid while the result set lives
+    // (for building large texts with one decoding).
+    QByteArrayView utf8At(int row, int column) const;
     // Index of a named column, -1 when the result has none.
     int columnIndex(const QString& column) const;
 
@@ -58,7 +62,11 @@ private:
     friend class SqlStatement;
     QStringList m_columns;
     QHash<QString, int> m_index;  // lower-case name -> first column of that name
-    std::vector<QStringList> m_rows;
+    // Every cell's UTF-8 bytes one after the other, row by row; cell i spans
+    // m_ends[i - 1] (0 for the first) to m_ends[i]. Decoded when asked for.
+    QByteArray m_data;
+    std::vector<qsizetype> m_ends;
+    int m_rowCount = 0;
     int m_row = 0;
 };
 

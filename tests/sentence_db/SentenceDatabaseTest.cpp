@@ -79,6 +79,9 @@ TEST(SentenceDatabaseTables, CreatedFileDoesNotStartWithThePlainHeader)
     SentenceDatabase reopened;
     EXPECT_TRUE(reopened.openWithKeyOrPlain(fx.path()));
     EXPECT_TRUE(reopened.hasEncryptionKey());  // opened at the first attempt
+    // The SQLCipher 3 file format.
+    EXPECT_EQ(reopened.select("PRAGMA kdf_iter")->value(0), QStringLiteral("64000"));
+    EXPECT_EQ(reopened.select("PRAGMA cipher_page_size")->value(0), QStringLiteral("1024"));
 }
 
 TEST(SentenceDatabaseOpen, PlainFileOpensAtTheSecondAttemptForeignKeyNever)
