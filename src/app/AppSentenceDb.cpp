@@ -96,11 +96,12 @@ bool App::CreateDB(const QString& fileName, bool deleteOldFile, bool createSaetz
     bool connected = false;
     if (deleteOldFile) {
         const QFileInfo old(path);
-        if (old.exists() && !old.isDir()) {
+        if (old.exists() && !old.isDir())
             QFile::remove(path);
-            // A journal left beside the old file would be rolled into the new one.
-            QFile::remove(path + QStringLiteral("-journal"));
-        }
+        // A journal left beside the old file would be rolled into the new one.
+        const QFileInfo journal(path + QStringLiteral("-journal"));
+        if (journal.exists() && !journal.isDir())
+            QFile::remove(journal.filePath());
         connected = db->createDatabaseFile();
     } else {
         connected = db->connect();
