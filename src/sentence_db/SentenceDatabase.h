@@ -9,6 +9,17 @@
 // the value is bound as a number; a text that is no number makes the
 // statement fail as a malformed statement would: queries give the empty
 // text, updates report an error.
+//
+// A window that runs a reading query of its own does it on the program's
+// connection, binding every value:
+//
+//   SentenceDatabase& db = *App::instance().pSentenceDB;
+//   const auto best = SentenceDatabase::bareNumber(db.pBestNoteString);
+//   const std::optional<SqlResultSet> rows = best
+//       ? db.select("SELECT ... FROM Saetze WHERE (Note = ? OR Note = 0) ORDER BY ...", {*best})
+//       : std::nullopt;
+//   if (!rows) return {};  // the statement failed
+//   for (int r = 0; r < rows->rowCount(); ++r) rows->valueAt(r, "Kategorie") ...
 
 #include <QString>
 #include <QStringList>
