@@ -19,17 +19,24 @@ void savePrefs(App& app)
         app.SavePrefs(*app.pPrefs);
 }
 
-bool openDatabase(App&, const QString&)
+bool openDatabase(App& app, const QString& name)
 {
-    return false;
+    return app.OpenSentenceDBwithName(name);
 }
 
-bool databaseIsOpen(const App&)
+bool databaseIsOpen(const App& app)
 {
-    return false;
+    return app.pSentenceDB && app.pSentenceDB->isOpen();
 }
 
-void commitAndCloseDatabase(App&) {}
+void commitAndCloseDatabase(App& app)
+{
+    if (!app.pSentenceDB)
+        return;
+    if (app.pSentenceDB->isOpen())
+        app.pSentenceDB->commit();
+    app.pSentenceDB->close();
+}
 
 QString fileTypeName(const QString& path)
 {

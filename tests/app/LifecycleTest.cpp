@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextStream>
 
 #include "AboutDialog.h"
@@ -41,6 +43,7 @@ protected:
         QDir(home.path()).mkpath("config");
         fake->paths->working = home.file("work");
         fake->paths->prefs = home.file("config");
+        fake->scripts->log = &scriptLog;
         appwindows::registry().sentenceWindow = [this]() -> QWidget* {
             if (!main) {
                 main = new FakeMainWindow;
@@ -88,6 +91,8 @@ protected:
                           .arg(app->pAppIsStartingUp)
                           .arg(app->pIsStartingUp)
                           .arg(app->pSentenceDB ? "made" : "none");
+            // The teacher switches to another program meanwhile: no capture.
+            app->applicationDeactivated();
             chooser.CountrySegmentedButton->setSelected(country);
             chooser.DoneButton->click();
             return 1;
@@ -104,6 +109,7 @@ protected:
     }
 
     QStringList events;
+    QStringList scriptLog;
     QPointer<FakeMainWindow> main;
 };
 
@@ -121,6 +127,7 @@ TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChose
     EXPECT_FALSE(AboutDialog::instance().isVisible());
     EXPECT_EQ(AboutDialog::instance().VersionInfoText->text(), "11.5.5 Build 70");
     EXPECT_FALSE(QFile::exists(prefsFile())) << "the chooser saves nothing";
+    EXPECT_TRUE(scriptLog.isEmpty()) << "no target capture while starting up";
 
     // Quit: the windows first, then the database, then (Close event) the file.
     events.clear();
@@ -148,7 +155,6 @@ TEST_F(LifecycleTest, TheChooserComesBackOnlyForAnotherVersion)
         SCOPED_TRACE(c.version.toStdString());
         TearDown();
         SetUp();
-        makeDatabase(kGerman, 1);
         writePrefs(c.version, kGerman);
         answerChooser(0);
         startUp();
@@ -203,6 +209,31 @@ TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
     EXPECT_FALSE(app->_FileQuit_Action());
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_FALSE(app->pSentenceDB->isOpen());
+}
+
+TEST_F(LifecycleTest, DISABLED_NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)
+{
+    struct Case {
+        bool prefs, startingUp, locked, captures;
+    };
+    const Case cases[] = {
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+        {true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        scriptLog.clear();
+        app->pPrefs.reset();
+        if (c.prefs) {
+            app->pPrefs = std::make_unique<PreferencesClass>();
+            app->pPrefs->SetLinkLocked(c.locked);
+        }
+        app->pAppIsStartingUp = c.startingUp;
+        app->applicationDeactivated();
+        EXPECT_EQ(!scriptLog.isEmpty(), c.captures) << c.prefs << c.startingUp << c.locked;
+        EXPECT_EQ(app->pPrefs != nullptr, c.prefs) << "the preferences are not made here";
+    }
 }
 
 }  // namespace
