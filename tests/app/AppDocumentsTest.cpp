@@ -48,13 +48,4 @@ TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirType)
     EXPECT_TRUE(log.calls.isEmpty());
 }
 
-TEST_F(AppDocumentsTest, DocumentsArrivingDuringStartUpOpenWhenItHasEnded)
-{
-    app->openDocumentWhenStarted("/tmp/a.qmkopfnoten");
-    app->openDocumentWhenStarted("/tmp/b.txt");
-    EXPECT_TRUE(log.calls.isEmpty());
-    EXPECT_TRUE(fake->dialogs->log.isEmpty());
-    EXPECT_FALSE(app->startUpEnded());
-}
-
 }  // namespace

@@ -118,7 +118,10 @@ TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChose
     makeDatabase(kGerman, 1);
     makeDatabase(kSwiss, 6);
     answerChooser(1);
+    // A file handed over at launch waits until start-up has ended.
+    app->openDocumentWhenStarted("/tmp/liste.txt");
     startUp();
+    EXPECT_EQ(fake->dialogs->log.last(), "plain Can't open file of type application/text");
     EXPECT_EQ(events, QStringList({"made, flags 0 0", "chooser, flags 1 0, database none",
                                    "main window made, flags 1 1, database 6", "started, flags 0 0"}));
     EXPECT_TRUE(main->isVisible());
