@@ -54,6 +54,8 @@ AboutDialog::AboutDialog()
                                 QStringLiteral("Formulierungshilfen für Zeugnisse – für Lehrerinnen und Lehrer"),
                                 QRect(21, 146, 446, 33), ui::namedFont("Geneva", 9), Qt::AlignHCenter, true);
     StaticText2->setStyleSheet(QStringLiteral("color: black;"));
+    // In the middle of its box: below the lettering, above the OK button.
+    StaticText2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     BevelButton1 = new ui::HoverBoldButton(QStringLiteral("Quillmark – www.quillmark.de"), this);
     BevelButton1->setObjectName("BevelButton1");

@@ -141,7 +141,10 @@ void Menu::build()
             continue;
         auto* action = new QAction;
         action->setObjectName(spec.name);
-        action->setText(spec.caption);
+        // A separator's caption "-" is not shown (styles draw a separator's
+        // text as a section title).
+        if (spec.kind != K::Separator)
+            action->setText(spec.caption);
         action->setVisible(true);
         action->setData(spec.index);
         action->setMenuRole(spec.kind == K::AboutItem         ? QAction::AboutRole

@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QUrl>
@@ -38,6 +39,15 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     label->setAlignment(alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
     label->setWordWrap(multiLine);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The places were laid out for narrower system fonts: a one-line caption
+    // that would be cut gets a smaller size instead (never below 9 pixels).
+    if (!multiLine) {
+        QFont fitted = font;
+        while (fitted.pixelSize() > 9 && QFontMetrics(fitted).horizontalAdvance(text) > geometry.width()) {
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+            label->setFont(fitted);
+        }
+    }
     return label;
 }
 
