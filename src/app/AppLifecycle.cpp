@@ -97,11 +97,18 @@ void App::DoQuit()
     m_quitting = true;
     // Every window is asked first; a pupil window may ask its save question
     // and refuse. The main window lets itself be closed while quitting.
-    QList<QPointer<QWidget>> windows;
+    // Windows that may refuse go first; the main window, which always lets
+    // itself be closed now, goes last, so a refused quit leaves it open.
+    QList<QPointer<QWidget>> windows, last;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->property("qmMainWindow").toBool())
+            last << w;
+        else
             windows << w;
     }
+    windows += last;
     for (const QPointer<QWidget>& w : windows) {
         if (w && w->isVisible() && !w->close()) {
             m_quitting = false;

@@ -40,6 +40,8 @@ void SentenceWindow::registerClass()
 SentenceWindow::SentenceWindow()
 {
     setObjectName("SentenceWindow");
+    // Asked last when the application quits.
+    setProperty("qmMainWindow", true);
     setWindowTitle(QStringLiteral("Quillmark - Satzbausteine"));
     setMenuBar(Menu::instance().makeMenuBar(this));
     m_content = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "ExtendedEditField.h"
 #include "HeadRatingWindow.h"
 #include "MessageDialog.h"
+#include "PrefsDialog.h"
 #include "SentenceWindow.h"
 #include "ShellFixture.h"
 
@@ -224,6 +225,47 @@ TEST_F(WindowsTest, TheWindowsFieldsSelectAllThroughTheMenu)
         EditSelectAll()->trigger();
         EXPECT_EQ(field->selectedText(), "12");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsTest, QuitAsksThePupilWindowsAndACancelChangesNothing)
+{
+    SentenceWindow& main = SentenceWindow::instance();
+    bringToFront(&main);
+    HeadRatingWindow* pupil = newPupil();
+    QPointer<HeadRatingWindow> guard(pupil);
+    pupil->NameEditField->setText("Weiß");
+
+    answerWith("CancelButton");
+    QTest::keyClick(pupil, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(quits.empty());
+    EXPECT_FALSE(app->isQuitting());
+    EXPECT_TRUE(main.isVisible()) << "the main window is asked last";
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(pupil->isVisible());
+
+    answerWith("AlternateButton");
+    EXPECT_FALSE(app->_FileQuit_Action());
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_FALSE(main.isVisible()) << "closed, not hidden, while quitting";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(WindowsTest, PreferencesCommandShowsTheOneDialog)
+{
+    PrefsDialog::registerClass();
+    EXPECT_FALSE(app->_EditPrefsMenuItem_Action());
+    ASSERT_TRUE(PrefsDialog::exists());
+    PrefsDialog* first = &PrefsDialog::instance();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "Voreinstellungen");
+    EXPECT_EQ(first->windowModality(), Qt::ApplicationModal);
+    app->_EditPrefsMenuItem_Action();
+    EXPECT_EQ(&PrefsDialog::instance(), first);
 }
 
 }  // namespace
