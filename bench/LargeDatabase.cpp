@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "DemoIndexes.h"
 #include "SentenceDatabase.h"
 
 namespace bench {
@@ -90,8 +89,7 @@ LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes)
             }
 
     if (indexes)
-        for (const char* sql : demo::kIndexStatements)
-            check(db.execute(QString::fromLatin1(sql)), db, "index");
+        check(db.createIndexes().isEmpty(), db, "index");
     check(db.commit(), db, "commit");
     db.close();
     return shape;

@@ -16,7 +16,7 @@ struct LargeDatabaseShape {
 
 // Writes the database to `path` (which must not exist), encrypted with the
 // program's key, through the program's insert methods; with `indexes` the
-// demo files' indexes are added. Throws std::runtime_error on failure.
+// optional indexes of our own files are added (SentenceDatabase::createIndexes). Throws std::runtime_error on failure.
 LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes);
 
 }  // namespace bench

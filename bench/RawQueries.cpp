@@ -21,6 +21,10 @@ RawConnection::RawConnection(const std::string& path)
     static const char key[] = QM_DB_KEY;
     if (sqlite3_key(m_db, key, int(std::strlen(key))) != SQLITE_OK)
         throw std::runtime_error("raw key failed");
+    // The page cache our wrapper sets (SqlDatabase::applyKeyAndProbe), so
+    // both sides decrypt each page once and the ratio measures the wrapper.
+    if (sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error("raw cache size failed");
 }
 
 RawConnection::~RawConnection()

@@ -9,9 +9,9 @@
 // beside the target and renamed over it only when it is complete, so a failed
 // build never leaves half a database behind.
 //
-// After the rows the builder adds indexes for the queries behind one click in
-// the sentence window. They only speed the queries up; the program creates
-// none itself and works the same on a file without them.
+// After the rows the builder adds the optional indexes of our own files
+// (SentenceDatabase::createIndexes). They only speed the queries up; the
+// program works the same on a file without them.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "DemoIndexes.h"
 #include "DemoSource.h"
 #include "SentenceDatabase.h"
 
@@ -65,10 +64,9 @@ QString fill(SentenceDatabase& db, const demo::Sources& src)
                 return QStringLiteral("Gewicht von Kriterium %1: %2").arg(c.satzgruppennr).arg(out.errorMessage);
         }
     }
-    for (const char* sql : demo::kIndexStatements) {
-        if (!db.execute(QString::fromLatin1(sql)))
-            return db.errorMessage();
-    }
+    const QStringList indexErrors = db.createIndexes();
+    if (!indexErrors.isEmpty())
+        return QStringLiteral("Indizes nicht angelegt: ") + indexErrors.join(QStringLiteral("; "));
     if (!db.commit())
         return db.errorMessage();
     return QString();
