@@ -169,6 +169,20 @@ void checkSentences(const std::vector<SentenceRecord>& records, const QString& f
         }
         previous = nr;
     }
+    // A grade's sentences are found (and written back) by category,
+    // sub-category, grade and class level, with or without the super
+    // category: two records answering the same keys for one class level
+    // would hide one another and block the write-back.
+    for (size_t i = 0; i < records.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const SentenceRecord& a = records[i];
+            const SentenceRecord& b = records[j];
+            if (a.kategorie == b.kategorie && a.subkategorie == b.subkategorie && a.note == b.note &&
+                a.startklasse <= b.endklasse && b.startklasse <= a.endklasse)
+                fail(fileName, a.line,
+                     QStringLiteral("Kategorie, Subkategorie, Note und Klassen überschneiden sich mit Zeile %1")
+                         .arg(b.line));
+        }
     const auto one = byNr.find(1);
     if (one == byNr.end() || one->second->startklasse != 1)
         fail(fileName, 1, QStringLiteral("Nr 1 fehlt oder gilt nicht für Klasse 1 (sie bestimmt die beste Note)"));

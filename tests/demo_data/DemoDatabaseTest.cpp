@@ -197,3 +197,38 @@ TEST(DemoDatabase, BuilderKeepsTheOldFileWhenASourceIsFaulty)
     EXPECT_EQ(after.readAll(), good);
     EXPECT_FALSE(QFile::exists(target + ".new"));
 }
+
+TEST(DemoDatabase, GermanGivesTheSameAnswersWithoutItsIndexes)
+{
+    TempDir tmp;
+    const QString copy = tmp.file("ohne-indizes.avo");
+    ASSERT_TRUE(QFile::copy(kGerman, copy));
+    SentenceDatabase plain;
+    openDemo(plain, copy);
+    const auto indexes = plain.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    ASSERT_TRUE(indexes.has_value());
+    ASSERT_GT(indexes->rowCount(), 0) << "the demo file carries no indexes";
+    for (int r = 0; r < indexes->rowCount(); ++r)
+        ASSERT_TRUE(plain.execute(QStringLiteral("DROP INDEX \"%1\"").arg(indexes->valueAt(r, 0))));
+
+    SentenceDatabase indexed;
+    openDemo(indexed, kGerman);
+    for (int level = 1; level <= 10; ++level) {
+        const QString k = QString::number(level);
+        ASSERT_EQ(plain.getCategories(k).categories, indexed.getCategories(k).categories) << level;
+        ASSERT_EQ(plain.getSuperCategories(k), indexed.getSuperCategories(k)) << level;
+        for (const QString& super : lines(indexed.getSuperCategories(k))) {
+            ASSERT_EQ(plain.getMainCats(k, super), indexed.getMainCats(k, super));
+            for (const QString& cat : lines(indexed.getMainCats(k, super))) {
+                ASSERT_EQ(plain.getSubCats(k, super, cat), indexed.getSubCats(k, super, cat));
+                for (const QString& sub : lines(indexed.getSubCats(k, super, cat))) {
+                    ASSERT_EQ(plain.getSubCatSections(k, super, cat, sub), indexed.getSubCatSections(k, super, cat, sub));
+                    for (const QString& grade : lines(indexed.getSubCatSections(k, super, cat, sub)))
+                        ASSERT_EQ(plain.getSentences2Category(super, cat, sub, grade, level, false, true),
+                                  indexed.getSentences2Category(super, cat, sub, grade, level, false, true));
+                }
+            }
+        }
+    }
+    ASSERT_EQ(plain.getKopfnotenMainCats(), indexed.getKopfnotenMainCats());
+}

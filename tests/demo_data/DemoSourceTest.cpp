@@ -88,6 +88,10 @@ TEST(DemoSource, RejectsFaultySentenceSourcesNamingTheLine)
         {"category with backslash", QStringLiteral("Subkategorie: a\\b\n"), "t:1:"},
         {"tab inside a sentence", head + "Note 1 (Nr 1)\n- a\tb\n", "t:6:"},
         {"sentence before any record", head + "- a\n", "t:5:"},
+        {"same keys for an overlapping class range",
+         head + "Note 1 (Nr 1)\n- a\nKlassen: 2-4\nNote 1 (Nr 2)\n- b\n", "t:8:"},
+        {"same keys under another super category",
+         head + "Note 1 (Nr 1)\n- a\nOberkategorie: B\nNote 1 (Nr 2)\n- b\n", "t:8:"},
     };
     for (const Case& c : cases) {
         try {
