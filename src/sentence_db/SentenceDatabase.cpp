@@ -406,6 +406,45 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     return sentences;
 }
 
+QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
+                                                                const QString& classLevel, bool useDu)
+{
+    QHash<qint64, QString> found;
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!level || nrs.isEmpty())
+        return found;
+    QList<qint64> distinct = nrs;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // In chunks of a fixed size, so that a few statement texts serve every list.
+    constexpr qsizetype kChunk = 32;
+    for (qsizetype start = 0; start < distinct.size(); start += kChunk) {
+        QVariantList values;
+        QStringList marks;
+        for (qsizetype i = start; i < start + kChunk; ++i) {
+            // Unused places repeat the last number.
+            values << distinct.at(std::min(i, distinct.size() - 1));
+            marks << QStringLiteral("?");
+        }
+        values << *level << *level;
+        const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
+                            QStringLiteral(", Nr from Saetze where Nr IN (") + marks.join(QLatin1Char(',')) +
+                            QStringLiteral(") and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+        const std::optional<SqlResultSet> rows = select(sql, values);
+        if (!rows)
+            return {};
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const qint64 nr = text::intVal(rows->valueAt(r, 1));
+            if (found.contains(nr))
+                continue;  // the first record in table order counts
+            QString sentences = rows->valueAt(r, 0);
+            sentences.replace(kCarriageReturn, text::kLineEnd);
+            found.insert(nr, sentences);
+        }
+    }
+    return found;
+}
+
 QString SentenceDatabase::getRandSentence2Category(const QString& superCategory, const QString& category,
                                                    const QString& subCategory, const QString& grade,
                                                    int classLevel, bool useDu, platform::Random& random)
