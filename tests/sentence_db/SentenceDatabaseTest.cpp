@@ -528,7 +528,8 @@ TEST(SentenceDatabaseHelpers, BareNumbersAndCategoryLines)
     const NumberCase numbers[] = {
         {"1", qlonglong(1)}, {" 10 ", qlonglong(10)}, {"-3", qlonglong(-3)}, {"1.5", 1.5},
         {".5", 0.5},         {"2e1", 20.0},           {"", QVariant()},      {"eins", QVariant()},
-        {"1 OR 1=1", QVariant()}, {"0x10", QVariant()},
+        {"1 OR 1=1", QVariant()}, {"0x10", QVariant()}, {"5.", 5.0}, {"+7", qlonglong(7)},
+        {"1e", QVariant()},       {"-", QVariant()},      {"1e-1", 0.1},  {"99999999999999999999", 1e20},
     };
     for (const NumberCase& c : numbers) {
         const std::optional<QVariant> n = SentenceDatabase::bareNumber(QString::fromUtf8(c.text));
