@@ -5,15 +5,20 @@
 // more than one window needs. Windows reach it through App::instance().
 
 #include <QColor>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "NumberList.h"
 #include "PreferencesClass.h"
 #include "SentenceDatabase.h"
 #include "Services.h"
 #include "VersionInfo.h"
 
+class QAbstractButton;
+class TargetDisplay;
 
 class App : public QObject {
     Q_OBJECT
@@ -51,6 +56,44 @@ public:
     // ---- Sentence database -----------------------------------------------------
 
     // ---- Sentence forming and transfer -------------------------------------------
+    // (AppTransfer.cpp; the logic lives in src/transfer)
+    // A sentence template formed for one pupil; pure, see transfer::formSentence.
+    QString QM_formSentence(const QString& sentenceTemplate, bool male, const QString& firstName) const;
+    QString QM_getPart(const QString& part, bool male) const;
+    // Sentence numbers: line `lineNumber` of record `recordNumber`, and whole
+    // comma-separated lists with a notice for every unknown number.
+    QString getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
+                               bool useDu);
+    QString getSentences2NumList(const QString& numberList, const QString& classLevel);
+    // Target capture when the user switched to another program, and the link lock.
+    void Event_Deactivate();
+    void setTargetProcessName();
+    bool SelectTargetApp();
+    void ToggleLinkLock();
+    void SetLinkLock(QAbstractButton* button, bool locked);
+    // Hands a formed text to the target program; always 0.
+    int TransferSentence(const QString& text);
+    // The windows that show the target and the lock (TargetDisplay.h).
+    void registerTargetDisplay(TargetDisplay* display);
+    void unregisterTargetDisplay(TargetDisplay* display);
+    // True while one of our scripts runs (a capture or a transfer).
+    bool isRunningScript() const { return m_scriptDepth > 0; }
+    // Where the number lists get a record's sentences; App fills it from the
+    // sentence database, tests may replace it.
+    transfer::RecordLookup pRecordLookup;
+
+private:
+    PreferencesClass& transferPrefs();
+    TargetDisplay* mainTargetDisplay() const;
+    bool isTargetDisplayRegistered(TargetDisplay* display) const;
+    bool modalDialogRunning() const;
+    void showTransferMessage(const QString& header, const QString& text);
+    std::vector<TargetDisplay*> m_targetDisplays;
+    QIcon m_lockIcons[2];  // [0] openlock, [1] closeLock, loaded on first use
+    int m_scriptDepth = 0;
+    int m_modalDepth = 0;
+
+public:
 
     // ---- Lifecycle, menu commands, documents, message boxes -------------------------
 
