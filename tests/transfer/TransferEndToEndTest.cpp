@@ -10,12 +10,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,117 +178,224 @@ QString fileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-TEST(TransferEndToEnd, PastesIntoARealWindowUnderXvfb)
-{
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-        if (!onPath(tool))
-            GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, openbox, xdotool, x11-utils)";
-    }
+// One X session for the whole program: Xvfb, openbox, our QApplication on it,
+// App with the real clipboard and the Linux scripts (the paste script wrapped,
+// see below), and a window of our own.
+class TransferEndToEnd : public ::testing::Test {
+protected:
+    static inline std::string s_skip;
+    static inline std::string s_failure;
+    static inline Child* s_xvfb = nullptr;
+    static inline Child* s_openbox = nullptr;
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline QApplication* s_qapp = nullptr;
+    static inline App* s_app = nullptr;
+    static inline QPlainTextEdit* s_own = nullptr;  // shows any stray paste
+    static inline int s_argc = 1;
+    static inline char s_name[] = "transfer_e2e";
+    static inline char* s_argv[] = {s_name, nullptr};
 
-    Child xvfb;
-    const std::string display = startXvfb(xvfb);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    Child openbox;
-    ASSERT_TRUE(openbox.spawn({"openbox"}));
-    ASSERT_TRUE(waitForWindowManager()) << "openbox did not start";
-
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "transfer_e2e";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
-
-    // The real scripts, but the paste script returns only once the receiver
-    // has the text: the receiver takes it from our clipboard while the script
-    // still runs, so this fails unless our event loop serves it meanwhile.
-    QTemporaryDir dir;
-    const QString received = dir.filePath(QStringLiteral("received.txt"));
-    const QString scriptsFolder = dir.filePath(QStringLiteral("scripts"));
-    ASSERT_TRUE(QDir().mkpath(scriptsFolder));
-    const QDir real(QStringLiteral(QM_LINUX_SCRIPTS));
-    for (const QString& script : real.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::link(real.filePath(script), scriptsFolder + "/" + script));
-    QFile::remove(scriptsFolder + "/setSelectionWithPaste");
+    static void SetUpTestSuite()
     {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+            if (!onPath(tool)) {
+                s_skip = std::string(tool) + " is not installed (Debian packages xvfb, openbox, xdotool, x11-utils)";
+                return;
+            }
+        }
+        s_xvfb = new Child;
+        const std::string display = startXvfb(*s_xvfb);
+        if (display.empty()) {
+            s_failure = "Xvfb did not start";
+            return;
+        }
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        s_openbox = new Child;
+        if (!s_openbox->spawn({"openbox"}) || !waitForWindowManager()) {
+            s_failure = "openbox did not start";
+            return;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        s_qapp = new QApplication(s_argc, s_argv);
+
+        // The real scripts, but the paste script returns only once the
+        // receiver has the text: the receiver takes it from our clipboard while
+        // the script still runs, which fails unless our event loop serves it
+        // meanwhile.
+        s_dir = new QTemporaryDir;
+        const QString scriptsFolder = s_dir->filePath(QStringLiteral("scripts"));
+        QDir().mkpath(scriptsFolder);
+        const QDir real(QStringLiteral(QM_LINUX_SCRIPTS));
+        for (const QString& script : real.entryList(QDir::Files)) {
+            if (script != QLatin1String("setSelectionWithPaste"))
+                QFile::link(real.filePath(script), scriptsFolder + "/" + script);
+        }
         QFile wrapper(scriptsFolder + "/setSelectionWithPaste");
-        ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
-        wrapper.write("#!/bin/sh\n\"" + real.filePath("setSelectionWithPaste").toUtf8()
+        if (!wrapper.open(QIODevice::WriteOnly)) {
+            s_failure = "cannot write the wrapped paste script";
+            return;
+        }
+        wrapper.write("#!/bin/sh\nbefore=$(cat \"$QM_TEST_RECEIVED\")\n\"" + real.filePath("setSelectionWithPaste").toUtf8()
                       + "\" \"$1\" || exit\n"
+                        "[ -n \"$1\" ] || exit 0\n"
                         "i=0\n"
-                        "while [ ! -s \"$QM_TEST_RECEIVED\" ] && [ $i -lt 80 ]; do sleep 0.05; i=$((i+1)); done\n");
+                        "while [ \"$(cat \"$QM_TEST_RECEIVED\")\" = \"$before\" ] && [ $i -lt 80 ]; do\n"
+                        "    sleep 0.05; i=$((i+1))\n"
+                        "done\n");
         wrapper.close();
         wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        platform::Services services = platform::makeQtServices();
+        services.dialogs = std::make_unique<fakes::Dialogs>();  // nothing modal may block
+        services.scripts = std::make_unique<platform::ProcessScriptRunner>(scriptsFolder);
+        s_app = new App(std::move(services));
+
+        s_own = new QPlainTextEdit;
+        s_own->setWindowTitle(QStringLiteral("Quillmark"));
+        s_own->resize(300, 100);
+        s_own->show();
+        if (!QTest::qWaitForWindowExposed(s_own, 5000))
+            s_failure = "our own window never showed";
     }
-    qputenv("QM_TEST_RECEIVED", received.toUtf8());
 
-    platform::Services services = platform::makeQtServices();
-    services.dialogs = std::make_unique<fakes::Dialogs>();  // nothing modal may block
-    services.scripts = std::make_unique<platform::ProcessScriptRunner>(scriptsFolder);
-    App app(std::move(services));
-    app.pPrefs = std::make_unique<PreferencesClass>();
-    platform::ScriptRunner& scripts = *app.services().scripts;
+    static void TearDownTestSuite()
+    {
+        delete s_own;
+        delete s_app;
+        delete s_qapp;
+        delete s_dir;
+        delete s_openbox;
+        delete s_xvfb;
+    }
 
-    // A window of our own in front: never captured.
-    QWidget own;
-    own.setWindowTitle(QStringLiteral("Quillmark"));
-    own.resize(300, 100);
-    own.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 5000));
-    xdotool({"windowactivate", QString::number(own.winId())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return own.isActiveWindow(); }, 5000));
-    EXPECT_EQ(transfer::scripts::getFrontprocess(scripts), "QMMb");
-    app.Event_Deactivate();
-    EXPECT_EQ(app.pPrefs->GetTargetProcessName(), "");
+    void SetUp() override
+    {
+        if (!s_skip.empty())
+            GTEST_SKIP() << s_skip;
+        ASSERT_TRUE(s_failure.empty()) << s_failure;
+        received = s_dir->filePath(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
+        qputenv("QM_TEST_RECEIVED", received.toUtf8());
+        s_app->pPrefs = std::make_unique<PreferencesClass>();
+    }
 
-    // The receiver becomes active and is captured as the target.
-    QProcess receiver;
-    QString receiverOutput;
-    auto receiverActive = [&] {
+    void TearDown() override
+    {
+        if (receiver.state() != QProcess::NotRunning) {
+            receiver.terminate();
+            if (!receiver.waitForFinished(3000)) {
+                receiver.kill();
+                receiver.waitForFinished(3000);
+            }
+        }
+    }
+
+    App& app() { return *s_app; }
+    platform::ScriptRunner& scripts() { return *s_app->services().scripts; }
+
+    bool activateOwnWindow()
+    {
+        xdotool({"windowactivate", QString::number(s_own->winId())});
+        return QTest::qWaitFor([&] { return s_own->isActiveWindow(); }, 5000);
+    }
+
+    bool receiverActive()
+    {
         receiverOutput += QString::fromUtf8(receiver.readAllStandardOutput());
         return receiverOutput.trimmed().endsWith(QLatin1String("ready"));
-    };
-    receiver.start(QStringLiteral(QM_RECEIVER), {received});
-    ASSERT_TRUE(receiver.waitForStarted(5000));
-    if (!QTest::qWaitFor(receiverActive, 3000)) {
-        const QString window = xdotool({"search", "--sync", "--onlyvisible", "--pid",
-                                        QString::number(receiver.processId())}).section('\n', 0, 0);
-        xdotool({"windowactivate", window});
     }
-    ASSERT_TRUE(QTest::qWaitFor(receiverActive, 5000)) << "the receiver never became active";
 
-    app.Event_Deactivate();
-    EXPECT_EQ(app.pPrefs->GetTargetProcessName(), "qm_receiver");
-    const QString creator = app.pPrefs->GetTargetProcessCreator();
+    // Starts the receiver and waits until its window is active.
+    bool startReceiver()
+    {
+        receiver.start(QStringLiteral(QM_RECEIVER), {received});
+        if (!receiver.waitForStarted(5000))
+            return false;
+        if (!QTest::qWaitFor([&] { return receiverActive(); }, 3000)) {
+            const QString window = xdotool({"search", "--sync", "--onlyvisible", "--pid",
+                                            QString::number(receiver.processId())})
+                                       .section('\n', 0, 0);
+            xdotool({"windowactivate", window});
+        }
+        return QTest::qWaitFor([&] { return receiverActive(); }, 5000);
+    }
+
+    QString received;  // the receiver's text, written at every change
+    QProcess receiver;
+    QString receiverOutput;
+};
+
+TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
+{
+    // A window of our own in front: never captured.
+    ASSERT_TRUE(activateOwnWindow());
+    EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()), "QMMb");
+    app().Event_Deactivate();
+    EXPECT_EQ(app().pPrefs->GetTargetProcessName(), "");
+
+    // The receiver becomes active and is captured as the target.
+    ASSERT_TRUE(startReceiver()) << "the receiver never became active";
+    app().Event_Deactivate();
+    EXPECT_EQ(app().pPrefs->GetTargetProcessName(), "qm_receiver");
+    const QString creator = app().pPrefs->GetTargetProcessCreator();
     EXPECT_EQ(creator.size(), 4) << creator.toStdString();
     EXPECT_NE(creator, "QMMb");
 
     // Back to our own window, as when the teacher clicks "Übernehmen".
-    xdotool({"windowactivate", QString::number(own.winId())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return own.isActiveWindow(); }, 5000));
-
-    const QString sentence = app.QM_formSentence(
+    ASSERT_TRUE(activateOwnWindow());
+    const QString sentence = app().QM_formSentence(
         QStringLiteral("#Er/Sie# löst Aufgaben gründlich und zügig; _s Heft ist übersichtlich."), false,
         QStringLiteral("Anaïs"));
     ASSERT_EQ(sentence, QStringLiteral("Sie löst Aufgaben gründlich und zügig; Anaïs' Heft ist übersichtlich."));
-    EXPECT_EQ(app.TransferSentence(sentence), 0);
+    EXPECT_EQ(app().TransferSentence(sentence), 0);
     EXPECT_EQ(fileText(received), sentence);  // there before the paste script returned
 
     // Typed straight into the active window ("C#+A" under the custom
     // connection): a text that starts with "-" stays text.
-    ASSERT_TRUE(QTest::qWaitFor(receiverActive, 5000));
-    app.pPrefs->SetTargetProcessCreator(QStringLiteral("C#+A"));
-    app.pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiverActive(); }, 5000));
+    app().pPrefs->SetTargetProcessCreator(QStringLiteral("C#+A"));
+    app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
     const QString typed = QStringLiteral("--x; rm -rf y");
-    app.TransferSentence(typed);
+    app().TransferSentence(typed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(received) == sentence + typed; }, 8000))
         << "received: " << fileText(received).toStdString();
+}
 
-    receiver.terminate();
-    if (!receiver.waitForFinished(3000)) {
-        receiver.kill();
-        receiver.waitForFinished(3000);
+TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastesIntoUs)
+{
+    ASSERT_TRUE(startReceiver()) << "the receiver never became active";
+    struct Case {
+        const char* name;
+        bool reaches;
+    } cases[] = {
+        {"qm_receiver", true},                       // its process name
+        {"QM_RECEIVER", true},                       // in any case
+        {"qm_receiver.desktop", true},               // its desktop entry
+        {"de.example.qm_receiver.desktop", true},    // a reverse-domain desktop entry
+        {"", false},                                 // no target: no keys
+        {"abiword", false},                          // not running: no keys
+        {"transfer_e2e", false},                     // our own program: never
+    };
+    QString expected;
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(activateOwnWindow());
+        const QString text = QStringLiteral("[%1 %2]").arg(++n).arg(QString::fromLatin1(c.name));
+        app().services().clipboard->setText(text);
+        QElapsedTimer clock;
+        clock.start();
+        transfer::scripts::setSelectionWithPaste(scripts(), {QString::fromLatin1(c.name)});
+        if (c.reaches) {
+            expected += text;
+            EXPECT_EQ(fileText(received), expected) << c.name;
+        } else {
+            EXPECT_LT(clock.elapsed(), 3000) << c.name;  // returned without waiting for a paste
+            QTest::qWait(300);                           // a stray Ctrl+V would land by now
+            EXPECT_EQ(fileText(received), expected) << c.name;
+            EXPECT_TRUE(s_own->isActiveWindow()) << c.name;
+            EXPECT_EQ(s_own->toPlainText(), QString()) << c.name;
+        }
     }
 }
 
