@@ -5,13 +5,17 @@
 // more than one window needs. Windows reach it through App::instance().
 
 #include <QColor>
-#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
 #include "NumberList.h"
+#include "Pictures.h"
 #include "PreferencesClass.h"
 #include "SentenceDatabase.h"
 #include "Services.h"
@@ -53,6 +57,34 @@ public:
     // ---- Preferences, version, list colours, pictures ------------------------
     void Constructor() {}
 
+    // The user's preferences folder (~/.config); empty when there is none.
+    QString PreferencesFolder() const;
+    // The preferences of this run: the defaults, then this version's file or,
+    // when it is missing, the previous version's file (created empty when
+    // neither exists). Sets pFirstLaunchNewVersion when this version's file is
+    // missing or was saved by another major.minor version.
+    std::unique_ptr<PreferencesClass> ReadPrefs();
+    // Writes `prefs` with the running version into this version's file,
+    // atomically: a failed write leaves the old file whole. False when nothing
+    // was saved (no preferences folder, or the file could not be written).
+    bool SavePrefs(const PreferencesClass& prefs);
+    // The running version: pVersionInfo once made, else a fresh record.
+    VersionInfo RunningVersion() const;
+
+    // Background of a list row: kind 1 for even rows, any other for odd rows;
+    // follows the light or dark appearance on every call.
+    QColor GetListColor(int kind) const;
+    // The last component of a path ("a/b/x.avo" gives "x.avo").
+    static QString GetFilenameFromPath(const QString& path);
+    // Hooks the controls' Open events call; they change nothing.
+    void ReposEditField(QLineEdit*) {}
+    void ReposPopupMenu(QComboBox*) {}
+    void ReposButton(QPushButton*) {}
+
+    // The picture slots behind the Pictures:: accessors; they live as long
+    // as this object.
+    Pictures::Slots& pictureSlots() { return m_pictureSlots; }
+
     // ---- Sentence database -----------------------------------------------------
 
     // ---- Sentence forming and transfer -------------------------------------------
@@ -89,7 +121,6 @@ private:
     bool modalDialogRunning() const;
     void showTransferMessage(const QString& header, const QString& text);
     std::vector<TargetDisplay*> m_targetDisplays;
-    QIcon m_lockIcons[2];  // [0] openlock, [1] closeLock, loaded on first use
     int m_scriptDepth = 0;
     int m_modalDepth = 0;
 
@@ -99,4 +130,5 @@ public:
 
 private:
     platform::Services m_services;
+    Pictures::Slots m_pictureSlots;
 };

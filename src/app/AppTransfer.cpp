@@ -10,6 +10,7 @@
 
 #include "App.h"
 #include "NumberList.h"
+#include "Pictures.h"
 #include "Scripts.h"
 #include "SentenceForming.h"
 #include "TargetCapture.h"
@@ -219,14 +220,7 @@ void App::SetLinkLock(QAbstractButton* button, bool locked)
 {
     if (!button)
         return;
-    QIcon& icon = m_lockIcons[locked ? 1 : 0];
-    if (icon.isNull()) {
-        const QImage image = services().pictures->load(locked ? QStringLiteral("closeLock")
-                                                              : QStringLiteral("openlock"));
-        if (!image.isNull())
-            icon = QIcon(QPixmap::fromImage(image));
-    }
-    button->setIcon(icon);
+    button->setIcon(QIcon(locked ? Pictures::closeLock() : Pictures::openlock()));
     button->update();
 }
 

@@ -9,11 +9,22 @@ class VersionInfo;
 
 class PreferencesClass {
 public:
+    // The file of this version, and the previous version's file, which is only
+    // read (or created empty on a first start), in the preferences folder.
+    static inline const QString kFileName = QStringLiteral("de.quillmark.qm11.prf");
+    static inline const QString kPreviousFileName = QStringLiteral("de.quillmark.qm10.prf");
+
     PreferencesClass() = default;
 
+    // Writes the ten lines "key=value", each ending with the line end, with the
+    // major.minor of `version` as "Version". True when the stream took them.
     bool Write(QTextStream& out, const VersionInfo& version) const;
+    // Reads "key=value" lines until the first empty line or the end. Keys and
+    // truth values ignore case; the value is everything after the first "=";
+    // unknown keys are ignored, missing keys keep their values.
     void Read(QTextStream& in);
     static QString BoolAsString(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    // True when the file was last saved by the major.minor of `running`.
     bool AppVersionEqualToVersionLastSaved(const VersionInfo& running) const;
 
     QString GetConnectionType() const { return pConnectionType; }

@@ -3,6 +3,7 @@
 // line lists, fields and the old Mac Roman encoding.
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -11,26 +12,43 @@ namespace text {
 // The line end of line lists on this platform.
 inline const QString kLineEnd = QStringLiteral("\n");
 
-// The number at the start of a text (blanks, sign, digits, one decimal point);
-// 0 when the text does not begin with a number. No hex, no "inf" or "nan".
+// The number at the start of a text: optional blanks or tabs, an optional sign,
+// digits with at most one decimal point ("12", "-3.5", ".5", "5b" gives 5).
+// 0 when the text does not begin with a number. No hex, no exponent, no "inf"
+// or "nan"; a number too large for a double gives the largest finite one.
 double val(const QString& text);
-// val() truncated towards zero.
+// val() truncated towards zero ("12.7" gives 12, "-12.7" gives -12), clamped to
+// the range of qint64.
 qint64 intVal(const QString& text);
+// intVal() clamped to the range of int, for settings held as int.
+int intValInt(const QString& text);
 
-// A number formatted with one of the patterns "###", "##", "00" and "##.#".
-QString format(double value, const QString& pattern);
+// A number formatted with a pattern of '#' and '0' placeholders and at most
+// one '.', as the program uses them:
+//   "###", "##"  plain digits, no leading zeros or blanks (7 -> "7", 70 -> "70",
+//                1234 -> "1234", 0 -> "0"); rounded half away from zero
+//   "00"         at least two digits ("07", "10", "100")
+//   "##.#"       one digit after the decimal separator and no leading zero
+//                below 1 (1.5 -> "1.5", 0.5 -> ".5", -0.5 -> "-.5")
+// The decimal separator is the given locale's (the user's by default), so 1.5
+// gives "1,5" in German. Negative numbers get a leading '-' unless they round
+// to zero.
+QString format(double value, const QString& pattern, const QLocale& locale = QLocale());
 
 // Line lists: items joined by the line end, none after the last item;
 // an empty list is the empty text, and the empty text splits into no items.
 QString joinLines(const QStringList& items);
 QStringList splitLines(const QString& text);
 
-// Field `index` (counted from 1) of `text` split at `delimiter`; empty when
-// there is no such field.
+// Field `index` (counted from 1) of `text` split at `delimiter` (compared
+// ignoring case); empty when there is no such field or the delimiter is empty.
 QString nthField(const QString& text, const QString& delimiter, int index);
+// The number of fields: 0 for the empty text, else the delimiters plus one.
 int countFields(const QString& text, const QString& delimiter);
 
-// Old Mac files.
+// Old Mac files: every byte has its character (Apple's current table: 0xDB is
+// the euro sign, 0xF0 the Apple logo of the private use area). Characters that
+// Mac Roman cannot hold become '?'.
 QString fromMacRoman(const QByteArray& bytes);
 QByteArray toMacRoman(const QString& text);
 

@@ -1,0 +1,106 @@
+// App: preferences file, running version, list colours and file names.
+#include "App.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextStream>
+
+#include "TextFunctions.h"
+
+namespace {
+
+// A preferences file is a few hundred bytes; anything beyond this is not one.
+constexpr qint64 kMaxPrefsFileSize = 1 << 20;
+
+// Files we wrote are UTF-8; a previous version's file copied from an old Mac
+// may be Mac Roman, which is never valid UTF-8 once it holds an umlaut.
+QString decodePrefsFile(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8(bytes);
+    if (!utf8.hasError())
+        return decoded;
+    return text::fromMacRoman(bytes);
+}
+
+}  // namespace
+
+QString App::PreferencesFolder() const
+{
+    return m_services.paths->preferencesFolder();
+}
+
+VersionInfo App::RunningVersion() const
+{
+    return pVersionInfo ? *pVersionInfo : VersionInfo();
+}
+
+std::unique_ptr<PreferencesClass> App::ReadPrefs()
+{
+    auto prefs = std::make_unique<PreferencesClass>();
+    const QString folder = PreferencesFolder();
+    if (folder.isEmpty())
+        return prefs;
+
+    const QDir dir(folder);
+    QString path = dir.filePath(PreferencesClass::kFileName);
+    pFirstLaunchNewVersion = !QFileInfo::exists(path);
+    if (pFirstLaunchNewVersion)
+        path = dir.filePath(PreferencesClass::kPreviousFileName);
+
+    if (!QFileInfo::exists(path)) {
+        // A first start: leave an empty file under the previous version's
+        // name; this version's file is first written when the preferences
+        // are saved. Failing that, the defaults stand all the same.
+        QDir().mkpath(folder);
+        QFile empty(path);
+        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            empty.close();
+    }
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QString content = decodePrefsFile(file.read(kMaxPrefsFileSize));
+        file.close();
+        QTextStream in(&content, QIODevice::ReadOnly);
+        prefs->Read(in);
+    }
+
+    if (!prefs->AppVersionEqualToVersionLastSaved(RunningVersion()))
+        pFirstLaunchNewVersion = true;
+    return prefs;
+}
+
+bool App::SavePrefs(const PreferencesClass& prefs)
+{
+    const QString folder = PreferencesFolder();
+    if (folder.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+
+    QSaveFile file(QDir(folder).filePath(PreferencesClass::kFileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    if (!prefs.Write(out, RunningVersion())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QColor App::GetListColor(int kind) const
+{
+    if (m_services.appearance->isDark())
+        return kind == 1 ? QColor(50, 50, 50) : QColor(35, 35, 35);
+    return kind == 1 ? QColor(250, 250, 230) : QColor(230, 250, 230);
+}
+
+QString App::GetFilenameFromPath(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}

@@ -1,0 +1,146 @@
+// List colours, file names, the Repos hooks and the picture accessors.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "App.h"
+#include "FakeServices.h"
+
+TEST(ListColors, ByKindAndAppearance)
+{
+    struct Case {
+        bool dark;
+        int kind;
+        QColor color;
+    };
+    const Case cases[] = {
+        {false, 1, QColor(250, 250, 230)}, {false, 2, QColor(230, 250, 230)}, {false, 0, QColor(230, 250, 230)},
+        {false, -1, QColor(230, 250, 230)}, {false, 7, QColor(230, 250, 230)}, {true, 1, QColor(50, 50, 50)},
+        {true, 2, QColor(35, 35, 35)},      {true, 0, QColor(35, 35, 35)},      {true, -1, QColor(35, 35, 35)},
+    };
+    fakes::Bundle fake;
+    App app(fake.take());
+    // One App throughout: a change of appearance shows at the very next call.
+    for (const Case& c : cases) {
+        fake.appearance->dark = c.dark;
+        const QColor got = app.GetListColor(c.kind);
+        EXPECT_EQ(got, c.color) << (c.dark ? "dark " : "light ") << c.kind;
+        EXPECT_EQ(got.alpha(), 255);
+    }
+}
+
+TEST(FileNames, LastComponentOfAPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Rurizazaririvuzezoz2010-Schweiz.rbd", "Rurizazaririvuzezoz2010-Schweiz.rbd"},
+        {"/home/anna/Formulierungshilfen/Rurizazaririvuzezoz2010-Schweiz.rbd", "Rurizazaririvuzezoz2010-Schweiz.rbd"},
+        {"Rodazizizaroveverid2010.avo", "Rodazizizaroveverid2010.avo"},
+        {"/home/jürgen/a=b/Sätze.avo", "Sätze.avo"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(App::GetFilenameFromPath(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;
+}
+
+TEST(ReposHooks, LeaveTheControlAsItWas)
+{
+    fakes::Bundle fake;
+    App app(fake.take());
+    QLineEdit field;
+    field.setGeometry(10, 20, 120, 22);
+    field.setText("Anna");
+    app.ReposEditField(&field);
+    app.ReposPopupMenu(nullptr);
+    app.ReposButton(nullptr);
+    EXPECT_EQ(field.geometry(), QRect(10, 20, 120, 22));
+    EXPECT_EQ(field.text(), QString("Anna"));
+}
+
+namespace {
+QImage solid(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image;
+}
+}  // namespace
+
+TEST(Pictures, LoadedOnceThenTheSameObject)
+{
+    fakes::Bundle fake;
+    fake.pictures->images["closeLock"] = solid(16, 16);
+    App app(fake.take());
+    const QPixmap& first = Pictures::closeLock();
+    const QPixmap& second = Pictures::closeLock();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(16, 16));
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(fake.pictures->requests, QStringList{"closeLock"});
+}
+
+TEST(Pictures, AMissingPictureIsAskedForAgainAtItsNextUse)
+{
+    fakes::Bundle fake;
+    fake.pictures->images["openlock"] = solid(16, 16);
+    App app(fake.take());
+    EXPECT_TRUE(Pictures::warning().isNull());
+    EXPECT_TRUE(Pictures::warning().isNull());
+    EXPECT_FALSE(Pictures::openlock().isNull());  // the others still load
+    EXPECT_EQ(fake.pictures->requests, (QStringList{"warning", "warning", "openlock"}));
+
+    fake.pictures->images["warning"] = solid(48, 48);  // now it is there
+    EXPECT_EQ(Pictures::warning().size(), QSize(48, 48));
+    Pictures::warning();
+    EXPECT_EQ(fake.pictures->requests.count("warning"), 3);
+}
+
+TEST(Pictures, EachAccessorAsksForItsOwnName)
+{
+    using Accessor = const QPixmap& (*)();
+    const Accessor accessors[] = {
+        Pictures::Action,  Pictures::closeLock,       Pictures::openlock, Pictures::about_bg_hlq,
+        Pictures::Qm11Schriftzug, Pictures::RasterKopfnotenformular1, Pictures::reveal,
+        Pictures::uebernehmenicon, Pictures::warning, Pictures::AddCart_small, Pictures::Trash_small,
+        Pictures::Flag_D,  Pictures::Flag_CH,
+    };
+    fakes::Bundle fake;
+    App app(fake.take());
+    for (Accessor a : accessors)
+        a();
+    EXPECT_EQ(fake.pictures->requests, Pictures::names());
+    EXPECT_EQ(Pictures::names().size(), 13);
+}
+
+TEST(Pictures, EachApplicationObjectHasItsOwnSlots)
+{
+    {
+        fakes::Bundle fake;
+        fake.pictures->images["Flag_D"] = solid(2, 2);
+        App app(fake.take());
+        EXPECT_FALSE(Pictures::Flag_D().isNull());
+    }
+    fakes::Bundle fake;
+    App app(fake.take());
+    EXPECT_TRUE(Pictures::Flag_D().isNull());
+    EXPECT_EQ(fake.pictures->requests, QStringList{"Flag_D"});
+}
+
+#include "QtServices.h"
+
+TEST(Pictures, AllThirteenShipWithTheProgram)
+{
+    const std::map<QString, QSize> sizes{
+        {"Action", {16, 16}},          {"closeLock", {16, 16}},       {"openlock", {16, 16}},
+        {"about_bg_hlq", {484, 238}},  {"Qm11Schriftzug", {373, 46}}, {"RasterKopfnotenformular1", {342, 152}},
+        {"reveal", {19, 19}},          {"uebernehmenicon", {16, 16}}, {"warning", {48, 48}},
+        {"AddCart_small", {16, 16}},   {"Trash_small", {16, 16}},     {"Flag_D", {25, 15}},
+        {"Flag_CH", {15, 15}},
+    };
+    App app(platform::makeQtServices());
+    ASSERT_EQ(Pictures::names().size(), int(sizes.size()));
+    for (const QString& name : Pictures::names()) {
+        const QPixmap& picture = Pictures::byName(name);
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        EXPECT_EQ(picture.size(), sizes.at(name)) << name.toStdString();
+    }
+}
