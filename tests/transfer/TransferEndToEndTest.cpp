@@ -306,10 +306,18 @@ protected:
         return receiverOutput.trimmed().endsWith(QLatin1String("ready"));
     }
 
-    // Starts the receiver and waits until its window is active.
-    bool startReceiver()
+    // Starts the receiver (under another program name when given, through a
+    // link of that name) and waits until its window is active.
+    bool startReceiver(const QString& programName = QString())
     {
-        receiver.start(QStringLiteral(QM_RECEIVER), {received});
+        QString program = QStringLiteral(QM_RECEIVER);
+        if (!programName.isEmpty()) {
+            program = s_dir->filePath(programName);
+            QFile::remove(program);
+            QFile::link(QStringLiteral(QM_RECEIVER), program);
+        }
+        receiverOutput.clear();
+        receiver.start(program, {received});
         if (!receiver.waitForStarted(5000))
             return false;
         if (!QTest::qWaitFor([&] { return receiverActive(); }, 3000)) {
@@ -360,6 +368,41 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
     app().TransferSentence(typed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(received) == sentence + typed; }, 8000))
         << "received: " << fileText(received).toStdString();
+}
+
+TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
+{
+    struct Case {
+        const char* program;
+        const char* creator;   // as getFrontprocess answers
+        const char* name;      // as getFrontprocessname answers
+        const char* stored;    // the target name afterwards
+    } cases[] = {
+        {"soffice.bin", "SOFF", "soffice.bin", "LibreOffice"},
+        {"pcmanfm", "MACS", "Finder", "Alt"},  // a file manager answers as the Finder
+        {"winword.exe", "MSWD", "winword.exe", "winword.exe"},
+        {"abiword", "ABIW", "abiword", "abiword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(startReceiver(QString::fromLatin1(c.program))) << "the receiver never became active";
+        EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()), c.creator);
+        EXPECT_EQ(transfer::scripts::getFrontprocessname(scripts()), c.name);
+        app().pPrefs->SetTargetProcessname(QStringLiteral("Alt"));
+        app().Event_Deactivate();
+        EXPECT_EQ(app().pPrefs->GetTargetProcessName(), c.stored);
+
+        if (QString::fromLatin1(c.stored) != QLatin1String("Alt")) {
+            // The paste finds the program under the stored name.
+            ASSERT_TRUE(activateOwnWindow());
+            app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
+            const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
+            app().TransferSentence(text);
+            EXPECT_EQ(fileText(received), text);
+        }
+        TearDown();
+        QFile::remove(received);
+    }
 }
 
 TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastesIntoUs)
