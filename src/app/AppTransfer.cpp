@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "App.h"
+#include "FileTypes.h"
 #include "NumberList.h"
 #include "Pictures.h"
 #include "Scripts.h"
@@ -160,7 +161,7 @@ bool App::SelectTargetApp()
         path = services().dialogs->openFile(
             nullptr, QStringLiteral("Zielanwendung wählen..."),
             QStringLiteral("Bitte wählen Sie das Programm aus, mit welchem Sie die Zeugnisse schreiben:"),
-            QStringLiteral("Programme (*)"), QString());
+            FileTypes::ApplicationBinary().dialogFilter(), QString());
     }
     if (path.isEmpty())
         return false;
