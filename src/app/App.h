@@ -86,6 +86,61 @@ public:
     Pictures::Slots& pictureSlots() { return m_pictureSlots; }
 
     // ---- Sentence database -----------------------------------------------------
+    // Opening, choosing and creating the database file.
+    bool OpenSentenceDBwithName(const QString& name);
+    QString ChooseDB();  // the chosen file's path; empty when cancelled
+    bool SentenceDBisEditable();
+    QString GetSectionFromCatNum1(const QString& classLevel);
+    bool CreateDB(const QString& fileName, bool deleteOldFile, bool createSaetze, bool createStandardsaetze,
+                  bool createKopfnotensaetze);
+    // Categories and grades of a class level ("1" to "10").
+    int GetCategories(const QString& classLevel);
+    int GetSuperCategories(const QString& classLevel);
+    QString GetMainCats(const QString& classLevel, const QString& superCategory);
+    QString GetSubCats(const QString& classLevel, const QString& superCategory, const QString& category);
+    QString GetSubCatSections(const QString& classLevel, const QString& superCategory, const QString& category,
+                              const QString& subCategory);
+    // Standard sentences.
+    int GetStdCategories();
+    QString GetSentences2CategoryStd(const QString& category);
+    QString GetAppendices2StdSentences(const QString& category, qint64 sentenceNumber);
+    // Sentences and their write-back; the write-back answers whether it wrote
+    // and reports a failure to the user.
+    QString GetSentences2Category(const QString& superCategory, const QString& category,
+                                  const QString& subCategory, const QString& grade, int classLevel, bool useDu,
+                                  bool numbered);
+    QString GetSentences2Category(const QString& categoryLine, int classLevel, bool useDu, bool numbered);
+    QString GetSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu);
+    QString GetRandSentence2Category(const QString& superCategory, const QString& category,
+                                     const QString& subCategory, const QString& grade, int classLevel,
+                                     bool useDu);
+    bool PutSentences2Category(const QString& superCategory, const QString& category, const QString& subCategory,
+                               const QString& grade, int classLevel, bool useDu, const QString& text);
+    bool PutSentences2Category(const QString& categoryLine, int classLevel, bool useDu, const QString& text);
+    // Conduct grades; the updates answer whether they succeeded.
+    QString GetKopfnotenMainCats();
+    QString GetKopfnotenSubCats(const QString& category);
+    bool PutGewicht2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
+                        double weight);
+    QString getKopfnotenSentence(const QString& sentenceGroup, int rating, bool isBoy, bool useDu);
+    bool PutSatz2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
+                     const QString& text);
+    // One row each, committed at once; a refused row is reported.
+    bool InsertDBRec(const QString& superCategory, const QString& category, const QString& subCategory,
+                     qint64 grade, qint64 firstClass, qint64 lastClass, qint64 nr, const QString& sentences,
+                     const QString& duSentences);
+    bool InsertStdDBRec(const QString& category, qint64 katnr, qint64 satznr, qint64 appendixnr,
+                        const QString& sentence);
+    bool InsertKopfnotenDBRec(const QString& category, const QString& subCategory, qint64 satzgruppennr,
+                              qint64 satznr, const QString& satz, const QString& duSatz, const QString& aenderbar);
+
+private:
+    // The connection in pSentenceDB; an unconnected one when there is none yet.
+    SentenceDatabase& sentenceDb();
+    // Reports a failed database update ("FEHLER" and the explanation).
+    void reportDatabaseError(const QString& explanation);
+
+public:
 
     // ---- Sentence forming and transfer -------------------------------------------
     // (AppTransfer.cpp; the logic lives in src/transfer)
@@ -110,11 +165,9 @@ public:
     void unregisterTargetDisplay(TargetDisplay* display);
     // True while one of our scripts runs (a capture or a transfer).
     bool isRunningScript() const { return m_scriptDepth > 0; }
-    // Where the number lists get a record's sentences; App fills it from the
-    // sentence database, tests may replace it.
-    transfer::RecordLookup pRecordLookup;
 
 private:
+    transfer::RecordLookup recordLookup();  // GetSentences2CatNumber
     PreferencesClass& transferPrefs();
     TargetDisplay* mainTargetDisplay() const;
     bool isTargetDisplayRegistered(TargetDisplay* display) const;

@@ -48,16 +48,23 @@ QString App::QM_getPart(const QString& part, bool male) const
 
 // ---- Sentence numbers -----------------------------------------------------------
 
+transfer::RecordLookup App::recordLookup()
+{
+    return [this](qint64 recordNumber, const QString& classLevel, bool useDu) {
+        return GetSentences2CatNumber(recordNumber, classLevel, useDu);
+    };
+}
+
 QString App::getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
                                 bool useDu)
 {
-    return transfer::sentenceForNumber(pRecordLookup, recordNumber, lineNumber, classLevel, useDu);
+    return transfer::sentenceForNumber(recordLookup(), recordNumber, lineNumber, classLevel, useDu);
 }
 
 QString App::getSentences2NumList(const QString& numberList, const QString& classLevel)
 {
     const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
-    return transfer::sentencesForNumberList(pRecordLookup, numberList, classLevel, useDu);
+    return transfer::sentencesForNumberList(recordLookup(), numberList, classLevel, useDu);
 }
 
 // ---- Target displays ------------------------------------------------------------

@@ -1,1 +1,602 @@
 #include "SentenceDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "Services.h"
+#include "TextFunctions.h"
+
+#ifndef QM_DB_KEY
+#error "QM_DB_KEY must be set by the build"
+#endif
+#ifndef QM_DB_PASSWORD
+#error "QM_DB_PASSWORD must be set by the build"
+#endif
+
+namespace {
+
+const QString kCarriageReturn = QStringLiteral("\r");
+const QByteArray kLineEndUtf8 = text::kLineEnd.toUtf8();
+
+QString sentencesColumn(bool useDu)
+{
+    return useDu ? QStringLiteral("DuSentences") : QStringLiteral("Sentences");
+}
+
+// The sentence columns are declared "Binary", which gives them numeric
+// affinity: a sentence that looks like a number would be stored as one and
+// read back changed ("007" as "7"). Stored as UTF-8 bytes they stay exact.
+QVariant sentencesValue(const QString& text)
+{
+    return QVariant(text.toUtf8());
+}
+
+// The values of one column as a line list (joined as UTF-8, decoded once).
+QString joinRows(const SqlResultSet& rows, int column)
+{
+    QByteArray list;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (r > 0)
+            list += kLineEndUtf8;
+        list += rows.utf8At(r, column);
+    }
+    return QString::fromUtf8(list);
+}
+
+}  // namespace
+
+SentenceDatabase::SentenceDatabase()
+{
+    setUserName(programUserName());
+    setPassword(QByteArrayLiteral(QM_DB_PASSWORD));
+    setEncryptionKey(QByteArrayLiteral(QM_DB_KEY));
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::optional<QVariant> SentenceDatabase::bareNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString digits = m.captured(2);
+    if (!digits.contains(QLatin1Char('.')) && m.captured(3).isEmpty()) {
+        bool ok = false;
+        const qlonglong value = (m.captured(1) + digits).toLongLong(&ok);
+        if (ok)
+            return QVariant(value);
+    }
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return QVariant(value);
+}
+
+SentenceDatabase::CategoryLine SentenceDatabase::splitCategoryLine(const QString& line, const QString& separator)
+{
+    CategoryLine parts;
+    const QStringList fields = line.split(separator);
+    parts.category = fields.value(0).trimmed();
+    const QString rest = fields.value(1).trimmed();
+    if (!rest.isEmpty()) {
+        parts.subCategory = rest.left(rest.size() - 1).trimmed();
+        parts.grade = rest.right(1).trimmed();
+    }
+    return parts;
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::failed()
+{
+    WriteOutcome out;
+    out.status = WriteOutcome::Failed;
+    out.errorCode = errorCode() ? errorCode() : genericErrorCode();
+    out.errorMessage = errorMessage();
+    return out;
+}
+
+QString SentenceDatabase::singleColumnList(const QString& sql, const QVariantList& values)
+{
+    const std::optional<SqlResultSet> rows = select(sql, values);
+    if (!rows)
+        return QString();
+    return joinRows(*rows, 0);
+}
+
+// ---------------------------------------------------------------------------
+// File and connection
+
+bool SentenceDatabase::openWithKeyOrPlain(const QString& path)
+{
+    setDatabaseFile(path);
+    if (connect())
+        return true;
+    setEncryptionKey(QByteArray());
+    return connect();
+}
+
+void SentenceDatabase::setGradeOrderFromDatabase()
+{
+    const QString best = getSectionFromCatNum1(QStringLiteral("1"));
+    pHasNoteOrderASC = best == QLatin1String("1");
+    pBestNoteString = best;
+}
+
+QString SentenceDatabase::getSectionFromCatNum1(const QString& classLevel)
+{
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!level)
+        return QString();
+    const std::optional<SqlResultSet> rows =
+        select(QStringLiteral("select Note from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? "
+                              "ORDER BY rowid"),
+               {QStringLiteral("1"), *level, *level});
+    if (!rows)
+        return QString();
+    if (rows->rowCount() == 0)
+        return QStringLiteral("1");
+    return rows->valueAt(0, 0);
+}
+
+bool SentenceDatabase::isEditable() const
+{
+    if (!isOpen() || databaseFile().isEmpty() || isReadOnly())
+        return false;
+    const QFileInfo file(databaseFile());
+    if (!file.isFile() || !file.isWritable())
+        return false;
+    const QFileInfo folder(file.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+QStringList SentenceDatabase::indexStatements()
+{
+    return {
+        // The category lists of a class level: best grade or 0, class range;
+        // covering, so the (large) sentence columns are never read.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_klasse ON Saetze "
+                       "(Note, Startklasse, Endklasse, Nr, Oberkategorie, Kategorie, Subkategorie)"),
+        // The sentences and grades of one sub-category (with or without the
+        // super category), and the write-back.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_schluessel ON Saetze "
+                       "(Kategorie, Subkategorie, Oberkategorie, Note, Startklasse, Endklasse)"),
+        // Sentence numbers.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_saetze_nr ON Saetze (Nr, Startklasse, Endklasse)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS qm_kopfnoten_sgn ON Kopfnotensaetze (Satzgruppennr, Satznr)"),
+    };
+}
+
+QStringList SentenceDatabase::createIndexes()
+{
+    QStringList errors;
+    for (const QString& sql : indexStatements()) {
+        if (!execute(sql))
+            errors << errorMessage();
+    }
+    return errors;
+}
+
+QString SentenceDatabase::createSaetzeStatement()
+{
+    static const std::pair<const char*, const char*> columns[] = {
+        {"Oberkategorie", "VarChar"}, {"Endklasse", "Integer"},   {"id", "Integer"},
+        {"Kategorie", "VarChar"},     {"Note", "Integer"},        {"Nr", "Integer"},
+        {"Sentences", "Binary"},      {"Startklasse", "Integer"}, {"Subkategorie", "VarChar"},
+        {"DuSentences", "Binary"},
+    };
+    QString sql = QStringLiteral("CREATE TABLE Saetze (");
+    const int count = int(std::size(columns));
+    for (int i = 0; i < count; ++i) {
+        sql += QStringLiteral("\r   ") + QLatin1String(columns[i].first) + QLatin1Char(' ') +
+               QLatin1String(columns[i].second);
+        sql += i + 1 < count ? QStringLiteral(", ") : QStringLiteral(")");
+    }
+    return sql;
+}
+
+QString SentenceDatabase::createStandardsaetzeStatement()
+{
+    return QStringLiteral(
+        "CREATE TABLE Standardsaetze (Kategorie varchar, Katnr integer, Satznr integer, Appendixnr integer, "
+        "Sentence varchar)");
+}
+
+QString SentenceDatabase::createKopfnotensaetzeStatement()
+{
+    return QStringLiteral(
+        "CREATE TABLE Kopfnotensaetze (Kategorie varchar, Unterkategorie varchar, Satzgruppennr integer, "
+        "Satznr integer, Satz varchar, DuSatz varchar, Gewicht float, Aenderbar integer)");
+}
+
+QStringList SentenceDatabase::createTables(bool saetze, bool standardsaetze, bool kopfnotensaetze)
+{
+    QStringList errors;
+    auto run = [&](const QString& sql) {
+        if (!execute(sql))
+            errors << errorMessage();
+    };
+    if (saetze)
+        run(createSaetzeStatement());
+    if (standardsaetze)
+        run(createStandardsaetzeStatement());
+    if (kopfnotensaetze) {
+        run(QStringLiteral("DROP TABLE IF EXISTS Kopfnotensaetze"));
+        run(createKopfnotensaetzeStatement());
+    }
+    return errors;
+}
+
+// ---------------------------------------------------------------------------
+// Categories and grades
+//
+// The distinct lists are ordered by the smallest record number of each value
+// (GROUP BY ... ORDER BY MIN(Nr)); a DISTINCT list ordered by a column it does
+// not select has no defined order in SQLite. Ties, and the queries that read
+// only the first matching record, follow the table order (rowid), so that
+// the optional indexes never change a result.
+
+SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& classLevel)
+{
+    CategoryLists lists;
+    const std::optional<QVariant> best = bareNumber(pBestNoteString);
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!best || !level)
+        return lists;
+    const std::optional<SqlResultSet> rows = select(
+        QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Nr FROM Saetze WHERE (Note = ? OR Note = 0) "
+                       "and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr, rowid"),
+        {*best, *level, *level});
+    if (!rows)
+        return lists;
+    QByteArray categories, superCategories;  // built as UTF-8, decoded once
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        if (r > 0) {
+            categories += kLineEndUtf8;
+            superCategories += kLineEndUtf8;
+        }
+        categories += rows->utf8At(r, 1);
+        categories += " : ";
+        categories += rows->utf8At(r, 2);
+        superCategories += rows->utf8At(r, 0);
+    }
+    lists.categories = QString::fromUtf8(categories);
+    lists.superCategories = QString::fromUtf8(superCategories);
+    return lists;
+}
+
+QString SentenceDatabase::getSuperCategories(const QString& classLevel)
+{
+    const std::optional<QVariant> best = bareNumber(pBestNoteString);
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!best || !level)
+        return QString();
+    return singleColumnList(
+        QStringLiteral("SELECT Oberkategorie FROM Saetze WHERE (Note = ? OR Note = 0) and Startklasse <= ? "
+                       "AND Endklasse >= ? GROUP BY Oberkategorie ORDER BY MIN(Nr), MIN(rowid)"),
+        {*best, *level, *level});
+}
+
+QString SentenceDatabase::getMainCats(const QString& classLevel, const QString& superCategory)
+{
+    const std::optional<QVariant> best = bareNumber(pBestNoteString);
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!best || !level)
+        return QString();
+    return singleColumnList(
+        QStringLiteral("SELECT Kategorie FROM Saetze WHERE Oberkategorie = ? and (Note = ? OR Note = 0) and "
+                       "Startklasse <= ? AND Endklasse >= ? GROUP BY Kategorie ORDER BY MIN(Nr), MIN(rowid)"),
+        {superCategory, *best, *level, *level});
+}
+
+QString SentenceDatabase::getSubCats(const QString& classLevel, const QString& superCategory,
+                                     const QString& category)
+{
+    const std::optional<QVariant> best = bareNumber(pBestNoteString);
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!best || !level)
+        return QString();
+    return singleColumnList(
+        QStringLiteral("SELECT Subkategorie FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
+                       "(Note = ? OR Note = 0) and Startklasse <= ? AND Endklasse >= ? "
+                       "GROUP BY Subkategorie ORDER BY MIN(Nr), MIN(rowid)"),
+        {superCategory, category, *best, *level, *level});
+}
+
+QString SentenceDatabase::getSubCatSections(const QString& classLevel, const QString& superCategory,
+                                            const QString& category, const QString& subCategory)
+{
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!level)
+        return QString();
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT Note FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
+                       "Subkategorie = ? and Startklasse <= ? AND Endklasse >= ? ORDER BY Note ") +
+        (pHasNoteOrderASC ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    return singleColumnList(sql, {superCategory, category, subCategory, *level, *level});
+}
+
+// ---------------------------------------------------------------------------
+// Standard sentences
+
+QString SentenceDatabase::getStdCategories()
+{
+    return singleColumnList(QStringLiteral("SELECT DISTINCT Kategorie FROM Standardsaetze ORDER BY Kategorie"), {});
+}
+
+QString SentenceDatabase::getSentences2CategoryStd(const QString& category)
+{
+    return singleColumnList(
+        QStringLiteral("select Sentence from Standardsaetze where Kategorie = ? and Appendixnr = 0"), {category});
+}
+
+QString SentenceDatabase::getAppendices2StdSentences(const QString& category, qint64 sentenceNumber)
+{
+    return singleColumnList(
+        QStringLiteral("select Sentence from Standardsaetze where Kategorie = ? and Satznr = ? and Appendixnr > 0"),
+        {category, sentenceNumber});
+}
+
+// ---------------------------------------------------------------------------
+// Sentences
+
+QString SentenceDatabase::firstRecordSentences(const QString& sql, const QVariantList& values, bool useDu,
+                                               bool numbered)
+{
+    const std::optional<SqlResultSet> rows = select(sql, values);
+    if (!rows || rows->rowCount() == 0)
+        return QString();
+    QString sentences = rows->valueAt(0, sentencesColumn(useDu));
+    const qint64 nr = text::intVal(rows->valueAt(0, QStringLiteral("Nr")));
+    sentences.replace(kCarriageReturn, text::kLineEnd);
+    if (!numbered || sentences.isEmpty())
+        return sentences;
+    const QStringList lines = sentences.split(text::kLineEnd);
+    QString numberedText;
+    for (int i = 0; i < lines.size(); ++i) {
+        numberedText += QString::number(nr) + QLatin1Char('-') + QString::number(i + 1) + QStringLiteral("  ") +
+                        lines.at(i) + text::kLineEnd;
+    }
+    return numberedText;
+}
+
+QString SentenceDatabase::getSentences2Category(const QString& superCategory, const QString& category,
+                                                const QString& subCategory, const QString& grade, int classLevel,
+                                                bool useDu, bool numbered)
+{
+    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
+                        QStringLiteral(", Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
+                                       "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    return firstRecordSentences(sql, {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
+                                numbered);
+}
+
+QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int classLevel, bool useDu,
+                                                bool numbered)
+{
+    const CategoryLine parts = splitCategoryLine(categoryLine, QStringLiteral(" : "));
+    const std::optional<QVariant> grade = bareNumber(parts.grade);
+    if (!grade)
+        return QString();
+    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
+                        QStringLiteral(", Nr from Saetze where Kategorie = ? and Subkategorie = ? and Note = ? "
+                                       "and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    return firstRecordSentences(sql, {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
+                                numbered);
+}
+
+QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu)
+{
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!level)
+        return QString();
+    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
+                        QStringLiteral(" from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    const std::optional<SqlResultSet> rows = select(sql, {QString::number(nr), *level, *level});
+    if (!rows || rows->rowCount() == 0)
+        return QString();
+    QString sentences = rows->valueAt(0, 0);
+    sentences.replace(kCarriageReturn, text::kLineEnd);
+    return sentences;
+}
+
+QString SentenceDatabase::getRandSentence2Category(const QString& superCategory, const QString& category,
+                                                   const QString& subCategory, const QString& grade,
+                                                   int classLevel, bool useDu, platform::Random& random)
+{
+    const QString sentences =
+        getSentences2Category(superCategory, category, subCategory, grade, classLevel, useDu, false);
+    if (sentences.isEmpty())
+        return QString();
+    const QStringList lines = sentences.split(text::kLineEnd);
+    const int n = int(lines.size());
+    int k = int(std::floor(random.uniform() * n));
+    k = std::clamp(k, 0, n - 1);
+    return lines.at(k);
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::writeSentences(const QString& countSql, const QString& updateSql,
+                                                                const QVariantList& keys, const QString& text)
+{
+    const std::optional<SqlResultSet> rows = select(countSql, keys);
+    if (!rows)
+        return failed();
+    WriteOutcome out;
+    if (rows->rowCount() != 1) {
+        out.status = WriteOutcome::NotUnique;
+        return out;
+    }
+    if (!execute(updateSql, QVariantList{sentencesValue(text)} + keys))
+        return failed();
+    out.status = changes() == 1 ? WriteOutcome::Written : WriteOutcome::NotUnique;
+    return out;
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::putSentences2Category(const QString& superCategory,
+                                                                       const QString& category,
+                                                                       const QString& subCategory,
+                                                                       const QString& grade, int classLevel,
+                                                                       bool useDu, const QString& text)
+{
+    const std::optional<QVariant> note = bareNumber(grade);
+    if (!note) {
+        setError(genericErrorCode(), QStringLiteral("grade is no number"));
+        return failed();
+    }
+    const QString where = QStringLiteral(" where Oberkategorie = ? and Kategorie = ? and Subkategorie = ? and "
+                                         "Note = ? and Startklasse <= ? and Endklasse >= ?");
+    const QString column = sentencesColumn(useDu);
+    return writeSentences(QStringLiteral("select ") + column + QStringLiteral(" from Saetze") + where,
+                          QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where,
+                          {superCategory, category, subCategory, *note, classLevel, classLevel}, text);
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::putSentences2Category(const QString& categoryLine, int classLevel,
+                                                                       bool useDu, const QString& text)
+{
+    const CategoryLine parts = splitCategoryLine(categoryLine, QStringLiteral(":"));
+    const std::optional<QVariant> note = bareNumber(parts.grade);
+    if (!note) {
+        setError(genericErrorCode(), QStringLiteral("grade is no number"));
+        return failed();
+    }
+    const QString where = QStringLiteral(
+        " where Kategorie = ? and Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ?");
+    const QString column = sentencesColumn(useDu);
+    return writeSentences(QStringLiteral("select ") + column + QStringLiteral(" from Saetze") + where,
+                          QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where,
+                          {parts.category, parts.subCategory, *note, classLevel, classLevel}, text);
+}
+
+// ---------------------------------------------------------------------------
+// Conduct grades
+
+QString SentenceDatabase::getKopfnotenMainCats()
+{
+    return singleColumnList(QStringLiteral("SELECT Kategorie FROM Kopfnotensaetze WHERE Satznr = 0 "
+                                           "GROUP BY Kategorie ORDER BY MIN(Satzgruppennr)"),
+                            {});
+}
+
+QString SentenceDatabase::getKopfnotenSubCats(const QString& category)
+{
+    return singleColumnList(QStringLiteral("SELECT Unterkategorie FROM Kopfnotensaetze WHERE Kategorie = ? and "
+                                           "Satznr = 0 GROUP BY Unterkategorie ORDER BY MIN(Satzgruppennr)"),
+                            {category});
+}
+
+QString SentenceDatabase::getKopfnotenSentence(const QString& sentenceGroup, int rating, bool useDu)
+{
+    const int satznr = rating > 0 ? 6 - rating : 0;
+    const std::optional<SqlResultSet> rows =
+        select(QStringLiteral("SELECT Kategorie, Unterkategorie, Satz, DuSatz FROM Kopfnotensaetze WHERE "
+                              "Satzgruppennr = ? and Satznr = ? ORDER BY Satzgruppennr"),
+               {sentenceGroup, QString::number(satznr)});
+    if (!rows || rows->rowCount() == 0)
+        return QString();
+    return rows->valueAt(0, useDu ? QStringLiteral("DuSatz") : QStringLiteral("Satz"));
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::putGewicht2SGN(const QString& category, const QString& subCategory,
+                                                                const QString& sentenceGroup, double weight)
+{
+    const std::optional<QVariant> group = bareNumber(sentenceGroup);
+    if (!group || !std::isfinite(weight)) {
+        setError(genericErrorCode(), QStringLiteral("sentence group or weight is no number"));
+        return failed();
+    }
+    if (!execute(QStringLiteral("UPDATE Kopfnotensaetze SET Gewicht = ? where Satzgruppennr = ? and Kategorie = ? "
+                                "and Unterkategorie = ? and Satznr = 0"),
+                 {weight, *group, category, subCategory}))
+        return failed();
+    WriteOutcome out;
+    out.status = WriteOutcome::Written;
+    return out;
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::putSatz2SGN(const QString& category, const QString& subCategory,
+                                                             const QString& sentenceGroup, const QString& text)
+{
+    const std::optional<QVariant> group = bareNumber(sentenceGroup);
+    if (!group) {
+        setError(genericErrorCode(), QStringLiteral("sentence group is no number"));
+        return failed();
+    }
+    if (!execute(QStringLiteral("UPDATE Kopfnotensaetze SET Satz = ? where Satzgruppennr = ? and Kategorie = ? "
+                                "and Unterkategorie = ? and Satznr = 0"),
+                 {text, *group, category, subCategory}))
+        return failed();
+    WriteOutcome out;
+    out.status = WriteOutcome::Written;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Inserting rows
+
+bool SentenceDatabase::insertDBRec(const QString& superCategory, const QString& category,
+                                   const QString& subCategory, qint64 grade, qint64 firstClass, qint64 lastClass,
+                                   qint64 nr, const QString& sentences, const QString& duSentences, QString* report)
+{
+    const qint64 id = firstClass * 10000 + nr;
+    const bool ok = insertRecord(
+        QStringLiteral("Saetze"),
+        {
+            {QStringLiteral("Nr"), nr},
+            {QStringLiteral("Startklasse"), firstClass},
+            {QStringLiteral("Endklasse"), lastClass},
+            {QStringLiteral("Note"), grade},
+            {QStringLiteral("Oberkategorie"), superCategory},
+            {QStringLiteral("Kategorie"), category},
+            {QStringLiteral("Subkategorie"), subCategory.isEmpty() ? QStringLiteral("Alle") : subCategory},
+            {QStringLiteral("Sentences"), sentencesValue(sentences)},
+            {QStringLiteral("DuSentences"), sentencesValue(duSentences)},
+            {QStringLiteral("id"), id},
+        });
+    if (!ok && report)
+        *report = errorMessage() + QStringLiteral(": ") + QString::number(id);
+    return ok;
+}
+
+bool SentenceDatabase::insertStdDBRec(const QString& category, qint64 katnr, qint64 satznr, qint64 appendixnr,
+                                      const QString& sentence, QString* report)
+{
+    const bool ok = insertRecord(QStringLiteral("Standardsaetze"), {
+                                                                       {QStringLiteral("Katnr"), katnr},
+                                                                       {QStringLiteral("Satznr"), satznr},
+                                                                       {QStringLiteral("Appendixnr"), appendixnr},
+                                                                       {QStringLiteral("Kategorie"), category},
+                                                                       {QStringLiteral("Sentence"), sentence},
+                                                                   });
+    if (!ok && report)
+        *report = errorMessage() + QStringLiteral(": ") + category + QLatin1Char('-') + QString::number(katnr) +
+                  QString::number(satznr) + QString::number(appendixnr);
+    return ok;
+}
+
+bool SentenceDatabase::insertKopfnotenDBRec(const QString& category, const QString& subCategory,
+                                            qint64 satzgruppennr, qint64 satznr, const QString& satz,
+                                            const QString& duSatz, const QString& aenderbar, QString* report)
+{
+    const bool ok = insertRecord(QStringLiteral("Kopfnotensaetze"),
+                                 {
+                                     {QStringLiteral("Satzgruppennr"), satzgruppennr},
+                                     {QStringLiteral("Satznr"), satznr},
+                                     {QStringLiteral("Kategorie"), category},
+                                     {QStringLiteral("Unterkategorie"), subCategory},
+                                     {QStringLiteral("Satz"), satz},
+                                     {QStringLiteral("DuSatz"), duSatz},
+                                     {QStringLiteral("Gewicht"), QStringLiteral("1")},
+                                     {QStringLiteral("Aenderbar"), aenderbar},
+                                 });
+    if (!ok && report)
+        *report = errorMessage() + QStringLiteral(": ") + category + QLatin1Char('-') +
+                  QString::number(satzgruppennr) + QString::number(satznr) + satz;
+    return ok;
+}

@@ -1,10 +1,169 @@
 #pragma once
-// The connection to the encrypted sentence database.
+// The connection to the encrypted sentence database and every query and
+// update the program makes on its tables Saetze, Standardsaetze and
+// Kopfnotensaetze. Results are line lists: items joined by "\n", no line end
+// after the last item, the empty text for none.
+//
+// Every value reaches SQL as a bound parameter. Where the statements compare
+// with a bare number (class level, best grade, grade, sentence-group number)
+// the value is bound as a number; a text that is no number makes the
+// statement fail as a malformed statement would: queries give the empty
+// text, updates report an error.
+//
+// A window that runs a reading query of its own does it on the program's
+// connection, binding every value:
+//
+//   SentenceDatabase& db = *App::instance().pSentenceDB;
+//   const auto best = SentenceDatabase::bareNumber(db.pBestNoteString);
+//   const std::optional<SqlResultSet> rows = best
+//       ? db.select("SELECT ... FROM Saetze WHERE (Note = ? OR Note = 0) ORDER BY ...", {*best})
+//       : std::nullopt;
+//   if (!rows) return {};  // the statement failed
+//   for (int r = 0; r < rows->rowCount(); ++r) rows->valueAt(r, "Kategorie") ...
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <utility>
 
-class SentenceDatabase {
+#include "SqlDatabase.h"
+
+namespace platform {
+class Random;
+}
+
+class SentenceDatabase : public SqlDatabase {
 public:
+    // A new, unconnected instance with the program's user name, password and
+    // encryption key.
+    SentenceDatabase();
+
+    static QString programUserName() { return QStringLiteral("Quillmark11"); }
+
+    // True when grade "1" is the best and grade lists ascend.
     bool pHasNoteOrderASC = true;
+    // The best grade as text ("1" unless the database says otherwise).
     QString pBestNoteString = QStringLiteral("1");
+
+    // ---- File and connection -------------------------------------------------
+    // Connects to the existing file `path` with the key and, when that fails,
+    // once more without a key (a plain SQLite file). Nothing is created.
+    bool openWithKeyOrPlain(const QString& path);
+    // Sets the grade order from the best grade of class level 1 (after opening).
+    void setGradeOrderFromDatabase();
+    // The grade of record 1 for a class level: empty when the statement fails
+    // (for instance a class level that is no number), "1" when there is no
+    // such record.
+    QString getSectionFromCatNum1(const QString& classLevel);
+    // The file and its folder (where the journal goes) may be written.
+    bool isEditable() const;
+    // Creates the asked tables on the open connection (Kopfnotensaetze is
+    // dropped first). Returns the engine's message of each failed statement.
+    QStringList createTables(bool saetze, bool standardsaetze, bool kopfnotensaetze);
+    // Adds the indexes that make every query of the program fast on a large
+    // database (a few milliseconds for 20,000 records instead of a scan of
+    // the whole encrypted file). Optional: every query works without them.
+    // For files we build ourselves; existing indexes are kept. Returns the
+    // engine's message of each failed statement.
+    QStringList createIndexes();
+    static QStringList indexStatements();
+    // The creation statements.
+    static QString createSaetzeStatement();
+    static QString createStandardsaetzeStatement();
+    static QString createKopfnotensaetzeStatement();
+
+    // ---- Categories and grades (table Saetze) ------------------------------------
+    // `classLevel` is the class level as text ("1" to "10").
+    struct CategoryLists {
+        QString categories;       // "Kategorie : Subkategorie" per record, by Nr
+        QString superCategories;  // line i: the super category of line i above
+    };
+    CategoryLists getCategories(const QString& classLevel);
+    QString getSuperCategories(const QString& classLevel);
+    QString getMainCats(const QString& classLevel, const QString& superCategory);
+    QString getSubCats(const QString& classLevel, const QString& superCategory, const QString& category);
+    QString getSubCatSections(const QString& classLevel, const QString& superCategory,
+                              const QString& category, const QString& subCategory);
+
+    // ---- Standard sentences ------------------------------------------------------
+    QString getStdCategories();
+    QString getSentences2CategoryStd(const QString& category);
+    QString getAppendices2StdSentences(const QString& category, qint64 sentenceNumber);
+
+    // ---- Sentences (table Saetze) ---------------------------------------------
+    // The sentences of the first record matching the keys; numbered gives
+    // "Nr-i  sentence" lines, each ending with a line end.
+    QString getSentences2Category(const QString& superCategory, const QString& category,
+                                  const QString& subCategory, const QString& grade, int classLevel,
+                                  bool useDu, bool numbered);
+    // The same for a category line "Kategorie : Subkategorie N".
+    QString getSentences2Category(const QString& categoryLine, int classLevel, bool useDu, bool numbered);
+    // All sentences of the first record with number `nr` serving the class level.
+    QString getSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu);
+    // One sentence of a grade, picked with `random`.
+    QString getRandSentence2Category(const QString& superCategory, const QString& category,
+                                     const QString& subCategory, const QString& grade, int classLevel,
+                                     bool useDu, platform::Random& random);
+
+    // Outcome of an update.
+    struct WriteOutcome {
+        enum Status { Written, NotUnique, Failed };
+        Status status = Failed;
+        int errorCode = 0;  // the engine's code when Failed
+        QString errorMessage;
+        bool ok() const { return status == Written; }
+    };
+    // Writes a grade's sentences (joined by carriage returns) when exactly one
+    // record matches; otherwise writes nothing and says NotUnique.
+    WriteOutcome putSentences2Category(const QString& superCategory, const QString& category,
+                                       const QString& subCategory, const QString& grade, int classLevel,
+                                       bool useDu, const QString& text);
+    WriteOutcome putSentences2Category(const QString& categoryLine, int classLevel, bool useDu,
+                                       const QString& text);
+
+    // ---- Conduct grades (table Kopfnotensaetze) ------------------------------------
+    QString getKopfnotenMainCats();
+    QString getKopfnotenSubCats(const QString& category);
+    // The sentence of a criterion for a rating 1 to 5 (5 best); rating 0 gives
+    // the criterion text.
+    QString getKopfnotenSentence(const QString& sentenceGroup, int rating, bool useDu);
+    WriteOutcome putGewicht2SGN(const QString& category, const QString& subCategory,
+                                const QString& sentenceGroup, double weight);
+    WriteOutcome putSatz2SGN(const QString& category, const QString& subCategory,
+                             const QString& sentenceGroup, const QString& text);
+
+    // ---- Inserting rows --------------------------------------------------------
+    // One row each; nothing is committed here. On failure, `report` (when
+    // given) receives the engine's message and the row's identification.
+    bool insertDBRec(const QString& superCategory, const QString& category, const QString& subCategory,
+                     qint64 grade, qint64 firstClass, qint64 lastClass, qint64 nr,
+                     const QString& sentences, const QString& duSentences, QString* report = nullptr);
+    bool insertStdDBRec(const QString& category, qint64 katnr, qint64 satznr, qint64 appendixnr,
+                        const QString& sentence, QString* report = nullptr);
+    bool insertKopfnotenDBRec(const QString& category, const QString& subCategory, qint64 satzgruppennr,
+                              qint64 satznr, const QString& satz, const QString& duSatz,
+                              const QString& aenderbar, QString* report = nullptr);
+
+    // ---- Helpers for statements of other windows ------------------------------------
+    // A text that stands bare in a statement, as the value to bind: an
+    // integer or a decimal number (surrounding blanks allowed); none when the
+    // text is no number.
+    static std::optional<QVariant> bareNumber(const QString& text);
+    // The parts of a category line "Kategorie : Subkategorie N", split at
+    // `separator`: the category is the first field, the rest the second
+    // field; the grade is the rest's last character, the sub-category the
+    // rest without it; each trimmed. The queries split at " : ", the
+    // write-back at ":".
+    struct CategoryLine {
+        QString category, subCategory, grade;
+    };
+    static CategoryLine splitCategoryLine(const QString& line, const QString& separator);
+
+private:
+    QString firstRecordSentences(const QString& sql, const QVariantList& values, bool useDu, bool numbered);
+    QString singleColumnList(const QString& sql, const QVariantList& values);
+    WriteOutcome writeSentences(const QString& countSql, const QString& updateSql, const QVariantList& keys,
+                                const QString& text);
+    WriteOutcome failed();
 };

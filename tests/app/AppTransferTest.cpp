@@ -326,22 +326,4 @@ TEST_F(AppTransfer, CancelledOrNonProgramChoiceChangesNothing)
     EXPECT_EQ(pictures(), QStringList({"none", "none", "none"}));
 }
 
-// ---- Number lists through App ----------------------------------------------------------
-
-TEST_F(AppTransfer, NumberListsTakeTheDuFormFromThePreferences)
-{
-    app->pRecordLookup = [](qint64 nr, const QString&, bool du) {
-        return nr == 4 ? (du ? QStringLiteral("Du4") : QStringLiteral("S4")) : QString();
-    };
-    EXPECT_EQ(app->getSentences2NumList("4-1,5-1", "3"),
-              " S4  ***5-1: Kein Formulierungsbaustein mit dieser Satznummer!*** ");
-    prefs().SetUseDu(true);
-    EXPECT_EQ(app->getSentences2NumList("4-1,5-1", "3"),
-              " Du4  ***5-1: Kein Formulierungsbaustein mit dieser Satznummer! Sie haben bei den "
-              "Voreinstellungen die Du-Form eingestellt!*** ");
-    app->pPrefs.reset();
-    EXPECT_EQ(app->getSentences2NumList("4-1", "3"), " S4");
-    EXPECT_EQ(app->getSentence2Number(4, 1, "3", true), "Du4");
-}
-
 }  // namespace

@@ -1,0 +1,482 @@
+#include "SqlDatabase.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr size_t kStatementCacheSize = 64;
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Appends a cell's value as UTF-8 text: integers and reals in SQLite's own
+// text form, text and blobs as stored, NULL as nothing.
+void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
+{
+    const int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_NULL)
+        return;
+    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(stmt, column))
+                                            : reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (bytes && size > 0)
+        data.append(bytes, size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// SqlResultSet
+
+int SqlResultSet::columnIndex(const QString& column) const
+{
+    return m_index.value(column.toLower(), -1);
+}
+
+QString SqlResultSet::value(const QString& column) const
+{
+    return valueAt(m_row, columnIndex(column));
+}
+
+QString SqlResultSet::value(int column) const
+{
+    return valueAt(m_row, column);
+}
+
+QString SqlResultSet::valueAt(int row, int column) const
+{
+    return QString::fromUtf8(utf8At(row, column));
+}
+
+QByteArrayView SqlResultSet::utf8At(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    const size_t cell = size_t(row) * size_t(columnCount()) + size_t(column);
+    const qsizetype begin = cell == 0 ? 0 : m_ends[cell - 1];
+    return QByteArrayView(m_data.constData() + begin, m_ends[cell] - begin);
+}
+
+QString SqlResultSet::valueAt(int row, const QString& column) const
+{
+    return valueAt(row, columnIndex(column));
+}
+
+// ---------------------------------------------------------------------------
+// SqlStatement
+
+SqlStatement::SqlStatement(SqlDatabase* db, sqlite3_stmt* stmt)
+    : m_db(db), m_stmt(stmt), m_generation(db ? db->m_generation : 0)
+{
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_generation(other.m_generation)
+{
+}
+
+// A statement runs only on the connection it was prepared on, while open.
+bool SqlStatement::usable()
+{
+    if (m_stmt && m_db && m_db->isOpen() && m_db->m_generation == m_generation)
+        return true;
+    if (m_db)
+        m_db->setError(SQLITE_MISUSE, QStringLiteral("no open database connection"));
+    return false;
+}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_generation = other.m_generation;
+    }
+    return *this;
+}
+
+SqlStatement::~SqlStatement()
+{
+    finalize();
+}
+
+void SqlStatement::finalize()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);  // safe after sqlite3_close_v2 of its connection
+    m_stmt = nullptr;
+}
+
+int SqlStatement::parameterCount() const
+{
+    return m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
+}
+
+bool SqlStatement::bind(int index, const QVariant& value)
+{
+    if (!m_stmt)
+        return false;
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    return rc == SQLITE_OK;
+}
+
+bool SqlStatement::bindAll(const QVariantList& values)
+{
+    if (!m_stmt)
+        return false;
+    if (values.size() != parameterCount()) {
+        if (m_db)
+            m_db->setError(SQLITE_RANGE, QStringLiteral("wrong number of bound values"));
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < values.size(); ++i)
+        ok = bind(i + 1, values.at(i)) && ok;
+    return ok;
+}
+
+void SqlStatement::clearBindings()
+{
+    if (m_stmt)
+        sqlite3_clear_bindings(m_stmt);
+}
+
+std::optional<SqlResultSet> SqlStatement::select()
+{
+    if (!usable())
+        return std::nullopt;
+    SqlResultSet result;
+    const int columns = sqlite3_column_count(m_stmt);
+    result.m_columns.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        result.m_columns << name;
+        const QString key = name.toLower();
+        if (!result.m_index.contains(key))
+            result.m_index.insert(key, c);
+    }
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            appendCell(result.m_data, m_stmt, c);
+            result.m_ends.push_back(result.m_data.size());
+        }
+        ++result.m_rowCount;
+    }
+    if (rc != SQLITE_DONE) {
+        m_db->takeErrorFromHandle(rc);
+        sqlite3_reset(m_stmt);
+        return std::nullopt;
+    }
+    sqlite3_reset(m_stmt);
+    m_db->clearError();
+    return result;
+}
+
+bool SqlStatement::execute()
+{
+    if (!usable())
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        m_db->takeErrorFromHandle(rc);
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+    sqlite3_reset(m_stmt);
+    m_db->clearError();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// SqlDatabase
+
+SqlDatabase::SqlDatabase() = default;
+
+SqlDatabase::~SqlDatabase()
+{
+    close();
+}
+
+int SqlDatabase::genericErrorCode()
+{
+    return SQLITE_ERROR;
+}
+
+int SqlDatabase::misuseErrorCode()
+{
+    return SQLITE_MISUSE;
+}
+
+void SqlDatabase::setError(int code, const QString& message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void SqlDatabase::clearError()
+{
+    m_errorCode = 0;
+    m_errorMessage.clear();
+}
+
+void SqlDatabase::takeErrorFromHandle(int fallbackCode)
+{
+    if (!m_db) {
+        setError(fallbackCode ? fallbackCode : SQLITE_MISUSE, QStringLiteral("no open database connection"));
+        return;
+    }
+    int code = sqlite3_errcode(m_db);
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
+        code = fallbackCode ? fallbackCode : SQLITE_ERROR;
+    setError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+bool SqlDatabase::openHandle(int flags)
+{
+    close();
+    if (m_file.isEmpty()) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("no database file"));
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(QFileInfo(m_file).absoluteFilePath());
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("cannot open database"));
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    m_db = handle;
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, 2000);
+    return true;
+}
+
+bool SqlDatabase::applyKeyAndProbe()
+{
+    if (!m_key.isEmpty()) {
+        if (sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
+            takeErrorFromHandle(SQLITE_ERROR);
+            return false;
+        }
+        // The file format of SQLCipher 3. A build against SQLCipher 4 needs
+        // this to read and write our files; version 3 ignores it.
+        sqlite3_exec(m_db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+    }
+    // Reading the schema proves that the key (or its absence) fits the file.
+    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        takeErrorFromHandle(rc);
+        return false;
+    }
+    // Every page read from an encrypted file is decrypted; keep up to 32 MiB
+    // of decrypted pages so that repeated queries do not decrypt again.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool SqlDatabase::connect()
+{
+    if (!openHandle(SQLITE_OPEN_READWRITE))
+        return false;
+    if (!applyKeyAndProbe()) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        close();
+        setError(code, message);
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+bool SqlDatabase::createDatabaseFile()
+{
+    if (QFileInfo::exists(m_file)) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("the database file exists already"));
+        return false;
+    }
+    if (!openHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return false;
+    if (!applyKeyAndProbe()) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        close();
+        setError(code, message);
+        return false;
+    }
+    // Write the first page now, so that the new file is a whole (encrypted)
+    // database even before it gets its first table.
+    if (sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        takeErrorFromHandle(SQLITE_ERROR);
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        close();
+        setError(code, message);
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+bool SqlDatabase::commit()
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("no open database connection"));
+        return false;
+    }
+    if (sqlite3_get_autocommit(m_db)) {
+        clearError();
+        return true;
+    }
+    return execute(QStringLiteral("COMMIT"));
+}
+
+bool SqlDatabase::beginTransaction()
+{
+    return execute(QStringLiteral("BEGIN"));
+}
+
+bool SqlDatabase::rollback()
+{
+    if (m_db && sqlite3_get_autocommit(m_db))
+        return true;
+    return execute(QStringLiteral("ROLLBACK"));
+}
+
+void SqlDatabase::close()
+{
+    m_cache.clear();
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    ++m_generation;
+}
+
+bool SqlDatabase::isReadOnly() const
+{
+    return !m_db || sqlite3_db_readonly(m_db, "main") != 0;
+}
+
+SqlStatement SqlDatabase::prepare(const QString& sql)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("no open database connection"));
+        return SqlStatement(this, nullptr);
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt) {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        if (rc == SQLITE_OK)
+            setError(SQLITE_ERROR, QStringLiteral("empty statement"));
+        else
+            takeErrorFromHandle(rc);
+        return SqlStatement(this, nullptr);
+    }
+    clearError();
+    return SqlStatement(this, stmt);
+}
+
+SqlStatement* SqlDatabase::cachedStatement(const QString& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        it->second->clearBindings();
+        return it->second.get();
+    }
+    SqlStatement stmt = prepare(sql);
+    if (!stmt.isValid())
+        return nullptr;
+    if (m_cache.size() >= kStatementCacheSize)
+        m_cache.clear();
+    auto inserted = m_cache.emplace(sql, std::make_unique<SqlStatement>(std::move(stmt)));
+    return inserted.first->second.get();
+}
+
+std::optional<SqlResultSet> SqlDatabase::select(const QString& sql, const QVariantList& values)
+{
+    SqlStatement* stmt = cachedStatement(sql);
+    if (!stmt || !stmt->bindAll(values))
+        return std::nullopt;
+    return stmt->select();
+}
+
+bool SqlDatabase::execute(const QString& sql, const QVariantList& values)
+{
+    SqlStatement* stmt = cachedStatement(sql);
+    if (!stmt || !stmt->bindAll(values))
+        return false;
+    return stmt->execute();
+}
+
+bool SqlDatabase::insertRecord(const QString& table, const std::vector<std::pair<QString, QVariant>>& columns)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (const auto& [name, value] : columns) {
+        names << quoteIdentifier(name);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+    return execute(sql, values);
+}
+
+int SqlDatabase::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}

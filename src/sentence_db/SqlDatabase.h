@@ -1,0 +1,198 @@
+#pragma once
+// A small RAII wrapper around one SQLCipher connection: open or create a
+// file (optionally encrypted), prepared statements with bound parameters,
+// result sets read completely into memory, and the error of the last
+// statement. Nothing outside this wrapper sees a raw sqlite3 handle.
+//
+// Values are bound from QVariant: QString -> text (UTF-8), integer and bool
+// types -> 64-bit integer, double -> real, QByteArray -> blob, an invalid
+// QVariant or std::nullptr_t -> NULL. An empty QString binds as empty text.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlDatabase;
+
+// The rows of one SELECT, read into memory. Every value is text: integers as
+// plain digits, reals in SQLite's own text form, NULL as the empty text.
+// Starts on the first row.
+class SqlResultSet {
+public:
+    SqlResultSet() = default;
+
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return int(m_columns.size()); }
+    const QStringList& columnNames() const { return m_columns; }
+
+    void moveFirst() { m_row = 0; }
+    void moveNext()
+    {
+        if (m_row < rowCount())
+            ++m_row;
+    }
+    bool atEnd() const { return m_row >= rowCount(); }
+    int currentRow() const { return m_row; }
+
+    // The current row's value of the named column (case-insensitive, as SQL
+    // names are); empty when there is no current row or no such column.
+    QString value(const QString& column) const;
+    QString value(int column) const;
+    // Any row, any column.
+    QString valueAt(int row, int column) const;
+    QString valueAt(int row, const QString& column) const;
+    // The stored UTF-8 bytes of a cell, valid while the result set lives
+    // (for building large texts with one decoding).
+    QByteArrayView utf8At(int row, int column) const;
+    // Index of a named column, -1 when the result has none.
+    int columnIndex(const QString& column) const;
+
+private:
+    friend class SqlStatement;
+    QStringList m_columns;
+    QHash<QString, int> m_index;  // lower-case name -> first column of that name
+    // Every cell's UTF-8 bytes one after the other, row by row; cell i spans
+    // m_ends[i - 1] (0 for the first) to m_ends[i]. Decoded when asked for.
+    QByteArray m_data;
+    std::vector<qsizetype> m_ends;
+    int m_rowCount = 0;
+    int m_row = 0;
+};
+
+// One prepared statement. Parameters are numbered from 1 in the order of the
+// "?" placeholders. After select() or execute() the statement is reset and
+// can be bound and run again.
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+    ~SqlStatement();
+
+    // False when preparing failed (the connection then holds the error).
+    bool isValid() const { return m_stmt != nullptr; }
+    int parameterCount() const;
+
+    // Binds one value; false when the index is out of range or the
+    // statement is not valid.
+    bool bind(int index, const QVariant& value);
+    // Binds values to the parameters 1, 2, ... in order.
+    bool bindAll(const QVariantList& values);
+    void clearBindings();
+
+    // Runs the statement and reads all its rows. No result set when the
+    // statement is invalid or fails; the connection then holds the error.
+    std::optional<SqlResultSet> select();
+    // Runs the statement to its end, ignoring rows. True on success; the
+    // connection's error flag, code and message tell the outcome.
+    bool execute();
+
+private:
+    friend class SqlDatabase;
+    SqlStatement(SqlDatabase* db, sqlite3_stmt* stmt);
+    void finalize();
+    bool usable();
+
+    SqlDatabase* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    quint64 m_generation = 0;  // the connection's generation it was prepared on
+};
+
+// One connection. Destroying it closes it (see close()).
+class SqlDatabase {
+public:
+    SqlDatabase();
+    virtual ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // ---- Connecting --------------------------------------------------------
+    // The file to connect to; read back by callers that test it.
+    void setDatabaseFile(const QString& path) { m_file = path; }
+    QString databaseFile() const { return m_file; }
+    // The encryption key; empty for a plain SQLite file. Never logged.
+    void setEncryptionKey(const QByteArray& key) { m_key = key; }
+    bool hasEncryptionKey() const { return !m_key.isEmpty(); }
+    // Kept for the connection's users; SQLite itself has no user accounts.
+    void setUserName(const QString& name) { m_userName = name; }
+    QString userName() const { return m_userName; }
+    void setPassword(const QByteArray& password) { m_password = password; }
+
+    // Opens the existing database file read-write (never creates it),
+    // applies the key and proves it with a read of the schema. False, and
+    // closed, when the file is missing, unreadable or the key does not fit.
+    bool connect();
+    // Creates a new, empty database file (the file must not exist yet) and
+    // connects to it with the key. False when it cannot be created.
+    bool createDatabaseFile();
+    bool isOpen() const { return m_db != nullptr; }
+    // Ends an open transaction, if any. Outside a transaction every change
+    // is already durable, so this is then a successful no-op.
+    bool commit();
+    // Starts a transaction that lasts until commit() or rollback().
+    bool beginTransaction();
+    bool rollback();
+    // Releases every statement and closes the connection. Uncommitted work of
+    // an explicit transaction is rolled back.
+    void close();
+
+    // True when the engine itself refuses to write this connection's file.
+    bool isReadOnly() const;
+
+    // ---- Statements --------------------------------------------------------
+    // Prepares a statement; check isValid(). The statement must not outlive
+    // the connection.
+    SqlStatement prepare(const QString& sql);
+    // Prepares (or reuses) the statement, binds the values and reads every
+    // row. No result set when the statement fails or the connection is closed.
+    std::optional<SqlResultSet> select(const QString& sql, const QVariantList& values = {});
+    // Prepares (or reuses) the statement, binds the values and runs it.
+    bool execute(const QString& sql, const QVariantList& values = {});
+    // Inserts one row: the columns by name with their values.
+    bool insertRecord(const QString& table, const std::vector<std::pair<QString, QVariant>>& columns);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+
+    // ---- Outcome of the last statement ---------------------------------------
+    bool error() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+    // Sets the error as if a statement had failed with it (for checks made
+    // before a statement runs, such as a value that must be a number).
+    void setError(int code, const QString& message);
+    void clearError();
+
+    // The engine's code for a generic SQL error and for a closed connection.
+    static int genericErrorCode();
+    static int misuseErrorCode();
+
+private:
+    friend class SqlStatement;
+    bool openHandle(int flags);
+    bool applyKeyAndProbe();
+    void takeErrorFromHandle(int fallbackCode);
+    SqlStatement* cachedStatement(const QString& sql);
+
+    sqlite3* m_db = nullptr;
+    QString m_file;
+    QByteArray m_key;
+    QString m_userName;
+    QByteArray m_password;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+    quint64 m_generation = 1;  // counts on at every close
+    std::map<QString, std::unique_ptr<SqlStatement>> m_cache;
+};

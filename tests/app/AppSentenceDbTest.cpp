@@ -1,0 +1,303 @@
+// The application object's sentence-database methods: finding and opening
+// the file, creating one, the list properties, and the reports of failed
+// updates.
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "App.h"
+#include "FakeServices.h"
+#include "SentenceDbFixture.h"
+#include "TempDir.h"
+
+namespace {
+
+const QString kPrefsFileName = PreferencesClass::kFileName;
+
+class AppDb : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fakes::Bundle fake;
+    std::unique_ptr<App> app;
+    QString work, prefs;
+
+    void SetUp() override
+    {
+        work = tmp.file("work");
+        prefs = tmp.file("prefs");
+        QDir().mkpath(work);
+        QDir().mkpath(prefs);
+        fake.paths->working = work;
+        fake.paths->prefs = prefs;
+        fake.paths->program = tmp.file("program");
+        app = std::make_unique<App>(fake.take());
+        app->pPrefs = std::make_unique<PreferencesClass>();
+    }
+
+    // A small German database at `path`.
+    static void buildGerman(const QString& path, int bestGrade = 1)
+    {
+        SentenceDbFixture fx(path);
+        fx.saetze("Arbeitsverhalten", "Fleiß", "Alle", bestGrade, 1, 4, 1, {"_ arbeitet fleißig.", "Immer."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 2, 1, 4, 2, {"_ arbeitet meist fleißig."})
+            .saetze("Sozialverhalten", "Hilfe", "Alle", bestGrade, 1, 10, 3, {"Hilft."})
+            .standard("Versetzung", 1, 1, 0, "_ wird versetzt.")
+            .criterion("Arbeitsverhalten", "Sorgfalt", 1, "Arbeitet sauber", "1");
+        fx.close();
+    }
+
+    QString prefsFile() const { return QDir(prefs).filePath(kPrefsFileName); }
+    QString prefsText() const
+    {
+        QFile file(prefsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+}  // namespace
+
+TEST_F(AppDb, OpensTheFullPathOfThePreferencesWithoutRewritingThem)
+{
+    const QString path = tmp.file("elsewhere.rbd");
+    buildGerman(path, 6);
+    app->pPrefs->SetSentencesDBName(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_FALSE(QFile::exists(prefsFile()));
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), path);
+    // Best grade 6: grades descend.
+    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("6"));
+    EXPECT_FALSE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->GetSubCatSections("1", "Arbeitsverhalten", "Fleiß", "Alle"), QStringLiteral("6\n2"));
+    EXPECT_EQ(app->GetCategories("1"), 0);
+    EXPECT_EQ(app->pQMCategories, QStringLiteral("Fleiß : Alle\nHilfe : Alle"));  // Note = 6 OR Note = 0
+    EXPECT_TRUE(app->SentenceDBisEditable());
+}
+
+TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
+{
+    buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
+    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("Rodazizizaroveverid2010.avo"));
+    EXPECT_FALSE(QFile::exists(prefsFile()));
+    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+}
+
+TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)
+{
+    const QString chosen = tmp.file("gewählt/Satzbausteine.avo");
+    QDir().mkpath(tmp.file("gewählt"));
+    buildGerman(chosen);
+    fake.dialogs->openAnswers = {chosen};
+    ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"open Datenbank auswählen..."}));
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(chosen));
+    EXPECT_TRUE(prefsText().contains("SentencesDBName=" + QDir::toNativeSeparators(chosen)));
+    EXPECT_EQ(app->GetSuperCategories("1"), 0);
+    EXPECT_EQ(app->pQMSuperCategories, QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
+}
+
+TEST_F(AppDb, NothingFoundNothingChosenOrNothingOpenableGivesFalse)
+{
+    // Cancelled dialog.
+    app->pPrefs->SetSentencesDBName("fehlt.avo");
+    EXPECT_FALSE(app->OpenSentenceDBwithName("fehlt.avo"));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"open Datenbank auswählen..."}));
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
+    EXPECT_FALSE(QFile::exists(prefsFile()));
+    ASSERT_TRUE(app->pSentenceDB);
+    EXPECT_FALSE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+    EXPECT_FALSE(app->SentenceDBisEditable());
+
+    // A chosen file that is no database: False and not stored.
+    const QString junk = tmp.file("kaputt.avo");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    fake.dialogs->openAnswers = {junk};
+    EXPECT_FALSE(app->OpenSentenceDBwithName("fehlt.avo"));
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
+    EXPECT_FALSE(QFile::exists(prefsFile()));
+
+    // Every query on the failed connection is empty; nothing crashes.
+    EXPECT_EQ(app->GetCategories("1"), 0);
+    EXPECT_EQ(app->pQMCategories, QString());
+    EXPECT_EQ(app->GetStdCategories(), 0);
+    EXPECT_EQ(app->GetSentences2CatNumber(1, "1", false), QString());
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QString());
+}
+
+TEST_F(AppDb, OpensAPlainSQLiteFile)
+{
+    const QString path = tmp.file("plain.rbd");
+    {
+        SentenceDbFixture fx(path, SentenceDbFixture::Plain);
+        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
+    }
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
+}
+
+TEST_F(AppDb, QueriesWithoutAnyConnectionAreEmpty)
+{
+    ASSERT_FALSE(app->pSentenceDB);
+    app->pQMCategories = "alt";
+    EXPECT_EQ(app->GetCategories("1"), 0);
+    EXPECT_EQ(app->pQMCategories, QString());
+    EXPECT_EQ(app->GetMainCats("1", "O"), QString());
+    EXPECT_EQ(app->GetRandSentence2Category("O", "K", "S", "1", 1, false), QString());
+    EXPECT_FALSE(app->SentenceDBisEditable());
+}
+
+TEST_F(AppDb, ListPropertiesAndQueries)
+{
+    const QString path = tmp.file("s.avo");
+    buildGerman(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+
+    EXPECT_EQ(app->GetCategories("2"), 0);
+    EXPECT_EQ(app->pQMCategories, QStringLiteral("Fleiß : Alle\nHilfe : Alle"));
+    EXPECT_EQ(app->pQMCategoriesSuperCat, QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
+    EXPECT_EQ(app->GetSuperCategories("7"), 0);
+    EXPECT_EQ(app->pQMSuperCategories, QStringLiteral("Sozialverhalten"));
+    EXPECT_EQ(app->GetStdCategories(), 0);
+    EXPECT_EQ(app->pStdQMCategories, QStringLiteral("Versetzung"));
+    EXPECT_EQ(app->GetSubCatSections("2", "Arbeitsverhalten", "Fleiß", "Alle"), QStringLiteral("1\n2"));
+    EXPECT_EQ(app->GetSentences2Category("Fleiß : Alle 1", 2, false, true),
+              QStringLiteral("1-1  _ arbeitet fleißig.\n1-2  Immer.\n"));
+    EXPECT_EQ(app->GetAppendices2StdSentences("Versetzung", 1), QString());
+    EXPECT_EQ(app->getKopfnotenSentence("1", 5, true, false), QStringLiteral("Arbeitet sauber 1"));
+
+    fake.random->values = {0.9};
+    EXPECT_EQ(app->GetRandSentence2Category("Arbeitsverhalten", "Fleiß", "Alle", "1", 2, false),
+              QStringLiteral("Immer."));
+
+    // A class level nothing serves empties the properties.
+    EXPECT_EQ(app->GetCategories("11"), 0);
+    EXPECT_EQ(app->pQMCategories, QString());
+    EXPECT_EQ(app->pQMCategoriesSuperCat, QString());
+}
+
+TEST_F(AppDb, SentenceWriteBackReportsWhatItCouldNotWrite)
+{
+    const QString path = tmp.file("s.avo");
+    buildGerman(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    ASSERT_TRUE(app->InsertDBRec("Sozialverhalten", "Hilfe", "Alle", 1, 5, 10, 4, "Zweiter Bereich", ""));
+
+    EXPECT_TRUE(app->PutSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Neu'\rZwei"));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    // Durable at once: a second connection reads the change without a commit.
+    {
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(path));
+        EXPECT_EQ(other.getSentences2CatNumber(2, "3", false), QStringLiteral("Neu'\nZwei"));
+    }
+
+    const QString notUnique = QStringLiteral(
+        "plain FEHLER\n\nFehler beim Aktualisieren der Formulierungen: keine eindeutige Satzgruppe gefunden.");
+    EXPECT_FALSE(app->PutSentences2Category("Arbeitsverhalten", "Fleiß", "Fehlt", "2", 3, false, "X"));
+    EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 7, false, "X"));  // two records serve 7
+    EXPECT_EQ(fake.dialogs->log, QStringList({notUnique, notUnique}));
+    EXPECT_EQ(app->GetSentences2CatNumber(3, "7", false), QStringLiteral("Hilft."));
+
+    fake.dialogs->log.clear();
+    ASSERT_TRUE(app->pSentenceDB->execute(
+        "CREATE TRIGGER nein BEFORE UPDATE ON Saetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+    EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 2, false, "X"));
+    EXPECT_EQ(fake.dialogs->log,
+              QStringList({"plain FEHLER\n\nFehler beim Aktualisieren der Formulierungen:19"}));
+}
+
+TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
+{
+    const QString path = tmp.file("s.avo");
+    buildGerman(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Arbeitsverhalten"));
+    EXPECT_EQ(app->GetKopfnotenSubCats("Arbeitsverhalten"), QStringLiteral("Sorgfalt"));
+
+    EXPECT_TRUE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 2.5));
+    EXPECT_TRUE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "Arbeitet sehr sauber"));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    {
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(path));
+        auto row = other.select("SELECT Gewicht, Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 1 AND Satznr = 0");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value("Gewicht"), QStringLiteral("2.5"));
+        EXPECT_EQ(row->value("Satz"), QStringLiteral("Arbeitet sehr sauber"));
+    }
+
+    ASSERT_TRUE(app->pSentenceDB->execute(
+        "CREATE TRIGGER nein BEFORE UPDATE ON Kopfnotensaetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+    EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
+    EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"plain FEHLER\n\nFehler beim Aktualisieren der Kopfnoten-Gewichtung:19",
+                                              "plain FEHLER\n\nFehler beim Aktualisieren der SGN-Formulierung:19"}));
+}
+
+TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)
+{
+    // A bare name goes into the working directory; the file is encrypted.
+    ASSERT_TRUE(app->CreateDB("Rodazizizaroveverid2010.avo", true, true, true, true));
+    const QString path = QDir(work).filePath("Rodazizizaroveverid2010.avo");
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_TRUE(app->InsertDBRec("O", "K", "", 1, 1, 4, 1, "Satz", ""));
+    EXPECT_TRUE(app->InsertStdDBRec("Kat", 1, 1, 0, "Standard"));
+    EXPECT_TRUE(app->InsertKopfnotenDBRec("Kopf", "Unter", 1, 0, "Kriterium", "", "1"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+    }
+    // The created connection keeps the initial grade settings.
+    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "Alle", "1", 2, false, false), QStringLiteral("Satz"));
+
+    // Only the conduct-grade table: the others keep their rows.
+    ASSERT_TRUE(app->CreateDB("Rodazizizaroveverid2010.avo", false, false, false, true));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "Alle", "1", 2, false, false), QStringLiteral("Satz"));
+    EXPECT_EQ(app->GetSentences2CategoryStd("Kat"), QStringLiteral("Standard"));
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QString());
+
+    // Saetze asked for again: the engine's message, and still True.
+    ASSERT_TRUE(app->CreateDB("Rodazizizaroveverid2010.avo", false, true, false, false));
+    ASSERT_EQ(fake.dialogs->log.size(), 1);
+    EXPECT_TRUE(fake.dialogs->log.first().contains("already exists"));
+
+    // All flags on the existing file: replaced by an empty one.
+    ASSERT_TRUE(app->CreateDB(path, true, true, true, true));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "Alle", "1", 2, false, false), QString());
+    EXPECT_EQ(app->GetStdCategories(), 0);
+    EXPECT_EQ(app->pStdQMCategories, QString());
+
+    // No file to connect to: False, no message, the connection stays.
+    fake.dialogs->log.clear();
+    SentenceDatabase* before = app->pSentenceDB.get();
+    EXPECT_FALSE(app->CreateDB("fehlt.avo", false, true, true, true));
+    EXPECT_EQ(app->pSentenceDB.get(), before);
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(work).filePath("fehlt.avo")));
+}
+
+TEST_F(AppDb, RefusedInsertsAreReported)
+{
+    ASSERT_TRUE(app->CreateDB("leer.avo", true, false, false, false));
+    EXPECT_FALSE(app->InsertDBRec("O", "K", "S", 1, 2, 4, 7, "Satz", ""));
+    EXPECT_FALSE(app->InsertStdDBRec("Kat", 1, 2, 0, "Standard"));
+    EXPECT_FALSE(app->InsertKopfnotenDBRec("Kopf", "Unter", 3, 0, "Kriterium", "", "1"));
+    ASSERT_EQ(fake.dialogs->log.size(), 3);
+    EXPECT_TRUE(fake.dialogs->log[0].startsWith("plain no such table: Saetze"));
+    EXPECT_TRUE(fake.dialogs->log[0].endsWith(": 20007"));
+    EXPECT_TRUE(fake.dialogs->log[1].endsWith(": Kat-120"));
+    EXPECT_TRUE(fake.dialogs->log[2].endsWith(": Kopf-30Kriterium"));
+}
