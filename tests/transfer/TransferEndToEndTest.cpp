@@ -185,6 +185,7 @@ class TransferEndToEnd : public ::testing::Test {
 protected:
     static inline std::string s_skip;
     static inline std::string s_failure;
+    static inline bool s_germanKeys = false;  // a German keyboard layout, as a teacher's desktop has
     static inline Child* s_xvfb = nullptr;
     static inline Child* s_openbox = nullptr;
     static inline QTemporaryDir* s_dir = nullptr;
@@ -216,6 +217,9 @@ protected:
             s_failure = "openbox did not start";
             return;
         }
+        // Typed text comes through reliably where its characters are on the
+        // keyboard layout (see setSelectionRT65).
+        s_germanKeys = onPath("setxkbmap") && std::system("setxkbmap de >/dev/null 2>&1") == 0;
         qputenv("QT_QPA_PLATFORM", "xcb");
         s_qapp = new QApplication(s_argc, s_argv);
 
@@ -399,6 +403,19 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
             const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
             app().TransferSentence(text);
             EXPECT_EQ(fileText(received), text);
+
+            if (QString::fromLatin1(c.creator) == QLatin1String("MSWD")) {
+                // Word under the custom connection: typed straight into its
+                // window, found by its class although we are in front.
+                ASSERT_TRUE(activateOwnWindow());
+                app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
+                const QString typed = s_germanKeys ? QStringLiteral("-n Grüße für Wörter")
+                                                   : QStringLiteral("-n Gruesse fuer Woerter");
+                app().TransferSentence(typed);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(received) == text + typed; }, 8000))
+                    << "received: " << fileText(received).toStdString();
+                EXPECT_EQ(s_own->toPlainText(), QString());
+            }
         }
         TearDown();
         QFile::remove(received);
