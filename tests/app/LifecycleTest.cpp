@@ -214,7 +214,7 @@ TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
     EXPECT_FALSE(app->pSentenceDB->isOpen());
 }
 
-TEST_F(LifecycleTest, DISABLED_NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)
+TEST_F(LifecycleTest, NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)
 {
     struct Case {
         bool prefs, startingUp, locked, captures;
