@@ -56,19 +56,43 @@ HeadRatingWindow::HeadRatingWindow()
     TargetProcNameField = ui::makeLabel(m_content, "TargetProcNameField", QStringLiteral(" -"),
                                         QRect(274, 346, 247, 16), ui::systemFont(10, true), Qt::AlignLeft, false);
     m_anchors->lock(TargetProcNameField, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
-    LockBevelButton = new QPushButton(m_content);
-    LockBevelButton->setObjectName("LockBevelButton");
-    LockBevelButton->setGeometry(559, 341, 26, 26);
-    LockBevelButton->setFocusPolicy(Qt::NoFocus);
-    LockBevelButton->setFlat(true);
-    m_anchors->lock(LockBevelButton, ui::Anchors::Right | ui::Anchors::Bottom);
+    m_lockButton = new QPushButton(m_content);
+    m_lockButton->setObjectName("LockBevelButton");
+    m_lockButton->setGeometry(559, 341, 26, 26);
+    m_lockButton->setFocusPolicy(Qt::NoFocus);
+    m_lockButton->setFlat(true);
+    m_lockButton->setIconSize(QSize(20, 20));
+    m_anchors->lock(m_lockButton, ui::Anchors::Right | ui::Anchors::Bottom);
+    connect(m_lockButton, &QPushButton::clicked, this, [] {
+        if (App::exists())
+            App::instance().ToggleLinkLock();
+    });
 
     connect(PrenameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
     connect(NameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
 
     AddMenuHandlers();
+    if (App::exists()) {
+        App& app = App::instance();
+        app.registerTargetDisplay(this);
+        if (app.pPrefs)
+            app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
+    }
     show();
+    ShowTargetProcessName();
     dirty = false;
+}
+
+HeadRatingWindow::~HeadRatingWindow()
+{
+    if (App::exists())
+        App::instance().unregisterTargetDisplay(this);
+}
+
+void HeadRatingWindow::ShowTargetProcessName()
+{
+    const App* app = App::exists() ? &App::instance() : nullptr;
+    TargetProcNameField->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
 }
 
 void HeadRatingWindow::AddMenuHandlers()

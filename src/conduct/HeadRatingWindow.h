@@ -5,8 +5,10 @@
 // unsaved changes.
 
 #include <QMainWindow>
+#include <QPushButton>
 
 #include "AppWindows.h"
+#include "TargetDisplay.h"
 
 class ExtendedEditField;
 class QLabel;
@@ -15,11 +17,12 @@ namespace ui {
 class Anchors;
 }
 
-class HeadRatingWindow : public QMainWindow, public appwindows::PupilWindow {
+class HeadRatingWindow : public QMainWindow, public appwindows::PupilWindow, public TargetDisplay {
     Q_OBJECT
 public:
     // Made visible, with an empty pupil; it deletes itself when closed.
     HeadRatingWindow();
+    ~HeadRatingWindow() override;
     // Tells App how to make conduct-grade windows.
     static void registerClass();
 
@@ -34,7 +37,6 @@ public:
     ExtendedEditField* NameEditField = nullptr;
     QLabel* StaticText4 = nullptr;
     QLabel* TargetProcNameField = nullptr;
-    QPushButton* LockBevelButton = nullptr;
 
     // appwindows::PupilWindow
     QWidget* widget() override { return this; }
@@ -58,12 +60,18 @@ public:
     bool doSaveAsDocument();
     void DoTransfer();
 
+    // TargetDisplay: the target label and the lock button.
+    Kind targetDisplayKind() const override { return Kind::Pupil; }
+    void ShowTargetProcessName() override;
+    QAbstractButton* LockBevelButton() override { return m_lockButton; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void AddMenuHandlers();
     QString defaultDocumentName() const;
+    QPushButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;
 };

@@ -84,15 +84,52 @@ SentenceWindow::SentenceWindow()
     TargetProcNameField = ui::makeLabel(m_content, "TargetProcNameField", QStringLiteral(" -"),
                                         QRect(278, 438, 367, 16), ui::systemFont(10, true), Qt::AlignLeft, false);
     m_anchors->lock(TargetProcNameField, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
-    LockBevelButton = new QPushButton(m_content);
-    LockBevelButton->setObjectName("LockBevelButton");
-    LockBevelButton->setGeometry(672, 433, 26, 26);
-    LockBevelButton->setFocusPolicy(Qt::NoFocus);
-    LockBevelButton->setFlat(true);
-    m_anchors->lock(LockBevelButton, ui::Anchors::Right | ui::Anchors::Bottom);
+    m_lockButton = new QPushButton(m_content);
+    m_lockButton->setObjectName("LockBevelButton");
+    m_lockButton->setGeometry(672, 433, 26, 26);
+    m_lockButton->setFocusPolicy(Qt::NoFocus);
+    m_lockButton->setFlat(true);
+    m_lockButton->setIconSize(QSize(20, 20));
+    m_anchors->lock(m_lockButton, ui::Anchors::Right | ui::Anchors::Bottom);
+    connect(m_lockButton, &QPushButton::clicked, this, &SentenceWindow::LockBevelButton_Action);
+    LockBevelButton_Open();
 
     PrenameEditField->setFocus();
     AddMenuHandlers();
+    if (App::exists()) {
+        App::instance().registerTargetDisplay(this);
+        ShowTargetProcessName();
+    }
+}
+
+SentenceWindow::~SentenceWindow()
+{
+    if (App::exists())
+        App::instance().unregisterTargetDisplay(this);
+}
+
+void SentenceWindow::ShowTargetProcessName()
+{
+    const App* app = App::exists() ? &App::instance() : nullptr;
+    TargetProcNameField->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
+}
+
+void SentenceWindow::ShowBusyGettingTargetName()
+{
+    TargetProcNameField->setText(kBusyGettingTargetName);
+    TargetProcNameField->repaint();
+}
+
+void SentenceWindow::LockBevelButton_Open()
+{
+    if (App::exists() && App::instance().pPrefs)
+        App::instance().SetLinkLock(m_lockButton, App::instance().pPrefs->GetLinkLocked());
+}
+
+void SentenceWindow::LockBevelButton_Action()
+{
+    if (App::exists())
+        App::instance().ToggleLinkLock();
 }
 
 void SentenceWindow::AddMenuHandlers()

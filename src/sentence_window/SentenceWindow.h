@@ -4,6 +4,9 @@
 // quitting), and "Satzbausteine öffnen" shows the same instance again.
 
 #include <QMainWindow>
+#include <QPushButton>
+
+#include "TargetDisplay.h"
 #include <vector>
 
 class ExtendedEditField;
@@ -14,7 +17,7 @@ namespace ui {
 class Anchors;
 }
 
-class SentenceWindow : public QMainWindow {
+class SentenceWindow : public QMainWindow, public TargetDisplay {
     Q_OBJECT
 public:
     // The one main window, made (and shown) when none exists.
@@ -30,7 +33,6 @@ public:
     ExtendedEditField* SubNoEditField = nullptr;
     QLabel* StaticText7 = nullptr;
     QLabel* TargetProcNameField = nullptr;
-    QPushButton* LockBevelButton = nullptr;
 
     // Menu handlers and menu update.
     bool _TransferMenuItem_Action();
@@ -43,12 +45,23 @@ public:
     // Hands the active tab's text to the transfer.
     void DoTransfer();
 
+    // TargetDisplay: the target label and the lock button.
+    Kind targetDisplayKind() const override { return Kind::Main; }
+    void ShowTargetProcessName() override;
+    void ShowBusyGettingTargetName() override;
+    QAbstractButton* LockBevelButton() override { return m_lockButton; }
+    void LockBevelButton_Open();
+    void LockBevelButton_Action();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+    ~SentenceWindow() override;
+
 private:
     SentenceWindow();
+    QPushButton* m_lockButton = nullptr;
     void AddMenuHandlers();
     void placeTabControls();
     QWidget* m_content = nullptr;

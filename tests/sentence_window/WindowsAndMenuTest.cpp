@@ -2,6 +2,7 @@
 // enabled states, "Schließen", "Satzbausteine öffnen", the pupil commands.
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -266,6 +267,45 @@ TEST_F(WindowsTest, PreferencesCommandShowsTheOneDialog)
     EXPECT_EQ(first->windowModality(), Qt::ApplicationModal);
     app->_EditPrefsMenuItem_Action();
     EXPECT_EQ(&PrefsDialog::instance(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsTest, BothWindowKindsShowTheCapturedTargetAndFollowTheLock)
+{
+    fake->pictures->images["closeLock"] = QImage(16, 16, QImage::Format_ARGB32);
+    fake->pictures->images["openlock"] = QImage(16, 16, QImage::Format_ARGB32);
+    SentenceWindow& main = SentenceWindow::instance();
+    HeadRatingWindow* pupil = newPupil();
+    EXPECT_TRUE(main.TargetProcNameField->text().isEmpty());
+
+    fake->scripts->answers["getFrontprocess"] = "MSWD";
+    fake->scripts->answers["getFrontprocessname"] = "Microsoft Word";
+    QString labelWhileCapturing;
+    fake->scripts->onRun = [&](const QString&) { labelWhileCapturing = main.TargetProcNameField->text(); };
+    app->setTargetProcessName();
+    const QString target = app->pPrefs->GetTargetProcessName();
+    EXPECT_FALSE(target.isEmpty());
+    EXPECT_EQ(labelWhileCapturing, kBusyGettingTargetName);
+    EXPECT_EQ(main.TargetProcNameField->text(), target);
+    EXPECT_EQ(pupil->TargetProcNameField->text(), target);
+
+    QAbstractButton* mainLock = main.LockBevelButton();
+    QAbstractButton* pupilLock = pupil->LockBevelButton();
+    const qint64 openKey = mainLock->icon().cacheKey();
+    QTest::mouseClick(mainLock, Qt::LeftButton);
+    EXPECT_TRUE(app->pPrefs->GetLinkLocked());
+    EXPECT_NE(mainLock->icon().cacheKey(), openKey);
+    EXPECT_EQ(pupilLock->icon().pixmap(16).toImage(), mainLock->icon().pixmap(16).toImage());
+
+    // A closed pupil window is no longer told anything.
+    pupil->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->pPrefs->SetLinkLocked(false);
+    app->setTargetProcessName();
+    EXPECT_EQ(main.TargetProcNameField->text(), target);
 }
 
 }  // namespace
