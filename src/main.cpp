@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QPointer>
 #include <exception>
 
@@ -69,6 +70,10 @@ int main(int argc, char* argv[])
     {
         App app(platform::makeQtServices());
         Menu::instance();
+#ifdef Q_OS_MACOS
+        // The application's own menu bar, shown while no window is open.
+        QPointer<QMenuBar> applicationMenuBar = Menu::instance().makeMenuBar(nullptr);
+#endif
         app._ApplicationAddMenuHandlers();
         SentenceWindow::registerClass();
         HeadRatingWindow::registerClass();
@@ -88,6 +93,9 @@ int main(int argc, char* argv[])
             windows << w;
         for (const QPointer<QWidget>& w : windows)
             delete w.data();
+#ifdef Q_OS_MACOS
+        delete applicationMenuBar.data();
+#endif
         Menu::destroyInstance();
     }
     return code;
