@@ -21,6 +21,7 @@
 #include "LargeDatabase.h"
 #include "RawQueries.h"
 #include "SentenceDatabase.h"
+#include "SentenceStatements.h"
 
 namespace {
 
@@ -35,27 +36,17 @@ const QString kSuper = QStringLiteral("Arbeitsverhalten");
 const QString kCategory = QStringLiteral("Kategorie 1");
 const QString kSubCategory = QStringLiteral("Bereich 1");
 
-// The statements SentenceDatabase runs (src/sentence_db/SentenceDatabase.cpp).
-const std::string kCategoriesSql =
-    "SELECT Oberkategorie, Kategorie, Subkategorie, Nr FROM Saetze WHERE (Note = ? OR Note = 0) "
-    "and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr";
-const std::string kSuperSql =
-    "SELECT Oberkategorie FROM Saetze WHERE (Note = ? OR Note = 0) and Startklasse <= ? "
-    "AND Endklasse >= ? GROUP BY Oberkategorie ORDER BY MIN(Nr)";
-const std::string kStdSql = "SELECT DISTINCT Kategorie FROM Standardsaetze ORDER BY Kategorie";
-const std::string kMainSql =
-    "SELECT Kategorie FROM Saetze WHERE Oberkategorie = ? and (Note = ? OR Note = 0) and "
-    "Startklasse <= ? AND Endklasse >= ? GROUP BY Kategorie ORDER BY MIN(Nr)";
-const std::string kSubSql =
-    "SELECT Subkategorie FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
-    "(Note = ? OR Note = 0) and Startklasse <= ? AND Endklasse >= ? GROUP BY Subkategorie ORDER BY MIN(Nr)";
-const std::string kGradesSql =
-    "SELECT DISTINCT Note FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
-    "Subkategorie = ? and Startklasse <= ? AND Endklasse >= ? ORDER BY Note ASC";
+// The statements SentenceDatabase runs, word for word.
+const std::string kCategoriesSql = sentence_sql::kCategories;
+const std::string kSuperSql = sentence_sql::kSuperCategories;
+const std::string kStdSql = sentence_sql::kStdCategories;
+const std::string kMainSql = sentence_sql::kMainCategories;
+const std::string kSubSql = sentence_sql::kSubCategories;
+const std::string kGradesSql = std::string(sentence_sql::kGradesHead) + "ASC";
 const std::string kSentenceSql =
-    "select Sentences, Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
-    "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ?";
-const std::string kNumberSql = "select Sentences from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ?";
+    std::string(sentence_sql::kSelect) + "Sentences" + sentence_sql::kSentencesByKeysTail;
+const std::string kNumberSql =
+    std::string(sentence_sql::kSelect) + "Sentences" + sentence_sql::kSentencesByNumberTail;
 
 std::string utf8(const QString& s)
 {

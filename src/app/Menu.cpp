@@ -315,6 +315,23 @@ void Menu::update()
     updateStandardEditItems();
 }
 
+namespace {
+
+// Edit states of a multi-line text control (QTextEdit or QPlainTextEdit).
+template <typename Edit>
+void textEditStates(const Edit& edit, bool& undo, bool& cut, bool& copy, bool& paste, bool& clear)
+{
+    const bool editable = !edit.isReadOnly();
+    const bool selected = edit.textCursor().hasSelection();
+    undo = editable && edit.document()->isUndoAvailable();
+    cut = editable && selected;
+    copy = selected;
+    paste = editable;
+    clear = editable && selected;
+}
+
+}  // namespace
+
 void Menu::updateStandardEditItems()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -328,21 +345,9 @@ void Menu::updateStandardEditItems()
         paste = editable;
         clear = editable && line->hasSelectedText();
     } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
-        const bool editable = !text->isReadOnly();
-        const bool selected = text->textCursor().hasSelection();
-        undo = editable && text->document()->isUndoAvailable();
-        cut = editable && selected;
-        copy = selected;
-        paste = editable;
-        clear = editable && selected;
+        textEditStates(*text, undo, cut, copy, paste, clear);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        const bool editable = !plain->isReadOnly();
-        const bool selected = plain->textCursor().hasSelection();
-        undo = editable && plain->document()->isUndoAvailable();
-        cut = editable && selected;
-        copy = selected;
-        paste = editable;
-        clear = editable && selected;
+        textEditStates(*plain, undo, cut, copy, paste, clear);
     }
     m_byName.value("EditUndo")->setEnabled(undo);
     m_byName.value("EditCut")->setEnabled(cut);

@@ -1,5 +1,7 @@
 #include "SentenceDatabase.h"
 
+#include "SentenceStatements.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -278,11 +280,7 @@ QStringList SentenceDatabase::createTables(bool saetze, bool standardsaetze, boo
 // ---------------------------------------------------------------------------
 // Categories and grades
 //
-// The distinct lists are ordered by the smallest record number of each value
-// (GROUP BY ... ORDER BY MIN(Nr)); a DISTINCT list ordered by a column it does
-// not select has no defined order in SQLite. Ties, and the queries that read
-// only the first matching record, follow the table order (rowid), so that
-// the optional indexes never change a result.
+// The statements and why they are ordered as they are: SentenceStatements.h.
 
 SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& classLevel)
 {
@@ -292,8 +290,7 @@ SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& c
     if (!best || !level)
         return lists;
     const std::optional<SqlResultSet> rows = select(
-        QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Nr FROM Saetze WHERE (Note = ? OR Note = 0) "
-                       "and Startklasse <= ? AND Endklasse >= ? ORDER BY Nr, rowid"),
+        QLatin1String(sentence_sql::kCategories),
         {*best, *level, *level});
     if (!rows)
         return lists;
@@ -319,10 +316,8 @@ QString SentenceDatabase::getSuperCategories(const QString& classLevel)
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!best || !level)
         return QString();
-    return singleColumnList(
-        QStringLiteral("SELECT Oberkategorie FROM Saetze WHERE (Note = ? OR Note = 0) and Startklasse <= ? "
-                       "AND Endklasse >= ? GROUP BY Oberkategorie ORDER BY MIN(Nr), MIN(rowid)"),
-        {*best, *level, *level});
+    static const QString sql = QLatin1String(sentence_sql::kSuperCategories);
+    return singleColumnList(sql, {*best, *level, *level});
 }
 
 QString SentenceDatabase::getMainCats(const QString& classLevel, const QString& superCategory)
@@ -331,10 +326,8 @@ QString SentenceDatabase::getMainCats(const QString& classLevel, const QString& 
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!best || !level)
         return QString();
-    return singleColumnList(
-        QStringLiteral("SELECT Kategorie FROM Saetze WHERE Oberkategorie = ? and (Note = ? OR Note = 0) and "
-                       "Startklasse <= ? AND Endklasse >= ? GROUP BY Kategorie ORDER BY MIN(Nr), MIN(rowid)"),
-        {superCategory, *best, *level, *level});
+    static const QString sql = QLatin1String(sentence_sql::kMainCategories);
+    return singleColumnList(sql, {superCategory, *best, *level, *level});
 }
 
 QString SentenceDatabase::getSubCats(const QString& classLevel, const QString& superCategory,
@@ -344,11 +337,8 @@ QString SentenceDatabase::getSubCats(const QString& classLevel, const QString& s
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!best || !level)
         return QString();
-    return singleColumnList(
-        QStringLiteral("SELECT Subkategorie FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
-                       "(Note = ? OR Note = 0) and Startklasse <= ? AND Endklasse >= ? "
-                       "GROUP BY Subkategorie ORDER BY MIN(Nr), MIN(rowid)"),
-        {superCategory, category, *best, *level, *level});
+    static const QString sql = QLatin1String(sentence_sql::kSubCategories);
+    return singleColumnList(sql, {superCategory, category, *best, *level, *level});
 }
 
 QString SentenceDatabase::getSubCatSections(const QString& classLevel, const QString& superCategory,
@@ -357,9 +347,7 @@ QString SentenceDatabase::getSubCatSections(const QString& classLevel, const QSt
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level)
         return QString();
-    static const QString head =
-        QStringLiteral("SELECT DISTINCT Note FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
-                       "Subkategorie = ? and Startklasse <= ? AND Endklasse >= ? ORDER BY Note ");
+    static const QString head = QLatin1String(sentence_sql::kGradesHead);
     static const QString ascending = head + QStringLiteral("ASC");
     static const QString descending = head + QStringLiteral("DESC");
     return singleColumnList(pHasNoteOrderASC ? ascending : descending,
@@ -371,7 +359,8 @@ QString SentenceDatabase::getSubCatSections(const QString& classLevel, const QSt
 
 QString SentenceDatabase::getStdCategories()
 {
-    return singleColumnList(QStringLiteral("SELECT DISTINCT Kategorie FROM Standardsaetze ORDER BY Kategorie"), {});
+    static const QString sql = QLatin1String(sentence_sql::kStdCategories);
+    return singleColumnList(sql, {});
 }
 
 QString SentenceDatabase::getSentences2CategoryStd(const QString& category)
@@ -414,10 +403,7 @@ QString SentenceDatabase::getSentences2Category(const QString& superCategory, co
                                                 const QString& subCategory, const QString& grade, int classLevel,
                                                 bool useDu, bool numbered)
 {
-    static const SentencesStatement sql("select ",
-                                        ", Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
-                                        "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ? "
-                                        "ORDER BY rowid");
+    static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByKeysTail);
     return firstRecordSentences(sql(useDu), {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
@@ -429,9 +415,7 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
     const std::optional<QVariant> grade = bareNumber(parts.grade);
     if (!grade)
         return QString();
-    static const SentencesStatement sql("select ",
-                                        ", Nr from Saetze where Kategorie = ? and Subkategorie = ? and Note = ? "
-                                        "and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByCategoryLineTail);
     return firstRecordSentences(sql(useDu), {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
@@ -441,8 +425,7 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level)
         return QString();
-    static const SentencesStatement sql(
-        "select ", " from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByNumberTail);
     const std::optional<SqlResultSet> rows = select(sql(useDu), {QString::number(nr), *level, *level});
     if (!rows || rows->rowCount() == 0)
         return QString();

@@ -322,16 +322,21 @@ bool SqlDatabase::applyKeyAndProbe()
     return true;
 }
 
+bool SqlDatabase::closeKeepingError()
+{
+    const int code = m_errorCode;
+    const QString message = m_errorMessage;
+    close();
+    setError(code, message);
+    return false;
+}
+
 bool SqlDatabase::connect()
 {
     if (!openHandle(SQLITE_OPEN_READWRITE))
         return false;
     if (!applyKeyAndProbe()) {
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        close();
-        setError(code, message);
-        return false;
+        return closeKeepingError();
     }
     clearError();
     return true;
@@ -346,22 +351,14 @@ bool SqlDatabase::createDatabaseFile()
     if (!openHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return false;
     if (!applyKeyAndProbe()) {
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        close();
-        setError(code, message);
-        return false;
+        return closeKeepingError();
     }
     // Write the first page now, so that the new file is a whole (encrypted)
     // database even before it gets its first table.
     if (sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
         takeErrorFromHandle(SQLITE_ERROR);
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        close();
-        setError(code, message);
-        return false;
+        return closeKeepingError();
     }
     clearError();
     return true;

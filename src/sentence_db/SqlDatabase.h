@@ -183,6 +183,8 @@ private:
     bool openHandle(int flags);
     bool applyKeyAndProbe();
     void takeErrorFromHandle(int fallbackCode);
+    // Closes the connection after a failure; the failure stays readable.
+    bool closeKeepingError();
     SqlStatement* cachedStatement(const QString& sql);
 
     sqlite3* m_db = nullptr;
