@@ -1,0 +1,22 @@
+#pragma once
+// A large sentence database for the benchmark: 20,000 Saetze records over the
+// ten class levels with four to eight sentences each, a full conduct-grade
+// catalogue (two main categories, three sub-categories each, nine criteria
+// each) and a set of standard sentences.
+
+#include <QString>
+#include <QStringList>
+
+namespace bench {
+
+struct LargeDatabaseShape {
+    int records = 20000;
+    QStringList superCategories;  // in record-number order
+};
+
+// Writes the database to `path` (which must not exist), encrypted with the
+// program's key, through the program's insert methods; with `indexes` the
+// optional indexes of our own files are added (SentenceDatabase::createIndexes). Throws std::runtime_error on failure.
+LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes);
+
+}  // namespace bench
