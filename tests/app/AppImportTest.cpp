@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "DemoSource.h"
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
@@ -272,4 +273,143 @@ TEST_F(AppImport, KeepingADatabaseThatIsNotThereCreatesNothing)
     // The program keeps running on the database it had.
     EXPECT_TRUE(databaseWorks());
     EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
+}
+
+// ---------------------------------------------------------------------------
+// The demo databases, imported from tables made of their sources
+
+namespace {
+
+// The three import tables of a demo source folder, in Mac Roman, the way an
+// old export would have written them.
+struct DemoTables {
+    QString sentences, standard, kopfnoten;
+};
+
+QString tabbed(const QStringList& fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+
+void writeMacRoman(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString text = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');  // the old Mac's line end
+    const QByteArray bytes = text::toMacRoman(text);
+    // Every character of the sources has its Mac Roman byte.
+    ASSERT_EQ(text::fromMacRoman(bytes), text) << path.toStdString();
+    file.write(bytes);
+}
+
+DemoTables writeDemoTables(const demo::Sources& src, const QString& folder)
+{
+    DemoTables tables{QDir(folder).filePath("saetze.txt"), QDir(folder).filePath("standardsaetze.txt"),
+                      QDir(folder).filePath("kopfnoten.txt")};
+    QStringList lines;
+    for (const demo::SentenceRecord& r : src.records) {
+        for (int i = 0; i < r.sentences.size(); ++i) {
+            lines << tabbed({r.oberkategorie, QString::number(r.note), QString::number(r.nr),
+                             QStringLiteral("%1-%2").arg(r.nr).arg(i + 1), r.kategorie,
+                             // "Alle" is what an empty sub-category field stands for.
+                             r.subkategorie == QLatin1String("Alle") ? QString() : r.subkategorie, r.sentences[i],
+                             r.duSentences.isEmpty() ? QString() : r.duSentences[i], QString::number(r.startklasse),
+                             QString::number(r.endklasse)});
+        }
+    }
+    writeMacRoman(tables.sentences, lines);
+    lines.clear();
+    for (const demo::StandardRow& s : src.standardRows) {
+        lines << tabbed({s.kategorie, QString::number(s.katnr), QString::number(s.satznr),
+                         QString::number(s.appendixnr), s.sentence});
+    }
+    writeMacRoman(tables.standard, lines);
+    lines.clear();
+    for (const demo::Criterion& c : src.criteria) {
+        for (int k = 0; k <= 5; ++k) {
+            lines << tabbed({c.kategorie, c.unterkategorie, QString::number(c.satzgruppennr), QString::number(k),
+                             c.satz[k], c.duSatz[k], k == 0 && c.aenderbar ? QStringLiteral("1") : QStringLiteral("0")});
+        }
+    }
+    writeMacRoman(tables.kopfnoten, lines);
+    return tables;
+}
+
+// A record without Du forms: the built database stores the empty text, the
+// import one empty Du line per sentence (both texts keep the same number of
+// lines), which reads as the same nothing.
+QStringList withoutEmptyDuLines(QStringList rows)
+{
+    for (QString& row : rows) {
+        const qsizetype bar = row.lastIndexOf(QLatin1Char('|'));
+        if (row.mid(bar + 1).count(QLatin1Char('/')) == row.size() - bar - 1)
+            row.truncate(bar + 1);
+    }
+    return rows;
+}
+
+// Equal row lists; a difference is shown as its first differing row.
+void expectSameRows(const QStringList& imported, const QStringList& built, const char* table)
+{
+    SCOPED_TRACE(table);
+    EXPECT_EQ(imported.size(), built.size());
+    for (qsizetype i = 0; i < std::min(imported.size(), built.size()); ++i) {
+        if (imported[i] != built[i]) {
+            ADD_FAILURE() << "row " << i << "\n imported: " << imported[i].toStdString()
+                          << "\n built:    " << built[i].toStdString();
+            return;
+        }
+    }
+}
+
+const QString kKopfnotenRowsButWeight = QStringLiteral(
+    "SELECT Kategorie, Unterkategorie, Satzgruppennr, Satznr, Satz, DuSatz, Aenderbar FROM Kopfnotensaetze "
+    "ORDER BY rowid");
+
+}  // namespace
+
+TEST_F(AppImport, DemoSourcesImportedGiveTheDemoDatabases)
+{
+    struct Demo {
+        const char* sources;
+        const char* database;
+    };
+    for (const Demo& d : {Demo{"de", "Rodazizizaroveverid2010.avo"}, Demo{"ch", "Rurizazaririvuzezoz2010-Schweiz.rbd"}}) {
+        SCOPED_TRACE(d.sources);
+        const demo::Sources src = demo::readFolder(QDir(QStringLiteral(QM_DATA_DIR)).filePath(d.sources));
+        const QString folder = tmp.file(d.sources);
+        QDir().mkpath(folder);
+        const DemoTables tables = writeDemoTables(src, folder);
+        const QString built = QDir(QStringLiteral(QM_DEMO_DIR)).filePath(d.database);
+        ASSERT_TRUE(QFile::exists(built));
+
+        log().clear();
+        dialogs->fake.execAnswers = {click("Löschen und neue")};
+        dialogs->fake.openAnswers = {tables.sentences, tables.standard, tables.kopfnoten};
+        EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+
+        qint64 lines = 0;
+        for (const demo::SentenceRecord& r : src.records)
+            lines += r.sentences.size();
+        EXPECT_EQ(log(), QStringList({kQuestion, kOpen,
+                                      QStringLiteral("plain IMPORT Formulierungshilfen KOMPLETT!\n\n%1 Zeilen "
+                                                     "importiert.\n%2 Datensätze erzeugt")
+                                          .arg(lines)
+                                          .arg(src.records.size()),
+                                      kOpen,
+                                      QStringLiteral("plain IMPORT Standardformulierungen KOMPLETT!\n\n%1 Zeilen "
+                                                     "importiert.")
+                                          .arg(src.standardRows.size()),
+                                      kOpen, kGoodbye}));
+
+        const QStringList saetze = rowsOf(target(), kSaetzeRows);
+        EXPECT_EQ(saetze.size(), qsizetype(src.records.size()));
+        expectSameRows(withoutEmptyDuLines(saetze), rowsOf(built, kSaetzeRows), "Saetze");
+        expectSameRows(rowsOf(target(), kStandardRows), rowsOf(built, kStandardRows), "Standardsaetze");
+        expectSameRows(rowsOf(target(), kKopfnotenRowsButWeight), rowsOf(built, kKopfnotenRowsButWeight),
+                       "Kopfnotensaetze");
+        // The import writes every weight as 1; the demo builder sets its own.
+        EXPECT_EQ(rowsOf(target(), QStringLiteral("SELECT DISTINCT Gewicht FROM Kopfnotensaetze")),
+                  QStringList({"1.0"}));
+    }
 }
