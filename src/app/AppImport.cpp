@@ -26,7 +26,8 @@ const QString kImportDatabaseName = QStringLiteral("Rodazizizaroveverid2010.avo"
 const QString kBuildingSuffix = QStringLiteral(".import");
 
 const QString kTitle = QStringLiteral("Texttabelle öffnen...");
-const QString kSentencesPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
+const QString kSentencesPrompt =
+    QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
 const QString kStandardPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Standardformulierungen aus:");
 const QString kKopfnotenPrompt =
     QStringLiteral("Bitte wählen Sie das Textdokument mit den Kopfnotenformulierungen aus:");
@@ -130,8 +131,8 @@ bool App::ImportSentencesFromTabDelimFile()
             return false;
         file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            services().dialogs->plainMessage(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.")
-                                                 .arg(QDir::toNativeSeparators(path)));
+            services().dialogs->plainMessage(
+                QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
             return false;
         }
         anyTableRead = true;
@@ -143,8 +144,8 @@ bool App::ImportSentencesFromTabDelimFile()
         if (chooseTable(kSentencesPrompt, sentencesFile)) {
             const TabDelimImport::SentenceCounts counts =
                 importer.readSentences(sentencesFile, [this](const TabDelimImport::SentenceRecord& r) {
-                    return InsertDBRec(r.superCategory, r.category, r.subCategory, r.grade, r.firstClass,
-                                       r.lastClass, r.nr, r.sentences, r.duSentences);
+                    return InsertDBRec(r.superCategory, r.category, r.subCategory, r.grade, r.firstClass, r.lastClass,
+                                       r.nr, r.sentences, r.duSentences);
                 });
             sentencesFile.close();
             services().dialogs->plainMessage(TabDelimImport::sentencesSummary(counts));
@@ -152,9 +153,10 @@ bool App::ImportSentencesFromTabDelimFile()
             QFile standardFile;
             qint64 standardRows = 0;
             if (chooseTable(kStandardPrompt, standardFile)) {
-                standardRows = importer.readStandardSentences(standardFile, [this](const TabDelimImport::StandardRow& r) {
-                    return InsertStdDBRec(r.category, r.katnr, r.satznr, r.appendixnr, r.sentence);
-                });
+                standardRows =
+                    importer.readStandardSentences(standardFile, [this](const TabDelimImport::StandardRow& r) {
+                        return InsertStdDBRec(r.category, r.katnr, r.satznr, r.appendixnr, r.sentence);
+                    });
             }
             services().dialogs->plainMessage(TabDelimImport::standardSummary(standardRows));
         }

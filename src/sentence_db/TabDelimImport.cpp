@@ -77,8 +77,7 @@ bool TabDelimImport::isBlank(const QString& line)
     return true;
 }
 
-void TabDelimImport::forEachLine(QIODevice& in, int fieldCount,
-                                 const std::function<void(const QStringList&)>& handle)
+void TabDelimImport::forEachLine(QIODevice& in, int fieldCount, const std::function<void(const QStringList&)>& handle)
 {
     LineReader reader(in);
     QByteArray raw;
@@ -93,8 +92,8 @@ void TabDelimImport::forEachLine(QIODevice& in, int fieldCount,
 // ---------------------------------------------------------------------------
 // The three tables
 
-TabDelimImport::SentenceCounts TabDelimImport::readSentences(
-    QIODevice& in, const std::function<bool(const SentenceRecord&)>& insert)
+TabDelimImport::SentenceCounts TabDelimImport::readSentences(QIODevice& in,
+                                                             const std::function<bool(const SentenceRecord&)>& insert)
 {
     SentenceCounts counts;
     // The previous line's fields 1, 2, 3, 5, 6, 9 and 10, and the texts

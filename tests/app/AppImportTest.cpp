@@ -19,7 +19,8 @@ namespace {
 const QString kDbName = QStringLiteral("Rodazizizaroveverid2010.avo");
 const QString kQuestion = QStringLiteral("exec MessageDialog");
 const QString kOpen = QStringLiteral("open Texttabelle öffnen...");
-const QString kSentencesPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
+const QString kSentencesPrompt =
+    QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
 const QString kStandardPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Standardformulierungen aus:");
 const QString kKopfnotenPrompt =
     QStringLiteral("Bitte wählen Sie das Textdokument mit den Kopfnotenformulierungen aus:");
@@ -156,7 +157,10 @@ protected:
                                             "Sozialverhalten|Hilfe|7|1|_ hilft gern.|Du hilfst gern.|0"});
     }
 
-    bool databaseWorks() { return app->pSentenceDB && app->pSentenceDB->isOpen() && !app->GetKopfnotenMainCats().isEmpty(); }
+    bool databaseWorks()
+    {
+        return app->pSentenceDB && app->pSentenceDB->isOpen() && !app->GetKopfnotenMainCats().isEmpty();
+    }
 };
 
 }  // namespace
@@ -178,8 +182,8 @@ TEST_F(AppImport, NewDatabaseFromThreeTables)
     EXPECT_EQ(log(), QStringList({kQuestion, kOpen,
                                   "plain IMPORT Formulierungshilfen KOMPLETT!\n\n3 Zeilen importiert.\n"
                                   "2 Datensätze erzeugt",
-                                  kOpen, "plain IMPORT Standardformulierungen KOMPLETT!\n\n2 Zeilen importiert.",
-                                  kOpen, kGoodbye}));
+                                  kOpen, "plain IMPORT Standardformulierungen KOMPLETT!\n\n2 Zeilen importiert.", kOpen,
+                                  kGoodbye}));
     EXPECT_EQ(dialogs->openRequests,
               QStringList({kSentencesPrompt + " | " + kTextFilter, kStandardPrompt + " | " + kTextFilter,
                            kKopfnotenPrompt + " | " + kTextFilter}));
@@ -232,13 +236,17 @@ TEST_F(AppImport, CancelledOrFailedRunsLeaveTheOldDatabaseUntouched)
         "plain Import abgebrochen: Es wurde keine Texttabelle gewählt. Die bestehende Datenbank bleibt unverändert.";
     const std::vector<Case> cases = {
         {"Abbrechen at the first question", "Abbrechen", {}, {kQuestion}},
-        {"new database, every table dialog cancelled", "Löschen und neue", {"", ""}, {kQuestion, kOpen, kOpen, abandoned}},
+        {"new database, every table dialog cancelled",
+         "Löschen und neue",
+         {"", ""},
+         {kQuestion, kOpen, kOpen, abandoned}},
         {"keep the old one, conduct-grade dialog cancelled", "Alte ergänzen", {""}, {kQuestion, kOpen, abandoned}},
         {"the only table chosen cannot be read",
          "Alte ergänzen",
          {"<unreadable>"},
-         {kQuestion, kOpen, "plain Die Datei „" + QDir::toNativeSeparators(tmp.file("fehlt.txt")) +
-                                "“ kann nicht gelesen werden.", abandoned}},
+         {kQuestion, kOpen,
+          "plain Die Datei „" + QDir::toNativeSeparators(tmp.file("fehlt.txt")) + "“ kann nicht gelesen werden.",
+          abandoned}},
     };
     buildExisting(target());
     const QByteArray before = fileBytes(target());
@@ -249,8 +257,8 @@ TEST_F(AppImport, CancelledOrFailedRunsLeaveTheOldDatabaseUntouched)
         dialogs->fake.execAnswers = {click(QString::fromUtf8(c.button))};
         dialogs->fake.openAnswers.clear();
         for (const char* answer : c.openAnswers)
-            dialogs->fake.openAnswers.push_back(QString::fromUtf8(answer) == "<unreadable>" ? tmp.file("fehlt.txt")
-                                                                                            : QString::fromUtf8(answer));
+            dialogs->fake.openAnswers.push_back(
+                QString::fromUtf8(answer) == "<unreadable>" ? tmp.file("fehlt.txt") : QString::fromUtf8(answer));
         EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
         EXPECT_EQ(log(), c.expectedLog);
         EXPECT_EQ(fileBytes(target()), before);
@@ -328,7 +336,8 @@ DemoTables writeDemoTables(const demo::Sources& src, const QString& folder)
     for (const demo::Criterion& c : src.criteria) {
         for (int k = 0; k <= 5; ++k) {
             lines << tabbed({c.kategorie, c.unterkategorie, QString::number(c.satzgruppennr), QString::number(k),
-                             c.satz[k], c.duSatz[k], k == 0 && c.aenderbar ? QStringLiteral("1") : QStringLiteral("0")});
+                             c.satz[k], c.duSatz[k],
+                             k == 0 && c.aenderbar ? QStringLiteral("1") : QStringLiteral("0")});
         }
     }
     writeMacRoman(tables.kopfnoten, lines);
@@ -374,13 +383,15 @@ TEST_F(AppImport, DemoSourcesImportedGiveTheDemoDatabases)
         const char* sources;
         const char* database;
     };
-    for (const Demo& d : {Demo{"de", "Rodazizizaroveverid2010.avo"}, Demo{"ch", "Rurizazaririvuzezoz2010-Schweiz.rbd"}}) {
+    for (const Demo& d :
+         {Demo{"de", "Rodazizizaroveverid2010.avo"}, Demo{"ch", "Rurizazaririvuzezoz2010-Schweiz.rbd"}}) {
         SCOPED_TRACE(d.sources);
-        const demo::Sources src = demo::readFolder(QDir(QStringLiteral(QM_DATA_DIR)).filePath(d.sources));
+        const demo::Sources src =
+            demo::readFolder(QStringLiteral(QM_TEST_SOURCE_DIR "/data/") + QString::fromUtf8(d.sources));
         const QString folder = tmp.file(d.sources);
         QDir().mkpath(folder);
         const DemoTables tables = writeDemoTables(src, folder);
-        const QString built = QDir(QStringLiteral(QM_DEMO_DIR)).filePath(d.database);
+        const QString built = QStringLiteral(QM_TEST_BINARY_DIR "/demo/") + QString::fromUtf8(d.database);
         ASSERT_TRUE(QFile::exists(built));
 
         log().clear();

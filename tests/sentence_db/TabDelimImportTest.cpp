@@ -97,8 +97,7 @@ TEST(TabDelimImport, GroupsTheSentenceTableIntoRecords)
          {"5 1-4 N3 O2,K2,S2 [a/b] [/]"},
          2},
         {"empty sentences at a record's start leave no line, later ones do",
-         {"O|1|5||K|S|||1|4", "O|1|5||K|S|a||1|4", "O|1|5||K|S||db|1|4", "O|1|5||K|S|||1|4",
-          "O|1|5||K|S|c|dc|1|4"},
+         {"O|1|5||K|S|||1|4", "O|1|5||K|S|a||1|4", "O|1|5||K|S||db|1|4", "O|1|5||K|S|||1|4", "O|1|5||K|S|c|dc|1|4"},
          {"5 1-4 N1 O,K,S [a///c] [/db//dc]"},
          5},
         {"a line without a record number ends the record before it and opens the next",
@@ -145,8 +144,8 @@ TEST(TabDelimImport, GroupsTheSentenceTableIntoRecords)
 
 TEST(TabDelimImport, BlankLinesAreSkippedAndEveryLineEndIsUnderstood)
 {
-    const QStringList lines = {line("O|1|5||K|S|a||1|4"), QString(), QStringLiteral(" \t "),
-                               line("O|1|5||K|S|b||1|4"), QString()};
+    const QStringList lines = {line("O|1|5||K|S|a||1|4"), QString(), QStringLiteral(" \t "), line("O|1|5||K|S|b||1|4"),
+                               QString()};
     for (const char* end : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(end);
         const ImportRun run = readSentences(table(lines, QString::fromLatin1(end)));
@@ -181,12 +180,15 @@ TEST(TabDelimImport, LineReaderKeepsCrLfTogetherAcrossChunks)
 TEST(TabDelimImport, TextsAreDecodedFromMacRoman)
 {
     // 0x8A ä, 0x9F ü, 0xA7 ß, 0xD2/0xD3 curly double quotes, 0xC9 ellipsis, 0xDB euro.
-    const QByteArray bytes = QByteArray("Arbeitsverhalten\t1\t5\t\tFlei\xa7\t\t_ \xd2spielt\xd3 gern\xc9\tDu spielst"
-                                        " \x8a" "u\xa7" "erst gern f\x9fr 5 \xdb\t1\t4");
+    const QByteArray bytes = QByteArray(
+        "Arbeitsverhalten\t1\t5\t\tFlei\xa7\t\t_ \xd2spielt\xd3 gern\xc9\tDu spielst"
+        " \x8a"
+        "u\xa7"
+        "erst gern f\x9fr 5 \xdb\t1\t4");
     const ImportRun run = readSentences(bytes);
     ASSERT_EQ(run.records.size(), 1);
     EXPECT_EQ(run.records[0], QString::fromUtf8("5 1-4 N1 Arbeitsverhalten,Fleiß, [_ “spielt” gern…] "
-                                                 "[Du spielst äußerst gern für 5 €]"));
+                                                "[Du spielst äußerst gern für 5 €]"));
 }
 
 TEST(TabDelimImport, RefusedRowsAreReportedAndNotCounted)
@@ -213,19 +215,20 @@ TEST(TabDelimImport, StandardAndConductGradeTablesGoRowByRowIntoTheDatabase)
     TabDelimImport importer([&](const QString& message) { reports << message; });
 
     // Standard sentences: one row a line; numbers truncated; a short line.
-    QByteArray standard = table({QStringLiteral("Versetzung\t1\t1\t0\t_ wird versetzt"),
-                                 QStringLiteral("Versetzung\t1\t1\t1.9\twir gratulieren."), QString(),
-                                 QStringLiteral("Abschluss\t2")});
+    QByteArray standard =
+        table({QStringLiteral("Versetzung\t1\t1\t0\t_ wird versetzt"),
+               QStringLiteral("Versetzung\t1\t1\t1.9\twir gratulieren."), QString(), QStringLiteral("Abschluss\t2")});
     QBuffer standardFile(&standard);
     standardFile.open(QIODevice::ReadOnly);
     EXPECT_EQ(importer.readStandardSentences(standardFile,
                                              [&](const TabDelimImport::StandardRow& r) {
-                                                 return db.insertStdDBRec(r.category, r.katnr, r.satznr,
-                                                                          r.appendixnr, r.sentence);
+                                                 return db.insertStdDBRec(r.category, r.katnr, r.satznr, r.appendixnr,
+                                                                          r.sentence);
                                              }),
               3);
-    auto rows = db.select(QStringLiteral("SELECT Kategorie, Katnr, Satznr, Appendixnr, Sentence FROM Standardsaetze"
-                                         " ORDER BY rowid"));
+    auto rows =
+        db.select(QStringLiteral("SELECT Kategorie, Katnr, Satznr, Appendixnr, Sentence FROM Standardsaetze"
+                                 " ORDER BY rowid"));
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(rows->valueAt(1, "Appendixnr"), QStringLiteral("1"));
@@ -235,9 +238,10 @@ TEST(TabDelimImport, StandardAndConductGradeTablesGoRowByRowIntoTheDatabase)
     EXPECT_EQ(rows->valueAt(2, "Sentence"), QString());
 
     // Conduct grades: Aenderbar as it stands, every weight 1.
-    QByteArray kopfnoten = table({QStringLiteral("Arbeitsverhalten\tSorgfalt\t3\t0\tSauber\tSauber\t1"),
-                                  QStringLiteral("Arbeitsverhalten\tSorgfalt\t3\t1\t_ ist sauber.\tDu bist sauber.\t0")},
-                                 QStringLiteral("\r"));
+    QByteArray kopfnoten =
+        table({QStringLiteral("Arbeitsverhalten\tSorgfalt\t3\t0\tSauber\tSauber\t1"),
+               QStringLiteral("Arbeitsverhalten\tSorgfalt\t3\t1\t_ ist sauber.\tDu bist sauber.\t0")},
+              QStringLiteral("\r"));
     QBuffer kopfnotenFile(&kopfnoten);
     kopfnotenFile.open(QIODevice::ReadOnly);
     EXPECT_EQ(importer.readKopfnoten(kopfnotenFile,
@@ -246,8 +250,9 @@ TEST(TabDelimImport, StandardAndConductGradeTablesGoRowByRowIntoTheDatabase)
                                                                         r.satznr, r.satz, r.duSatz, r.aenderbar);
                                      }),
               2);
-    rows = db.select(QStringLiteral("SELECT Satzgruppennr, Satznr, Satz, DuSatz, Gewicht, Aenderbar, "
-                                    "typeof(Aenderbar) AS t FROM Kopfnotensaetze ORDER BY rowid"));
+    rows =
+        db.select(QStringLiteral("SELECT Satzgruppennr, Satznr, Satz, DuSatz, Gewicht, Aenderbar, "
+                                 "typeof(Aenderbar) AS t FROM Kopfnotensaetze ORDER BY rowid"));
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rowCount(), 2);
     EXPECT_EQ(rows->valueAt(0, "Aenderbar"), QStringLiteral("1"));
