@@ -8,17 +8,21 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+#include "NumberList.h"
 #include "Pictures.h"
 #include "PreferencesClass.h"
 #include "SentenceDatabase.h"
 #include "Services.h"
 #include "VersionInfo.h"
 
+class QAbstractButton;
+class TargetDisplay;
 
 class App : public QObject {
     Q_OBJECT
@@ -144,6 +148,41 @@ private:
 public:
 
     // ---- Sentence forming and transfer -------------------------------------------
+    // (AppTransfer.cpp; the logic lives in src/transfer)
+    // A sentence template formed for one pupil; pure, see transfer::formSentence.
+    QString QM_formSentence(const QString& sentenceTemplate, bool male, const QString& firstName) const;
+    QString QM_getPart(const QString& part, bool male) const;
+    // Sentence numbers: line `lineNumber` of record `recordNumber`, and whole
+    // comma-separated lists with a notice for every unknown number.
+    QString getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
+                               bool useDu);
+    QString getSentences2NumList(const QString& numberList, const QString& classLevel);
+    // Target capture when the user switched to another program, and the link lock.
+    void Event_Deactivate();
+    void setTargetProcessName();
+    bool SelectTargetApp();
+    void ToggleLinkLock();
+    void SetLinkLock(QAbstractButton* button, bool locked);
+    // Hands a formed text to the target program; always 0.
+    int TransferSentence(const QString& text);
+    // The windows that show the target and the lock (TargetDisplay.h).
+    void registerTargetDisplay(TargetDisplay* display);
+    void unregisterTargetDisplay(TargetDisplay* display);
+    // True while one of our scripts runs (a capture or a transfer).
+    bool isRunningScript() const { return m_scriptDepth > 0; }
+
+private:
+    transfer::RecordLookup recordLookup();  // GetSentences2CatNumber
+    PreferencesClass& transferPrefs();
+    TargetDisplay* mainTargetDisplay() const;
+    bool isTargetDisplayRegistered(TargetDisplay* display) const;
+    bool modalDialogRunning() const;
+    void showTransferMessage(const QString& header, const QString& text);
+    std::vector<TargetDisplay*> m_targetDisplays;
+    int m_scriptDepth = 0;
+    int m_modalDepth = 0;
+
+public:
 
     // ---- Lifecycle, menu commands, documents, message boxes -------------------------
 

@@ -1,22 +1,91 @@
 #include "ProcessScriptRunner.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace platform {
 
-ProcessScriptRunner::ProcessScriptRunner(const Paths& paths) : m_paths(paths) {}
+ProcessScriptRunner::ProcessScriptRunner(const Paths& paths) : m_paths(&paths) {}
+
+ProcessScriptRunner::ProcessScriptRunner(const QString& scriptsFolder)
+    : m_scriptsFolder(scriptsFolder)
+{
+}
+
+QString ProcessScriptRunner::scriptsFolder() const
+{
+    if (!m_scriptsFolder.isEmpty() || !m_paths)
+        return m_scriptsFolder;
+    // Looked up anew at every run: the resources folder may move with the program.
+    return m_paths->resourcesFolder() + QStringLiteral("/scripts/linux");
+}
 
 QString ProcessScriptRunner::run(const QString& name, const QStringList& args)
 {
+    // A plain name only: never a path that leaves the scripts folder.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return {};
+    const QString program = QDir(scriptsFolder()).filePath(name);
+
     QProcess process;
-    process.start(m_paths.resourcesFolder() + "/scripts/linux/" + name, args);
-    if (!process.waitForFinished(5000)) {
+    process.setProgram(program);
+    process.setArguments(args);  // each text one argument, exec'd without a shell
+    // The scripts never act on windows of the program that runs them.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QM_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // Its own process group, so that a time-out also ends what the script started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            done = true;
+            loop.quit();
+        }
+    });
+
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+
+    process.start(QIODevice::ReadOnly);
+    if (!done && process.state() != QProcess::NotRunning) {
+        timer.start(m_timeoutMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    if (timedOut && !done) {
+        const qint64 pid = process.processId();
+        if (pid > 0)
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
         process.kill();
         process.waitForFinished(1000);
         return {};
     }
+    if (process.exitStatus() != QProcess::NormalExit || process.error() == QProcess::FailedToStart)
+        return {};
+
     QString out = QString::fromUtf8(process.readAllStandardOutput());
-    if (out.endsWith('\n'))
+    if (out.endsWith(QLatin1Char('\n')))
         out.chop(1);
     return out;
 }

@@ -3,14 +3,31 @@
 
 namespace platform {
 
-// Runs the executables under <resources>/scripts/linux as child processes.
+// Runs the executables under <resources>/scripts/linux (or a folder set for
+// tests) as child processes. Texts reach a script only as its arguments; no
+// shell ever sees them. While a script runs, a local event loop keeps serving
+// everything but user input (above all the clipboard, which a paste script
+// makes another program read from us). A script still running after the
+// time-out is killed together with its children, and control returns.
 class ProcessScriptRunner final : public ScriptRunner {
 public:
+    static constexpr int kDefaultTimeoutMs = 5000;
+
     explicit ProcessScriptRunner(const Paths& paths);
+    // Runs the scripts of `scriptsFolder` instead of the resources' ones.
+    explicit ProcessScriptRunner(const QString& scriptsFolder);
+
     QString run(const QString& name, const QStringList& args) override;
 
+    void setScriptsFolder(const QString& folder) { m_scriptsFolder = folder; }
+    QString scriptsFolder() const;
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
 private:
-    const Paths& m_paths;
+    const Paths* m_paths = nullptr;
+    QString m_scriptsFolder;
+    int m_timeoutMs = kDefaultTimeoutMs;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -26,6 +25,21 @@ QString sentencesColumn(bool useDu)
 {
     return useDu ? QStringLiteral("DuSentences") : QStringLiteral("Sentences");
 }
+
+// A statement on the sentence column in its two forms, made once: `head`,
+// then Sentences or DuSentences, then `tail`.
+class SentencesStatement {
+public:
+    SentencesStatement(const char* head, const char* tail)
+        : m_plain(QLatin1String(head) + sentencesColumn(false) + QLatin1String(tail)),
+          m_du(QLatin1String(head) + sentencesColumn(true) + QLatin1String(tail))
+    {
+    }
+    const QString& operator()(bool useDu) const { return useDu ? m_du : m_plain; }
+
+private:
+    QString m_plain, m_du;
+};
 
 // The sentence columns are declared "Binary", which gives them numeric
 // affinity: a sentence that looks like a number would be stored as one and
@@ -61,20 +75,48 @@ SentenceDatabase::SentenceDatabase()
 
 std::optional<QVariant> SentenceDatabase::bareNumber(const QString& text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
+    // What SQL reads as a numeric literal, with an optional sign and blanks
+    // around it: digits with at most one decimal point, then an exponent.
+    const QString trimmed = text.trimmed();
+    const qsizetype n = trimmed.size();
+    qsizetype i = 0;
+    auto isDigit = [&](qsizetype at) { return at < n && trimmed.at(at) >= u'0' && trimmed.at(at) <= u'9'; };
+    if (i < n && (trimmed.at(i) == u'+' || trimmed.at(i) == u'-'))
+        ++i;
+    bool digits = false, integral = true;
+    while (isDigit(i)) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && trimmed.at(i) == u'.') {
+        ++i;
+        integral = false;
+        while (isDigit(i)) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
         return std::nullopt;
-    const QString digits = m.captured(2);
-    if (!digits.contains(QLatin1Char('.')) && m.captured(3).isEmpty()) {
-        bool ok = false;
-        const qlonglong value = (m.captured(1) + digits).toLongLong(&ok);
+    if (i < n && (trimmed.at(i) == u'e' || trimmed.at(i) == u'E')) {
+        ++i;
+        integral = false;
+        if (i < n && (trimmed.at(i) == u'+' || trimmed.at(i) == u'-'))
+            ++i;
+        if (!isDigit(i))
+            return std::nullopt;
+        while (isDigit(i))
+            ++i;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    if (integral) {
+        const qlonglong value = trimmed.toLongLong(&ok);
         if (ok)
             return QVariant(value);
     }
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return QVariant(value);
@@ -315,11 +357,13 @@ QString SentenceDatabase::getSubCatSections(const QString& classLevel, const QSt
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level)
         return QString();
-    const QString sql =
+    static const QString head =
         QStringLiteral("SELECT DISTINCT Note FROM Saetze WHERE Oberkategorie = ? and Kategorie = ? and "
-                       "Subkategorie = ? and Startklasse <= ? AND Endklasse >= ? ORDER BY Note ") +
-        (pHasNoteOrderASC ? QStringLiteral("ASC") : QStringLiteral("DESC"));
-    return singleColumnList(sql, {superCategory, category, subCategory, *level, *level});
+                       "Subkategorie = ? and Startklasse <= ? AND Endklasse >= ? ORDER BY Note ");
+    static const QString ascending = head + QStringLiteral("ASC");
+    static const QString descending = head + QStringLiteral("DESC");
+    return singleColumnList(pHasNoteOrderASC ? ascending : descending,
+                            {superCategory, category, subCategory, *level, *level});
 }
 
 // ---------------------------------------------------------------------------
@@ -370,10 +414,11 @@ QString SentenceDatabase::getSentences2Category(const QString& superCategory, co
                                                 const QString& subCategory, const QString& grade, int classLevel,
                                                 bool useDu, bool numbered)
 {
-    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
-                        QStringLiteral(", Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
-                                       "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
-    return firstRecordSentences(sql, {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
+    static const SentencesStatement sql("select ",
+                                        ", Nr from Saetze where Oberkategorie = ? and Kategorie = ? and "
+                                        "Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ? "
+                                        "ORDER BY rowid");
+    return firstRecordSentences(sql(useDu), {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
 
@@ -384,10 +429,10 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
     const std::optional<QVariant> grade = bareNumber(parts.grade);
     if (!grade)
         return QString();
-    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
-                        QStringLiteral(", Nr from Saetze where Kategorie = ? and Subkategorie = ? and Note = ? "
-                                       "and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
-    return firstRecordSentences(sql, {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
+    static const SentencesStatement sql("select ",
+                                        ", Nr from Saetze where Kategorie = ? and Subkategorie = ? and Note = ? "
+                                        "and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    return firstRecordSentences(sql(useDu), {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
                                 numbered);
 }
 
@@ -396,14 +441,53 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level)
         return QString();
-    const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
-                        QStringLiteral(" from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
-    const std::optional<SqlResultSet> rows = select(sql, {QString::number(nr), *level, *level});
+    static const SentencesStatement sql(
+        "select ", " from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+    const std::optional<SqlResultSet> rows = select(sql(useDu), {QString::number(nr), *level, *level});
     if (!rows || rows->rowCount() == 0)
         return QString();
     QString sentences = rows->valueAt(0, 0);
     sentences.replace(kCarriageReturn, text::kLineEnd);
     return sentences;
+}
+
+QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
+                                                                const QString& classLevel, bool useDu)
+{
+    QHash<qint64, QString> found;
+    const std::optional<QVariant> level = bareNumber(classLevel);
+    if (!level || nrs.isEmpty())
+        return found;
+    QList<qint64> distinct = nrs;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // In chunks of a fixed size, so that a few statement texts serve every list.
+    constexpr qsizetype kChunk = 32;
+    for (qsizetype start = 0; start < distinct.size(); start += kChunk) {
+        QVariantList values;
+        QStringList marks;
+        for (qsizetype i = start; i < start + kChunk; ++i) {
+            // Unused places repeat the last number.
+            values << distinct.at(std::min(i, distinct.size() - 1));
+            marks << QStringLiteral("?");
+        }
+        values << *level << *level;
+        const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
+                            QStringLiteral(", Nr from Saetze where Nr IN (") + marks.join(QLatin1Char(',')) +
+                            QStringLiteral(") and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
+        const std::optional<SqlResultSet> rows = select(sql, values);
+        if (!rows)
+            return {};
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const qint64 nr = text::intVal(rows->valueAt(r, 1));
+            if (found.contains(nr))
+                continue;  // the first record in table order counts
+            QString sentences = rows->valueAt(r, 0);
+            sentences.replace(kCarriageReturn, text::kLineEnd);
+            found.insert(nr, sentences);
+        }
+    }
+    return found;
 }
 
 QString SentenceDatabase::getRandSentence2Category(const QString& superCategory, const QString& category,

@@ -21,6 +21,8 @@
 //   if (!rows) return {};  // the statement failed
 //   for (int r = 0; r < rows->rowCount(); ++r) rows->valueAt(r, "Kategorie") ...
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -101,6 +103,9 @@ public:
     QString getSentences2Category(const QString& categoryLine, int classLevel, bool useDu, bool numbered);
     // All sentences of the first record with number `nr` serving the class level.
     QString getSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu);
+    // The same for many record numbers in one statement (for number lists):
+    // each number that has a record maps to what getSentences2CatNumber gives.
+    QHash<qint64, QString> getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel, bool useDu);
     // One sentence of a grade, picked with `random`.
     QString getRandSentence2Category(const QString& superCategory, const QString& category,
                                      const QString& subCategory, const QString& grade, int classLevel,

@@ -38,7 +38,11 @@ void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
 
 int SqlResultSet::columnIndex(const QString& column) const
 {
-    return m_index.value(column.toLower(), -1);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
 }
 
 QString SqlResultSet::value(const QString& column) const
@@ -189,14 +193,12 @@ std::optional<SqlResultSet> SqlStatement::select()
         return std::nullopt;
     SqlResultSet result;
     const int columns = sqlite3_column_count(m_stmt);
-    result.m_columns.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, c));
-        result.m_columns << name;
-        const QString key = name.toLower();
-        if (!result.m_index.contains(key))
-            result.m_index.insert(key, c);
+    if (m_columnNames.size() != columns) {
+        m_columnNames.clear();
+        for (int c = 0; c < columns; ++c)
+            m_columnNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
     }
+    result.m_columns = m_columnNames;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
@@ -431,18 +433,18 @@ SqlStatement SqlDatabase::prepare(const QString& sql)
 
 SqlStatement* SqlDatabase::cachedStatement(const QString& sql)
 {
-    auto it = m_cache.find(sql);
-    if (it != m_cache.end()) {
-        it->second->clearBindings();
-        return it->second.get();
-    }
+    // Every value is bound anew by bindAll(), so a cached statement needs no
+    // clearing of its old values.
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd())
+        return it.value().get();
     SqlStatement stmt = prepare(sql);
     if (!stmt.isValid())
         return nullptr;
-    if (m_cache.size() >= kStatementCacheSize)
+    if (size_t(m_cache.size()) >= kStatementCacheSize)
         m_cache.clear();
-    auto inserted = m_cache.emplace(sql, std::make_unique<SqlStatement>(std::move(stmt)));
-    return inserted.first->second.get();
+    auto inserted = m_cache.insert(sql, std::make_shared<SqlStatement>(std::move(stmt)));
+    return inserted.value().get();
 }
 
 std::optional<SqlResultSet> SqlDatabase::select(const QString& sql, const QVariantList& values)

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -61,7 +60,6 @@ public:
 private:
     friend class SqlStatement;
     QStringList m_columns;
-    QHash<QString, int> m_index;  // lower-case name -> first column of that name
     // Every cell's UTF-8 bytes one after the other, row by row; cell i spans
     // m_ends[i - 1] (0 for the first) to m_ends[i]. Decoded when asked for.
     QByteArray m_data;
@@ -109,6 +107,7 @@ private:
     SqlDatabase* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     quint64 m_generation = 0;  // the connection's generation it was prepared on
+    QStringList m_columnNames;  // read at the first select
 };
 
 // One connection. Destroying it closes it (see close()).
@@ -194,5 +193,5 @@ private:
     int m_errorCode = 0;
     QString m_errorMessage;
     quint64 m_generation = 1;  // counts on at every close
-    std::map<QString, std::unique_ptr<SqlStatement>> m_cache;
+    QHash<QString, std::shared_ptr<SqlStatement>> m_cache;
 };

@@ -281,6 +281,33 @@ TEST(SentenceDatabaseSentences, PlainAndNumberedForms)
     EXPECT_EQ(db.getSentences2CatNumber(12, "11", false), QString());
 }
 
+TEST(SentenceDatabaseSentences, ManyRecordNumbersAtOnceMatchOneByOne)
+{
+    TempDir tmp;
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.db().beginTransaction();
+    for (int nr = 1; nr <= 80; ++nr)
+        fx.saetze("O", "K", QString::number(nr), 1, nr % 2 ? 1 : 5, 10, nr, {QString("S%1-1").arg(nr), "x"},
+                  {QString("Du %1").arg(nr)});
+    fx.saetze("O", "K", "später", 1, 1, 10, 7, {"zweiter Satz 7"});  // the first record counts
+    fx.db().commit();
+    SentenceDatabase& db = fx.db();
+    const QList<qint64> asked = {7, 3, 4, 80, 79, 7, 200, 1, 2, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                                 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+    for (bool du : {false, true}) {
+        for (const char* level : {"2", "5"}) {
+            const QHash<qint64, QString> all = db.getSentences2CatNumbers(asked, level, du);
+            for (qint64 nr : asked) {
+                const QString one = db.getSentences2CatNumber(nr, level, du);
+                EXPECT_EQ(all.value(nr), one) << nr << " " << level;
+                EXPECT_EQ(all.contains(nr), !one.isEmpty()) << nr << " " << level;
+            }
+        }
+    }
+    EXPECT_TRUE(db.getSentences2CatNumbers(asked, "x", false).isEmpty());
+    EXPECT_TRUE(db.getSentences2CatNumbers({}, "2", false).isEmpty());
+}
+
 TEST(SentenceDatabaseSentences, DuFlagWithEmptyDuColumnAndTwoMatchingRecords)
 {
     TempDir tmp;
@@ -501,7 +528,8 @@ TEST(SentenceDatabaseHelpers, BareNumbersAndCategoryLines)
     const NumberCase numbers[] = {
         {"1", qlonglong(1)}, {" 10 ", qlonglong(10)}, {"-3", qlonglong(-3)}, {"1.5", 1.5},
         {".5", 0.5},         {"2e1", 20.0},           {"", QVariant()},      {"eins", QVariant()},
-        {"1 OR 1=1", QVariant()}, {"0x10", QVariant()},
+        {"1 OR 1=1", QVariant()}, {"0x10", QVariant()}, {"5.", 5.0}, {"+7", qlonglong(7)},
+        {"1e", QVariant()},       {"-", QVariant()},      {"1e-1", 0.1},  {"99999999999999999999", 1e20},
     };
     for (const NumberCase& c : numbers) {
         const std::optional<QVariant> n = SentenceDatabase::bareNumber(QString::fromUtf8(c.text));

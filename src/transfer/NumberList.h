@@ -1,0 +1,29 @@
+#pragma once
+// Sentence numbers ("12-3": line 3 of record 12) and comma-separated lists of
+// them, resolved to sentence templates.
+
+#include <QString>
+#include <functional>
+
+namespace transfer {
+
+// The sentences of one record for a class level, one template per line, or
+// the empty text when no record serves that level. App fills it from the
+// sentence database.
+using RecordLookup =
+    std::function<QString(qint64 recordNumber, const QString& classLevel, bool useDu)>;
+
+// The template on line `lineNumber` (from 1) of the record; empty when the
+// record, the line or the requested form does not exist, or the line is empty.
+QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
+                          const QString& classLevel, bool useDu);
+
+// The notice put in place of a number that names no sentence.
+QString unknownNumberNotice(const QString& item, bool useDu);
+
+// Every sentence number of `list`, in order, as a blank followed by its
+// template or its notice; items that are not sentence numbers are skipped.
+QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+                               const QString& classLevel, bool useDu);
+
+}  // namespace transfer

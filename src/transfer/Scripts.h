@@ -1,0 +1,33 @@
+#pragma once
+// The six scripts through which the program talks to other programs. Each
+// function runs the script of its name (resources/scripts/linux/<name>, or
+// the AppleScript of that name on macOS) through the given runner with the
+// argument list and nothing else. The runner passes every text as one
+// argument, never through a shell command line.
+
+#include <QString>
+#include <QStringList>
+
+#include "Services.h"
+
+namespace transfer::scripts {
+
+inline const QString kGetFrontprocess = QStringLiteral("getFrontprocess");
+inline const QString kGetFrontprocessname = QStringLiteral("getFrontprocessname");
+inline const QString kSetSelectionMSWD = QStringLiteral("setSelectionMSWD");
+inline const QString kSetSelectionRT65 = QStringLiteral("setSelectionRT65");
+inline const QString kSetSelectionWithPaste = QStringLiteral("setSelectionWithPaste");
+inline const QString kSetSelectionWithPasteMSWD = QStringLiteral("setSelectionWithPasteMSWD");
+
+// The creator code of the frontmost program ("QMMb" for our own windows).
+QString getFrontprocess(platform::ScriptRunner& runner, const QStringList& args = {});
+// The process name of the frontmost program; empty when none was found.
+QString getFrontprocessname(platform::ScriptRunner& runner, const QStringList& args = {});
+// Types args[0] into the frontmost window of Word / of the "C#+A" program.
+void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args);
+void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args);
+// Makes the program named args[0] paste the clipboard.
+void setSelectionWithPaste(platform::ScriptRunner& runner, const QStringList& args);
+void setSelectionWithPasteMSWD(platform::ScriptRunner& runner, const QStringList& args);
+
+}  // namespace transfer::scripts

@@ -1,0 +1,26 @@
+#include "TargetCapture.h"
+
+namespace transfer {
+
+CaptureDecision decideCapture(const QString& creatorCode, const QString& processName)
+{
+    CaptureDecision d;
+    if (creatorCode.compare(QLatin1String("QMMg"), Qt::CaseInsensitive) == 0
+        || creatorCode.compare(QLatin1String("QMMb"), Qt::CaseInsensitive) == 0
+        || processName.compare(QLatin1String("Finder"), Qt::CaseInsensitive) == 0
+        || processName.isEmpty())
+        return d;
+    d.capture = true;
+    d.creatorCode = creatorCode;
+    d.processName = processName.compare(QLatin1String("soffice.bin"), Qt::CaseInsensitive) == 0
+                        ? kOfficeSuiteName
+                        : processName;
+    return d;
+}
+
+bool captureAllowed(bool linkLocked, bool startingUp, bool busy)
+{
+    return !linkLocked && !startingUp && !busy;
+}
+
+}  // namespace transfer

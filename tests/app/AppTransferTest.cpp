@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+
+#include "App.h"
+#include "FakeServices.h"
+#include "TargetDisplay.h"
+#include "TempDir.h"
+
+namespace {
+
+// A window's target label and lock button as App sees them.
+class FakeDisplay final : public TargetDisplay {
+public:
+    explicit FakeDisplay(Kind kind) : m_kind(kind) {}
+    QString label = QStringLiteral(" -");
+    QPushButton button;
+    int shows = 0;
+
+    Kind targetDisplayKind() const override { return m_kind; }
+    void ShowTargetProcessName() override
+    {
+        label = App::instance().pPrefs->GetTargetProcessName();
+        ++shows;
+    }
+    void ShowBusyGettingTargetName() override { label = kBusyGettingTargetName; }
+    QAbstractButton* LockBevelButton() override { return &button; }
+
+    // Which picture the lock button shows, told by its colour.
+    QString lockPicture() const
+    {
+        if (button.icon().isNull())
+            return QStringLiteral("none");
+        const QColor c = button.icon().pixmap(8, 8).toImage().pixelColor(2, 2);
+        return c == Qt::red ? QStringLiteral("closeLock") : c == Qt::green ? QStringLiteral("openlock")
+                                                                           : QStringLiteral("other");
+    }
+
+private:
+    Kind m_kind;
+};
+
+QImage filled(Qt::GlobalColor color)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+class AppTransfer : public ::testing::Test {
+protected:
+    fakes::Bundle fake;
+    QStringList log;  // clipboard and script calls, in order
+    std::unique_ptr<App> app;
+    FakeDisplay main{TargetDisplay::Kind::Main};
+    FakeDisplay pupil1{TargetDisplay::Kind::Pupil};
+    FakeDisplay pupil2{TargetDisplay::Kind::Pupil};
+    TempDir dir;
+
+    void SetUp() override
+    {
+        fake.clipboard->log = &log;
+        fake.scripts->log = &log;
+        fake.pictures->images["closeLock"] = filled(Qt::red);
+        fake.pictures->images["openlock"] = filled(Qt::green);
+        app = std::make_unique<App>(fake.take());
+        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->registerTargetDisplay(&main);
+        app->registerTargetDisplay(&pupil1);
+        app->registerTargetDisplay(&pupil2);
+    }
+    void TearDown() override
+    {
+        app->unregisterTargetDisplay(&main);
+        app->unregisterTargetDisplay(&pupil1);
+        app->unregisterTargetDisplay(&pupil2);
+    }
+    PreferencesClass& prefs() { return *app->pPrefs; }
+    void setTarget(const QString& creator, const QString& name)
+    {
+        prefs().SetTargetProcessCreator(creator);
+        prefs().SetTargetProcessname(name);
+    }
+    QString makeFile(const QString& name, bool executable)
+    {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return f.fileName();
+    }
+    QStringList pictures() const
+    {
+        return {main.lockPicture(), pupil1.lockPicture(), pupil2.lockPicture()};
+    }
+};
+
+// ---- Transfer ----------------------------------------------------------------------
+
+TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
+{
+    const QString text = QStringLiteral("-Er übt fleißig; `rm` $x");
+    struct Row {
+        const char* creator;
+        const char* connection;
+        QStringList expected;
+    };
+    const QString paste = "clipboard " + text;
+    const Row rows[] = {
+        {"RBv2", "ConnectGeneric", {}},
+        {"rbv2", "ConectCustom", {}},
+        {"MSWD", "ConectCustom", {"script setSelectionMSWD " + text}},
+        {"mswd", "conectcustom", {"script setSelectionMSWD " + text}},
+        {"C#+A", "ConectCustom", {"script setSelectionRT65 " + text}},
+        {"c#+a", "CONECTCUSTOM", {"script setSelectionRT65 " + text}},
+        {"MSWD", "ConnectGeneric", {paste, "script setSelectionWithPasteMSWD Writer"}},
+        {"Mswd", "Unbekannt", {paste, "script setSelectionWithPasteMSWD Writer"}},
+        {"C#+A", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
+        {"BOBO", "ConectCustom", {paste, "script setSelectionWithPaste Writer"}},
+        {"BOBO", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
+        {"", "ConectCustom", {paste, "script setSelectionWithPaste Writer"}},
+        {"SOFF", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
+    };
+    for (const Row& row : rows) {
+        log.clear();
+        setTarget(row.creator, "Writer");
+        prefs().SetConnectionType(row.connection);
+        EXPECT_EQ(app->TransferSentence(text), 0);
+        EXPECT_EQ(log, row.expected) << row.creator << " / " << row.connection;
+    }
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+}
+
+TEST_F(AppTransfer, EmptyTextIsTransferredLikeAnyOther)
+{
+    setTarget("SOFF", "LibreOffice");
+    app->TransferSentence(QString());
+    EXPECT_EQ(log, QStringList({"clipboard ", "script setSelectionWithPaste LibreOffice"}));
+}
+
+TEST_F(AppTransfer, EmptyTargetAsksThenTransfersToTheChosenProgram)
+{
+    setTarget("MSWD", "");
+    fake.dialogs->openAnswers.push_back(makeFile("winword.exe", true));
+    app->TransferSentence(QStringLiteral("Text"));
+    EXPECT_EQ(fake.dialogs->log,
+              QStringList({"plain Bitte Zielanwendung öffnen\n\nBitte wählen Sie nun das Programm aus, mit "
+                           "welchem Sie Ihr Zeugnisformular erstellen wollen bzw. erstellt haben.",
+                           "open Zielanwendung wählen..."}));
+    EXPECT_EQ(log, QStringList({"clipboard Text", "script setSelectionWithPasteMSWD winword.exe"}));
+    EXPECT_TRUE(prefs().GetLinkLocked());
+}
+
+TEST_F(AppTransfer, EmptyTargetCancelledLeavesTheTextOnTheClipboardAndSendsNoKeys)
+{
+    setTarget("", "");
+    app->TransferSentence(QStringLiteral("Text"));
+    EXPECT_EQ(fake.dialogs->log.size(), 2);
+    EXPECT_EQ(log, QStringList({"clipboard Text"}));
+    EXPECT_FALSE(prefs().GetLinkLocked());
+}
+
+TEST_F(AppTransfer, EmptyTargetWithCreatorRBv2AsksThenTransfersNothing)
+{
+    setTarget("RBv2", "");
+    fake.dialogs->openAnswers.push_back(makeFile("writer", true));
+    app->TransferSentence(QStringLiteral("Text"));
+    EXPECT_EQ(fake.dialogs->log.size(), 2);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(prefs().GetTargetProcessName(), "writer");
+}
+
+TEST_F(AppTransfer, NoCaptureWhileATransferScriptRuns)
+{
+    setTarget("SOFF", "LibreOffice");
+    fake.scripts->answers["getFrontprocess"] = "QMMx";
+    fake.scripts->answers["getFrontprocessname"] = "other";
+    fake.scripts->onRun = [&](const QString& name) {
+        if (name == "setSelectionWithPaste")
+            app->Event_Deactivate();  // the paste switched the active window
+    };
+    app->TransferSentence(QStringLiteral("Text"));
+    EXPECT_EQ(log, QStringList({"clipboard Text", "script setSelectionWithPaste LibreOffice"}));
+    EXPECT_EQ(prefs().GetTargetProcessName(), "LibreOffice");
+}
+
+// ---- Capture ------------------------------------------------------------------------
+
+TEST_F(AppTransfer, CaptureTable)
+{
+    struct Row {
+        const char* creator;
+        const char* name;
+        const char* storedCreator;
+        const char* storedName;
+    };
+    const Row rows[] = {
+        {"QMMg", "Hauptprogramm", "ALTC", "Alt"},
+        {"qmmb", "quillmark", "ALTC", "Alt"},
+        {"QMMb", "", "ALTC", "Alt"},
+        {"MACS", "Finder", "ALTC", "Alt"},
+        {"ABCD", "fINDER", "ALTC", "Alt"},
+        {"ABCD", "", "ALTC", "Alt"},
+        {"SOFF", "soffice.bin", "SOFF", "LibreOffice"},
+        {"SOFF", "SOFFICE.BIN", "SOFF", "LibreOffice"},
+        {"", "abiword", "", "abiword"},
+        {"MSWD", "winword.exe", "MSWD", "winword.exe"},
+    };
+    for (const Row& row : rows) {
+        setTarget("ALTC", "Alt");
+        log.clear();
+        pupil1.label = pupil2.label = "vorher";
+        fake.scripts->answers["getFrontprocess"] = row.creator;
+        fake.scripts->answers["getFrontprocessname"] = row.name;
+        QStringList seenDuringScripts;
+        fake.scripts->onRun = [&](const QString&) { seenDuringScripts << main.label; };
+
+        app->Event_Deactivate();
+
+        const QString why = QString("%1 / %2").arg(row.creator, row.name);
+        EXPECT_EQ(log, QStringList({"script getFrontprocess", "script getFrontprocessname"})) << why.toStdString();
+        EXPECT_EQ(seenDuringScripts, QStringList({kBusyGettingTargetName, kBusyGettingTargetName}));
+        EXPECT_EQ(prefs().GetTargetProcessCreator(), row.storedCreator) << why.toStdString();
+        EXPECT_EQ(prefs().GetTargetProcessName(), row.storedName) << why.toStdString();
+        EXPECT_EQ(main.label, row.storedName);
+        EXPECT_EQ(pupil1.label, row.storedName);
+        EXPECT_EQ(pupil2.label, row.storedName);
+    }
+    EXPECT_FALSE(prefs().GetLinkLocked());
+}
+
+TEST_F(AppTransfer, NoCaptureWhileLockedStartingUpOrInOurOwnModalDialog)
+{
+    setTarget("ALTC", "Alt");
+    fake.scripts->answers["getFrontprocess"] = "ABCD";
+    fake.scripts->answers["getFrontprocessname"] = "abiword";
+
+    prefs().SetLinkLocked(true);
+    app->Event_Deactivate();
+    prefs().SetLinkLocked(false);
+
+    app->pAppIsStartingUp = true;
+    app->Event_Deactivate();
+    app->pAppIsStartingUp = false;
+
+    {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        app->Event_Deactivate();
+    }
+
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(main.label, " -");
+    EXPECT_EQ(prefs().GetTargetProcessName(), "Alt");
+
+    app->Event_Deactivate();  // nothing in the way any more
+    EXPECT_EQ(prefs().GetTargetProcessName(), "abiword");
+}
+
+// ---- Link lock and choice by file ------------------------------------------------------
+
+TEST_F(AppTransfer, LockToggledTwiceComesBackAndEveryLockPictureFollows)
+{
+    app->SetLinkLock(main.LockBevelButton(), false);
+    EXPECT_FALSE(prefs().GetLinkLocked());  // showing a state changes no state
+
+    app->ToggleLinkLock();
+    EXPECT_TRUE(prefs().GetLinkLocked());
+    EXPECT_EQ(pictures(), QStringList({"closeLock", "closeLock", "closeLock"}));
+
+    app->ToggleLinkLock();
+    EXPECT_FALSE(prefs().GetLinkLocked());
+    EXPECT_EQ(pictures(), QStringList({"openlock", "openlock", "openlock"}));
+
+    // A pupil window that has closed is no longer touched.
+    {
+        auto closing = std::make_unique<FakeDisplay>(TargetDisplay::Kind::Pupil);
+        app->registerTargetDisplay(closing.get());
+        app->unregisterTargetDisplay(closing.get());
+    }
+    app->ToggleLinkLock();
+    EXPECT_EQ(pictures(), QStringList({"closeLock", "closeLock", "closeLock"}));
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(AppTransfer, ChoosingAProgramFileSetsNameAndLockInEveryWindow)
+{
+    setTarget("MSWD", "Alt");
+    fake.dialogs->openAnswers.push_back(makeFile("libreoffice-writer.desktop", false));
+    EXPECT_TRUE(app->SelectTargetApp());
+    EXPECT_EQ(fake.dialogs->log, QStringList({"open Zielanwendung wählen..."}));
+    EXPECT_EQ(prefs().GetTargetProcessName(), "libreoffice-writer.desktop");
+    EXPECT_EQ(prefs().GetTargetProcessCreator(), "MSWD");
+    EXPECT_TRUE(prefs().GetLinkLocked());
+    for (FakeDisplay* d : {&main, &pupil1, &pupil2})
+        EXPECT_EQ(d->label, "libreoffice-writer.desktop");
+    EXPECT_EQ(pictures(), QStringList({"closeLock", "closeLock", "closeLock"}));
+
+    // Already locked stays locked.
+    fake.dialogs->openAnswers.push_back(makeFile("abiword", true));
+    EXPECT_TRUE(app->SelectTargetApp());
+    EXPECT_TRUE(prefs().GetLinkLocked());
+    EXPECT_EQ(prefs().GetTargetProcessName(), "abiword");
+}
+
+TEST_F(AppTransfer, CancelledOrNonProgramChoiceChangesNothing)
+{
+    setTarget("SOFF", "LibreOffice");
+    EXPECT_FALSE(app->SelectTargetApp());  // cancelled
+
+    fake.dialogs->openAnswers.push_back(makeFile("notes.txt", false));
+    EXPECT_FALSE(app->SelectTargetApp());
+    ASSERT_EQ(fake.dialogs->log.size(), 3);
+    EXPECT_TRUE(fake.dialogs->log.at(2).startsWith("plain Kein Programm gewählt"));
+    EXPECT_TRUE(fake.dialogs->log.at(2).contains("„notes.txt“"));
+
+    EXPECT_EQ(prefs().GetTargetProcessName(), "LibreOffice");
+    EXPECT_EQ(prefs().GetTargetProcessCreator(), "SOFF");
+    EXPECT_FALSE(prefs().GetLinkLocked());
+    EXPECT_EQ(main.label, " -");
+    EXPECT_EQ(pictures(), QStringList({"none", "none", "none"}));
+}
+
+}  // namespace

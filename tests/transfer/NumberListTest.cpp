@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <map>
+
+#include "NumberList.h"
+
+namespace {
+
+// Records 12 and 4 serve levels 3 to 4; record 12 has no Du form, record 7 an
+// empty line; every call is logged.
+class NumberLists : public ::testing::Test {
+protected:
+    QStringList calls;
+    transfer::RecordLookup lookup = [this](qint64 nr, const QString& level, bool du) {
+        calls << QStringLiteral("%1/%2/%3").arg(nr).arg(level).arg(du);
+        const int lv = level.toInt();
+        if (lv < 3 || lv > 4)
+            return QString();
+        switch (nr) {
+        case 12: return du ? QString() : QStringLiteral("S12a\nS12b\nS12c #er/sie#");
+        case 4: return du ? QStringLiteral("Du4") : QStringLiteral("S4");
+        case 7: return QStringLiteral("S7a\n\nS7c");
+        default: return QString();
+        }
+    };
+    QString list(const QString& numbers, bool du = false, const QString& level = "3")
+    {
+        return transfer::sentencesForNumberList(lookup, numbers, level, du);
+    }
+};
+
+const QString kNotice = QStringLiteral("Kein Formulierungsbaustein mit dieser Satznummer!");
+
+TEST_F(NumberLists, OneNumber)
+{
+    struct Case { qint64 nr, line; const char* level; bool du; QString expected; } cases[] = {
+        {12, 3, "3", false, "S12c #er/sie#"},
+        {12, 1, "4", false, "S12a"},
+        {12, 4, "3", false, ""},  // past the last line
+        {12, 0, "3", false, ""},
+        {12, -1, "3", false, ""},
+        {12, 1, "5", false, ""},  // level outside the record's range
+        {12, 1, "3", true, ""},   // no Du form
+        {7, 2, "3", false, ""},   // empty line
+        {7, 3, "3", false, "S7c"},
+        {4, 1, "3", true, "Du4"},
+        {999, 1, "3", false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transfer::sentenceForNumber(lookup, c.nr, c.line, c.level, c.du), c.expected)
+            << c.nr << "-" << c.line << " level " << c.level;
+}
+
+TEST_F(NumberLists, ListsResolveInOrderWithOneBlankBeforeEachEntry)
+{
+    const QString expected = QStringLiteral(" S12c #er/sie# S4");
+    for (const char* written : {"12-3,4-1", " 12-3 , 4-1 ", "12 - 3, 4 -1", "12.9-3,4-1"})
+        EXPECT_EQ(list(written), expected) << written;
+    EXPECT_EQ(list("4-1,4-1"), " S4 S4");
+}
+
+TEST_F(NumberLists, ItemsThatAreNoSentenceNumberAreSkippedSilently)
+{
+    for (const char* written : {"", "   ", ",,", "12", "12-3-1", "a, b"})
+        EXPECT_EQ(list(written), QString()) << written;
+    EXPECT_EQ(list("12, 12-3-1,,4-1"), " S4");
+}
+
+TEST_F(NumberLists, UnknownNumbersGetANoticeQuotingTheItemAsWritten)
+{
+    EXPECT_EQ(list("999-1"), "  ***999-1: " + kNotice + "*** ");
+    EXPECT_EQ(list("4-1, 12 -9 ,x-3"),
+              " S4  ***12 -9: " + kNotice + "***   ***x-3: " + kNotice + "*** ");
+    EXPECT_EQ(list("12-"), "  ***12-: " + kNotice + "*** ");
+    EXPECT_EQ(list("-3"), "  ***-3: " + kNotice + "*** ");
+    // x-3 is asked for as record 0, 12- as line 0 of record 12
+    calls.clear();
+    list("x-3,12-");
+    EXPECT_EQ(calls, QStringList({"0/3/0", "12/3/0"}));
+}
+
+TEST_F(NumberLists, DuNoticeCarriesTheHintAndNeverFallsBack)
+{
+    EXPECT_EQ(list("4-1,12-1", true),
+              " Du4  ***12-1: " + kNotice
+                  + " Sie haben bei den Voreinstellungen die Du-Form eingestellt!*** ");
+}
+
+}  // namespace
