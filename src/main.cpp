@@ -1,13 +1,102 @@
 #include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <exception>
 
+#include "AboutDialog.h"
 #include "App.h"
+#include "FileTypes.h"
+#include "HeadRatingWindow.h"
+#include "Menu.h"
+#include "PrefsDialog.h"
 #include "QtServices.h"
+#include "SentenceWindow.h"
+#include "SingleInstance.h"
+#include "WaitMessagesWindow.h"
+
+namespace {
+
+// No exception leaves an event handler: it is shown and the program goes on.
+class QuillmarkApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            report(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            report(QStringLiteral("unbekannter Fehler"));
+        }
+        return false;
+    }
+
+private:
+    static void report(const QString& what)
+    {
+        if (App::exists())
+            App::instance().reportUnhandledException(what);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    QuillmarkApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationVersion(QStringLiteral("11.5.5"));
     QApplication::setOrganizationDomain(QStringLiteral("quillmark.de"));
-    App app(platform::makeQtServices());
-    return QApplication::exec();
+    QApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // Closing the main window hides it; only the Quit command ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList files;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        files << QFileInfo(arg).absoluteFilePath();
+
+    // A second start hands its files to the running program and ends.
+    SingleInstance single(SingleInstance::defaultServerName());
+    if (single.forwardToRunning(files))
+        return 0;
+    single.listen();
+
+    // The file types are known before the application object is made.
+    FileTypes::Initialize();
+
+    int code = 0;
+    {
+        App app(platform::makeQtServices());
+        Menu::instance();
+#ifdef Q_OS_MACOS
+        // The application's own menu bar, shown while no window is open.
+        QPointer<QMenuBar> applicationMenuBar = Menu::instance().makeMenuBar(nullptr);
+#endif
+        app._ApplicationAddMenuHandlers();
+        SentenceWindow::registerClass();
+        HeadRatingWindow::registerClass();
+        PrefsDialog::registerClass();
+
+        QObject::connect(&single, &SingleInstance::openRequested, &app, &App::openDocumentWhenStarted);
+        QObject::connect(&single, &SingleInstance::showRequested, &app, &App::showMainWindowWhenStarted);
+        for (const QString& f : files)
+            app.openDocumentWhenStarted(f);
+
+        app.connectApplicationEvents();
+        code = QApplication::exec();
+
+        // The windows end before the application object.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+#ifdef Q_OS_MACOS
+        delete applicationMenuBar.data();
+#endif
+        Menu::destroyInstance();
+    }
+    return code;
 }

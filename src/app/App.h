@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,8 @@ class QPushButton;
 
 class QAbstractButton;
 class TargetDisplay;
+
+class QWidget;
 
 class App : public QObject {
     Q_OBJECT
@@ -185,6 +189,79 @@ private:
 public:
 
     // ---- Lifecycle, menu commands, documents, message boxes -------------------------
+    // Start-up and shut-down. main() makes the App and the menu bar, binds the
+    // handlers (_ApplicationAddMenuHandlers) and calls connectApplicationEvents():
+    // the Open event then runs once the event loop runs, the Close event on
+    // aboutToQuit, the Deactivate event when the application turns inactive.
+    void connectApplicationEvents();
+    void Event_Open();
+    void handleStartUp();
+    void ShowFirstLaunchChooser();
+    // Asks every window to close; only when all have closed, commits and
+    // closes the database and quits. A refused close cancels the quit.
+    void DoQuit();
+    void Event_Close();
+    // The application turned inactive (after the short delay): no capture
+    // before the preferences exist, while starting up or while locked.
+    void applicationDeactivated();
+    // True from DoQuit (or a failed start) until the quit was cancelled.
+    bool isQuitting() const { return m_quitting; }
+    // True once start-up has run to its end with the main window shown.
+    bool startUpEnded() const { return m_startUpEnded; }
+    // The quit itself; by default QCoreApplication::exit(code). Tests record it.
+    void setQuitHandler(std::function<void(int)> quit) { m_quit = std::move(quit); }
+    // An exception that reached the event loop, shown and survived.
+    void reportUnhandledException(const QString& what);
+
+    // Menu commands of the application (bound by _ApplicationAddMenuHandlers).
+    void _ApplicationAddMenuHandlers();
+    void Event_EnableMenuItems();
+    bool _AboutMenuItem_Action();
+    bool _EditPrefsMenuItem_Action();
+    bool _AppleWWWSupport_Action();
+    bool _FileImportTabText_Action();
+    bool _FileQuit_Action();
+    bool _Search4UpdatesItem_Action();
+    bool _kFileMenuSNew_Action();
+    bool _kFileMenuSchueleroeffnen_Action();
+    bool _kFileMenuFormulierungshilfenoeffnen_Action(int index);
+    bool _kFileMenuClose_Action();
+    // Closes the front visible document window (the main window hides itself).
+    void DoCloseWindow();
+
+    // Documents handed over by the system.
+    void Event_OpenDocument(const QString& path);
+    // A file from the command line or from a second start: opened now when
+    // start-up has ended, else kept until it has.
+    void openDocumentWhenStarted(const QString& path);
+    // A second start without files: shows the main window (after start-up).
+    void showMainWindowWhenStarted();
+
+    // Message boxes and web pages.
+    void ShowOKDialog(const QString& header, const QString& text, const QString& caption);
+    void ShowOKSheetDialog(const QString& header, const QString& text, const QString& caption);
+    // 1 action, 0 alternate, -1 cancel; an empty alternate or cancel caption
+    // hides that button; with a parent it is a sheet of that window.
+    int ShowMessageDialog(const QString& message, const QString& explanation, const QString& actionCaption,
+                          const QString& alternateCaption, const QString& cancelCaption,
+                          QWidget* parent = nullptr);
+    void ShowHLQhomepage();
+    void ShowSupportPage();
+    // The plain one-text box and the alert sound.
+    void MsgBox(const QString& text);
+    void Beep();
+
+private:
+    void quitApplication(int code);
+    void endStartUp();
+    bool m_quitting = false;
+    bool m_startUpEnded = false;
+    bool m_deactivatePending = false;
+    QStringList m_pendingDocuments;
+    bool m_pendingShowMainWindow = false;
+    std::function<void(int)> m_quit;
+
+public:
 
 private:
     platform::Services m_services;

@@ -1,0 +1,58 @@
+#pragma once
+// How App reaches the windows that live in the libraries above it.
+//
+// App (qm_app) answers menu commands and opened documents by making and
+// showing the main window, conduct-grade windows and the preferences dialog,
+// but those classes live in qm_sentence_window, qm_conduct and
+// qm_prefs_update, which link qm_app. So App does not include them: each of
+// those classes implements the small interface below and registers its
+// accessor or factory here (SentenceWindow::registerClass() and so on); main()
+// registers all of them before start-up, tests register what they need.
+// A command whose window class is not registered does nothing.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace appwindows {
+
+// What App uses of a conduct-grade window.
+class PupilWindow {
+public:
+    virtual ~PupilWindow() = default;
+    virtual QWidget* widget() = 0;
+    // The window's document file (`f`); its save command writes into it.
+    virtual void setDocumentFile(const QString& path) = 0;
+    // Reads the pupil document into the window.
+    virtual void openDocument(const QString& path) = 0;
+    // Rebuilds the criteria list.
+    virtual void initListBox() = 0;
+};
+
+// What App uses of the preferences dialog.
+class PreferencesWindow {
+public:
+    virtual ~PreferencesWindow() = default;
+    virtual QWidget* widget() = 0;
+    // Takes a sentence database file as the dialog's database.
+    virtual void SetSentenceDB(const QString& path) = 0;
+    // Writes the settings into the preferences and reopens the database when
+    // it changed; closes the dialog.
+    virtual void SaveSettings() = 0;
+};
+
+struct Registry {
+    // The one main window, made on first use (SentenceWindow's accessor).
+    std::function<QWidget*()> sentenceWindow;
+    // A new conduct-grade window, visible, with an empty pupil.
+    std::function<PupilWindow*()> newHeadRatingWindow;
+    // The one preferences dialog, made on first use.
+    std::function<PreferencesWindow*()> prefsDialog;
+    // The update check with its result dialog.
+    std::function<void()> updateCheck;
+};
+
+Registry& registry();
+
+}  // namespace appwindows

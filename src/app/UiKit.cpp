@@ -1,0 +1,149 @@
+#include "UiKit.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QUrl>
+
+namespace ui {
+
+QFont systemFont(int pixelSize, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize > 0 ? pixelSize : 13);
+    font.setBold(bold);
+    return font;
+}
+
+QFont namedFont(const QString& family, int pixelSize, bool bold)
+{
+    QFont font = systemFont(pixelSize, bold);
+    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+        font.setFamily(family);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
+                  const QFont& font, Qt::Alignment alignment, bool multiLine)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
+    label->setWordWrap(multiLine);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The places were laid out for narrower system fonts: a one-line caption
+    // that would be cut gets a smaller size instead (never below 9 pixels).
+    if (!multiLine) {
+        QFont fitted = font;
+        while (fitted.pixelSize() > 9 && QFontMetrics(fitted).horizontalAdvance(text) > geometry.width()) {
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+            label->setFont(fitted);
+        }
+    }
+    return label;
+}
+
+PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PictureCanvas::setBackdrop(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void PictureCanvas::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Pictures drawn for high-density screens are shown at their point size.
+    QSizeF size = m_image.deviceIndependentSize();
+    if (size.width() > width() || size.height() > height())
+        size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF(0, 0), size), m_image);
+}
+
+Anchors::Anchors(QWidget* parent) : QObject(parent), m_parent(parent)
+{
+    parent->installEventFilter(this);
+}
+
+void Anchors::lock(QWidget* control, int edges)
+{
+    m_entries.push_back({control, edges, control->geometry(), m_parent->size()});
+}
+
+void Anchors::apply()
+{
+    const QSize now = m_parent->size();
+    for (const Entry& e : m_entries) {
+        const int dw = now.width() - e.parentSize.width();
+        const int dh = now.height() - e.parentSize.height();
+        QRect r = e.rect;
+        const bool l = e.edges & Left, t = e.edges & Top, rr = e.edges & Right, b = e.edges & Bottom;
+        if (l && rr)
+            r.setWidth(qMax(0, e.rect.width() + dw));
+        else if (rr)
+            r.moveLeft(e.rect.left() + dw);
+        if (t && b)
+            r.setHeight(qMax(0, e.rect.height() + dh));
+        else if (b)
+            r.moveTop(e.rect.top() + dh);
+        e.control->setGeometry(r);
+    }
+}
+
+bool Anchors::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_parent && event->type() == QEvent::Resize)
+        apply();
+    return QObject::eventFilter(watched, event);
+}
+
+HoverBoldButton::HoverBoldButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    setFlat(true);
+    setAutoDefault(false);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HoverBoldButton::enterEvent(QEnterEvent* event)
+{
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    QPushButton::enterEvent(event);
+}
+
+void HoverBoldButton::leaveEvent(QEvent* event)
+{
+    QFont f = font();
+    f.setBold(false);
+    setFont(f);
+    QPushButton::leaveEvent(event);
+}
+
+QString linkCaption(const QString& url)
+{
+    const QUrl u(url);
+    QString shown = u.host() + (u.path() == "/" ? QString() : u.path());
+    if (shown.isEmpty())
+        shown = url;
+    return " " + shown;
+}
+
+}  // namespace ui

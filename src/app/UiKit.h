@@ -1,0 +1,88 @@
+#pragma once
+// Small building blocks of the windows that are laid out in code: fonts in
+// pixel sizes, a canvas that shows a backdrop picture, anchors that keep a
+// control's distances to the edges of its parent, and a push button that
+// looks like a flat link.
+
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPushButton>
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+
+namespace ui {
+
+// The application's default family at `pixelSize` ("System"; 0 means 13).
+QFont systemFont(int pixelSize = 13, bool bold = false);
+// A named family at `pixelSize`; falls back to the default family when the
+// system has no such font.
+QFont namedFont(const QString& family, int pixelSize, bool bold = false);
+
+// A label that shows plain text at a fixed place.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
+                  const QFont& font, Qt::Alignment alignment, bool multiLine);
+
+// A canvas that draws its backdrop picture at its top left corner and nothing
+// else; it takes no focus.
+class PictureCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureCanvas(QWidget* parent = nullptr);
+    void setBackdrop(const QImage& image);
+    const QImage& backdrop() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+};
+
+// Keeps each registered control's distances to the edges of its parent it is
+// locked to. A control locked to left and right stretches; locked to neither
+// it keeps its left position (the same for top and bottom).
+class Anchors : public QObject {
+    Q_OBJECT
+public:
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+    // `parent` is the widget whose size the controls follow.
+    explicit Anchors(QWidget* parent);
+    // Registers `control` at its present geometry against the parent's size
+    // given when the layout was declared.
+    void lock(QWidget* control, int edges);
+    void apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        QWidget* control;
+        int edges;
+        QRect rect;
+        QSize parentSize;
+    };
+    QWidget* m_parent;
+    std::vector<Entry> m_entries;
+};
+
+// A flat push button whose caption becomes bold while the mouse is over it.
+class HoverBoldButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit HoverBoldButton(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+// The web address shown on link buttons: the home page without scheme and
+// trailing slash, with a leading blank.
+QString linkCaption(const QString& url);
+
+}  // namespace ui

@@ -1,0 +1,242 @@
+// Start-up and shut-down: the order of the Open event, the two start-up
+// flags, the first-launch chooser, the missing database and the quit.
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextStream>
+
+#include "AboutDialog.h"
+#include "FirstLaunchChooser.h"
+#include "SentenceDbFixture.h"
+#include "ShellFixture.h"
+
+namespace {
+
+const QString kGerman = "Rodazizizaroveverid2010.avo";
+const QString kSwiss = "Rurizazaririvuzezoz2010-Schweiz.rbd";
+
+// A main window that notes the state of start-up when it is made.
+class FakeMainWindow : public QWidget {
+public:
+    QStringList* events = nullptr;
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (events)
+            *events << QStringLiteral("close asked, database open %1")
+                           .arg(App::instance().pSentenceDB && App::instance().pSentenceDB->isOpen());
+        if (refuseClose)
+            e->ignore();
+    }
+};
+
+class LifecycleTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QDir(home.path()).mkpath("work");
+        QDir(home.path()).mkpath("config");
+        fake->paths->working = home.file("work");
+        fake->paths->prefs = home.file("config");
+        fake->scripts->log = &scriptLog;
+        appwindows::registry().sentenceWindow = [this]() -> QWidget* {
+            if (!main) {
+                main = new FakeMainWindow;
+                main->events = &events;
+                events << QStringLiteral("main window made, flags %1 %2, database %3")
+                              .arg(app->pAppIsStartingUp)
+                              .arg(app->pIsStartingUp)
+                              .arg(app->pSentenceDB && app->pSentenceDB->isOpen() ? app->pSentenceDB->pBestNoteString
+                                                                                  : "closed");
+            }
+            return main;
+        };
+        app->setQuitHandler([this](int code) {
+            quits.push_back(code);
+            events << QStringLiteral("quit %1, database open %2, preferences saved %3")
+                          .arg(code)
+                          .arg(app->pSentenceDB && app->pSentenceDB->isOpen())
+                          .arg(QFile::exists(prefsFile()));
+        });
+    }
+    QString prefsFile() const { return QDir(fake->paths->prefs).filePath("de.quillmark.qm11.prf"); }
+    void makeDatabase(const QString& name, int bestGrade)
+    {
+        SentenceDbFixture db(QDir(fake->paths->working).filePath(name));
+        db.saetze("Arbeitsverhalten", "Fleiß", "Alle", bestGrade, 1, 4, 1, {"_ arbeitet gut."});
+        db.close();
+    }
+    void writePrefs(const QString& version, const QString& database)
+    {
+        PreferencesClass prefs;
+        prefs.SetSentencesDBName(database);
+        const QStringList parts = version.split('.');
+        VersionInfo v(version, parts.value(0), parts.value(1), parts.value(2), version);
+        QFile file(prefsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QTextStream out(&file);
+        prefs.Write(out, v);
+    }
+    // The chooser notes the flags and picks a country.
+    void answerChooser(int country)
+    {
+        fake->dialogs->execAnswers.push_back([this, country](QDialog& d) {
+            auto& chooser = static_cast<FirstLaunchChooser&>(d);
+            events << QStringLiteral("chooser, flags %1 %2, database %3")
+                          .arg(app->pAppIsStartingUp)
+                          .arg(app->pIsStartingUp)
+                          .arg(app->pSentenceDB ? "made" : "none");
+            // The teacher switches to another program meanwhile: no capture.
+            app->applicationDeactivated();
+            chooser.CountrySegmentedButton->setSelected(country);
+            chooser.DoneButton->click();
+            return 1;
+        });
+    }
+    // Runs the application events as main() does, until start-up is over.
+    void startUp()
+    {
+        events << QStringLiteral("made, flags %1 %2").arg(app->pAppIsStartingUp).arg(app->pIsStartingUp);
+        app->connectApplicationEvents();
+        for (int i = 0; i < 50 && !app->startUpEnded() && quits.empty(); ++i)
+            QCoreApplication::processEvents();
+        events << QStringLiteral("started, flags %1 %2").arg(app->pAppIsStartingUp).arg(app->pIsStartingUp);
+    }
+
+    QStringList events;
+    QStringList scriptLog;
+    QPointer<FakeMainWindow> main;
+};
+
+TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChosenOne)
+{
+    makeDatabase(kGerman, 1);
+    makeDatabase(kSwiss, 6);
+    answerChooser(1);
+    // A file handed over at launch waits until start-up has ended.
+    app->openDocumentWhenStarted("/tmp/liste.txt");
+    startUp();
+    EXPECT_EQ(fake->dialogs->log.last(), "plain Can't open file of type application/text");
+    EXPECT_EQ(events, QStringList({"made, flags 0 0", "chooser, flags 1 0, database none",
+                                   "main window made, flags 1 1, database 6", "started, flags 0 0"}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(app->startUpEnded());
+    ASSERT_TRUE(AboutDialog::exists()) << "made after the Open event";
+    EXPECT_FALSE(AboutDialog::instance().isVisible());
+    EXPECT_EQ(AboutDialog::instance().VersionInfoText->text(), "11.5.5 Build 70");
+    EXPECT_FALSE(QFile::exists(prefsFile())) << "the chooser saves nothing";
+    EXPECT_TRUE(scriptLog.isEmpty()) << "no target capture while starting up";
+
+    // Quit: the windows first, then the database, then (Close event) the file.
+    events.clear();
+    app->DoQuit();
+    app->Event_Close();
+    EXPECT_EQ(events, QStringList({"close asked, database open 1", "quit 0, database open 0, preferences saved 0"}));
+    ASSERT_TRUE(QFile::exists(prefsFile()));
+    PreferencesClass saved;
+    QFile file(prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextStream in(&file);
+    saved.Read(in);
+    EXPECT_EQ(saved.GetSentencesDBName(), kSwiss);
+    EXPECT_EQ(saved.GetVersionLastSaved().left(4), "11.5");
+}
+
+TEST_F(LifecycleTest, TheChooserComesBackOnlyForAnotherVersion)
+{
+    makeDatabase(kGerman, 1);
+    struct Case {
+        QString version;
+        bool chooser;
+    };
+    for (const Case& c : {Case{"11.4.2", true}, Case{"11.5.5", false}, Case{"11.5.1", false}, Case{"10.5.5", true}}) {
+        SCOPED_TRACE(c.version.toStdString());
+        TearDown();
+        SetUp();
+        writePrefs(c.version, kGerman);
+        answerChooser(0);
+        startUp();
+        EXPECT_EQ(fake->dialogs->log.contains("exec FirstLaunchChooser"), c.chooser);
+        EXPECT_TRUE(app->startUpEnded());
+    }
+}
+
+TEST_F(LifecycleTest, WithoutADatabaseTheMessageIsShownAndTheProgramQuitsWithoutAMainWindow)
+{
+    answerChooser(0);
+    fake->dialogs->execAnswers.push_back([this](QDialog& d) {
+        events << QStringLiteral("%1 \"%2\", flags %3 %4")
+                      .arg(d.objectName(), d.findChild<QLabel*>("HeaderText")->text())
+                      .arg(app->pAppIsStartingUp)
+                      .arg(app->pIsStartingUp);
+        EXPECT_EQ(d.findChild<QLabel*>("SubText")->text(), "Die Datenbank mit den Formulierungshilfen wurde nicht gefunden!");
+        EXPECT_EQ(d.findChild<QPushButton*>("OKButton")->text(), "OK");
+        return 1;
+    });
+    startUp();  // the open dialog is cancelled: the fake has no answer
+    EXPECT_EQ(events, QStringList({"made, flags 0 0", "chooser, flags 1 0, database none",
+                                   "OKDialog \"Formulierungshilfen nicht gefunden!\", flags 1 1",
+                                   "quit 0, database open 0, preferences saved 0", "started, flags 0 0"}));
+    EXPECT_TRUE(fake->dialogs->log.contains("open Datenbank auswählen..."));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_TRUE(main.isNull()) << "no main window is made";
+    EXPECT_FALSE(app->startUpEnded());
+    // The Close event still saves the preferences with the chooser's choice.
+    app->Event_Close();
+    EXPECT_TRUE(QFile::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    startUp();
+    ASSERT_FALSE(main.isNull());
+    main->refuseClose = true;
+    events.clear();
+    app->DoQuit();
+    EXPECT_EQ(events, QStringList({"close asked, database open 1"}));
+    EXPECT_TRUE(quits.empty());
+    EXPECT_FALSE(app->isQuitting());
+    ASSERT_TRUE(app->pSentenceDB);
+    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(main->isVisible());
+
+    // Asked again, the window agrees: now the quit goes through.
+    main->refuseClose = false;
+    EXPECT_FALSE(app->_FileQuit_Action());
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_FALSE(app->pSentenceDB->isOpen());
+}
+
+TEST_F(LifecycleTest, NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)
+{
+    struct Case {
+        bool prefs, startingUp, locked, captures;
+    };
+    const Case cases[] = {
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+        {true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        scriptLog.clear();
+        app->pPrefs.reset();
+        if (c.prefs) {
+            app->pPrefs = std::make_unique<PreferencesClass>();
+            app->pPrefs->SetLinkLocked(c.locked);
+        }
+        app->pAppIsStartingUp = c.startingUp;
+        app->applicationDeactivated();
+        EXPECT_EQ(!scriptLog.isEmpty(), c.captures) << c.prefs << c.startingUp << c.locked;
+        EXPECT_EQ(app->pPrefs != nullptr, c.prefs) << "the preferences are not made here";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The first-launch chooser, the about box and the please-wait window.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "AboutDialog.h"
+#include "FirstLaunchChooser.h"
+#include "ShellFixture.h"
+#include "UiKit.h"
+#include "WaitMessagesWindow.h"
+
+namespace {
+
+using ShellWindowsTest = ShellTest;
+
+const QString kGerman = "Rodazizizaroveverid2010.avo";
+const QString kSwiss = "Rurizazaririvuzezoz2010-Schweiz.rbd";
+
+TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
+{
+    enum Step { PressSwiss, PressGerman, ClickWeiter, PressReturn, PressEscape };
+    struct Case {
+        QString before;
+        std::vector<Step> steps;
+        QString after;
+    };
+    const Case cases[] = {
+        {"/home/anna/alt/Meine.avo", {PressReturn}, kGerman},
+        {"x.avo", {ClickWeiter}, kGerman},
+        {"x.avo", {PressSwiss, ClickWeiter}, kSwiss},
+        {"x.avo", {PressSwiss, PressGerman, ClickWeiter}, kGerman},
+        {"x.avo", {PressSwiss, PressEscape, PressReturn}, kSwiss},
+    };
+    app->pPrefs = std::make_unique<PreferencesClass>();
+    for (const Case& c : cases) {
+        app->pPrefs->SetSentencesDBName(c.before);
+        bool closedByEscape = false;
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            auto& chooser = static_cast<FirstLaunchChooser&>(d);
+            chooser.show();
+            for (Step s : c.steps) {
+                switch (s) {
+                case PressSwiss: QTest::mouseClick(chooser.CountrySegmentedButton->segment(1), Qt::LeftButton); break;
+                case PressGerman: QTest::mouseClick(chooser.CountrySegmentedButton->segment(0), Qt::LeftButton); break;
+                case ClickWeiter: QTest::mouseClick(chooser.DoneButton, Qt::LeftButton); break;
+                case PressReturn: QTest::keyClick(&chooser, Qt::Key_Return); break;
+                case PressEscape:
+                    QTest::keyClick(&chooser, Qt::Key_Escape);
+                    closedByEscape = !chooser.isVisible();
+                    break;
+                }
+            }
+            EXPECT_FALSE(chooser.isVisible());
+            return chooser.result();
+        });
+        app->ShowFirstLaunchChooser();
+        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), c.after);
+        EXPECT_FALSE(closedByEscape);
+    }
+    EXPECT_EQ(fake->dialogs->log.count("exec FirstLaunchChooser"), int(std::size(cases)));
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files).isEmpty()) << "the chooser saves nothing";
+}
+
+TEST_F(ShellWindowsTest, ChooserLayout)
+{
+    FirstLaunchChooser chooser;
+    EXPECT_EQ(chooser.windowTitle(), "Willkommen beim ...");
+    EXPECT_EQ(chooser.size(), QSize(488, 391));
+    EXPECT_EQ(chooser.minimumSize(), chooser.maximumSize());
+    EXPECT_EQ(chooser.Canvas1->geometry(), QRect(63, 29, 373, 46));
+    EXPECT_EQ(chooser.Label1->text(), "Voreinstellungen für welches Land?");
+    EXPECT_EQ(chooser.Label1->font().pixelSize(), 14);
+    EXPECT_TRUE(chooser.Label1->font().bold());
+    EXPECT_EQ(chooser.Label2->text(),
+              "Betrifft die in den Formulierungen verwendete Sprache und die Notenstufen.\n"
+              "Sie können diese Einstellungen jederzeit iüber den Menüpunkt \"Voreinstellungen\" ändern.");
+    EXPECT_EQ(chooser.Label2->font().pixelSize(), 10);
+    EXPECT_EQ(chooser.CountrySegmentedButton->geometry(), QRect(63, 166, 366, 24));
+    EXPECT_EQ(chooser.CountrySegmentedButton->segmentCount(), 2);
+    EXPECT_EQ(chooser.CountrySegmentedButton->segment(0)->text(), " Deutschland");
+    EXPECT_EQ(chooser.CountrySegmentedButton->segment(1)->text(), " Schweiz");
+    EXPECT_EQ(chooser.CountrySegmentedButton->segment(0)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(chooser.CountrySegmentedButton->selectedIndex(), 0);
+    EXPECT_EQ(chooser.DoneButton->text(), "Weiter");
+    EXPECT_EQ(chooser.DoneButton->geometry(), QRect(121, 335, 259, 28));
+    EXPECT_TRUE(chooser.DoneButton->isDefault());
+    EXPECT_FALSE(chooser.windowFlags() & Qt::WindowCloseButtonHint);
+    // The pictures are asked for by their names.
+    for (const char* name : {"Qm11Schriftzug", "Flag_D", "Flag_CH"})
+        EXPECT_TRUE(fake->pictures->requests.contains(name)) << name;
+}
+
+void setRunningVersion(App& app)
+{
+    auto v = std::make_unique<VersionInfo>();
+    v->pShortVersion = "11.5.5";
+    v->pMajorVersion = 11;
+    v->pMinorVersion = 5;
+    v->pBugFixVersion = 5;
+    v->pNonReleaseVersion = 70;
+    app.pVersionInfo = std::move(v);
+}
+
+TEST_F(ShellWindowsTest, AboutBoxVersionLineAndOneInstanceUntilClosed)
+{
+    // Made before the version record exists: the line keeps "-".
+    EXPECT_EQ(AboutDialog::instance().VersionInfoText->text(), "-");
+    AboutDialog::instance().close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(AboutDialog::exists());
+
+    setRunningVersion(*app);
+    AboutDialog& first = AboutDialog::instance();
+    EXPECT_FALSE(first.isVisible()) << "made invisible";
+    EXPECT_EQ(first.VersionInfoText->text(), "11.5.5 Build 70");
+    EXPECT_EQ(first.windowTitle(), "Über dieses Programm...");
+    EXPECT_EQ(first.size(), QSize(484, 238));
+    EXPECT_EQ(first.VersionInfoText->geometry(), QRect(329, 191, 142, 18));
+    EXPECT_EQ(first.OKButton->geometry(), QRect(186, 175, 113, 22));
+
+    EXPECT_FALSE(app->_AboutMenuItem_Action());
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_FALSE(first.isModal());
+    app->pVersionInfo->pShortVersion = "99.0";
+    app->_AboutMenuItem_Action();
+    EXPECT_EQ(&AboutDialog::instance(), &first) << "a second About shows the same box";
+    EXPECT_EQ(first.VersionInfoText->text(), "11.5.5 Build 70") << "written once per instance";
+
+    for (int how = 0; how < 2; ++how) {
+        AboutDialog& box = AboutDialog::instance();
+        app->_AboutMenuItem_Action();
+        QPointer<AboutDialog> gone(&box);
+        if (how == 0)
+            QTest::mouseClick(box.OKButton, Qt::LeftButton);
+        else
+            QTest::keyClick(&box, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull()) << "closing ends the instance";
+    }
+    EXPECT_EQ(AboutDialog::instance().VersionInfoText->text(), "99.0 Build 70");
+}
+
+TEST_F(ShellWindowsTest, AboutBoxLinkButtonTurnsBoldAndOpensTheHomePage)
+{
+    AboutDialog& box = AboutDialog::instance();
+    box.show();
+    QPushButton* link = box.BevelButton1;
+    EXPECT_EQ(link->geometry(), QRect(-3, 217, 490, 22));
+    EXPECT_FALSE(link->font().bold());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->font().bold());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(link, &leave);
+    EXPECT_FALSE(link->font().bold());
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(fake->desktop->opened, QStringList({QM_HOMEPAGE_URL}));
+    EXPECT_TRUE(box.isVisible());
+}
+
+TEST_F(ShellWindowsTest, PleaseWaitWindowIsOneInstanceShownAndHiddenByItsCaller)
+{
+    WaitMessagesWindow& wait = WaitMessagesWindow::instance();
+    EXPECT_FALSE(wait.isVisible());
+    EXPECT_EQ(wait.windowTitle(), "Bitte warten...");
+    EXPECT_EQ(wait.size(), QSize(299, 64));
+    EXPECT_EQ(wait.MessageText->text(), "Bitte warten...");
+    EXPECT_EQ(wait.MessageText->geometry(), QRect(63, 19, 216, 35));
+    EXPECT_EQ(wait.ProgressWheel1->geometry(), QRect(20, 19, 16, 16));
+    EXPECT_FALSE(wait.windowFlags() & Qt::WindowCloseButtonHint);
+
+    QCoreApplication::processEvents();
+    wait.MessageText->setText("Die Liste wird aufgebaut...");
+    wait.show();
+    wait.show();
+    EXPECT_EQ(&WaitMessagesWindow::instance(), &wait);
+    int visible = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        visible += w->isVisible() && qobject_cast<WaitMessagesWindow*>(w);
+    EXPECT_EQ(visible, 1);
+
+    const int before = wait.ProgressWheel1->step();
+    QTest::qWait(200);  // events run: the wheel turns
+    EXPECT_NE(wait.ProgressWheel1->step(), before);
+
+    wait.close();
+    EXPECT_TRUE(wait.isVisible()) << "the user cannot close it";
+    wait.hide();
+    EXPECT_FALSE(wait.isVisible());
+    EXPECT_EQ(WaitMessagesWindow::instance().MessageText->text(), "Die Liste wird aufgebaut...");
+}
+
+}  // namespace
