@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 #include "App.h"
@@ -26,8 +23,7 @@ const QString kImportDatabaseName = QStringLiteral("Rodazizizaroveverid2010.avo"
 const QString kBuildingSuffix = QStringLiteral(".import");
 
 const QString kTitle = QStringLiteral("Texttabelle öffnen...");
-const QString kSentencesPrompt =
-    QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
+const QString kSentencesPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
 const QString kStandardPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Standardformulierungen aus:");
 const QString kKopfnotenPrompt =
     QStringLiteral("Bitte wählen Sie das Textdokument mit den Kopfnotenformulierungen aus:");
@@ -49,43 +45,16 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// The first question: 1 "Löschen und neue", 0 "Alte ergänzen", -1 "Abbrechen".
-int askNewOrKeep(App& app)
-{
-    // TEMPORARY until the shared message dialog (App::ShowMessageDialog) has
-    // landed: the same three buttons on a plain message box.
-    QMessageBox box;
-    box.setObjectName(QStringLiteral("MessageDialog"));
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Alte Datenbank löschen?"));
-    box.setInformativeText(
-        QStringLiteral("Soll die bestehende Datenbank gelöscht und eine neue Fassung erzeugt werden? Oder soll die "
-                       "alte Datenbank weiterverwendet und um die Kopfnotensätze ergänzt werden?"));
-    QAbstractButton* action = box.addButton(QStringLiteral("Löschen und neue"), QMessageBox::AcceptRole);
-    QAbstractButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    QAbstractButton* alternate = box.addButton(QStringLiteral("Alte ergänzen"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(action));
-    box.setEscapeButton(cancel);
-    app.services().dialogs->exec(box);
-    if (box.clickedButton() == action)
-        return 1;
-    if (box.clickedButton() == alternate)
-        return 0;
-    return -1;
-}
-
-// Quits the program the way the Quit command does.
-void quitAfterImport(App&)
-{
-    // TEMPORARY until the shell's quit path (App::DoQuit) has landed.
-    QCoreApplication::exit(0);
-}
-
 }  // namespace
 
 bool App::ImportSentencesFromTabDelimFile()
 {
-    const int answer = askNewOrKeep(*this);
+    // 1 "Löschen und neue", 0 "Alte ergänzen", -1 "Abbrechen".
+    const int answer = ShowMessageDialog(
+        QStringLiteral("Alte Datenbank löschen?"),
+        QStringLiteral("Soll die bestehende Datenbank gelöscht und eine neue Fassung erzeugt werden? Oder soll die "
+                       "alte Datenbank weiterverwendet und um die Kopfnotensätze ergänzt werden?"),
+        QStringLiteral("Löschen und neue"), QStringLiteral("Alte ergänzen"), QStringLiteral("Abbrechen"));
     if (answer == -1)
         return false;
     const bool newDatabase = answer == 1;
@@ -193,6 +162,10 @@ bool App::ImportSentencesFromTabDelimFile()
     }
 
     services().dialogs->plainMessage(QStringLiteral("Das Programm wird nun beendet und kann neu gestartet werden!"));
-    quitAfterImport(*this);
+    // The quit asks every window first; when one refuses (a pupil document's
+    // "Abbrechen"), the program goes on, on the database it ran on before.
+    DoQuit();
+    if (!isQuitting())
+        goOnWithPreviousDatabase();
     return false;
 }

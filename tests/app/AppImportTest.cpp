@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QCloseEvent>
 #include <gtest/gtest.h>
 
 #include "App.h"
@@ -19,8 +22,7 @@ namespace {
 const QString kDbName = QStringLiteral("Rodazizizaroveverid2010.avo");
 const QString kQuestion = QStringLiteral("exec MessageDialog");
 const QString kOpen = QStringLiteral("open Texttabelle öffnen...");
-const QString kSentencesPrompt =
-    QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
+const QString kSentencesPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Formulierungshilfen aus:");
 const QString kStandardPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Standardformulierungen aus:");
 const QString kKopfnotenPrompt =
     QStringLiteral("Bitte wählen Sie das Textdokument mit den Kopfnotenformulierungen aus:");
@@ -104,6 +106,7 @@ protected:
     ImportDialogs* dialogs = nullptr;
     std::unique_ptr<App> app;
     QString work;
+    QList<int> quits;  // exit codes of the quits asked for
 
     void SetUp() override
     {
@@ -115,6 +118,7 @@ protected:
         bundle.services.dialogs.reset(dialogs = new ImportDialogs);
         app = std::make_unique<App>(bundle.take());
         app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setQuitHandler([this](int code) { quits << code; });
     }
 
     QStringList& log() { return dialogs->fake.log; }
@@ -175,9 +179,25 @@ TEST_F(AppImport, NewDatabaseFromThreeTables)
     const QByteArray runningBefore = fileBytes(running);
     ASSERT_TRUE(app->OpenSentenceDBwithName(running));
 
-    dialogs->fake.execAnswers = {click("Löschen und neue")};
+    QStringList question;
+    dialogs->fake.execAnswers = {[&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        question << box.text() << box.informativeText();
+        for (QAbstractButton* button : box.buttons())
+            question << button->text() + (button == box.defaultButton() ? " (Return)" : "") +
+                            (button == box.escapeButton() ? " (Escape)" : "");
+        return click("Löschen und neue")(dialog);
+    }};
     dialogs->fake.openAnswers = {sentenceTable(), standardTable(), kopfnotenTable()};
     EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+    EXPECT_EQ(question.mid(0, 2),
+              QStringList({"Alte Datenbank löschen?",
+                           "Soll die bestehende Datenbank gelöscht und eine neue Fassung erzeugt werden? Oder soll die "
+                           "alte Datenbank weiterverwendet und um die Kopfnotensätze ergänzt werden?"}));
+    QStringList buttons = question.mid(2);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Abbrechen (Escape)", "Alte ergänzen", "Löschen und neue (Return)"}));
+    EXPECT_EQ(quits, QList<int>({0}));
 
     EXPECT_EQ(log(), QStringList({kQuestion, kOpen,
                                   "plain IMPORT Formulierungshilfen KOMPLETT!\n\n3 Zeilen importiert.\n"
@@ -215,6 +235,7 @@ TEST_F(AppImport, KeepingTheOldDatabaseReplacesOnlyItsConductGrades)
     EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
 
     EXPECT_EQ(log(), QStringList({kQuestion, kOpen, kGoodbye}));
+    EXPECT_EQ(quits, QList<int>({0}));
     EXPECT_EQ(dialogs->openRequests, QStringList({kKopfnotenPrompt + " | " + kTextFilter}));
     EXPECT_EQ(rowsOf(target(), kSaetzeRows), saetzeBefore);
     EXPECT_EQ(rowsOf(target(), kStandardRows), standardBefore);
@@ -259,8 +280,10 @@ TEST_F(AppImport, CancelledOrFailedRunsLeaveTheOldDatabaseUntouched)
         for (const char* answer : c.openAnswers)
             dialogs->fake.openAnswers.push_back(
                 QString::fromUtf8(answer) == "<unreadable>" ? tmp.file("fehlt.txt") : QString::fromUtf8(answer));
-        EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+        // The menu command's handler runs the import and passes the command on.
+        EXPECT_FALSE(app->_FileImportTabText_Action());
         EXPECT_EQ(log(), c.expectedLog);
+        EXPECT_TRUE(quits.isEmpty());
         EXPECT_EQ(fileBytes(target()), before);
         EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList({kDbName}));
         // The program goes on with its database.
@@ -277,10 +300,40 @@ TEST_F(AppImport, KeepingADatabaseThatIsNotThereCreatesNothing)
     dialogs->fake.execAnswers = {click("Alte ergänzen")};
     EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
     EXPECT_EQ(log(), QStringList({kQuestion, "plain Database not created"}));
+    EXPECT_TRUE(quits.isEmpty());
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     // The program keeps running on the database it had.
     EXPECT_TRUE(databaseWorks());
     EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
+}
+
+namespace {
+
+// A document window whose close the user cancels.
+class RefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
+
+TEST_F(AppImport, ARefusedQuitGoesOnWithTheNewDatabase)
+{
+    buildExisting(target());
+    ASSERT_TRUE(app->OpenSentenceDBwithName(target()));
+    RefusingWindow pupil;
+    pupil.show();
+
+    dialogs->fake.execAnswers = {click("Alte ergänzen")};
+    dialogs->fake.openAnswers = {kopfnotenTable()};
+    EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+    EXPECT_EQ(log(), QStringList({kQuestion, kOpen, kGoodbye}));
+    EXPECT_TRUE(quits.isEmpty());
+    EXPECT_FALSE(app->isQuitting());
+    // The program runs on, on the file it had open, which now holds the import.
+    ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), target());
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Sozialverhalten"));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +450,9 @@ TEST_F(AppImport, DemoSourcesImportedGiveTheDemoDatabases)
         log().clear();
         dialogs->fake.execAnswers = {click("Löschen und neue")};
         dialogs->fake.openAnswers = {tables.sentences, tables.standard, tables.kopfnoten};
+        quits.clear();
         EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+        EXPECT_EQ(quits, QList<int>({0}));
 
         qint64 lines = 0;
         for (const demo::SentenceRecord& r : src.records)
