@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QCloseEvent>
@@ -303,6 +304,32 @@ TEST_F(AppImport, KeepingADatabaseThatIsNotThereCreatesNothing)
     EXPECT_TRUE(quits.isEmpty());
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     // The program keeps running on the database it had.
+    EXPECT_TRUE(databaseWorks());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
+}
+
+TEST_F(AppImport, ANewFileThatCannotBePutInPlaceChangesNothing)
+{
+    const QString running = tmp.file("elsewhere.rbd");
+    buildExisting(running);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(running));
+    // Something that is no file stands where the database would go.
+    ASSERT_TRUE(QDir().mkpath(QDir(target()).filePath("belegt")));
+
+    dialogs->fake.execAnswers = {click("Löschen und neue")};
+    dialogs->fake.openAnswers = {sentenceTable(), "", ""};
+    EXPECT_FALSE(app->ImportSentencesFromTabDelimFile());
+    // A cancelled standard-sentence dialog reports 0 rows.
+    EXPECT_EQ(log(), QStringList({kQuestion, kOpen,
+                                  "plain IMPORT Formulierungshilfen KOMPLETT!\n\n3 Zeilen importiert.\n"
+                                  "2 Datensätze erzeugt",
+                                  kOpen, "plain IMPORT Standardformulierungen KOMPLETT!\n\n0 Zeilen importiert.", kOpen,
+                                  "plain Die neue Datenbank „" + QDir::toNativeSeparators(target()) +
+                                      "“ konnte nicht gespeichert werden. Die bestehende Datenbank bleibt "
+                                      "unverändert."}));
+    EXPECT_TRUE(quits.isEmpty());
+    EXPECT_TRUE(QFileInfo(QDir(target()).filePath("belegt")).isDir());
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(databaseWorks());
     EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
 }
