@@ -146,7 +146,7 @@ public:
 private:
     // The connection in pSentenceDB; an unconnected one when there is none yet.
     SentenceDatabase& sentenceDb();
-    // Reports a failed database update ("FEHLER" and the explanation).
+    // Reports a failed database update: "FEHLER", the explanation, one OK button.
     void reportDatabaseError(const QString& explanation);
 
 public:

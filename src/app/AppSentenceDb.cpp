@@ -23,9 +23,7 @@ SentenceDatabase& App::sentenceDb()
 
 void App::reportDatabaseError(const QString& explanation)
 {
-    // Until the shared three-button message dialog exists, the report goes
-    // through the plain message box: message, blank line, explanation.
-    services().dialogs->plainMessage(QStringLiteral("FEHLER\n\n") + explanation);
+    ShowMessageDialog(QStringLiteral("FEHLER"), explanation, QStringLiteral("OK"), QString(), QString(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +109,7 @@ bool App::CreateDB(const QString& fileName, bool deleteOldFile, bool createSaetz
 
     const QStringList errors = db->createTables(createSaetze, createStandardsaetze, createKopfnotensaetze);
     for (const QString& message : errors)
-        services().dialogs->plainMessage(message);
+        MsgBox(message);
 
     pSentenceDB = std::move(db);
     return true;
@@ -283,7 +281,7 @@ bool App::InsertDBRec(const QString& superCategory, const QString& category, con
     const bool ok = db.insertDBRec(superCategory, category, subCategory, grade, firstClass, lastClass, nr,
                                    sentences, duSentences, &report);
     if (!ok)
-        services().dialogs->plainMessage(report);
+        MsgBox(report);
     db.commit();
     return ok;
 }
@@ -295,7 +293,7 @@ bool App::InsertStdDBRec(const QString& category, qint64 katnr, qint64 satznr, q
     QString report;
     const bool ok = db.insertStdDBRec(category, katnr, satznr, appendixnr, sentence, &report);
     if (!ok)
-        services().dialogs->plainMessage(report);
+        MsgBox(report);
     db.commit();
     return ok;
 }
@@ -308,7 +306,7 @@ bool App::InsertKopfnotenDBRec(const QString& category, const QString& subCatego
     const bool ok = db.insertKopfnotenDBRec(category, subCategory, satzgruppennr, satznr, satz, duSatz, aenderbar,
                                             &report);
     if (!ok)
-        services().dialogs->plainMessage(report);
+        MsgBox(report);
     db.commit();
     return ok;
 }

@@ -112,11 +112,12 @@ bool App::modalDialogRunning() const
            && QApplication::activeModalWidget() != nullptr;
 }
 
-// The one place through which the transfer's messages go.
+// The one place through which the transfer's messages go: the OK box with an
+// empty caption, so that its button reads "OK".
 void App::showTransferMessage(const QString& header, const QString& text)
 {
     DepthGuard modal(m_modalDepth);
-    services().dialogs->plainMessage(header + QStringLiteral("\n\n") + text);
+    ShowOKDialog(header, text, QString());
 }
 
 // ---- Target capture and the link lock ------------------------------------------------

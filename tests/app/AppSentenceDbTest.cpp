@@ -2,8 +2,10 @@
 // the file, creating one, the list properties, and the reports of failed
 // updates.
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include "App.h"
@@ -45,6 +47,26 @@ protected:
             .standard("Versetzung", 1, 1, 0, "_ wird versetzt.")
             .criterion("Arbeitsverhalten", "Sorgfalt", 1, "Arbeitet sauber", "1");
         fx.close();
+    }
+
+    // Answers the next `count` message dialogs, keeping each as
+    // "message | explanation | button captions".
+    QStringList shown;
+    void recordDialogs(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            fake.dialogs->execAnswers.push_back([this](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                if (!box)
+                    return int(QDialog::Rejected);
+                QStringList captions;
+                for (QAbstractButton* button : box->buttons())
+                    captions << button->text();
+                shown << box->text() + " | " + box->informativeText() + " | " + captions.join(",");
+                EXPECT_EQ(box->parentWidget(), nullptr);
+                return int(QDialog::Accepted);
+            });
+        }
     }
 
     QString prefsFile() const { return QDir(prefs).filePath(kPrefsFileName); }
@@ -203,18 +225,19 @@ TEST_F(AppDb, SentenceWriteBackReportsWhatItCouldNotWrite)
     }
 
     const QString notUnique = QStringLiteral(
-        "plain FEHLER\n\nFehler beim Aktualisieren der Formulierungen: keine eindeutige Satzgruppe gefunden.");
+        "FEHLER | Fehler beim Aktualisieren der Formulierungen: keine eindeutige Satzgruppe gefunden. | OK");
+    recordDialogs(3);
     EXPECT_FALSE(app->PutSentences2Category("Arbeitsverhalten", "Fleiß", "Fehlt", "2", 3, false, "X"));
     EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 7, false, "X"));  // two records serve 7
-    EXPECT_EQ(fake.dialogs->log, QStringList({notUnique, notUnique}));
+    EXPECT_EQ(shown, QStringList({notUnique, notUnique}));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"exec MessageDialog", "exec MessageDialog"}));
     EXPECT_EQ(app->GetSentences2CatNumber(3, "7", false), QStringLiteral("Hilft."));
 
-    fake.dialogs->log.clear();
+    shown.clear();
     ASSERT_TRUE(app->pSentenceDB->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Saetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 2, false, "X"));
-    EXPECT_EQ(fake.dialogs->log,
-              QStringList({"plain FEHLER\n\nFehler beim Aktualisieren der Formulierungen:19"}));
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Formulierungen:19 | OK"}));
 }
 
 TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
@@ -239,10 +262,11 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
 
     ASSERT_TRUE(app->pSentenceDB->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Kopfnotensaetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+    recordDialogs(2);
     EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
     EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
-    EXPECT_EQ(fake.dialogs->log, QStringList({"plain FEHLER\n\nFehler beim Aktualisieren der Kopfnoten-Gewichtung:19",
-                                              "plain FEHLER\n\nFehler beim Aktualisieren der SGN-Formulierung:19"}));
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung:19 | OK",
+                                  "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung:19 | OK"}));
 }
 
 TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)

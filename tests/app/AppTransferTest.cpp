@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 #include "App.h"
@@ -97,6 +98,14 @@ protected:
     {
         return {main.lockPicture(), pupil1.lockPicture(), pupil2.lockPicture()};
     }
+    // Answers the next OK box, keeping its header and text.
+    void answerOKBox(QStringList& shown)
+    {
+        fake.dialogs->execAnswers.push_back([&shown](QDialog& d) {
+            shown << d.findChild<QLabel*>("HeaderText")->text() << d.findChild<QLabel*>("SubText")->text();
+            return int(QDialog::Accepted);
+        });
+    }
 };
 
 // ---- Transfer ----------------------------------------------------------------------
@@ -145,12 +154,14 @@ TEST_F(AppTransfer, EmptyTextIsTransferredLikeAnyOther)
 TEST_F(AppTransfer, EmptyTargetAsksThenTransfersToTheChosenProgram)
 {
     setTarget("MSWD", "");
+    QStringList shown;
+    answerOKBox(shown);
     fake.dialogs->openAnswers.push_back(makeFile("winword.exe", true));
     app->TransferSentence(QStringLiteral("Text"));
-    EXPECT_EQ(fake.dialogs->log,
-              QStringList({"plain Bitte Zielanwendung öffnen\n\nBitte wählen Sie nun das Programm aus, mit "
-                           "welchem Sie Ihr Zeugnisformular erstellen wollen bzw. erstellt haben.",
-                           "open Zielanwendung wählen..."}));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Zielanwendung wählen..."}));
+    EXPECT_EQ(shown, QStringList({"Bitte Zielanwendung öffnen",
+                                  "Bitte wählen Sie nun das Programm aus, mit welchem Sie Ihr "
+                                  "Zeugnisformular erstellen wollen bzw. erstellt haben."}));
     EXPECT_EQ(log, QStringList({"clipboard Text", "script setSelectionWithPasteMSWD winword.exe"}));
     EXPECT_TRUE(prefs().GetLinkLocked());
 }
@@ -314,10 +325,13 @@ TEST_F(AppTransfer, CancelledOrNonProgramChoiceChangesNothing)
     EXPECT_FALSE(app->SelectTargetApp());  // cancelled
 
     fake.dialogs->openAnswers.push_back(makeFile("notes.txt", false));
+    QStringList shown;
+    answerOKBox(shown);
     EXPECT_FALSE(app->SelectTargetApp());
-    ASSERT_EQ(fake.dialogs->log.size(), 3);
-    EXPECT_TRUE(fake.dialogs->log.at(2).startsWith("plain Kein Programm gewählt"));
-    EXPECT_TRUE(fake.dialogs->log.at(2).contains("„notes.txt“"));
+    EXPECT_EQ(fake.dialogs->log.size(), 3);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), "Kein Programm gewählt");
+    EXPECT_TRUE(shown.at(1).contains("„notes.txt“"));
 
     EXPECT_EQ(prefs().GetTargetProcessName(), "LibreOffice");
     EXPECT_EQ(prefs().GetTargetProcessCreator(), "SOFF");
