@@ -137,6 +137,11 @@ public:
                         const QString& sentence);
     bool InsertKopfnotenDBRec(const QString& category, const QString& subCategory, qint64 satzgruppennr,
                               qint64 satznr, const QString& satz, const QString& duSatz, const QString& aenderbar);
+    // Rebuilds the database "Rodazizizaroveverid2010.avo" in the working
+    // directory from three tab-delimited tables (or only its conduct-grade
+    // table), asking the user step by step, and quits once the new file is in
+    // place. Always False.
+    bool ImportSentencesFromTabDelimFile();
 
 private:
     // The connection in pSentenceDB; an unconnected one when there is none yet.

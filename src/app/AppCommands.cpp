@@ -72,7 +72,8 @@ bool App::_AppleWWWSupport_Action()
 
 bool App::_FileImportTabText_Action()
 {
-    // The menu never enables this item; the import itself is not built yet.
+    // The menu never enables this item; the import runs only when called.
+    ImportSentencesFromTabDelimFile();
     return false;
 }
 
