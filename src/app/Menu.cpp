@@ -136,32 +136,32 @@ Menu::~Menu()
 void Menu::build()
 {
     // Menu.Untitled0 .. Untitled3: one menu after the other, items in order.
-    for (const ItemSpec& spec : table()) {
-        if (spec.kind == K::Menu)
+    for (const ItemSpec& item : table()) {
+        if (item.kind == K::Menu)
             continue;
         auto* action = new QAction;
-        action->setObjectName(spec.name);
+        action->setObjectName(item.name);
         // A separator's caption "-" is not shown (styles draw a separator's
         // text as a section title).
-        if (spec.kind != K::Separator)
-            action->setText(spec.caption);
+        if (item.kind != K::Separator)
+            action->setText(item.caption);
         action->setVisible(true);
-        action->setData(spec.index);
-        action->setMenuRole(spec.kind == K::AboutItem         ? QAction::AboutRole
-                            : spec.kind == K::PreferencesItem ? QAction::PreferencesRole
-                            : spec.kind == K::QuitItem        ? QAction::QuitRole
+        action->setData(item.index);
+        action->setMenuRole(item.kind == K::AboutItem         ? QAction::AboutRole
+                            : item.kind == K::PreferencesItem ? QAction::PreferencesRole
+                            : item.kind == K::QuitItem        ? QAction::QuitRole
                                                               : QAction::NoRole);
-        if (spec.kind == K::Separator) {
+        if (item.kind == K::Separator) {
             action->setSeparator(true);
         } else {
-            action->setShortcut(QKeySequence(qtShortcut(spec.shortcut)));
+            action->setShortcut(QKeySequence(qtShortcut(item.shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
-            const QString name = spec.name;
+            const QString name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { onTriggered(name); });
         }
         action->setEnabled(false);
         m_items << action;
-        m_byName.insert(spec.name, action);
+        m_byName.insert(item.name, action);
     }
 }
 
@@ -176,14 +176,14 @@ QMenuBar* Menu::makeMenuBar(QWidget* window)
     bar->setObjectName(QStringLiteral("MenuBar"));
     bar->setNativeMenuBar(true);
     QMenu* current = nullptr;
-    for (const ItemSpec& spec : table()) {
-        if (spec.kind == K::Menu) {
-            current = bar->addMenu(spec.caption);
-            current->setObjectName(spec.name);
+    for (const ItemSpec& item : table()) {
+        if (item.kind == K::Menu) {
+            current = bar->addMenu(item.caption);
+            current->setObjectName(item.name);
             connect(current, &QMenu::aboutToShow, this, &Menu::update);
             continue;
         }
-        current->addAction(m_byName.value(spec.name));
+        current->addAction(m_byName.value(item.name));
     }
     return bar;
 }
@@ -295,11 +295,11 @@ void Menu::update()
 {
     const QList<QObject*> owners = reachableOwners();
     // 1. Auto-enable flags.
-    for (const ItemSpec& spec : table()) {
-        QAction* action = m_byName.value(spec.name);
-        if (!action || spec.kind == K::Separator)
+    for (const ItemSpec& item : table()) {
+        QAction* action = m_byName.value(item.name);
+        if (!action || item.kind == K::Separator)
             continue;
-        action->setEnabled(spec.autoEnable && handlerReachable(spec.name, owners));
+        action->setEnabled(item.autoEnable && handlerReachable(item.name, owners));
     }
     // 2. The EnableMenuItems events: application, front window, focused control.
     std::vector<Enabler> enablers;

@@ -82,20 +82,23 @@ TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
         EXPECT_EQ(a, Menu::instance().item(row.name)) << "one shared action per item";
         const bool separator = QString::fromUtf8(row.caption) == "-";
         EXPECT_EQ(a->isSeparator(), separator);
-        if (!separator)
+        if (!separator) {
             EXPECT_EQ(a->text(), QString::fromUtf8(row.caption));
+        }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
         EXPECT_EQ(a->menuRole(), row.role);
-        auto spec = std::find_if(table.begin(), table.end(),
+        auto item = std::find_if(table.begin(), table.end(),
                                  [&](const Menu::ItemSpec& s) { return s.name == row.name; });
-        ASSERT_NE(spec, table.end());
-        EXPECT_EQ(spec->autoEnable, row.autoEnable);
+        ASSERT_NE(item, table.end());
+        EXPECT_EQ(item->autoEnable, row.autoEnable);
         EXPECT_EQ(a->data().toInt(), QString(row.name) == "kFileMenuFormulierungshilfenoeffnen" ? 1 : 0);
     }
     // Hilfe is the only menu with the auto-enable flag on.
-    for (const Menu::ItemSpec& s : table)
-        if (s.kind == Menu::Kind::Menu)
+    for (const Menu::ItemSpec& s : table) {
+        if (s.kind == Menu::Kind::Menu) {
             EXPECT_EQ(s.autoEnable, s.name == "HilfeMenu") << s.name.toStdString();
+        }
+    }
 }
 
 TEST_F(MenuTest, AccessorsFindTheirItemsAndEveryWindowSharesTheActions)
