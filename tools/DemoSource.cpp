@@ -55,6 +55,17 @@ void checkName(const QString& name, const QString& what, const QString& fileName
         fail(fileName, line, what + QStringLiteral(" darf weder \" : \" noch \"\\\" enthalten"));
 }
 
+// A "Key: name" line: checks the name and stores it in `target`.
+bool nameLine(const QString& line, const QString& key, QString& target, const QString& fileName, int n)
+{
+    QString value;
+    if (!keyValue(line, key, value))
+        return false;
+    checkName(value, key, fileName, n);
+    target = value;
+    return true;
+}
+
 QString readFile(const QString& path)
 {
     QFile f(path);
@@ -83,16 +94,11 @@ std::vector<SentenceRecord> parseSentences(const QString& text, const QString& f
         if (skipLine(line))
             continue;
         QString value;
-        if (keyValue(line, QStringLiteral("Oberkategorie"), value)) {
-            checkName(value, QStringLiteral("Oberkategorie"), fileName, n);
-            ober = value;
-        } else if (keyValue(line, QStringLiteral("Kategorie"), value)) {
-            checkName(value, QStringLiteral("Kategorie"), fileName, n);
-            kat = value;
-        } else if (keyValue(line, QStringLiteral("Subkategorie"), value)) {
-            checkName(value, QStringLiteral("Subkategorie"), fileName, n);
-            sub = value;
-        } else if (keyValue(line, QStringLiteral("Klassen"), value)) {
+        if (nameLine(line, QStringLiteral("Oberkategorie"), ober, fileName, n) ||
+            nameLine(line, QStringLiteral("Kategorie"), kat, fileName, n) ||
+            nameLine(line, QStringLiteral("Subkategorie"), sub, fileName, n))
+            continue;
+        if (keyValue(line, QStringLiteral("Klassen"), value)) {
             const auto m = range.match(value);
             if (!m.hasMatch())
                 fail(fileName, n, QStringLiteral("Klassen: erwartet <von>-<bis>"));
@@ -199,10 +205,7 @@ std::vector<StandardRow> parseStandardSentences(const QString& text, const QStri
         const int n = i + 1;
         if (skipLine(line))
             continue;
-        QString value;
-        if (keyValue(line, QStringLiteral("Kategorie"), value)) {
-            checkName(value, QStringLiteral("Kategorie"), fileName, n);
-            kat = value;
+        if (nameLine(line, QStringLiteral("Kategorie"), kat, fileName, n)) {
             ++katnr;
             satznr = 0;
         } else if (line.startsWith(QStringLiteral("- "))) {
@@ -240,15 +243,13 @@ std::vector<Criterion> parseCriteria(const QString& text, const QString& fileNam
         const int n = i + 1;
         if (skipLine(line))
             continue;
-        QString value;
-        if (keyValue(line, QStringLiteral("Kategorie"), value)) {
-            checkName(value, QStringLiteral("Kategorie"), fileName, n);
-            kat = value;
+        if (nameLine(line, QStringLiteral("Kategorie"), kat, fileName, n)) {
             unter.clear();
-        } else if (keyValue(line, QStringLiteral("Unterkategorie"), value)) {
-            checkName(value, QStringLiteral("Unterkategorie"), fileName, n);
-            unter = value;
-        } else if (const auto m = header.match(line); m.hasMatch()) {
+            continue;
+        }
+        if (nameLine(line, QStringLiteral("Unterkategorie"), unter, fileName, n))
+            continue;
+        if (const auto m = header.match(line); m.hasMatch()) {
             if (kat.isEmpty() || unter.isEmpty())
                 fail(fileName, n, QStringLiteral("Kategorie oder Unterkategorie fehlen"));
             Criterion c;

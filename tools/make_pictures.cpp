@@ -24,6 +24,15 @@ using Draw = std::function<void(QPainter&)>;
 
 // Small icons are drawn four times as large and scaled down, which gives clean
 // edges at 16 pixels. Drawing coordinates are those of the final picture.
+// A closed polygon through the given points.
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
+}
+
 QImage supersampled(int w, int h, const Draw& draw, int factor = 4)
 {
     QImage big(w * factor, h * factor, QImage::Format_ARGB32_Premultiplied);
@@ -244,14 +253,8 @@ QImage reveal()
 {
     return supersampled(19, 19, [](QPainter& p) {
         // A folder with a magnifying glass in front of it.
-        QPainterPath folder;
-        folder.moveTo(1.5, 4.0);
-        folder.lineTo(6.5, 4.0);
-        folder.lineTo(8.0, 5.5);
-        folder.lineTo(15.5, 5.5);
-        folder.lineTo(15.5, 14.5);
-        folder.lineTo(1.5, 14.5);
-        folder.closeSubpath();
+        const QPainterPath folder = polygon({{1.5, 4.0}, {6.5, 4.0}, {8.0, 5.5},
+                                             {15.5, 5.5}, {15.5, 14.5}, {1.5, 14.5}});
         QLinearGradient g(0, 4, 0, 15);
         g.setColorAt(0, QColor(128, 184, 238));
         g.setColorAt(1, QColor(62, 130, 204));
@@ -275,27 +278,14 @@ QImage transfer()
         // A sheet of text with a green arrow leaving it to the right.
         p.setPen(pen(QColor(110, 110, 110), 0.8));
         p.setBrush(Qt::white);
-        QPainterPath sheet;
-        sheet.moveTo(1.5, 1.5);
-        sheet.lineTo(7.5, 1.5);
-        sheet.lineTo(10.0, 4.0);
-        sheet.lineTo(10.0, 14.5);
-        sheet.lineTo(1.5, 14.5);
-        sheet.closeSubpath();
+        const QPainterPath sheet = polygon({{1.5, 1.5}, {7.5, 1.5}, {10.0, 4.0}, {10.0, 14.5}, {1.5, 14.5}});
         p.drawPath(sheet);
         p.setPen(pen(QColor(150, 150, 160), 0.8));
         for (double y : {5.0, 7.2, 9.4, 11.6})
             p.drawLine(QPointF(3.2, y), QPointF(y < 6 ? 6.5 : 8.4, y));
 
-        QPainterPath arrow;
-        arrow.moveTo(6.0, 8.0);
-        arrow.lineTo(10.5, 8.0);
-        arrow.lineTo(10.5, 5.0);
-        arrow.lineTo(15.2, 9.5);
-        arrow.lineTo(10.5, 14.0);
-        arrow.lineTo(10.5, 11.0);
-        arrow.lineTo(6.0, 11.0);
-        arrow.closeSubpath();
+        const QPainterPath arrow = polygon({{6.0, 8.0}, {10.5, 8.0}, {10.5, 5.0}, {15.2, 9.5},
+                                             {10.5, 14.0}, {10.5, 11.0}, {6.0, 11.0}});
         QLinearGradient g(0, 5, 0, 14);
         g.setColorAt(0, QColor(110, 200, 90));
         g.setColorAt(1, QColor(40, 140, 40));
@@ -308,11 +298,7 @@ QImage transfer()
 QImage warning()
 {
     return supersampled(48, 48, [](QPainter& p) {
-        QPainterPath triangle;
-        triangle.moveTo(24, 3.5);
-        triangle.lineTo(45, 42.5);
-        triangle.lineTo(3, 42.5);
-        triangle.closeSubpath();
+        const QPainterPath triangle = polygon({{24, 3.5}, {45, 42.5}, {3, 42.5}});
         QLinearGradient g(0, 4, 0, 43);
         g.setColorAt(0, QColor(255, 221, 87));
         g.setColorAt(1, QColor(245, 176, 20));
@@ -324,12 +310,7 @@ QImage warning()
         // The exclamation mark.
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(40, 30, 10));
-        QPainterPath bar;
-        bar.moveTo(21.6, 15.0);
-        bar.lineTo(26.4, 15.0);
-        bar.lineTo(25.3, 31.0);
-        bar.lineTo(22.7, 31.0);
-        bar.closeSubpath();
+        const QPainterPath bar = polygon({{21.6, 15.0}, {26.4, 15.0}, {25.3, 31.0}, {22.7, 31.0}});
         p.drawPath(bar);
         p.drawEllipse(QPointF(24, 36.2), 2.5, 2.5);
     });
@@ -347,12 +328,7 @@ QImage addCart()
         p.setPen(pen(QColor(60, 64, 72), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(cart);
-        QPainterPath basket;
-        basket.moveTo(3.5, 4.5);
-        basket.lineTo(13.5, 4.5);
-        basket.lineTo(12.5, 8.8);
-        basket.lineTo(4.4, 8.8);
-        basket.closeSubpath();
+        const QPainterPath basket = polygon({{3.5, 4.5}, {13.5, 4.5}, {12.5, 8.8}, {4.4, 8.8}});
         p.setPen(pen(QColor(60, 64, 72), 1.0));
         p.setBrush(QColor(200, 206, 216));
         p.drawPath(basket);
@@ -380,12 +356,7 @@ QImage trash()
         p.setBrush(QColor(170, 176, 186));
         p.drawRoundedRect(QRectF(2.0, 3.0, 12.0, 2.0), 0.7, 0.7);
         // The bin, narrower at the bottom.
-        QPainterPath bin;
-        bin.moveTo(3.2, 5.6);
-        bin.lineTo(12.8, 5.6);
-        bin.lineTo(11.9, 14.8);
-        bin.lineTo(4.1, 14.8);
-        bin.closeSubpath();
+        const QPainterPath bin = polygon({{3.2, 5.6}, {12.8, 5.6}, {11.9, 14.8}, {4.1, 14.8}});
         QLinearGradient g(3, 0, 13, 0);
         g.setColorAt(0, QColor(215, 219, 226));
         g.setColorAt(1, QColor(175, 181, 192));
