@@ -12,11 +12,15 @@
 #include <QLocale>
 #include <QDate>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPalette>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "PagedDeviceJob.h"
 #include "ProcessScriptRunner.h"
 
 namespace platform {
@@ -122,6 +126,43 @@ public:
     }
 };
 
+// Printing through Qt's print support. Every job runs at 72 dpi, so that one
+// painter unit is one point; Qt still prints in the printer's quality, since
+// text and lines go to the printer as outlines, not as pixels.
+class QtPrinting final : public Printing {
+public:
+    std::optional<QPageLayout> defaultPageSetup() override
+    {
+        // Without any installed printer QPrinter prints into a PDF file, so
+        // something can print as long as Qt's printer is valid.
+        QPrinter printer;
+        if (!printer.isValid())
+            return std::nullopt;
+        return printer.pageLayout();
+    }
+    bool pageSetupDialog(QPageLayout& setup, QWidget* parent) override
+    {
+        QPrinter printer;
+        printer.setPageLayout(setup);
+        QPageSetupDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        setup = printer.pageLayout();
+        return true;
+    }
+    std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPageLayout(setup);
+        QPrintDialog dialog(printer.get(), parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        printer->setResolution(72);
+        QPrinter* raw = printer.get();
+        return std::make_unique<PagedDeviceJob>(std::move(printer), [raw] { raw->abort(); });
+    }
+};
+
 }  // namespace
 
 QString findResourcesFolder(const QString& programFolder)
@@ -153,6 +194,7 @@ Services makeQtServices()
     s.desktop = std::make_unique<QtDesktop>();
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
+    s.printing = std::make_unique<QtPrinting>();
     return s;
 }
 

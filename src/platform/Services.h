@@ -6,11 +6,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QDialog;
+class QPainter;
 class QWidget;
 
 namespace platform {
@@ -109,6 +112,37 @@ public:
     virtual QString todayLong() const = 0;
 };
 
+// One print job on the printer chosen in the print dialog. Its painter's unit
+// is one point (72 to the inch), measured from the top-left corner of the
+// page's printable area. Destroying the job ends it, and what was drawn is
+// printed.
+class PrintJob {
+public:
+    virtual ~PrintJob() = default;
+    // False when the printer (or the output file) could not be opened.
+    virtual bool isActive() const = 0;
+    virtual QPainter& painter() = 0;
+    // The printable area in points, whole numbers.
+    virtual QSize pageSize() const = 0;
+    virtual bool newPage() = 0;
+    // Drops the job: nothing of it is printed.
+    virtual void abort() = 0;
+};
+
+// Page set-up, print dialog and print jobs.
+class Printing {
+public:
+    virtual ~Printing() = default;
+    // The page set-up of the default printer; none when nothing can print.
+    virtual std::optional<QPageLayout> defaultPageSetup() = 0;
+    // The page set-up dialog; true when the user confirmed it, and `setup`
+    // then holds the choice.
+    virtual bool pageSetupDialog(QPageLayout& setup, QWidget* parent) = 0;
+    // The print dialog for `setup`; the started job on the chosen printer, or
+    // none when the user cancelled.
+    virtual std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) = 0;
+};
+
 // The bundle App holds. Each pointer is owned by the bundle.
 struct Services {
     std::unique_ptr<Paths> paths;
@@ -122,6 +156,7 @@ struct Services {
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<InputState> input;
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<Printing> printing;
 };
 
 }  // namespace platform

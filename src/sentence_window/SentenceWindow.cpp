@@ -11,6 +11,7 @@
 #include "AppWindows.h"
 #include "ExtendedEditField.h"
 #include "Menu.h"
+#include "PrintSentencesWindow.h"
 #include "UiKit.h"
 
 namespace {
@@ -167,7 +168,11 @@ bool SentenceWindow::_TransferMenuItem_Action()
 
 bool SentenceWindow::_PrintSentenceListItem_Action()
 {
-    // The sentence-list printing window comes with printing.
+    PrintSentencesWindow& window = PrintSentencesWindow::instance();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    window.pUseDuSentences = pCurrUseDu;
     return false;
 }
 

@@ -37,6 +37,8 @@ public:
     // Menu handlers and menu update.
     bool _TransferMenuItem_Action();
     bool _PrintSentenceListItem_Action();
+    // The Du form with which the sentence list was filled last.
+    bool pCurrUseDu = false;
     bool _kFileMenuClose_Action();
     void Event_EnableMenuItems();
     // True when the close is refused (the window hides instead).

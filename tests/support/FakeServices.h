@@ -3,12 +3,15 @@
 // from a script the test sets up; nothing here opens a window that blocks.
 
 #include <QDialog>
+#include <QFile>
 #include <QImage>
+#include <QPdfWriter>
 #include <QStringList>
 #include <deque>
 #include <functional>
 #include <map>
 
+#include "PagedDeviceJob.h"
 #include "Services.h"
 
 namespace fakes {
@@ -158,6 +161,86 @@ public:
     QString todayLong() const override { return today; }
 };
 
+// Printing into a PDF file at 72 dpi. Both dialogs answer from queues (true
+// confirms; an empty queue cancels); each confirmed print dialog starts a job
+// that writes `pdfPath`. The page layout has no margins, so PDF coordinates
+// are the painter's. An aborted job leaves no file.
+class Printing final : public platform::Printing {
+public:
+    bool available = true;
+    QPageLayout defaultLayout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                              QPageLayout::Point};
+    std::deque<bool> pageSetupAnswers;
+    std::deque<bool> printAnswers;
+    QString pdfPath;
+    QStringList log;  // "pageSetup <objectName of parent or none>", "print <...>"
+    QPageLayout printedLayout;                // the set-up handed to the last print dialog
+    std::function<void()> onPrintDialog;      // runs when the print dialog is asked for
+    std::function<void(int page)> onNewPage;  // runs when page `page` (2, 3, ...) begins
+
+    std::optional<QPageLayout> defaultPageSetup() override
+    {
+        if (!available)
+            return std::nullopt;
+        return defaultLayout;
+    }
+    bool pageSetupDialog(QPageLayout&, QWidget* parent) override
+    {
+        log << "pageSetup " + parentName(parent);
+        return pop(pageSetupAnswers);
+    }
+    std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) override
+    {
+        log << "print " + parentName(parent);
+        printedLayout = setup;
+        if (onPrintDialog)
+            onPrintDialog();
+        if (!pop(printAnswers))
+            return nullptr;
+        auto writer = std::make_unique<QPdfWriter>(pdfPath);
+        writer->setResolution(72);
+        writer->setPageLayout(setup);
+        const QString path = pdfPath;
+        auto job = std::make_unique<Job>(std::move(writer), [path] { QFile::remove(path); });
+        job->onNewPage = onNewPage;
+        return job;
+    }
+
+private:
+    // Counts pages as they begin.
+    class Job final : public platform::PrintJob {
+    public:
+        Job(std::unique_ptr<QPdfWriter> writer, std::function<void()> remove)
+            : m_job(std::move(writer), std::move(remove))
+        {
+        }
+        std::function<void(int)> onNewPage;
+        bool isActive() const override { return m_job.isActive(); }
+        QPainter& painter() override { return m_job.painter(); }
+        QSize pageSize() const override { return m_job.pageSize(); }
+        bool newPage() override
+        {
+            if (onNewPage)
+                onNewPage(++m_page);
+            return m_job.newPage();
+        }
+        void abort() override { m_job.abort(); }
+
+    private:
+        platform::PagedDeviceJob m_job;
+        int m_page = 1;
+    };
+    static bool pop(std::deque<bool>& q)
+    {
+        if (q.empty())
+            return false;
+        const bool answer = q.front();
+        q.pop_front();
+        return answer;
+    }
+    static QString parentName(QWidget* parent) { return parent ? parent->objectName() : QStringLiteral("none"); }
+};
+
 // The whole bundle with typed access to each fake. Hand services() to App;
 // the typed pointers stay valid as long as the App lives.
 struct Bundle {
@@ -172,6 +255,7 @@ struct Bundle {
     Desktop* desktop;
     InputState* input;
     Clock* clock;
+    Printing* printing;
 
     platform::Services services;
 
@@ -188,6 +272,7 @@ struct Bundle {
         services.desktop.reset(desktop = new Desktop);
         services.input.reset(input = new InputState);
         services.clock.reset(clock = new Clock);
+        services.printing.reset(printing = new Printing);
     }
     // Moves the services out (for App's constructor); the typed pointers stay.
     platform::Services take() { return std::move(services); }

@@ -1,0 +1,432 @@
+#include "PrintSentencesWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "App.h"
+#include "Pictures.h"
+#include "SentenceListPages.h"
+#include "TextFunctions.h"
+#include "UiKit.h"
+
+namespace {
+
+QPointer<PrintSentencesWindow> g_window;
+
+// Teacher-cancellable progress of a long run: appears after half a second,
+// keeps the program responsive and blocks every other window meanwhile.
+class RunProgress {
+public:
+    RunProgress(QWidget* parent, const QString& label, int maximum)
+        : m_dialog(label, QStringLiteral("Abbrechen"), 0, maximum, parent)
+    {
+        m_dialog.setObjectName("PrintProgressDialog");
+        m_dialog.setWindowTitle(QStringLiteral("Satzlistendruck"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setValue(0);
+        m_clock.start();
+    }
+    // False once the teacher cancelled. Cheap enough to call for every step.
+    bool step(int value)
+    {
+        if (m_clock.elapsed() >= 40 || value >= m_dialog.maximum()) {
+            m_clock.restart();
+            m_dialog.setValue(std::min(value, m_dialog.maximum()));
+            QApplication::processEvents();
+        }
+        return !m_dialog.wasCanceled();
+    }
+    bool cancelled() const { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+};
+
+const QString kPrinterMissingHeader = QStringLiteral("Drucker nicht gefunden!");
+
+}  // namespace
+
+PrintSentencesWindow& PrintSentencesWindow::instance()
+{
+    if (!g_window) {
+        g_window = new PrintSentencesWindow;
+        g_window->show();
+    }
+    return *g_window;
+}
+
+bool PrintSentencesWindow::exists()
+{
+    return !g_window.isNull();
+}
+
+PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
+{
+    setObjectName("PrintSentencesWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Satzlistendruck"));
+    setWindowModality(Qt::ApplicationModal);
+    setSizeGripEnabled(true);
+    resize(486, 464);
+    setMinimumSize(300, 250);
+    // Not a document window: "Schließen" leaves it alone.
+    setProperty("qmNoDocument", true);
+    m_anchors = new ui::Anchors(this);
+    using A = ui::Anchors;
+
+    StaticText1 = ui::makeLabel(
+        this, "StaticText1",
+        QStringLiteral("Wählen Sie in der Liste die gewünschten Satzbereiche  aus und klicken Sie dann auf die "
+                       "Schaltfläche \"Drucken\"."),
+        QRect(20, 14, 446, 45), ui::systemFont(), Qt::AlignLeft | Qt::AlignTop, true);
+    StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_anchors->lock(StaticText1, A::Left | A::Right);
+
+    CatListBox = new QTreeWidget(this);
+    CatListBox->setObjectName("CatListBox");
+    CatListBox->setGeometry(18, 56, 448, 196);
+    CatListBox->setFont(ui::systemFont(11));
+    CatListBox->setColumnCount(4);
+    CatListBox->setHeaderLabels({QStringLiteral("Klasse von"), QStringLiteral("bis"), QStringLiteral("Kategorie"),
+                                 QStringLiteral("Bereich")});
+    CatListBox->setRootIsDecorated(false);
+    CatListBox->setUniformRowHeights(true);
+    CatListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CatListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CatListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    CatListBox->setAlternatingRowColors(true);
+    m_anchors->lock(CatListBox, A::All);
+
+    PushButton2 = new QPushButton(QStringLiteral("Alles"), this);
+    PushButton2->setObjectName("PushButton2");
+    PushButton2->setGeometry(316, 261, 69, 22);
+    PushButton2->setAutoDefault(false);
+    m_anchors->lock(PushButton2, A::Right | A::Bottom);
+    connect(PushButton2, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton2_Action);
+
+    PushButton1 = new QPushButton(QStringLiteral("Nichts"), this);
+    PushButton1->setObjectName("PushButton1");
+    PushButton1->setGeometry(397, 261, 69, 22);
+    PushButton1->setAutoDefault(false);
+    m_anchors->lock(PushButton1, A::Right | A::Bottom);
+    connect(PushButton1, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton1_Action);
+
+    PrintProgressBar = new QProgressBar(this);
+    PrintProgressBar->setObjectName("PrintProgressBar");
+    PrintProgressBar->setGeometry(19, 270, 285, 15);
+    PrintProgressBar->setRange(0, 100);
+    PrintProgressBar->setValue(0);
+    PrintProgressBar->setTextVisible(false);
+    PrintProgressBar->hide();
+    m_anchors->lock(PrintProgressBar, A::Left | A::Right | A::Bottom);
+
+    Separator1 = new QFrame(this);
+    Separator1->setObjectName("Separator1");
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    Separator1->setGeometry(18, 290, 448, 11);
+    m_anchors->lock(Separator1, A::Left | A::Right | A::Bottom);
+
+    PrintContainerField = new QTextEdit(this);
+    PrintContainerField->setObjectName("PrintContainerField");
+    PrintContainerField->setGeometry(19, 297, 227, 34);
+    PrintContainerField->setFont(ui::systemFont(11));
+    PrintContainerField->setAcceptRichText(true);
+    PrintContainerField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette fieldPalette = PrintContainerField->palette();
+    fieldPalette.setColor(QPalette::Text, QColor(25, 25, 25));
+    fieldPalette.setColor(QPalette::Base, Qt::white);
+    PrintContainerField->setPalette(fieldPalette);
+    PrintContainerField->hide();
+    m_anchors->lock(PrintContainerField, A::Left | A::Right | A::Bottom);
+
+    CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->setGeometry(258, 307, 91, 22);
+    CancelButton->setAutoDefault(false);
+    m_anchors->lock(CancelButton, A::Right | A::Bottom);
+    connect(CancelButton, &QPushButton::clicked, this, &PrintSentencesWindow::CancelButton_Action);
+
+    PrintButton = new QPushButton(QStringLiteral("Drucken"), this);
+    PrintButton->setObjectName("PrintButton");
+    PrintButton->setGeometry(373, 307, 91, 22);
+    PrintButton->setDefault(true);
+    m_anchors->lock(PrintButton, A::Right | A::Bottom);
+    connect(PrintButton, &QPushButton::clicked, this, &PrintSentencesWindow::PrintButton_Action);
+
+    // The information panel across the bottom: the lettering and a link to
+    // the home page, both opening it.
+    auto* panel = new QFrame(this);
+    panel->setObjectName("InfoPanel");
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setGeometry(0, 349, 486, 115);
+    m_anchors->lock(panel, A::Left | A::Right | A::Bottom);
+    auto* picture = new QPushButton(panel);
+    picture->setObjectName("InfoPicture");
+    picture->setFlat(true);
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->setGeometry(56, 12, 373, 46);
+    if (App::exists()) {
+        const QPixmap& lettering = Pictures::Qm11Schriftzug();
+        picture->setIcon(lettering);
+        picture->setIconSize(QSize(373, 46));
+    }
+    ui::makeLabel(panel, "InfoText",
+                  QStringLiteral("Formulierungshilfen für Zeugnisse – neue Satzbausteine und Hinweise finden Sie "
+                                 "auf unserer Homepage."),
+                  QRect(20, 60, 446, 30), ui::systemFont(11), Qt::AlignHCenter | Qt::AlignTop, true);
+    auto* link = new ui::HoverBoldButton(QStringLiteral("Quillmark – www.quillmark.de"), panel);
+    link->setObjectName("InfoLinkButton");
+    link->setGeometry(0, 90, 486, 20);
+    link->setFont(ui::systemFont(11));
+    link->setAutoDefault(false);
+    for (QPushButton* opener : {picture, static_cast<QPushButton*>(link)})
+        connect(opener, &QPushButton::clicked, this, [] {
+            if (App::exists())
+                App::instance().ShowHLQhomepage();
+        });
+
+    Event_Open();
+}
+
+PrintSentencesWindow::~PrintSentencesWindow() = default;
+
+void PrintSentencesWindow::Event_Open()
+{
+    pPrintCategories = BuildCatList();
+    FillCatListBox(pPrintCategories);
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+std::vector<PrintSentencesWindow::CatRow> PrintSentencesWindow::BuildCatList()
+{
+    std::vector<CatRow> rows;
+    if (!App::exists() || !App::instance().pSentenceDB)
+        return rows;
+    SentenceDatabase& db = *App::instance().pSentenceDB;
+    const std::optional<QVariant> best = SentenceDatabase::bareNumber(db.pBestNoteString);
+    if (!best)
+        return rows;
+    const std::optional<SqlResultSet> result =
+        db.select(QStringLiteral("SELECT Startklasse, Endklasse, Oberkategorie, Kategorie, Subkategorie, Nr FROM "
+                                 "Saetze WHERE (Note = ? OR Note = 0) ORDER BY Startklasse, Endklasse, "
+                                 "Oberkategorie, Nr"),
+                  {*best});
+    if (!result)
+        return rows;
+    rows.reserve(size_t(result->rowCount()));
+    for (int r = 0; r < result->rowCount(); ++r) {
+        CatRow row{result->valueAt(r, QStringLiteral("Startklasse")), result->valueAt(r, QStringLiteral("Endklasse")),
+                   result->valueAt(r, QStringLiteral("Oberkategorie")),
+                   result->valueAt(r, QStringLiteral("Kategorie")),
+                   result->valueAt(r, QStringLiteral("Subkategorie"))};
+        if (text::val(row.classFrom) >= 1 && text::val(row.classTo) <= 10)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void PrintSentencesWindow::FillCatListBox(const std::vector<CatRow>& rows)
+{
+    if (rows.empty())
+        return;
+    CatListBox->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CatRow& row = rows[i];
+        auto* item = new QTreeWidgetItem({row.classFrom, row.classTo, row.superCategory,
+                                          row.category + QStringLiteral(" : ") + row.subCategory});
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setData(0, Qt::UserRole, qulonglong(i));
+        items << item;
+    }
+    CatListBox->addTopLevelItems(items);
+    CatListBox->clearSelection();
+}
+
+const PrintSentencesWindow::CatRow& PrintSentencesWindow::rowData(int index) const
+{
+    const QTreeWidgetItem* item = CatListBox->topLevelItem(index);
+    return pPrintCategories.at(size_t(item->data(0, Qt::UserRole).toULongLong()));
+}
+
+void PrintSentencesWindow::PushButton2_Action()
+{
+    CatListBox->selectAll();
+}
+
+void PrintSentencesWindow::PushButton1_Action()
+{
+    CatListBox->clearSelection();
+}
+
+void PrintSentencesWindow::CancelButton_Action()
+{
+    close();
+}
+
+void PrintSentencesWindow::PrintButton_Action()
+{
+    PrintSelectedCats();
+}
+
+// ---------------------------------------------------------------------------
+// The printout
+
+void PrintSentencesWindow::InitPrintContainer()
+{
+    const QString today = App::exists() ? App::instance().services().clock->todayLong() : QString();
+    pTempPrintContainer = QStringLiteral("SATZLISTENDRUCK Quillmark") + text::kLineEnd + QStringLiteral("Datum: ") +
+                          today + text::kLineEnd + text::kLineEnd;
+    PrintContainerField->clear();
+}
+
+void PrintSentencesWindow::InsertIntoPrintContainer(int classFrom, int classTo, const QString& categoryPath,
+                                                    int grade, const QString& sentences)
+{
+    pTempPrintContainer += QStringLiteral("Klasse: ") + QString::number(classFrom) + QLatin1Char('-') +
+                           QString::number(classTo) + QStringLiteral("  ") + categoryPath + text::kLineEnd +
+                           QStringLiteral("Stufe: ") + QString::number(grade) + text::kLineEnd + sentences +
+                           text::kLineEnd + text::kLineEnd;
+}
+
+QList<int> PrintSentencesWindow::gradesOf(const CatRow& row)
+{
+    QList<int> grades{0};
+    const QString list = App::instance().GetSubCatSections(QString::number(text::intVal(row.classFrom)),
+                                                           row.superCategory, row.category, row.subCategory);
+    for (const QString& grade : text::splitLines(list)) {
+        bool ok = false;
+        const int g = grade.trimmed().toInt(&ok);
+        if (ok && !grades.contains(g))
+            grades << g;
+    }
+    std::sort(grades.begin(), grades.end());
+    return grades;
+}
+
+void PrintSentencesWindow::PrintSelectedCats()
+{
+    App& app = App::instance();
+    platform::Printing& printing = *app.services().printing;
+    CancelButton->hide();
+    PrintButton->hide();
+
+    // Whatever way the run ends, the buttons come back and the bar goes.
+    struct RunEnd {
+        PrintSentencesWindow* w;
+        ~RunEnd()
+        {
+            w->PrintProgressBar->hide();
+            w->PrintProgressBar->repaint();
+            w->CancelButton->show();
+            w->PrintButton->show();
+        }
+    } runEnd{this};
+
+    std::optional<QPageLayout> setup = printing.defaultPageSetup();
+    if (!setup) {
+        app.Beep();
+        app.ShowOKDialog(kPrinterMissingHeader,
+                         QStringLiteral("Der Drucker wurde nicht gefunden oder es ist keiner eingestellt!"),
+                         QStringLiteral("OK"));
+        return;
+    }
+    if (!printing.pageSetupDialog(*setup, this))
+        return;
+
+    InitPrintContainer();
+    const int n = CatListBox->topLevelItemCount();
+    if (n >= 1) {
+        PrintProgressBar->setRange(0, n);
+        PrintProgressBar->setValue(0);
+        PrintProgressBar->show();
+        int selected = 0;
+        for (int i = 0; i < n; ++i)
+            selected += CatListBox->topLevelItem(i)->isSelected();
+        RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), selected);
+        int done = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (!CatListBox->topLevelItem(i - 1)->isSelected())
+                continue;
+            const CatRow& row = rowData(i - 1);
+            const int classFrom = int(text::intVal(row.classFrom));
+            const QString path = row.superCategory + QStringLiteral(" : ") + row.category + QStringLiteral(" : ") +
+                                 row.subCategory;
+            for (const int grade : gradesOf(row)) {
+                const QString sentences =
+                    app.GetSentences2Category(row.superCategory, row.category, row.subCategory,
+                                              QString::number(grade), classFrom, pUseDuSentences, true);
+                if (!sentences.isEmpty())
+                    InsertIntoPrintContainer(classFrom, int(text::intVal(row.classTo)), path, grade, sentences);
+            }
+            PrintProgressBar->setValue(i);
+            if (!progress.step(++done))
+                return;
+        }
+        PrintContainerField->setPlainText(pTempPrintContainer);
+    }
+    PrintProgressBar->setRange(0, 0);
+    PrintProgressBar->repaint();
+
+    std::unique_ptr<platform::PrintJob> job = printing.printDialog(*setup, nullptr);
+    if (!job)
+        return;
+    if (!job->isActive()) {
+        app.ShowOKDialog(QStringLiteral("Drucken nicht möglich!"),
+                         QStringLiteral("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."),
+                         QStringLiteral("OK"));
+        return;
+    }
+    pPaperMargin = 40;
+    sentencelist::PageSettings settings;
+    settings.margin = pPaperMargin;
+    const VersionInfo version = app.RunningVersion();
+    settings.headerLine1 = QStringLiteral("Quillmark %1.%2").arg(version.pMajorVersion).arg(version.pMinorVersion);
+    settings.headerLine2 = QStringLiteral("Satzbausteine aus der Formulierungshilfen-Datenbank");
+    settings.textColor = PrintContainerField->palette().color(QPalette::Text);
+    job->painter().setFont([&] {
+        QFont f = job->painter().font();
+        f.setPixelSize(10);
+        return f;
+    }());
+
+    const QTextDocument* document = PrintContainerField->document();
+    RunProgress progress(this, QStringLiteral("Die Satzliste wird gedruckt..."), 0);
+    const sentencelist::PrintOutcome outcome =
+        sentencelist::printPages(*job, *document, settings, [&](int) { return progress.step(0); });
+    switch (outcome.status) {
+    case sentencelist::PrintOutcome::Printed:
+        break;
+    case sentencelist::PrintOutcome::Empty:
+    case sentencelist::PrintOutcome::Cancelled:
+        job->abort();
+        break;
+    case sentencelist::PrintOutcome::NoRoom:
+        job.reset();
+        app.ShowOKDialog(QStringLiteral("Seite zu klein!"),
+                         QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
+                             .arg(outcome.pages),
+                         QStringLiteral("OK"));
+        break;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The sentence-list printing window: every sub-category of the sentence
+// database with its class range; the teacher selects rows and prints their
+// sentences, grade by grade, page by page. One instance at a time; closing
+// it ends the instance, the next command makes a new one.
+
+#include <QString>
+#include <QDialog>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTreeWidget;
+namespace ui {
+class Anchors;
+}
+
+class PrintSentencesWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The open window; when none is open, a new one (its list built and
+    // filled, no row selected), visible.
+    static PrintSentencesWindow& instance();
+    static bool exists();
+
+    // One listed record: its class range and category path, as the database
+    // gives them. The list shows them; the printout reads them from here.
+    struct CatRow {
+        QString classFrom, classTo, superCategory, category, subCategory;
+        bool operator==(const CatRow&) const = default;
+    };
+
+    std::vector<CatRow> pPrintCategories;
+    QString pTempPrintContainer;
+    bool pUseDuSentences = false;
+    int pPaperMargin = 0;
+
+    QLabel* StaticText1 = nullptr;
+    QTreeWidget* CatListBox = nullptr;
+    QPushButton* PushButton2 = nullptr;  // "Alles"
+    QPushButton* PushButton1 = nullptr;  // "Nichts"
+    QProgressBar* PrintProgressBar = nullptr;
+    QFrame* Separator1 = nullptr;
+    QTextEdit* PrintContainerField = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+
+    // The records of the best grade and of grade 0 serving class levels 1 to
+    // 10, ordered by class range, super category and record number.
+    std::vector<CatRow> BuildCatList();
+    // Fills the list with one row per record; an empty list changes nothing.
+    void FillCatListBox(const std::vector<CatRow>& rows);
+    // The printout of the selected rows.
+    void PrintSelectedCats();
+    void InitPrintContainer();
+    void InsertIntoPrintContainer(int classFrom, int classTo, const QString& categoryPath, int grade,
+                                  const QString& sentences);
+
+    void Event_Open();
+    void PushButton2_Action();
+    void PushButton1_Action();
+    void PrintButton_Action();
+    void CancelButton_Action();
+
+    // The row behind list row `index`.
+    const CatRow& rowData(int index) const;
+
+
+private:
+    PrintSentencesWindow();
+    ~PrintSentencesWindow() override;
+    // The grades to print for a row: 0, then the grades the row's
+    // sub-category has at its first class level, ascending.
+    QList<int> gradesOf(const CatRow& row);
+    ui::Anchors* m_anchors = nullptr;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// An App on fake services with a sentence database opened from a fixture or
+// a demo file; the fake printer writes into a PDF in the test's folder.
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "App.h"
+#include "FakeServices.h"
+#include "Menu.h"
+#include "SentenceDbFixture.h"
+#include "TempDir.h"
+
+class PrintFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = std::make_unique<fakes::Bundle>();
+        fake->paths->prefs = tmp.path();
+        fake->paths->working = tmp.path();
+        fake->paths->program = tmp.path();
+        fake->printing->pdfPath = pdfPath();
+        app = std::make_unique<App>(fake->take());
+        app->pPrefs = std::make_unique<PreferencesClass>();
+    }
+    void TearDown() override
+    {
+        // QM_PRINT_ARTIFACTS=<folder> keeps each test's PDF for a look.
+        const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS");
+        if (!keep.isEmpty() && QFile::exists(pdfPath())) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            QFile::copy(pdfPath(), keep + "/" + info->name() + ".pdf");
+        }
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        QCoreApplication::processEvents();
+        if (Menu::exists())
+            Menu::destroyInstance();
+        app.reset();
+    }
+    QString pdfPath() const { return tmp.file("out.pdf"); }
+    void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }
+    // Both printer dialogs confirm (or not) once.
+    void answerDialogs(bool pageSetup, bool print)
+    {
+        fake->printing->pageSetupAnswers.push_back(pageSetup);
+        fake->printing->printAnswers.push_back(print);
+    }
+
+    TempDir tmp;
+    std::unique_ptr<fakes::Bundle> fake;
+    std::unique_ptr<App> app;
+};

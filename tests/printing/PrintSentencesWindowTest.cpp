@@ -1,0 +1,298 @@
+// The sentence-list printing window and its printout, printed by the fake
+// printer into a PDF that poppler reads back.
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "Menu.h"
+#include "PdfProbe.h"
+#include "PrintFixture.h"
+#include "PrintSentencesWindow.h"
+#include "SentenceWindow.h"
+
+namespace {
+
+const QString kToday = QStringLiteral("Sonntag, 13. Dezember 2026");
+
+class SentenceList : public PrintFixture {
+protected:
+    // Deutsch/Lesen (3-4) with grades 1, 2 and 0, and a long list for
+    // Mathematik (5-6) that needs several pages.
+    void buildDatabase()
+    {
+        SentenceDbFixture fx(tmp.file("s.avo"));
+        fx.saetze("Fächer", "Deutsch", "Lesen", 1, 3, 4, 12, {"Liest gern.", "Liest flüssig."},
+                  {"Du liest gern.", "Du liest flüssig."})
+            .saetze("Fächer", "Deutsch", "Lesen", 2, 3, 4, 13, {"Liest meist gern."})
+            .saetze("Fächer", "Deutsch", "Lesen", 0, 3, 4, 14, {"Lesen ist wichtig."});
+        QStringList many;
+        for (int i = 1; i <= 150; ++i)
+            many << QStringLiteral("_ rechnet Aufgabe %1 sicher und schnell.").arg(i);
+        fx.saetze("Fächer", "Mathematik", "Rechnen", 1, 5, 6, 20, many);
+        fx.close();
+        open(fx.path());
+    }
+    PrintSentencesWindow& window() { return PrintSentencesWindow::instance(); }
+    // Selects the list rows whose category cell is `cell` (first match each).
+    void select(PrintSentencesWindow& w, const QStringList& cells)
+    {
+        for (const QString& cell : cells) {
+            const auto found = w.CatListBox->findItems(cell, Qt::MatchExactly, 3);
+            ASSERT_FALSE(found.isEmpty()) << cell.toStdString();
+            found.first()->setSelected(true);
+        }
+    }
+    bool buttonsShown(PrintSentencesWindow& w)
+    {
+        return !w.CancelButton->isHidden() && !w.PrintButton->isHidden() && w.PrintProgressBar->isHidden();
+    }
+};
+
+TEST_F(SentenceList, ListsBestGradeAndGradeZeroRecordsOfLevelsOneToTenInQueryOrder)
+{
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 1, 3, 4, 5, {"a"})
+        .saetze("Fächer", "Deutsch", "Lesen", 0, 3, 4, 6, {"b"})
+        .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 3, 4, 7, {"c"})
+        .saetze("Fächer", "Deutsch", "Lesen", 2, 3, 4, 8, {"not listed: grade 2"})
+        .saetze("Fächer", "Sport", "Laufen", 1, 0, 3, 9, {"not listed: level 0"})
+        .saetze("Fächer", "Sport", "Werfen", 1, 5, 11, 10, {"not listed: level 11"})
+        .saetze("Sozialverhalten", "Hilfe", "Alle", 1, 1, 10, 11, {"d"})
+        .saetze("Sozial\\verhalten", "Rat : Tat", "Alle", 1, 2, 2, 12, {"e"});
+    fx.close();
+    open(fx.path());
+
+    PrintSentencesWindow& w = window();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), "Satzlistendruck");
+    QStringList rows;
+    for (int i = 0; i < w.CatListBox->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = w.CatListBox->topLevelItem(i);
+        rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join('|');
+    }
+    EXPECT_EQ(rows, QStringList({"1|10|Sozialverhalten|Hilfe : Alle", "2|2|Sozial\\verhalten|Rat : Tat : Alle",
+                                 "3|4|Arbeitsverhalten|Fleiß : Alle", "3|4|Fächer|Deutsch : Lesen",
+                                 "3|4|Fächer|Deutsch : Lesen"}));
+    EXPECT_TRUE(w.CatListBox->selectedItems().isEmpty());
+    // The fields stay whole, whatever the texts hold.
+    EXPECT_EQ(w.rowData(1), (PrintSentencesWindow::CatRow{"2", "2", "Sozial\\verhalten", "Rat : Tat", "Alle"}));
+
+    w.PushButton2->click();
+    EXPECT_EQ(w.CatListBox->selectedItems().size(), 5);
+    w.PushButton1->click();
+    EXPECT_TRUE(w.CatListBox->selectedItems().isEmpty());
+}
+
+TEST_F(SentenceList, AssemblesOneBlockPerGradeWithSentencesInAscendingGradeOrder)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    select(w, {"Deutsch : Lesen"});
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_EQ(w.pTempPrintContainer,
+              "SATZLISTENDRUCK Quillmark\nDatum: " + kToday + "\n\n"
+              "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 0\n14-1  Lesen ist wichtig.\n\n\n"
+              "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 1\n12-1  Liest gern.\n12-2  Liest flüssig.\n\n\n"
+              "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 2\n13-1  Liest meist gern.\n\n\n");
+    EXPECT_EQ(w.PrintContainerField->toPlainText(), w.pTempPrintContainer);
+    EXPECT_EQ(w.pPaperMargin, 40);
+    EXPECT_EQ(fake->printing->log, QStringList({"pageSetup PrintSentencesWindow", "print none"}));
+
+    ASSERT_EQ(pdf::pageCount(pdfPath()), 1);
+    const QString page = pdf::pageTexts(pdfPath()).value(0);
+    EXPECT_TRUE(page.contains("Datum: " + kToday)) << page.toStdString();
+    EXPECT_TRUE(page.contains("Klasse: 3-4 Fächer : Deutsch : Lesen\nStufe: 1\n12-1 Liest gern.\n12-2 Liest flüssig."))
+        << page.toStdString();
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, DuFlagPrintsTheDuSentences)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    w.pUseDuSentences = true;
+    select(w, {"Deutsch : Lesen"});
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_TRUE(w.pTempPrintContainer.contains("Stufe: 1\n12-1  Du liest gern.\n12-2  Du liest flüssig.\n"));
+    EXPECT_TRUE(pdf::pageTexts(pdfPath()).value(0).contains("12-1 Du liest gern."));
+}
+
+TEST_F(SentenceList, EveryPageHasHeaderRulesAndItsNumber)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    w.PushButton2->click();
+    answerDialogs(true, true);
+    w.PrintButton->click();
+
+    const int pages = pdf::pageCount(pdfPath());
+    ASSERT_GE(pages, 3);
+    const QStringList texts = pdf::pageTexts(pdfPath());
+    ASSERT_EQ(texts.size(), pages);
+    const auto words = pdf::words(pdfPath());
+    for (int n = 1; n <= pages; ++n) {
+        const QString& text = texts[n - 1];
+        EXPECT_TRUE(text.startsWith("Quillmark 11.5\nSatzbausteine aus der Formulierungshilfen-Datenbank\n")) << n;
+        EXPECT_TRUE(text.contains(QStringLiteral("\nSeite %1\n").arg(n))) << n;
+        // Header baseline at 40, page number baseline at H - 20.
+        const pdf::Page& page = words[size_t(n - 1)];
+        const auto seite = page.find("Seite");
+        ASSERT_EQ(seite.size(), 1u) << n;
+        EXPECT_NEAR(seite[0].box.left(), 40, 1);
+        EXPECT_NEAR(seite[0].box.bottom(), page.size.height() - 20, 3.5);
+        const QImage image = pdf::render(pdfPath(), n);
+        ASSERT_FALSE(image.isNull());
+        const int w = image.width(), h = image.height();
+        auto rule = [&](int y) { return pdf::darkRow(image, y, 41, w - 42) || pdf::darkRow(image, y - 1, 41, w - 42); };
+        EXPECT_TRUE(rule(60)) << "top rule, page " << n;
+        EXPECT_TRUE(rule(h - 60)) << "bottom rule, page " << n;
+        EXPECT_FALSE(rule(100)) << n;
+    }
+    // The text runs on from page to page without losing a line.
+    const QString all = texts.join(QString());
+    for (int i = 1; i <= 150; ++i)
+        ASSERT_TRUE(all.contains(QStringLiteral("20-%1 _ rechnet Aufgabe %1 sicher").arg(i))) << i;
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, NothingSelectedPrintsTheOpeningOnOnePage)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    ASSERT_EQ(pdf::pageCount(pdfPath()), 1);
+    // In the order drawn: the page frame, then the text.
+    EXPECT_EQ(pdf::pageTexts(pdfPath()).value(0).trimmed(),
+              "Quillmark 11.5\nSatzbausteine aus der Formulierungshilfen-Datenbank\nSeite 1\n"
+              "SATZLISTENDRUCK Quillmark\nDatum: " + kToday);
+}
+
+TEST_F(SentenceList, EmptyListPrintsNoPage)
+{
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 3, 3, 4, 5, {"a"});
+    fx.close();
+    open(fx.path());
+    PrintSentencesWindow& w = window();
+    EXPECT_EQ(w.CatListBox->topLevelItemCount(), 0);
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_EQ(fake->printing->log.size(), 2);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, CancelAtEitherDialogPrintsNothingAndBringsTheButtonsBack)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    select(w, {"Deutsch : Lesen"});
+
+    answerDialogs(false, true);
+    w.PrintButton->click();
+    EXPECT_EQ(fake->printing->log, QStringList({"pageSetup PrintSentencesWindow"}));
+    EXPECT_TRUE(w.pTempPrintContainer.isEmpty());
+    EXPECT_TRUE(buttonsShown(w));
+
+    fake->printing->log.clear();
+    fake->printing->printAnswers.clear();
+    bool hiddenWhileAsked = false;
+    fake->printing->onPrintDialog = [&] {
+        hiddenWhileAsked = w.CancelButton->isHidden() && w.PrintButton->isHidden() && !w.PrintProgressBar->isHidden();
+    };
+    answerDialogs(true, false);
+    w.PrintButton->click();
+    EXPECT_TRUE(hiddenWhileAsked);
+    EXPECT_EQ(fake->printing->log.size(), 2);
+    EXPECT_TRUE(w.pTempPrintContainer.contains("Stufe: 2"));
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(buttonsShown(w));
+    EXPECT_EQ(w.CatListBox->selectedItems().size(), 1);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(SentenceList, CancelWhilePrintingLeavesNoOutput)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    w.PushButton2->click();
+    fake->printing->onNewPage = [&](int page) {
+        if (page == 2)
+            w.findChild<QProgressDialog*>("PrintProgressDialog")->cancel();
+    };
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, WithoutAnyPrinterTheTeacherIsTold)
+{
+    buildDatabase();
+    fake->printing->available = false;
+    QStringList shown;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            shown << label->text();
+        return 0;
+    });
+    PrintSentencesWindow& w = window();
+    w.PrintButton->click();
+    EXPECT_EQ(fake->sound->beeps, 1);
+    EXPECT_TRUE(shown.contains("Drucker nicht gefunden!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Der Drucker wurde nicht gefunden oder es ist keiner eingestellt!"));
+    EXPECT_TRUE(fake->printing->log.isEmpty());
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, SwissDemoDatabasePrintsItsBestGradeSix)
+{
+    open(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rurizazaririvuzezoz2010-Schweiz.rbd"));
+    ASSERT_EQ(app->pSentenceDB->pBestNoteString, "6");
+    PrintSentencesWindow& w = window();
+    ASSERT_GT(w.CatListBox->topLevelItemCount(), 0);
+    w.CatListBox->topLevelItem(0)->setSelected(true);
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_TRUE(w.pTempPrintContainer.contains("\nStufe: 6\n")) << w.pTempPrintContainer.toStdString();
+    EXPECT_TRUE(pdf::pageTexts(pdfPath()).join(QString()).contains("\nStufe: 6\n"));
+}
+
+TEST_F(SentenceList, MainWindowCommandOpensOneWindowWithItsDuFlag)
+{
+    buildDatabase();
+    Menu::instance();
+    SentenceWindow& main = SentenceWindow::instance();
+    main.pCurrUseDu = true;
+    EXPECT_FALSE(main._PrintSentenceListItem_Action());
+    ASSERT_TRUE(PrintSentencesWindow::exists());
+    PrintSentencesWindow* first = &PrintSentencesWindow::instance();
+    EXPECT_TRUE(first->pUseDuSentences);
+    EXPECT_TRUE(first->isVisible());
+    first->CatListBox->topLevelItem(0)->setSelected(true);
+    main.pCurrUseDu = false;
+    main._PrintSentenceListItem_Action();
+    EXPECT_EQ(&PrintSentencesWindow::instance(), first);
+    EXPECT_FALSE(first->pUseDuSentences);
+    EXPECT_EQ(first->CatListBox->selectedItems().size(), 1);
+
+    // Closing ends the window; the next command makes a new one without selection.
+    QPointer<PrintSentencesWindow> closing = first;
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_FALSE(closing->isVisible());
+    QTRY_VERIFY(closing.isNull());
+    EXPECT_FALSE(PrintSentencesWindow::exists());
+    main._PrintSentenceListItem_Action();
+    EXPECT_TRUE(PrintSentencesWindow::instance().CatListBox->selectedItems().isEmpty());
+}
+
+}  // namespace

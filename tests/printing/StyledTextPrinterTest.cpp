@@ -1,0 +1,81 @@
+// The styled-text printer: every line is drawn exactly once, in order, a
+// block never overflows its height, and a block too small for one line
+// reports it instead of drawing nothing for ever.
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "StyledTextPrinter.h"
+#include "TempDir.h"
+
+namespace {
+
+TEST(StyledTextPrinter, DrawsEveryLineOnceAcrossBlocksOfAnyHeight)
+{
+    QImage device(600, 800, QImage::Format_ARGB32);
+    QTextDocument doc;
+    QFont font;
+    font.setPixelSize(11);
+    doc.setDefaultFont(font);
+    QStringList text;
+    for (int i = 1; i <= 100; ++i)
+        text << QStringLiteral("Zeile %1").arg(i);
+    doc.setPlainText(text.join('\n'));
+    for (const int height : {14, 50, 200, 5000}) {
+        StyledTextPrinter printer(doc, &device, 500);
+        ASSERT_EQ(printer.lineCount(), 100);
+        QPainter painter(&device);
+        int blocks = 0, before = 0;
+        while (!printer.atEnd()) {
+            ASSERT_EQ(printer.drawBlock(painter, 0, 0, height), StyledTextPrinter::Outcome::Drawn) << height;
+            EXPECT_GT(printer.linesDrawn(), before);
+            before = printer.linesDrawn();
+            ++blocks;
+        }
+        EXPECT_EQ(printer.drawBlock(painter, 0, 0, height), StyledTextPrinter::Outcome::AtEnd);
+        const int perBlock = height / QFontMetrics(font, &device).lineSpacing();
+        EXPECT_EQ(blocks, (100 + perBlock - 1) / std::max(1, perBlock)) << height;
+    }
+}
+
+TEST(StyledTextPrinter, BlockWithoutRoomForOneLineDrawsNothingAndSaysSo)
+{
+    QImage device(600, 800, QImage::Format_ARGB32);
+    QTextDocument doc;
+    doc.setPlainText("Eine Zeile");
+    StyledTextPrinter printer(doc, &device, 500);
+    QPainter painter(&device);
+    EXPECT_EQ(printer.drawBlock(painter, 0, 0, 3), StyledTextPrinter::Outcome::NoRoom);
+    EXPECT_EQ(printer.drawBlock(painter, 0, 0, 0), StyledTextPrinter::Outcome::NoRoom);
+    EXPECT_EQ(printer.linesDrawn(), 0);
+    EXPECT_EQ(printer.drawBlock(painter, 0, 0, 100), StyledTextPrinter::Outcome::Drawn);
+    EXPECT_TRUE(printer.atEnd());
+}
+
+TEST(StyledTextPrinter, EmptyTextIsAtEndAtOnce)
+{
+    QImage device(100, 100, QImage::Format_ARGB32);
+    QTextDocument doc;
+    StyledTextPrinter printer(doc, &device, 80);
+    // An empty document still has one empty block with one line; printing
+    // it draws one empty block and ends.
+    QPainter painter(&device);
+    while (!printer.atEnd())
+        ASSERT_EQ(printer.drawBlock(painter, 0, 0, 50), StyledTextPrinter::Outcome::Drawn);
+}
+
+TEST(StyledTextPrinter, LongLinesWrapAtTheWidth)
+{
+    QImage device(600, 800, QImage::Format_ARGB32);
+    QTextDocument doc;
+    doc.setPlainText(QString("Wort ").repeated(200));
+    StyledTextPrinter narrow(doc, &device, 100);
+    StyledTextPrinter wide(doc, &device, 500);
+    EXPECT_GT(narrow.lineCount(), wide.lineCount());
+    EXPECT_GT(wide.lineCount(), 1);
+}
+
+}  // namespace
