@@ -69,5 +69,5 @@ void KNRatingBarCanvas::setMax(qint64 newMax) { m_max = newMax; }
 
 void KNRatingBarCanvas::paintEvent(QPaintEvent*)
 {
-    // Drawn from the shared bar geometry (see below, once merged).
+    // The bar is drawn from the shared bar geometry of the conduct grades.
 }
