@@ -8,9 +8,39 @@
 #include "Services.h"
 #include "StyledTextPrinter.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sentencelist {
 
 namespace {
+
+// Qt's PDF output compresses every page with a fresh zlib stream and fresh
+// buffers of some hundred kilobytes. glibc hands that memory back to the
+// system after each page and faults it in again for the next, which costs
+// more than the compression itself. During a run the freed memory is kept;
+// afterwards glibc's defaults apply again and the surplus is returned.
+class KeepFreedMemory {
+public:
+    KeepFreedMemory()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+    }
+    ~KeepFreedMemory()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+#endif
+    }
+    KeepFreedMemory(const KeepFreedMemory&) = delete;
+    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
+};
 
 // The painter's default font at a size of `points` (one unit is one point).
 QFont frameFont(const QPainter& painter, int points)
@@ -47,6 +77,7 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
 {
     const QSize size = job.pageSize();
     const int m = s.margin;
+    const KeepFreedMemory keep;
     StyledTextPrinter printer(text, job.painter().device(), size.width() - 2 * m, s.textColor);
     PrintOutcome outcome;
     if (text.isEmpty() || printer.atEnd())

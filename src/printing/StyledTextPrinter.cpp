@@ -1,59 +1,75 @@
 #include "StyledTextPrinter.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
                                      const QColor& textColor)
-    : m_document(text.clone()), m_textColor(textColor)
+    : m_document(text), m_device(device), m_width(width), m_textColor(textColor), m_block(text.begin())
 {
-    // Metrics of the printer, not of the screen: the document is measured in
-    // the device's units, and a line breaks where it will break on paper.
-    m_document->documentLayout()->setPaintDevice(device);
-    m_document->setDocumentMargin(0);
-    m_document->setTextWidth(width);
-
-    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* blockLayout = block.layout();
-        if (!blockLayout || !block.isVisible())
-            continue;
-        const QRectF rect = layout->blockBoundingRect(block);
-        const int index = int(m_blocks.size());
-        m_blocks.push_back(block);
-        m_blockOrigins.push_back(rect.topLeft());
-        for (int i = 0; i < blockLayout->lineCount(); ++i) {
-            const QTextLine line = blockLayout->lineAt(i);
-            const qreal top = rect.top() + line.y();
-            m_lines.push_back({index, i, top, top + line.height()});
-        }
-    }
 }
 
 StyledTextPrinter::~StyledTextPrinter() = default;
+
+bool StyledTextPrinter::atEnd() const
+{
+    if (!m_block.isValid())
+        return true;
+    if (!m_layout)
+        return false;
+    return m_line >= m_layout->lineCount() && !m_block.next().isValid();
+}
+
+void StyledTextPrinter::layOutBlock()
+{
+    if (m_layout)
+        return;
+    // Metrics of the printer, not of the screen: a line breaks where it will
+    // break on paper.
+    m_layout = std::make_unique<QTextLayout>(m_block.text(), m_document.defaultFont(), m_device);
+    m_layout->setFormats(m_block.textFormats());
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    m_layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(m_width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_layout->endLayout();
+    m_line = 0;
+}
 
 StyledTextPrinter::Outcome StyledTextPrinter::drawBlock(QPainter& painter, int x, int y, int height)
 {
     if (atEnd())
         return Outcome::AtEnd;
-    const qreal pageTop = m_lines[m_next].top;
-    size_t end = m_next;
-    while (end < m_lines.size() && m_lines[end].bottom - pageTop <= height)
-        ++end;
-    if (end == m_next)
-        return Outcome::NoRoom;
-
     painter.save();
     painter.setPen(m_textColor);
-    const QPointF shift(x, y - pageTop);
-    for (size_t i = m_next; i < end; ++i) {
-        const Line& l = m_lines[i];
-        const QTextLine line = m_blocks[size_t(l.block)].layout()->lineAt(l.line);
-        line.draw(&painter, m_blockOrigins[size_t(l.block)] + shift);
+    qreal used = 0;
+    bool drawn = false;
+    while (m_block.isValid()) {
+        layOutBlock();
+        if (m_line >= m_layout->lineCount()) {
+            m_block = m_block.next();
+            m_layout.reset();
+            continue;
+        }
+        const QTextLine line = m_layout->lineAt(m_line);
+        if (used + line.height() > height)
+            break;
+        // Each line is placed at the top of the room left on this page.
+        line.draw(&painter, QPointF(x, y + used - line.y()));
+        used += line.height();
+        ++m_line;
+        ++m_linesDrawn;
+        drawn = true;
     }
     painter.restore();
-    m_next = end;
-    return Outcome::Drawn;
+    return drawn ? Outcome::Drawn : Outcome::NoRoom;
 }

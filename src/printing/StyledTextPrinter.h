@@ -4,19 +4,27 @@
 // printer's paint device at a fixed width. A call always draws at least one
 // line or reports that not even one fits, so a page loop built on it always
 // ends.
+//
+// Paragraphs are laid out as the pages need them, one at a time, and each
+// line is shaped once: the printer's cost grows with the printed text, not
+// with the whole text per page, and a long text needs no more memory than
+// one paragraph's layout. Character formats (font, colour) are kept; the
+// paragraphs are set flush left without paragraph spacing.
 
 #include <QColor>
-#include <QTextDocument>
+#include <QTextBlock>
 #include <memory>
-#include <vector>
 
 class QPainter;
 class QPaintDevice;
+class QTextDocument;
+class QTextLayout;
 
 class StyledTextPrinter {
 public:
-    // Lays out a copy of `text` for `device` at `width`; text without a
-    // colour of its own is drawn in `textColor`.
+    // Prints `text` (which must outlive the printer and stay unchanged) for
+    // `device` at `width`; text without a colour of its own is drawn in
+    // `textColor`.
     StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
                       const QColor& textColor = Qt::black);
     ~StyledTextPrinter();
@@ -28,23 +36,21 @@ public:
     };
     // Draws the next lines that fit, top-left at (x, y), at most `height` high.
     Outcome drawBlock(QPainter& painter, int x, int y, int height);
-    // True when every line has been drawn (at once for an empty text).
-    bool atEnd() const { return m_next >= m_lines.size(); }
-
-    // The number of laid-out lines (for tests and progress).
-    int lineCount() const { return int(m_lines.size()); }
-    int linesDrawn() const { return int(m_next); }
+    // True when every line has been drawn.
+    bool atEnd() const;
+    // The lines drawn so far.
+    int linesDrawn() const { return m_linesDrawn; }
 
 private:
-    struct Line {
-        int block;     // index into m_blocks
-        int line;      // line number within its block
-        qreal top, bottom;
-    };
-    std::unique_ptr<QTextDocument> m_document;
-    std::vector<QTextBlock> m_blocks;
-    std::vector<QPointF> m_blockOrigins;
-    std::vector<Line> m_lines;
-    size_t m_next = 0;
+    // Lays out m_block when it has no layout yet.
+    void layOutBlock();
+
+    const QTextDocument& m_document;
+    QPaintDevice* m_device;
+    int m_width;
     QColor m_textColor;
+    QTextBlock m_block;                    // the paragraph being printed
+    std::unique_ptr<QTextLayout> m_layout;  // its layout, once made
+    int m_line = 0;                         // its next line
+    int m_linesDrawn = 0;
 };

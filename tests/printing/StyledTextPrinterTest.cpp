@@ -1,5 +1,5 @@
-// The styled-text printer: every line is drawn exactly once, in order, a
-// block never overflows its height, and a block too small for one line
+// The styled-text printer: every line is drawn exactly once, a block never
+// holds more lines than fit its height, and a block too small for one line
 // reports it instead of drawing nothing for ever.
 
 #include <QImage>
@@ -26,7 +26,6 @@ TEST(StyledTextPrinter, DrawsEveryLineOnceAcrossBlocksOfAnyHeight)
     doc.setPlainText(text.join('\n'));
     for (const int height : {14, 50, 200, 5000}) {
         StyledTextPrinter printer(doc, &device, 500);
-        ASSERT_EQ(printer.lineCount(), 100);
         QPainter painter(&device);
         int blocks = 0, before = 0;
         while (!printer.atEnd()) {
@@ -35,6 +34,7 @@ TEST(StyledTextPrinter, DrawsEveryLineOnceAcrossBlocksOfAnyHeight)
             before = printer.linesDrawn();
             ++blocks;
         }
+        EXPECT_EQ(printer.linesDrawn(), 100);
         EXPECT_EQ(printer.drawBlock(painter, 0, 0, height), StyledTextPrinter::Outcome::AtEnd);
         const int perBlock = height / QFontMetrics(font, &device).lineSpacing();
         EXPECT_EQ(blocks, (100 + perBlock - 1) / std::max(1, perBlock)) << height;
@@ -55,7 +55,7 @@ TEST(StyledTextPrinter, BlockWithoutRoomForOneLineDrawsNothingAndSaysSo)
     EXPECT_TRUE(printer.atEnd());
 }
 
-TEST(StyledTextPrinter, EmptyTextIsAtEndAtOnce)
+TEST(StyledTextPrinter, EmptyTextEndsAfterOneEmptyLine)
 {
     QImage device(100, 100, QImage::Format_ARGB32);
     QTextDocument doc;
@@ -63,8 +63,10 @@ TEST(StyledTextPrinter, EmptyTextIsAtEndAtOnce)
     // An empty document still has one empty block with one line; printing
     // it draws one empty block and ends.
     QPainter painter(&device);
-    while (!printer.atEnd())
-        ASSERT_EQ(printer.drawBlock(painter, 0, 0, 50), StyledTextPrinter::Outcome::Drawn);
+    EXPECT_FALSE(printer.atEnd());
+    EXPECT_EQ(printer.drawBlock(painter, 0, 0, 50), StyledTextPrinter::Outcome::Drawn);
+    EXPECT_TRUE(printer.atEnd());
+    EXPECT_EQ(printer.linesDrawn(), 1);
 }
 
 TEST(StyledTextPrinter, LongLinesWrapAtTheWidth)
@@ -72,10 +74,15 @@ TEST(StyledTextPrinter, LongLinesWrapAtTheWidth)
     QImage device(600, 800, QImage::Format_ARGB32);
     QTextDocument doc;
     doc.setPlainText(QString("Wort ").repeated(200));
-    StyledTextPrinter narrow(doc, &device, 100);
-    StyledTextPrinter wide(doc, &device, 500);
-    EXPECT_GT(narrow.lineCount(), wide.lineCount());
-    EXPECT_GT(wide.lineCount(), 1);
+    QPainter painter(&device);
+    auto linesAt = [&](int width) {
+        StyledTextPrinter printer(doc, &device, width);
+        while (printer.drawBlock(painter, 0, 0, 100000) == StyledTextPrinter::Outcome::Drawn) {
+        }
+        return printer.linesDrawn();
+    };
+    EXPECT_GT(linesAt(100), linesAt(500));
+    EXPECT_GT(linesAt(500), 1);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Benchmark of the sentence-list printout: the whole list of the generated
+// 20,000-record database (every row selected) printed into a PDF file, from
+// the "Drucken" button to the closed file, as the teacher starts it.
+//
+//   cmake --build build --target bench && QT_QPA_PLATFORM=offscreen build/bench/print_bench
+//
+// Reports the time of one whole printout and pages per second; the generated
+// databases (with and without the indexes our files carry) are made once.
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "App.h"
+#include "FakeServices.h"
+#include "LargeDatabase.h"
+#include "PrintSentencesWindow.h"
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+QString databasePath(bool indexes)
+{
+    const QString path = g_dir->filePath(indexes ? "indexed.avo" : "plain.avo");
+    if (!QFile::exists(path))
+        bench::writeLargeDatabase(path, indexes);
+    return path;
+}
+
+void wholeSentenceList(benchmark::State& state, bool indexes)
+{
+    const QString db = databasePath(indexes);
+    const QString pdf = g_dir->filePath("list.pdf");
+    fakes::Bundle fake;
+    fakes::Printing* printing = fake.printing;
+    printing->pdfPath = pdf;
+    fake.paths->working = fake.paths->prefs = fake.paths->program = g_dir->path();
+    App app(fake.take());
+    app.pPrefs = std::make_unique<PreferencesClass>();
+    if (!app.OpenSentenceDBwithName(db)) {
+        state.SkipWithError("database did not open");
+        return;
+    }
+    PrintSentencesWindow& window = PrintSentencesWindow::instance();
+    window.PushButton2->click();
+    int pages = 0;
+    for (auto _ : state) {
+        printing->pageSetupAnswers = {true};
+        printing->printAnswers = {true};
+        int lastPage = 1;
+        printing->onNewPage = [&](int page) { lastPage = page; };
+        window.PrintButton->click();
+        pages = lastPage;
+    }
+    state.counters["rows"] = window.CatListBox->topLevelItemCount();
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    window.close();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(wholeSentenceList, indexed, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(wholeSentenceList, plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
