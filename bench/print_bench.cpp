@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "ListBox.h"
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -11,11 +11,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "App.h"
+#include "ListBox.h"
 #include "Pictures.h"
+#include "PrinterMessages.h"
 #include "SentenceListPages.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
@@ -57,8 +58,6 @@ private:
     QElapsedTimer m_clock;
 };
 
-const QString kPrinterMissingHeader = QStringLiteral("Drucker nicht gefunden!");
-
 }  // namespace
 
 PrintSentencesWindow& PrintSentencesWindow::instance()
@@ -97,19 +96,21 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
     StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
     m_anchors->lock(StaticText1, A::Left | A::Right);
 
-    CatListBox = new QTreeWidget(this);
+    CatListBox = new ui::ListBox(this, 4);
     CatListBox->setObjectName("CatListBox");
     CatListBox->setGeometry(18, 56, 448, 196);
     CatListBox->setFont(ui::systemFont(11));
-    CatListBox->setColumnCount(4);
-    CatListBox->setHeaderLabels({QStringLiteral("Klasse von"), QStringLiteral("bis"), QStringLiteral("Kategorie"),
-                                 QStringLiteral("Bereich")});
-    CatListBox->setRootIsDecorated(false);
+    CatListBox->setHeadings({QStringLiteral("Klasse von"), QStringLiteral("bis"), QStringLiteral("Kategorie"),
+                             QStringLiteral("Bereich")});
+    CatListBox->setColumnWidths(QStringLiteral("15%,10%,20%,55%"));
+    CatListBox->setColumnAlignment(0, Qt::AlignRight);
+    CatListBox->setColumnAlignment(1, Qt::AlignHCenter);
     CatListBox->setUniformRowHeights(true);
-    CatListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    CatListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    CatListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    CatListBox->setAlternatingRowColors(true);
+    CatListBox->setMultipleSelection(true);
+    CatListBox->setKeepSelection(true);
+    CatListBox->setCellBackgroundPainter([this](QPainter& g, int row, int, const QRect& cell, bool) {
+        return CatListBox_CellBackgroundPaint(g, row, cell);
+    });
     m_anchors->lock(CatListBox, A::All);
 
     PushButton2 = new QPushButton(QStringLiteral("Alles"), this);
@@ -247,26 +248,33 @@ void PrintSentencesWindow::FillCatListBox(const std::vector<CatRow>& rows)
 {
     if (rows.empty())
         return;
-    CatListBox->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
+    CatListBox->setUpdatesEnabled(false);
+    CatListBox->removeAllRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const CatRow& row = rows[i];
-        auto* item = new QTreeWidgetItem({row.classFrom, row.classTo, row.superCategory,
-                                          row.category + QStringLiteral(" : ") + row.subCategory});
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(1, Qt::AlignCenter);
-        item->setData(0, Qt::UserRole, qulonglong(i));
-        items << item;
+        const int r = CatListBox->addRow(
+            {row.classFrom, row.classTo, row.superCategory, row.category + QStringLiteral(" : ") + row.subCategory});
+        CatListBox->setRowTag(r, qulonglong(i));
     }
-    CatListBox->addTopLevelItems(items);
     CatListBox->clearSelection();
+    CatListBox->setUpdatesEnabled(true);
 }
 
-const PrintSentencesWindow::CatRow& PrintSentencesWindow::rowData(int index) const
+bool PrintSentencesWindow::CatListBox_CellBackgroundPaint(QPainter& g, int row, const QRect& cell)
 {
-    const QTreeWidgetItem* item = CatListBox->topLevelItem(index);
-    return pPrintCategories.at(size_t(item->data(0, Qt::UserRole).toULongLong()));
+    if (App::exists())
+        g.fillRect(cell, App::instance().GetListColor(row % 2 == 0 ? 1 : 2));
+    return false;
+}
+
+const PrintSentencesWindow::CatRow& PrintSentencesWindow::rowData(int row) const
+{
+    return pPrintCategories.at(size_t(CatListBox->rowTag(row).toULongLong()));
+}
+
+bool PrintSentencesWindow::isRowSelected(int row) const
+{
+    return CatListBox->rowItem(row)->isSelected();
 }
 
 void PrintSentencesWindow::PushButton2_Action()
@@ -345,28 +353,25 @@ void PrintSentencesWindow::PrintSelectedCats()
 
     std::optional<QPageLayout> setup = printing.defaultPageSetup();
     if (!setup) {
-        app.Beep();
-        app.ShowOKDialog(kPrinterMissingHeader,
-                         QStringLiteral("Der Drucker wurde nicht gefunden oder es ist keiner eingestellt!"),
-                         QStringLiteral("OK"));
+        printermessages::reportNoPrinter();
         return;
     }
     if (!printing.pageSetupDialog(*setup, this))
         return;
 
     InitPrintContainer();
-    const int n = CatListBox->topLevelItemCount();
+    const int n = CatListBox->rowCount();
     if (n >= 1) {
         PrintProgressBar->setRange(0, n);
         PrintProgressBar->setValue(0);
         PrintProgressBar->show();
         int selected = 0;
         for (int i = 0; i < n; ++i)
-            selected += CatListBox->topLevelItem(i)->isSelected();
+            selected += isRowSelected(i);
         RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), selected);
         int done = 0;
         for (int i = 1; i <= n; ++i) {
-            if (!CatListBox->topLevelItem(i - 1)->isSelected())
+            if (!isRowSelected(i - 1))
                 continue;
             const CatRow& row = rowData(i - 1);
             const int classFrom = int(text::intVal(row.classFrom));
@@ -392,9 +397,7 @@ void PrintSentencesWindow::PrintSelectedCats()
     if (!job)
         return;
     if (!job->isActive()) {
-        app.ShowOKDialog(QStringLiteral("Drucken nicht möglich!"),
-                         QStringLiteral("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."),
-                         QStringLiteral("OK"));
+        printermessages::reportPrinterNotOpened();
         return;
     }
     pPaperMargin = 40;

@@ -9,13 +9,14 @@
 #include <vector>
 
 class QFrame;
+class QPainter;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class QTreeWidget;
 namespace ui {
 class Anchors;
+class ListBox;
 }
 
 class PrintSentencesWindow : public QDialog {
@@ -39,7 +40,7 @@ public:
     int pPaperMargin = 0;
 
     QLabel* StaticText1 = nullptr;
-    QTreeWidget* CatListBox = nullptr;
+    ui::ListBox* CatListBox = nullptr;
     QPushButton* PushButton2 = nullptr;  // "Alles"
     QPushButton* PushButton1 = nullptr;  // "Nichts"
     QProgressBar* PrintProgressBar = nullptr;
@@ -60,13 +61,16 @@ public:
                                   const QString& sentences);
 
     void Event_Open();
+    // Row colours by position: list colour 1 on even rows, 2 on odd rows.
+    bool CatListBox_CellBackgroundPaint(QPainter& g, int row, const QRect& cell);
     void PushButton2_Action();
     void PushButton1_Action();
     void PrintButton_Action();
     void CancelButton_Action();
 
-    // The row behind list row `index`.
-    const CatRow& rowData(int index) const;
+    // The record behind list row `row`.
+    const CatRow& rowData(int row) const;
+    bool isRowSelected(int row) const;
 
 
 private:

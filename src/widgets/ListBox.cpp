@@ -358,6 +358,10 @@ void ListBox::setSelectedRow(int row)
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
+    if (m_multipleSelection && event && index.isValid() && (flags & QItemSelectionModel::Toggle)) {
+        const bool last = selectionModel()->isSelected(index) && selectionModel()->selectedRows().size() == 1;
+        return last && m_keepSelection ? QItemSelectionModel::NoUpdate : flags;
+    }
     // Ctrl+click is the click that appends (as Alt+click): on the chosen row
     // it leaves the selection as it is, like a plain click. The user clears a
     // selection only by clicking below the rows (mousePressEvent).
@@ -366,6 +370,12 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
     if (event && !index.isValid())
         return QItemSelectionModel::NoUpdate;
     return flags;
+}
+
+void ListBox::setMultipleSelection(bool on)
+{
+    m_multipleSelection = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void ListBox::onSelectionChanged()

@@ -109,6 +109,9 @@ public:
     void setSelectedRow(int row);
     void setKeepSelection(bool keep) { m_keepSelection = keep; }
     bool keepSelection() const { return m_keepSelection; }
+    // Several rows selectable: Shift+click selects a range, Ctrl+click adds a
+    // row or takes it away (never the last one under setKeepSelection).
+    void setMultipleSelection(bool on);
 
     // Folders.
     bool isFolder(int row) const;
@@ -193,6 +196,7 @@ private:
     int m_quiet = 0;
     bool m_inCommit = false;
     bool m_keepSelection = false;
+    bool m_multipleSelection = false;
     bool m_hasFolders = false;
     bool m_reorder = false;
     QTreeWidgetItem* m_expanding = nullptr;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include "ListBox.h"
 
 #include "Menu.h"
 #include "PdfProbe.h"
@@ -87,6 +87,39 @@ TEST_F(SentenceList, ListsBestGradeAndGradeZeroRecordsOfLevelsOneToTenInQueryOrd
     EXPECT_EQ(w.CatListBox->selectedItems().size(), 5);
     w.PushButton1->click();
     EXPECT_TRUE(w.CatListBox->selectedItems().isEmpty());
+}
+
+TEST_F(SentenceList, RowsPaintedByPositionAndSelectedWithClicks)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    ui::ListBox* list = w.CatListBox;
+    ASSERT_EQ(list->rowCount(), 3);
+    // Light yellow and light green in turn, also below the last row.
+    const QImage shot = list->viewport()->grab().toImage();
+    const int rowHeight = list->visualItemRect(list->rowItem(0)).height();
+    for (int r = 0; r < 6; ++r) {
+        const QColor expected = app->GetListColor(r % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(shot.pixelColor(shot.width() - 3, r * rowHeight + rowHeight / 2), expected) << r;
+    }
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->rowItem(row)).center());
+    };
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    EXPECT_TRUE(w.isRowSelected(0) && !w.isRowSelected(1) && w.isRowSelected(2));
+    click(0, Qt::ControlModifier);
+    EXPECT_FALSE(w.isRowSelected(0));
+    // The last selected row stays selected.
+    click(2, Qt::ControlModifier);
+    EXPECT_TRUE(w.isRowSelected(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 5 * rowHeight));
+    EXPECT_TRUE(w.isRowSelected(2));
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(list->selectedItems().size(), 3);
+    if (const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS"); !keep.isEmpty())
+        w.grab().save(keep + "/PrintSentencesWindow.png");
 }
 
 TEST_F(SentenceList, AssemblesOneBlockPerGradeWithSentencesInAscendingGradeOrder)
