@@ -41,17 +41,22 @@ public:
         m_dialog.setValue(0);
         m_clock.start();
     }
-    // False once the teacher cancelled. Cheap enough to call for every step.
-    bool step(int value)
+    // False once the teacher cancelled. Cheap enough to call for every step:
+    // the dialog is brought up to date (and events run) every 40 ms. Until
+    // the dialog shows, the teacher's input waits, so nothing can close the
+    // window or start a second run meanwhile.
+    bool step(int value, const QString& label = QString())
     {
-        if (m_clock.elapsed() >= 40 || value >= m_dialog.maximum()) {
+        if (m_clock.elapsed() >= 40) {
             m_clock.restart();
+            if (!label.isEmpty())
+                m_dialog.setLabelText(label);
             m_dialog.setValue(std::min(value, m_dialog.maximum()));
-            QApplication::processEvents();
+            QApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
+                                                              : QEventLoop::ExcludeUserInputEvents);
         }
         return !m_dialog.wasCanceled();
     }
-    bool cancelled() const { return m_dialog.wasCanceled(); }
 
 private:
     QProgressDialog m_dialog;
@@ -319,7 +324,10 @@ void PrintSentencesWindow::InsertIntoPrintContainer(int classFrom, int classTo, 
 
 QList<int> PrintSentencesWindow::gradesOf(const CatRow& row)
 {
-    QList<int> grades{0};
+    // The grades of the sub-category's records at its first class level, as
+    // the browser lists them. Grade 0 is among them when such a record
+    // exists; no other grade can yield sentences at that level.
+    QList<int> grades;
     const QString list = App::instance().GetSubCatSections(QString::number(text::intVal(row.classFrom)),
                                                            row.superCategory, row.category, row.subCategory);
     for (const QString& grade : text::splitLines(list)) {
@@ -414,9 +422,11 @@ void PrintSentencesWindow::PrintSelectedCats()
     }());
 
     const QTextDocument* document = PrintContainerField->document();
-    RunProgress progress(this, QStringLiteral("Die Satzliste wird gedruckt..."), 0);
+    RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
     const sentencelist::PrintOutcome outcome =
-        sentencelist::printPages(*job, *document, settings, [&](int) { return progress.step(0); });
+        sentencelist::printPages(*job, *document, settings, [&](int page) {
+            return progress.step(0, QStringLiteral("Seite %1 wird gedruckt...").arg(page));
+        });
     switch (outcome.status) {
     case sentencelist::PrintOutcome::Printed:
         break;
