@@ -408,6 +408,9 @@ QProcessEnvironment Program::environment() const
     env.insert(QStringLiteral("HOME"), home());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
+    // The single-instance socket lives in the temporary folder: walks that
+    // run side by side must not find each other's program.
+    env.insert(QStringLiteral("TMPDIR"), home());
     return env;
 }
 
