@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QDrag>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -163,6 +165,16 @@ public:
     }
 };
 
+class QtDrags final : public Drags {
+public:
+    void drag(QWidget* source, QMimeData* data) override
+    {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+};
+
 }  // namespace
 
 QString findResourcesFolder(const QString& programFolder)
@@ -195,6 +207,7 @@ Services makeQtServices()
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
     s.printing = std::make_unique<QtPrinting>();
+    s.drags = std::make_unique<QtDrags>();
     return s;
 }
 
