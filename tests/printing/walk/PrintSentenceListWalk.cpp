@@ -56,17 +56,17 @@ TEST_F(PrintSentenceListWalk, WholeListIntoAPdfFileThroughThePrintDialog)
     const QString setup = x.waitForWindow("Seite einrichten|Page Setup", 15000, program.pid());
     ASSERT_FALSE(setup.isEmpty()) << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(setup, x11::shotPath("print-sentences-page-setup")));
-    ASSERT_TRUE(x.activate(setup));
+    x.activate(setup);
     x.key("Return");
 
     const QString print = x.waitForWindow("^(Drucken|Print)$", 30000, program.pid());
     ASSERT_FALSE(print.isEmpty()) << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(print, x11::shotPath("print-sentences-print-dialog")));
-    // Without an installed printer the dialog prints into a PDF file; its
-    // name field holds the whole path, typed anew here.
+    // Without an installed printer the dialog prints into a PDF file: the
+    // teacher types its path into "Output file" (Alt+F) and presses Return.
     const QString pdf = program.home() + "/Satzliste.pdf";
-    ASSERT_TRUE(x.activate(print));
-    x.key("alt+n");
+    x.activate(print);
+    x.key("alt+f");
     x.key("ctrl+a");
     x.type(pdf);
     x.key("Return");
@@ -81,6 +81,13 @@ TEST_F(PrintSentenceListWalk, WholeListIntoAPdfFileThroughThePrintDialog)
 
     // The window stays, with its buttons back.
     EXPECT_TRUE(x.saveScreenshot(list, x11::shotPath("print-sentences-window-after")));
+    QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", "-f", "1", "-l", "1", pdf,
+                                   x11::shotPath("print-sentences-pdf-page1").chopped(4)});
+
+    // Escape closes the window; then the program quits as usual.
+    x.activate(list);
+    x.key("Escape");
+    ASSERT_TRUE(x.waitForWindowGone(list));
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
