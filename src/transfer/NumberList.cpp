@@ -6,18 +6,37 @@
 
 namespace transfer {
 
-QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
-                          const QString& classLevel, bool useDu)
+QString sentenceOnLine(const QString& sentences, qint64 lineNumber)
 {
-    if (!lookup)
-        return {};
-    const QString sentences = lookup(recordNumber, classLevel, useDu);
     if (sentences.isEmpty())
         return {};
     const QStringList lines = text::splitLines(sentences);
     if (lineNumber < 1 || lineNumber > lines.size())
         return {};
     return lines.at(static_cast<int>(lineNumber - 1));
+}
+
+QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
+                          const QString& classLevel, bool useDu)
+{
+    if (!lookup)
+        return {};
+    return sentenceOnLine(lookup(recordNumber, classLevel, useDu), lineNumber);
+}
+
+RecordsLookup oneByOne(const RecordLookup& lookup)
+{
+    return [lookup](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
+        QHash<qint64, QString> found;
+        for (const qint64 nr : recordNumbers) {
+            if (found.contains(nr) || !lookup)
+                continue;
+            const QString sentences = lookup(nr, classLevel, useDu);
+            if (!sentences.isEmpty())
+                found.insert(nr, sentences);
+        }
+        return found;
+    };
 }
 
 QString unknownNumberNotice(const QString& item, bool useDu)
@@ -30,21 +49,34 @@ QString unknownNumberNotice(const QString& item, bool useDu)
     return notice;
 }
 
-QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                const QString& classLevel, bool useDu)
 {
-    QString result;
+    struct Item {
+        QString written;  // trimmed, as the notice quotes it
+        qint64 recordNumber;
+        qint64 lineNumber;
+    };
+    QList<Item> items;
+    QList<qint64> recordNumbers;
     const QStringList fields = list.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString& field : fields) {
         const QString item = field.trimmed();
         const QStringList parts = item.split(QLatin1Char('-'), Qt::KeepEmptyParts);
         if (parts.size() != 2)
             continue;
-        const qint64 recordNumber = text::intVal(parts.at(0).trimmed());
-        const qint64 lineNumber = text::intVal(parts.at(1).trimmed());
-        QString entry = sentenceForNumber(lookup, recordNumber, lineNumber, classLevel, useDu);
+        items.append({item, text::intVal(parts.at(0).trimmed()), text::intVal(parts.at(1).trimmed())});
+        recordNumbers.append(items.constLast().recordNumber);
+    }
+    if (items.isEmpty() || !lookup)
+        return {};
+
+    const QHash<qint64, QString> records = lookup(recordNumbers, classLevel, useDu);
+    QString result;
+    for (const Item& item : items) {
+        QString entry = sentenceOnLine(records.value(item.recordNumber), item.lineNumber);
         if (entry.isEmpty())
-            entry = unknownNumberNotice(item, useDu);
+            entry = unknownNumberNotice(item.written, useDu);
         result += QLatin1Char(' ') + entry;
     }
     return result;

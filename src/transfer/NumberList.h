@@ -2,6 +2,8 @@
 // Sentence numbers ("12-3": line 3 of record 12) and comma-separated lists of
 // them, resolved to sentence templates.
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -13,6 +15,18 @@ namespace transfer {
 using RecordLookup =
     std::function<QString(qint64 recordNumber, const QString& classLevel, bool useDu)>;
 
+// The sentences of many records at once: every record number that has a
+// record serving the level maps to what RecordLookup would give for it.
+using RecordsLookup =
+    std::function<QHash<qint64, QString>(const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu)>;
+
+// A RecordsLookup that asks `lookup` once per distinct record number.
+RecordsLookup oneByOne(const RecordLookup& lookup);
+
+// Line `lineNumber` (from 1) of a record's sentences; empty when there is no
+// such line or it is empty.
+QString sentenceOnLine(const QString& sentences, qint64 lineNumber);
+
 // The template on line `lineNumber` (from 1) of the record; empty when the
 // record, the line or the requested form does not exist, or the line is empty.
 QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
@@ -23,7 +37,8 @@ QString unknownNumberNotice(const QString& item, bool useDu);
 
 // Every sentence number of `list`, in order, as a blank followed by its
 // template or its notice; items that are not sentence numbers are skipped.
-QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+// The records are asked for once, all together.
+QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                const QString& classLevel, bool useDu);
 
 }  // namespace transfer
