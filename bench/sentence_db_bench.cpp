@@ -95,13 +95,15 @@ size_t oursNumbers(SentenceDatabase& db, const Database& d)
     return n;
 }
 
-// The number-list tab's text resolved as App::getSentences2NumList does it.
+// The number-list tab's text resolved and formed as App::getFormedSentences2NumList does it.
 size_t oursNumberList(SentenceDatabase& db, const Database& d)
 {
     const transfer::RecordsLookup records = [&db](const QList<qint64>& nrs, const QString& level, bool du) {
         return db.getSentences2CatNumbers(nrs, level, du);
     };
-    return size_t(transfer::sentencesForNumberList(records, d.numberList, kLevelText, false).size());
+    return size_t(
+        transfer::formedSentencesForNumberList(records, d.numberList, kLevelText, false, true, QStringLiteral("Max"))
+            .size());
 }
 
 const long long kBest = 1;

@@ -56,6 +56,13 @@ transfer::RecordLookup App::recordLookup()
     };
 }
 
+transfer::RecordsLookup App::recordsLookup()
+{
+    return [this](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
+        return sentenceDb().getSentences2CatNumbers(recordNumbers, classLevel, useDu);
+    };
+}
+
 QString App::getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
                                 bool useDu)
 {
@@ -65,12 +72,15 @@ QString App::getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QS
 QString App::getSentences2NumList(const QString& numberList, const QString& classLevel)
 {
     const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
-    // One query for the whole list: a list of a thousand numbers answers at once.
-    const transfer::RecordsLookup records = [this](const QList<qint64>& recordNumbers, const QString& level,
-                                                   bool du) {
-        return sentenceDb().getSentences2CatNumbers(recordNumbers, level, du);
-    };
-    return transfer::sentencesForNumberList(records, numberList, classLevel, useDu);
+    return transfer::sentencesForNumberList(recordsLookup(), numberList, classLevel, useDu);
+}
+
+QString App::getFormedSentences2NumList(const QString& numberList, const QString& classLevel, bool male,
+                                        const QString& firstName)
+{
+    const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
+    return transfer::formedSentencesForNumberList(recordsLookup(), numberList, classLevel, useDu, male,
+                                                  firstName);
 }
 
 // ---- Target displays ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "SentenceForming.h"
 #include "TextFunctions.h"
 
 namespace transfer {
@@ -28,9 +29,11 @@ RecordsLookup oneByOne(const RecordLookup& lookup)
 {
     return [lookup](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
         QHash<qint64, QString> found;
+        QList<qint64> asked;
         for (const qint64 nr : recordNumbers) {
-            if (found.contains(nr) || !lookup)
+            if (asked.contains(nr) || !lookup)
                 continue;
+            asked.append(nr);
             const QString sentences = lookup(nr, classLevel, useDu);
             if (!sentences.isEmpty())
                 found.insert(nr, sentences);
@@ -49,8 +52,8 @@ QString unknownNumberNotice(const QString& item, bool useDu)
     return notice;
 }
 
-QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
-                               const QString& classLevel, bool useDu)
+std::vector<NumberListEntry> numberListEntries(const RecordsLookup& lookup, const QString& list,
+                                               const QString& classLevel, bool useDu)
 {
     struct Item {
         QString written;  // trimmed, as the notice quotes it
@@ -59,7 +62,9 @@ QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
     };
     QList<Item> items;
     QList<qint64> recordNumbers;
-    const QStringList fields = list.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    QString separated = list;
+    separated.replace(QLatin1Char('\r'), QLatin1Char(',')).replace(QLatin1Char('\n'), QLatin1Char(','));
+    const QStringList fields = separated.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString& field : fields) {
         const QString item = field.trimmed();
         const QStringList parts = item.split(QLatin1Char('-'), Qt::KeepEmptyParts);
@@ -68,17 +73,39 @@ QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
         items.append({item, text::intVal(parts.at(0).trimmed()), text::intVal(parts.at(1).trimmed())});
         recordNumbers.append(items.constLast().recordNumber);
     }
-    if (items.isEmpty() || !lookup)
-        return {};
+    std::vector<NumberListEntry> entries;
+    if (items.isEmpty())
+        return entries;
 
-    const QHash<qint64, QString> records = lookup(recordNumbers, classLevel, useDu);
-    QString result;
+    // One question for the whole list: a thousand numbers answer at once.
+    const QHash<qint64, QString> records =
+        lookup ? lookup(recordNumbers, classLevel, useDu) : QHash<qint64, QString>();
+    entries.reserve(size_t(items.size()));
     for (const Item& item : items) {
-        QString entry = sentenceOnLine(records.value(item.recordNumber), item.lineNumber);
-        if (entry.isEmpty())
-            entry = unknownNumberNotice(item.written, useDu);
-        result += QLatin1Char(' ') + entry;
+        NumberListEntry entry{sentenceOnLine(records.value(item.recordNumber), item.lineNumber)};
+        if (entry.text.isEmpty())
+            entry = {unknownNumberNotice(item.written, useDu), true};
+        entries.push_back(entry);
     }
+    return entries;
+}
+
+QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
+                               const QString& classLevel, bool useDu)
+{
+    QString result;
+    for (const NumberListEntry& entry : numberListEntries(lookup, list, classLevel, useDu))
+        result += QLatin1Char(' ') + entry.text;
+    return result;
+}
+
+QString formedSentencesForNumberList(const RecordsLookup& lookup, const QString& list,
+                                     const QString& classLevel, bool useDu, bool male,
+                                     const QString& firstName)
+{
+    QString result;
+    for (const NumberListEntry& entry : numberListEntries(lookup, list, classLevel, useDu))
+        result += QLatin1Char(' ') + (entry.isNotice ? entry.text : formSentence(entry.text, male, firstName));
     return result;
 }
 
