@@ -1,0 +1,36 @@
+// The class level and category browser, the tab change and the hidden
+// category chooser of the main window.
+#include "App.h"
+#include "SentenceWindow.h"
+
+bool SentenceWindow::getContent(qint64 classLevel)
+{
+    Q_UNUSED(classLevel);
+    return false;
+}
+
+void SentenceWindow::ClassesPopupMenu_Open()
+{
+    // A stored level outside 1..10 (an old or edited preferences file)
+    // selects the nearest level instead of no row.
+    const qint64 stored = App::exists() && App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    ClassesPopupMenu()->setSelectedRow(ClampClassLevel(stored) - 1);
+}
+
+void SentenceWindow::ClassesPopupMenu_Change() {}
+
+void SentenceWindow::TabPanel1_Change() {}
+
+void SentenceWindow::SuperCatListBox_Change() {}
+
+void SentenceWindow::MainCatListBox_Change() {}
+
+void SentenceWindow::SubCatListBox_Change() {}
+
+void SentenceWindow::SubCatSectionListBox_Change() {}
+
+void SentenceWindow::CatSectionPopupMenu_Open() {}
+
+void SentenceWindow::CatSectionPopupMenu_Change() {}
+
+void SentenceWindow::CategoriesPopupMenu_Change() {}

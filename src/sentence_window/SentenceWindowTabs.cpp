@@ -1,0 +1,106 @@
+// The tabs "Nummerneingabe", "Nummernliste", "Orientierungsentwurf" and
+// "Standardisierte Form" of the main window.
+#include "SentenceWindow.h"
+
+bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent* key)
+{
+    Q_UNUSED(key);
+    return false;
+}
+
+bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent* key)
+{
+    Q_UNUSED(key);
+    return false;
+}
+
+bool SentenceWindow::OrientingListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell,
+                                                          bool selected)
+{
+    Q_UNUSED(g);
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    Q_UNUSED(cell);
+    Q_UNUSED(selected);
+    return false;
+}
+
+void SentenceWindow::OrientingListBox_CellTextChange(int row, int column)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+}
+
+void SentenceWindow::OrientingListBox_CellLostFocus(int row, int column)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+}
+
+void SentenceWindow::StdCategoriesPopupMenu_Change() {}
+
+bool SentenceWindow::StandardSentencesListBox_DragRow(int row, QMimeData* drag)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(drag);
+    return false;
+}
+
+void SentenceWindow::StandardSentencesListBox_DoubleClick() {}
+
+void SentenceWindow::StandardSentencesListBox_Change() {}
+
+bool SentenceWindow::StandardSentencesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                                  const QRect& cell, bool selected)
+{
+    Q_UNUSED(g);
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    Q_UNUSED(cell);
+    Q_UNUSED(selected);
+    return false;
+}
+
+bool SentenceWindow::StandardAppendicesListBox_DragRow(int row, QMimeData* drag)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(drag);
+    return false;
+}
+
+void SentenceWindow::StandardAppendicesListBox_DoubleClick() {}
+
+void SentenceWindow::StandardAppendicesListBox_Change() {}
+
+bool SentenceWindow::StandardAppendicesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                                   const QRect& cell, bool selected)
+{
+    Q_UNUSED(g);
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    Q_UNUSED(cell);
+    Q_UNUSED(selected);
+    return false;
+}
+
+void SentenceWindow::LittleArrows1_Up() {}
+
+void SentenceWindow::LittleArrows1_Down() {}
+
+bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent* key)
+{
+    Q_UNUSED(key);
+    return false;
+}
+
+void SentenceWindow::CatNoEditField_TextChange() {}
+
+bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
+{
+    Q_UNUSED(key);
+    return false;
+}
+
+void SentenceWindow::SubNoEditField_LostFocus() {}
+
+void SentenceWindow::SubNoEditField_TextChange() {}
