@@ -27,6 +27,7 @@
 #include <stdexcept>
 
 #include "BevelButton.h"
+#include "PressTracker.h"
 #include "ExtendedEditField.h"
 #include "ListBox.h"
 #include "PopupMenu.h"
@@ -137,6 +138,26 @@ public:
     // ---- Browser (SentenceWindowBrowser.cpp) ---------------------------------------------
     // Loads a class level (clamped to 1..10) into the lists.
     bool getContent(qint64 classLevel);
+    // The chosen class level as text, "1" to "10".
+    QString getClass() const;
+    void InitSuperCatList();
+    void InitMainCatList();
+    void InitSubCatList();
+    void InitSubCatSectionList();
+    void FillSentenceListBox(const QString& superCategory, const QString& category, const QString& subCategory,
+                             const QString& grade, bool useDu);
+    // The sentence list's rows: one per line of `sentences` (empty lines
+    // too) and five empty ones; an empty text leaves the list as it is.
+    void InitSentenceList(const QString& sentences);
+    QString getCurrSuperCategory() const;
+    QString getCurrMainCategory() const;
+    QString getCurrSubCategory() const;
+    QString getCurrSection() const;
+    // The hidden category chooser.
+    void InitCategoriesPopUp();
+    void FillSentenceListBox();
+    QString getCategory() const;
+    QString getSection() const;
     void ClassesPopupMenu_Open();
     void ClassesPopupMenu_Change();
     void TabPanel1_Change();
@@ -155,6 +176,12 @@ public:
     void SentenceListBox_DoubleClick();
     void CollectButton_Action();
     void TrashcanButton_Action();
+    // Puts the selected sentence, formed, into the collect box: appended
+    // after a blank when `append` or the collect button is down, else in
+    // place of its text.
+    void updateSentenceFromList(bool append = false);
+    // A sentence template formed for the pupil of the top row.
+    QString formed(const QString& sentenceTemplate) const;
 
     // ---- Edit mode (SentenceWindowEditMode.cpp) ------------------------------------------
     void SentenceListBox_CellGotFocus(int row, int column);
@@ -162,6 +189,8 @@ public:
     void SentenceListBox_CellAction(int row, int column);
     void ActionsButton_Open();
     void ActionsButton_Action(const QString& chosenRow);
+    bool IsSentenceListEditable() const;
+    void SetSentenceListEditable(bool editable);
 
     // ---- Tabs (SentenceWindowTabs.cpp) ---------------------------------------------------
     bool NumListEditField_KeyDown(QKeyEvent* key);
@@ -187,6 +216,13 @@ public:
     bool SubNoEditField_KeyDown(QKeyEvent* key);
     void SubNoEditField_LostFocus();
     void SubNoEditField_TextChange();
+    void InitOrientingListBox();
+    QString doOrientingListSentences();
+    void InitStdCategoriesPopUp();
+    void updateSentence2Number();
+    QString formCompleteStdSentence();
+    void FillCompleteStdSentence(const QString& sentence);
+    QString GetCompleteStdSentence() const;
 
     // ---- Transfer, target display, lock, list font (SentenceWindowTransfer.cpp) ---------
     // The text the active tab offers for transfer or drag-out.
@@ -198,6 +234,8 @@ public:
     bool TransferNumListButton_MouseDown(QMouseEvent* event);
     void TransferNumListButton_MouseUp(QMouseEvent* event);
     void TransferNumListButton_Action();
+    // Transfers the selected sentence of the sentence list, formed.
+    void sentenceDoubleClick();
     Kind targetDisplayKind() const override { return Kind::Main; }
     void ShowTargetProcessName() override;
     void ShowBusyGettingTargetName() override;
@@ -215,6 +253,9 @@ public:
     bool PrenameEditField_KeyDown(QKeyEvent* key);
     void SexPopupMenu_Open();
     void SexPopupMenu_Change();
+    // The first name, "_" when the field is empty; the sex, "m" or "w".
+    QString getName() const;
+    QString getSex() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -241,4 +282,20 @@ private:
 
     QWidget* m_content = nullptr;
     QHash<QString, QWidget*> m_controls;
+
+    // The main road's own state (browser, lists, transfer, pupil files).
+    static bool useDuSentences();
+    // Writes the collect box and remembers what was formed into it.
+    void setCollectBoxText(const QString& text);
+    // Refreshes the formed texts after a change of name or sex.
+    void refreshForPupil();
+    bool SentenceListBox_KeyDown(QKeyEvent* key);
+    // The sentence list's clicks and keys, and the transfer button's press.
+    void connectMainRoad();
+    QString m_lastFormedCollectText;
+    // A mouse press on the sentence list is under way, with or without the
+    // append modifier (Alt, or Ctrl for window managers that take Alt+click).
+    bool m_sentenceClick = false;
+    bool m_sentenceClickAppends = false;
+    ui::PressTracker* m_transferPress = nullptr;
 };

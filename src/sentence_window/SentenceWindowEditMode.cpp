@@ -25,3 +25,13 @@ void SentenceWindow::ActionsButton_Action(const QString& chosenRow)
 {
     Q_UNUSED(chosenRow);
 }
+
+bool SentenceWindow::IsSentenceListEditable() const
+{
+    return SentenceListBox()->isColumnEditable(0);
+}
+
+void SentenceWindow::SetSentenceListEditable(bool editable)
+{
+    SentenceListBox()->setColumnEditable(0, editable);
+}

@@ -104,3 +104,34 @@ bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
 void SentenceWindow::SubNoEditField_LostFocus() {}
 
 void SentenceWindow::SubNoEditField_TextChange() {}
+
+// Called by the class-level load, the transfer and the pupil refresh; the
+// tabs fill them in.
+void SentenceWindow::InitOrientingListBox()
+{
+    pOrientingListBoxNeedsUpdate = false;
+}
+
+QString SentenceWindow::doOrientingListSentences()
+{
+    return QString();
+}
+
+void SentenceWindow::InitStdCategoriesPopUp() {}
+
+void SentenceWindow::updateSentence2Number() {}
+
+QString SentenceWindow::formCompleteStdSentence()
+{
+    return QString();
+}
+
+void SentenceWindow::FillCompleteStdSentence(const QString& sentence)
+{
+    CompleteStdSentenceEditField()->setText(sentence);
+}
+
+QString SentenceWindow::GetCompleteStdSentence() const
+{
+    return CompleteStdSentenceEditField()->text();
+}

@@ -11,8 +11,15 @@ QString SentenceWindow::GetTransferSentence()
     switch (TabPanel1()->currentIndex()) {
     case 0:
         return SentenceFromListField()->text();
+    case 1:
+        return formed(SentenceEditField()->text());
+    case 2:
+        return formed(App::instance().getSentences2NumList(NumListEditField()->text(), getClass()));
+    case 3:
+        return formed(doOrientingListSentences());
+    case 4:
+        return GetCompleteStdSentence();
     default:
-        // The other tabs offer their texts once they are built.
         return QString();
     }
 }
@@ -23,6 +30,19 @@ void SentenceWindow::DoTransfer()
         App::instance().TransferSentence(GetTransferSentence());
 }
 
+void SentenceWindow::sentenceDoubleClick()
+{
+    ui::ListBox* list = SentenceListBox();
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    App::instance().TransferSentence(formed(list->cellText(row, 0)));
+}
+
+// The press is told apart by ui::PressTracker (made with the controls): a
+// click transfers, a long press drags the transfer text out. The two
+// handlers below stand for the button's own mouse handling, which the
+// tracker has taken over.
 bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent* event)
 {
     Q_UNUSED(event);
@@ -34,7 +54,10 @@ void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent* event)
     Q_UNUSED(event);
 }
 
-void SentenceWindow::TransferNumListButton_Action() {}
+void SentenceWindow::TransferNumListButton_Action()
+{
+    DoTransfer();
+}
 
 void SentenceWindow::ShowTargetProcessName()
 {
