@@ -3,9 +3,8 @@
 #include "App.h"
 #include "SentenceWindow.h"
 
-bool SentenceWindow::getContent(qint64 classLevel)
+bool SentenceWindow::getContent(qint64)
 {
-    Q_UNUSED(classLevel);
     return false;
 }
 

@@ -3,9 +3,8 @@
 
 void SentenceWindow::PrenameEditField_TextChange() {}
 
-bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent* key)
+bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent*)
 {
-    Q_UNUSED(key);
     return false;
 }
 

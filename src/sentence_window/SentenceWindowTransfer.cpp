@@ -23,18 +23,17 @@ void SentenceWindow::DoTransfer()
         App::instance().TransferSentence(GetTransferSentence());
 }
 
-bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent* event)
+bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent*)
 {
-    Q_UNUSED(event);
     return false;
 }
 
-void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-}
+void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent*) {}
 
-void SentenceWindow::TransferNumListButton_Action() {}
+void SentenceWindow::TransferNumListButton_Action()
+{
+    DoTransfer();
+}
 
 void SentenceWindow::ShowTargetProcessName()
 {
