@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "App.h"
+#include "CatBrowserLayout.h"
 #include "Pictures.h"
 #include "SentenceWindow.h"
 #include "UiKit.h"
@@ -410,36 +411,26 @@ QRect SentenceWindow::controlRect(const QWidget* control) const
 void SentenceWindow::resizeCatBrowser()
 {
     ui::TabPanel* panel = TabPanel1();
-    const int r = SubCatSectionListBox()->defaultRowHeight();
-    pDefaultHeightBrowserLists = r * 5 + 2;
-    const int listHeight = int(pDefaultHeightBrowserLists);
+    const QRect box = panel->contentRect(SentenceFromListField());
+    const CatBrowserLayout layout = layoutCatBrowser({
+        .rowHeight = SubCatSectionListBox()->defaultRowHeight(),
+        .browserTop = panel->contentRect(SuperCatListBox()).top(),
+        .collectTop = box.top(),
+        .collectHeight = box.height(),
+        .collectButtonDown = CollectButton()->isChecked(),
+        .defaultCollectHeight = int(pDefaultSentenceFromListHeight),
+    });
+    pDefaultHeightBrowserLists = layout.browserHeight;
     for (QWidget* list : {static_cast<QWidget*>(SuperCatListBox()), static_cast<QWidget*>(MainCatListBox()),
                           static_cast<QWidget*>(SubCatListBox()), static_cast<QWidget*>(SubCatSectionListBox())}) {
         QRect rect = panel->contentRect(list);
-        rect.setHeight(listHeight);
+        rect.setHeight(layout.browserHeight);
         panel->place(list, rect);
     }
-
-    // The collect box grows or shrinks upward: its bottom edge stays.
-    QRect box = panel->contentRect(SentenceFromListField());
-    const int bottom = box.top() + box.height();
-    int n;
-    if (box.height() <= r * 2 + 8)
-        n = r * 2 + 8;
-    else
-        n = int(pDefaultSentenceFromListHeight) * (CollectButton()->isChecked() ? 2 : 1);
-    // With a large font in a small window the box never rises above the
-    // browser lists.
-    const int listTop = panel->contentRect(SuperCatListBox()).top() + listHeight - 1;
-    n = std::min(n, std::max(0, bottom - listTop - 5));
-    box.setTop(bottom - n);
-    box.setHeight(n);
-    panel->place(SentenceFromListField(), box);
-
-    QRect sentences = panel->contentRect(SentenceListBox());
-    sentences.moveTop(listTop);
-    sentences.setHeight(std::max(0, box.top() - listTop - 5));
-    panel->place(SentenceListBox(), sentences);
+    panel->place(SentenceFromListField(),
+                 QRect(box.left(), layout.collectTop, box.width(), layout.collectHeight));
+    const QRect sentences = panel->contentRect(SentenceListBox());
+    panel->place(SentenceListBox(), QRect(sentences.left(), layout.listTop, sentences.width(), layout.listHeight));
 }
 
 void SentenceWindow::Event_Resized()

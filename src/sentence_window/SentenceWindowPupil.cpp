@@ -18,9 +18,8 @@ void SentenceWindow::PrenameEditField_TextChange()
     refreshForPupil();
 }
 
-bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent* key)
+bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent*)
 {
-    Q_UNUSED(key);
     return false;
 }
 

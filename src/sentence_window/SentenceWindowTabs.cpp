@@ -2,84 +2,37 @@
 // "Standardisierte Form" of the main window.
 #include "SentenceWindow.h"
 
-bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent* key)
-{
-    Q_UNUSED(key);
-    return false;
-}
+bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent*) { return false; }
 
-bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent* key)
-{
-    Q_UNUSED(key);
-    return false;
-}
+bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent*) { return false; }
 
-bool SentenceWindow::OrientingListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell,
-                                                          bool selected)
-{
-    Q_UNUSED(g);
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    Q_UNUSED(cell);
-    Q_UNUSED(selected);
-    return false;
-}
+bool SentenceWindow::OrientingListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool) { return false; }
 
-void SentenceWindow::OrientingListBox_CellTextChange(int row, int column)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-}
+void SentenceWindow::OrientingListBox_CellTextChange(int, int) {}
 
-void SentenceWindow::OrientingListBox_CellLostFocus(int row, int column)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-}
+void SentenceWindow::OrientingListBox_CellLostFocus(int, int) {}
 
 void SentenceWindow::StdCategoriesPopupMenu_Change() {}
 
-bool SentenceWindow::StandardSentencesListBox_DragRow(int row, QMimeData* drag)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(drag);
-    return false;
-}
+bool SentenceWindow::StandardSentencesListBox_DragRow(int, QMimeData*) { return false; }
 
 void SentenceWindow::StandardSentencesListBox_DoubleClick() {}
 
 void SentenceWindow::StandardSentencesListBox_Change() {}
 
-bool SentenceWindow::StandardSentencesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
-                                                                  const QRect& cell, bool selected)
+bool SentenceWindow::StandardSentencesListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool)
 {
-    Q_UNUSED(g);
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    Q_UNUSED(cell);
-    Q_UNUSED(selected);
     return false;
 }
 
-bool SentenceWindow::StandardAppendicesListBox_DragRow(int row, QMimeData* drag)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(drag);
-    return false;
-}
+bool SentenceWindow::StandardAppendicesListBox_DragRow(int, QMimeData*) { return false; }
 
 void SentenceWindow::StandardAppendicesListBox_DoubleClick() {}
 
 void SentenceWindow::StandardAppendicesListBox_Change() {}
 
-bool SentenceWindow::StandardAppendicesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
-                                                                   const QRect& cell, bool selected)
+bool SentenceWindow::StandardAppendicesListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool)
 {
-    Q_UNUSED(g);
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    Q_UNUSED(cell);
-    Q_UNUSED(selected);
     return false;
 }
 
@@ -87,19 +40,11 @@ void SentenceWindow::LittleArrows1_Up() {}
 
 void SentenceWindow::LittleArrows1_Down() {}
 
-bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent* key)
-{
-    Q_UNUSED(key);
-    return false;
-}
+bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent*) { return false; }
 
 void SentenceWindow::CatNoEditField_TextChange() {}
 
-bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
-{
-    Q_UNUSED(key);
-    return false;
-}
+bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent*) { return false; }
 
 void SentenceWindow::SubNoEditField_LostFocus() {}
 

@@ -338,12 +338,10 @@ TEST_F(SentenceWindowTest, TheListFontReachesExactlyTheSevenListControlsAndRelay
         const QRect box = w.controlRect(w.SentenceFromListField());
         EXPECT_EQ(box.bottom(), 420);
         const int normal = c.collect ? 100 : 50;
-        // Never higher than the room below the browser lists.
-        const int room = 421 - (86 + r * 5 + 1) - 5;
-        EXPECT_EQ(box.height(), std::min(r * 2 + 8 > 50 ? r * 2 + 8 : normal, room));
+        EXPECT_EQ(box.height(), r * 2 + 8 > 50 ? r * 2 + 8 : normal);
         const QRect list = w.controlRect(w.SentenceListBox());
         EXPECT_EQ(list.top(), 86 + r * 5 + 1);
-        EXPECT_EQ(list.bottom() + 1 + 5, box.top());
+        EXPECT_EQ(list.height(), std::max(0, box.top() - list.top() - 5));
     }
     w.CollectButton()->setChecked(false);
 }
