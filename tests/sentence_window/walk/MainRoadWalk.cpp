@@ -83,10 +83,12 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-chosen"))));
 
     // To the word processor and back, so it becomes the target.
+    // The capture runs shortly after the switch, through two scripts.
     ASSERT_TRUE(x.activate(writer));
-    x11::Session::sleepMs(600);
+    x11::Session::sleepMs(2500);
     ASSERT_TRUE(x.activate(main));
     x11::Session::sleepMs(600);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
     x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
