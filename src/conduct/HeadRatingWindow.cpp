@@ -10,6 +10,7 @@
 #include "ExtendedEditField.h"
 #include "KopfnotenTable.h"
 #include "Menu.h"
+#include "PrintKopfnotenformularWindow.h"
 #include "PupilDocument.h"
 #include "UiKit.h"
 
@@ -249,12 +250,13 @@ bool HeadRatingWindow::_kFileMenuSchuelersichern_Action()
 
 bool HeadRatingWindow::_kFileMenuDrucken_Action()
 {
-    // Printing the assessment sheet comes with printing.
+    PrintKopfnotenformularWindow::instance().PrintWindow(*s, true);
     return true;
 }
 
 bool HeadRatingWindow::_kFileMenuLeerformulardrucken_Action()
 {
+    PrintKopfnotenformularWindow::instance().PrintWindow(*s, false);
     return true;
 }
 

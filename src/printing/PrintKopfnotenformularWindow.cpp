@@ -1,0 +1,183 @@
+#include "PrintKopfnotenformularWindow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+
+#include "App.h"
+#include "PrinterMessages.h"
+#include "RatingBar.h"
+#include "Schueler.h"
+#include "TextFunctions.h"
+
+namespace {
+
+QPointer<PrintKopfnotenformularWindow> g_form;
+
+// Measures of the sheet, in points.
+constexpr int kRowHeight = 15;        // S, the row height of every table
+constexpr int kColumnPitch = 400;     // between main categories
+constexpr int kTablePitch = 160;      // between sub-categories
+constexpr int kTableTop = 53;
+constexpr int kTableWidth = 342;
+
+// The printer runs at 72 dpi, so a point size is a size in painter units.
+void setTextSize(QPainter& g, qreal size)
+{
+    QFont font = g.font();
+    font.setPointSizeF(size);
+    g.setFont(font);
+}
+
+void setBold(QPainter& g, bool bold)
+{
+    QFont font = g.font();
+    font.setBold(bold);
+    g.setFont(font);
+}
+
+// Lines one point wide in the colour in force.
+void useLinePen(QPainter& g)
+{
+    g.setPen(QPen(g.pen().color(), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
+qreal textWidth(const QPainter& g, const QString& text)
+{
+    return QFontMetricsF(g.font(), g.device()).horizontalAdvance(text);
+}
+
+// Whole weights without decimals, fractions with a decimal point.
+QString weightText(double weight)
+{
+    return QString::number(weight, 'g', 6);
+}
+
+}  // namespace
+
+PrintKopfnotenformularWindow& PrintKopfnotenformularWindow::instance()
+{
+    if (!g_form)
+        g_form = new PrintKopfnotenformularWindow;
+    return *g_form;
+}
+
+bool PrintKopfnotenformularWindow::exists()
+{
+    return !g_form.isNull();
+}
+
+PrintKopfnotenformularWindow::PrintKopfnotenformularWindow() : QWidget(nullptr)
+{
+    setObjectName("PrintKopfnotenformularWindow");
+    setProperty("qmNoDocument", true);
+}
+
+void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withData)
+{
+    platform::Printing& printing = *App::instance().services().printing;
+    std::optional<QPageLayout> setup = printing.defaultPageSetup();
+    if (!setup) {
+        printermessages::reportNoPrinter();
+        return;
+    }
+    setup->setOrientation(QPageLayout::Landscape);
+    if (!printing.pageSetupDialog(*setup, nullptr))
+        return;
+    std::unique_ptr<platform::PrintJob> job = printing.printDialog(*setup, nullptr);
+    if (!job)
+        return;
+    if (!job->isActive()) {
+        printermessages::reportPrinterNotOpened();
+        return;
+    }
+    if (App::instance().GetKopfnotenMainCats().isEmpty()) {
+        // No catalogue: no blank sheet.
+        job->abort();
+        return;
+    }
+    PrintSheet(job->painter(), pupil, withData);
+}
+
+void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil, bool withData)
+{
+    const QStringList cats = text::splitLines(App::instance().GetKopfnotenMainCats());
+    g.setPen(Qt::black);
+    for (int i = 0; i < cats.size(); ++i) {
+        const QString& cat = cats[i];
+        const int h = i * kColumnPitch;
+        if (i == 0) {
+            setTextSize(g, kRowHeight * 4.0 / 5.0);
+            QString title = QStringLiteral("Beurteilungsbogen für: ");
+            if (withData)
+                title += pupil.getVorname() + QLatin1Char(' ') + pupil.getName();
+            g.drawText(QPointF(254, 27), title);
+        }
+        const qreal catSize = kRowHeight * 0.75;
+        setTextSize(g, catSize);
+        g.drawText(QPointF(h + 20, kTableTop - catSize + 2), cat);
+        if (withData)
+            PrintRatingBar(g, h + 150, int(kTableTop - catSize - 6), 212, 14, pupil.getRating(cat, {}, {}), 4,
+                           int(catSize * 7 / 12));
+        const QStringList subs = text::splitLines(App::instance().GetKopfnotenSubCats(cat));
+        for (int j = 0; j < subs.size(); ++j)
+            PrintSubTable(g, h + 20, kTableTop + j * kTablePitch, kTableWidth, kRowHeight, pupil, cat, subs[j],
+                          withData);
+    }
+}
+
+void PrintKopfnotenformularWindow::PrintSubTable(QPainter& g, int x, int y, int w, int d, const Schueler& pupil,
+                                                 const QString& mainCat, const QString& subCat, bool withData)
+{
+    const int t = x + w;
+    const QString groupList = pupil.getSGNs2Cat(mainCat, subCat);
+    const QStringList groups = groupList.isEmpty() ? QStringList() : groupList.split(QLatin1Char('|'));
+    const int n = int(groups.size());
+    // The left edge of rating column c (1 "G" to 6 "++").
+    auto column = [&](int c) { return t - (7 - c) * d; };
+    auto centred = [&](int c, qreal baseline, const QString& text) {
+        g.drawText(QPointF(column(c) + (d - textWidth(g, text)) / 2, baseline), text);
+    };
+
+    setTextSize(g, d / 2.0 + 2);
+    setBold(g, true);
+    g.drawText(QPointF(x + 4, y + d - 3), subCat);
+    if (withData)
+        PrintRatingBar(g, x + 114, y + 2, 128, 12, pupil.getRating(mainCat, subCat, {}), 4,
+                       int((d / 2.0 + 2) * 3 / 4));
+
+    setTextSize(g, d / 2.0 + 1);
+    setBold(g, true);
+    const QString headings[] = {QStringLiteral("G"), QStringLiteral("--"), QStringLiteral("-"),
+                                QStringLiteral("o"), QStringLiteral("+"),  QStringLiteral("++")};
+    for (int c = 1; c <= 6; ++c)
+        centred(c, y + d - 3, headings[c - 1]);
+    setBold(g, false);
+
+    for (int k = 1; k <= n; ++k) {
+        const QString& group = groups[k - 1];
+        const qreal b = y + (k + 1) * d - 3;
+        setTextSize(g, d / 2.0 + 1);
+        g.drawText(QPointF(x + 8, b), pupil.getSatz2SGN(group));
+        centred(1, b, weightText(pupil.getGewicht(mainCat, subCat, group)));
+        const int v = int(pupil.getRating(mainCat, subCat, group));
+        if (withData && v > 0) {
+            setTextSize(g, d / 2.0 + 3);
+            centred(v + 1, b, QStringLiteral("X"));
+        }
+        useLinePen(g);
+        g.drawLine(QPointF(x, y + k * d), QPointF(t, y + k * d));
+    }
+    useLinePen(g);
+    for (int l = 1; l <= 6; ++l)
+        g.drawLine(QPointF(t - l * d, y), QPointF(t - l * d, y + (n + 1) * d));
+    g.drawRect(QRectF(x, y, w + 1, (n + 1) * d + 2));
+}
+
+void PrintKopfnotenformularWindow::PrintRatingBar(QPainter& g, int x, int y, int w, int h, double value, int count,
+                                                  int textSize)
+{
+    const ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::Sheet, QRect(x, y, w, h), value, count);
+    setTextSize(g, textSize);
+    ratingbar::paint(g, bar);
+}

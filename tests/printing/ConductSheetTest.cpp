@@ -1,0 +1,198 @@
+// The conduct-grade sheet: one landscape page, empty and filled, read back
+// with poppler (word boxes) and rendered at 72 dpi (one pixel per point).
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+
+#include "KopfnotenTable.h"
+#include "PdfProbe.h"
+#include "PrintFixture.h"
+#include "PrintKopfnotenformularWindow.h"
+#include "Schueler.h"
+
+namespace {
+
+// Table geometry of the sheet: first table at (20, 53), 342 wide, rows 15.
+constexpr int kRow = 15;
+constexpr int kRight = 20 + 342;
+// The centre of rating column c (1 "G" to 6 "++") of the first main category.
+constexpr double columnCentre(int c)
+{
+    return kRight - (7 - c) * kRow + kRow / 2.0;
+}
+// The baseline of criterion k (from 1) of the table whose top is `top`.
+constexpr double baseline(int top, int k)
+{
+    return top + (k + 1) * kRow - 3;
+}
+
+class ConductSheet : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        SentenceDbFixture fx(tmp.file("k.avo"));
+        fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."})
+            .criterion("Arbeitsverhalten", "Lernbereitschaft", 1, "Beteiligt sich")
+            .criterion("Arbeitsverhalten", "Lernbereitschaft", 2, "Fragt nach")
+            .criterion("Arbeitsverhalten", "Sorgfalt", 3, "Arbeitet sauber")
+            .criterion("Sozialverhalten", "Hilfsbereitschaft", 4, "Hilft anderen");
+        fx.close();
+        open(fx.path());
+        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->pSentenceDB));
+        pupil.setVorname("Mia");
+        pupil.setName("Sommer");
+        pupil.setGewicht("Arbeitsverhalten", "Lernbereitschaft", "2", 1.5);
+    }
+    // Prints through both dialogs (confirmed) and reads the one page back.
+    pdf::Page print(bool withData)
+    {
+        answerDialogs(true, true);
+        PrintKopfnotenformularWindow::instance().PrintWindow(pupil, withData);
+        EXPECT_EQ(pdf::pageCount(pdfPath()), 1);
+        const auto pages = pdf::words(pdfPath());
+        return pages.empty() ? pdf::Page{} : pages.front();
+    }
+    // The words on the line of `baselineY`.
+    static std::vector<pdf::Word> onLine(const pdf::Page& page, const QString& text, double baselineY)
+    {
+        std::vector<pdf::Word> found;
+        for (const pdf::Word& w : page.find(text))
+            if (w.box.top() < baselineY && w.box.bottom() > baselineY - 2)
+                found.push_back(w);
+        return found;
+    }
+    // The width of the green fill on row y between x0 and x1 (first to last
+    // green pixel; the segment outlines cover its first and last column).
+    static int greenRun(const QImage& image, int y, int x0, int x1)
+    {
+        int first = -1, last = -2;
+        for (int x = x0; x <= x1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 200 && c.red() < 100 && c.blue() < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        return last - first + 1;
+    }
+    // The fill of a bar `w` wide for `value` of 4, as the sheet computes it.
+    static int fillWidth(int w, double value)
+    {
+        const int s = (w - 9) / 4;
+        const int p = std::min(100, int(value * 100 / 4));
+        return p * s * 4 / 100;
+    }
+
+    Schueler pupil;
+};
+
+TEST_F(ConductSheet, FilledSheetOnOneLandscapePage)
+{
+    pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 5);
+    pupil.setRating("Arbeitsverhalten", "Sorgfalt", "3", 1);
+    const pdf::Page page = print(true);
+    EXPECT_EQ(fake->printing->log, QStringList({"pageSetup none", "print none"}));
+    EXPECT_EQ(fake->printing->printedLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_GT(page.size.width(), page.size.height());
+
+    // Title with the pupil's names at (254, 27).
+    const auto title = onLine(page, "Beurteilungsbogen", 27);
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_NEAR(title[0].box.left(), 254, 1);
+    EXPECT_EQ(onLine(page, "Mia", 27).size(), 1u);
+    EXPECT_EQ(onLine(page, "Sommer", 27).size(), 1u);
+
+    // Main categories side by side, 400 apart.
+    const auto first = onLine(page, "Arbeitsverhalten", 43.75);
+    const auto second = onLine(page, "Sozialverhalten", 43.75);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(first[0].box.left(), 20, 1);
+    EXPECT_NEAR(second[0].box.left(), 420, 1);
+
+    // Weights centred in "G": 1 and 1.5 in the first table, 1 in the second.
+    auto w1 = onLine(page, "1", baseline(53, 1));
+    std::erase_if(w1, [](const pdf::Word& w) { return w.box.left() > 400; });
+    const auto w15 = onLine(page, "1.5", baseline(53, 2));
+    ASSERT_EQ(w1.size(), 1u);
+    ASSERT_EQ(w15.size(), 1u);
+    EXPECT_NEAR(w1[0].box.center().x(), columnCentre(1), 1);
+    EXPECT_NEAR(w15[0].box.center().x(), columnCentre(1), 1);
+    EXPECT_EQ(onLine(page, "Beteiligt", baseline(53, 1)).size(), 1u);
+
+    // Rating 5: "X" under "++"; rating 0: no mark; rating 1: under "--".
+    const auto x5 = onLine(page, "X", baseline(53, 1));
+    ASSERT_EQ(x5.size(), 1u);
+    EXPECT_NEAR(x5[0].box.center().x(), columnCentre(6), 1);
+    const auto plusPlus = onLine(page, "++", 53 + kRow - 3);
+    ASSERT_FALSE(plusPlus.empty());
+    EXPECT_NEAR(plusPlus[0].box.center().x(), columnCentre(6), 1);
+    EXPECT_TRUE(onLine(page, "X", baseline(53, 2)).empty());
+    const auto x1 = onLine(page, "X", baseline(53 + 160, 1));
+    ASSERT_EQ(x1.size(), 1u);
+    EXPECT_NEAR(x1[0].box.center().x(), columnCentre(2), 1);
+    EXPECT_EQ(page.find("X").size(), 2u);
+
+    // Bars: the category bar's fill from x 153, 5 high from y 37; the first
+    // sub-category bar's from x 137, 3 high from y 57.
+    const QImage image = pdf::render(pdfPath(), 1);
+    if (const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS"); !keep.isEmpty())
+        image.save(keep + "/ConductSheetFilled.png");
+    const double category = pupil.getRating("Arbeitsverhalten", {}, {});
+    const double sub = pupil.getRating("Arbeitsverhalten", "Lernbereitschaft", {});
+    ASSERT_GT(category, 0);
+    EXPECT_NEAR(greenRun(image, 39, 140, 370) + 2, fillWidth(212, category), 1);
+    EXPECT_NEAR(greenRun(image, 58, 130, 270) + 2, fillWidth(128, sub), 1);
+    EXPECT_EQ(greenRun(image, 39, 540, 770), 0);  // the second category is not rated
+}
+
+TEST_F(ConductSheet, FullResultFillsTheWholeBarAndNoMore)
+{
+    for (const char* group : {"1", "2"})
+        pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", group, 5);
+    pupil.setRating("Arbeitsverhalten", "Sorgfalt", "3", 5);
+    print(true);
+    ASSERT_DOUBLE_EQ(pupil.getRating("Arbeitsverhalten", {}, {}), 4);
+    const QImage image = pdf::render(pdfPath(), 1);
+    EXPECT_NEAR(greenRun(image, 39, 140, 370) + 2, 200, 1);
+    EXPECT_NEAR(greenRun(image, 58, 130, 270) + 2, 116, 1);
+}
+
+TEST_F(ConductSheet, EmptySheetHasTheFormWithoutNamesBarsOrMarks)
+{
+    pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 5);
+    const pdf::Page page = print(false);
+    const auto title = onLine(page, "Beurteilungsbogen", 27);
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_TRUE(page.find("Mia").empty());
+    EXPECT_TRUE(page.find("Sommer").empty());
+    EXPECT_TRUE(page.find("X").empty());
+    for (const char* word : {"Lernbereitschaft", "Sorgfalt", "Hilfsbereitschaft", "Beteiligt", "Hilft", "1.5"})
+        EXPECT_FALSE(page.find(word).empty()) << word;
+    for (const char* heading : {"G", "--", "-", "o", "+", "++"})
+        EXPECT_EQ(page.find(heading).size(), 3u) << heading;
+    EXPECT_TRUE(page.find("sgt").empty());
+    const QImage image = pdf::render(pdfPath(), 1);
+    if (const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS"); !keep.isEmpty())
+        image.save(keep + "/ConductSheetEmpty.png");
+    EXPECT_EQ(greenRun(image, 39, 0, image.width() - 1), 0);
+}
+
+TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)
+{
+    fake->printing->pageSetupAnswers = {false};
+    PrintKopfnotenformularWindow::instance().PrintWindow(pupil, true);
+    EXPECT_EQ(fake->printing->log, QStringList({"pageSetup none"}));
+    fake->printing->pageSetupAnswers = {true};
+    fake->printing->printAnswers = {false};
+    PrintKopfnotenformularWindow::instance().PrintWindow(pupil, true);
+    EXPECT_EQ(fake->printing->log.size(), 3);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(fake->dialogs->log.isEmpty());
+    EXPECT_FALSE(PrintKopfnotenformularWindow::instance().isVisible());
+}
+
+}  // namespace
