@@ -1,5 +1,6 @@
 #include "KopfnotenFormular.h"
 
+#include <QFontMetrics>
 #include <QPalette>
 #include <cmath>
 #include <functional>
@@ -191,7 +192,12 @@ void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
         auto* label = static_cast<QLabel*>(control);
         label->setTextFormat(Qt::PlainText);
         label->setText(sheet.text);
-        label->setFont(ui::systemFont(sheet.fontSize, sheet.bold));
+        // The places were laid out for a narrower system font: a caption
+        // that would be cut gets a smaller size (never below 9 pixels).
+        QFont font = ui::systemFont(sheet.fontSize, sheet.bold);
+        while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(sheet.text) > sheet.rect.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
         label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignVCenter);
         label->setWordWrap(false);

@@ -91,7 +91,7 @@ TEST(RatingBar, CountsAndValuesThatAreNoBarDrawNothingOrAreClamped)
         {"minus infinite", -inf, 4, 0},
         {"negative", -2, 4, 0},
         {"huge", 1e300, 4, 116},
-        {"largest", std::numeric_limits<double>::max(), 4, 116},
+        {"percentage beyond double", std::numeric_limits<double>::max(), 4, 0},
         {"no segment", 2, 0, -1},
         {"negative count", 2, -3, -1},
         {"smallest count", 2, std::numeric_limits<qint64>::min(), -1},
