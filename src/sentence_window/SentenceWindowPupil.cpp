@@ -1,6 +1,17 @@
 // The pupil's first name and sex in the main window's top row.
 #include "SentenceWindow.h"
 
+QString SentenceWindow::getName() const
+{
+    const QString name = PrenameEditField()->text();
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
+QString SentenceWindow::getSex() const
+{
+    return SexPopupMenu()->selectedRow() < 0 ? QString() : SexPopupMenu()->text();
+}
+
 void SentenceWindow::PrenameEditField_TextChange() {}
 
 bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent*)

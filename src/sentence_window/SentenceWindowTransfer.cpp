@@ -11,6 +11,15 @@ QString SentenceWindow::GetTransferSentence()
     switch (TabPanel1()->currentIndex()) {
     case 0:
         return SentenceFromListField()->text();
+    case 1:
+        return App::instance().QM_formSentence(SentenceEditField()->text(), getSex() == QLatin1String("m"),
+                                               getName());
+    case 2:
+        return formedNumListSentences();
+    case 3:
+        return doOrientingListSentences();
+    case 4:
+        return GetCompleteStdSentence();
     default:
         // The other tabs offer their texts once they are built.
         return QString();
