@@ -27,6 +27,7 @@
 #include <stdexcept>
 
 #include "BevelButton.h"
+#include "PressTracker.h"
 #include "ExtendedEditField.h"
 #include "ListBox.h"
 #include "PopupMenu.h"
@@ -138,13 +139,26 @@ public:
     // ---- Browser (SentenceWindowBrowser.cpp) ---------------------------------------------
     // Loads a class level (clamped to 1..10) into the lists.
     bool getContent(qint64 classLevel);
-    // The class level selected ("1" to "10") and the browser's selected rows
-    // (empty when a list has none).
+    // The chosen class level as text, "1" to "10".
     QString getClass() const;
+    void InitSuperCatList();
+    void InitMainCatList();
+    void InitSubCatList();
+    void InitSubCatSectionList();
+    void FillSentenceListBox(const QString& superCategory, const QString& category, const QString& subCategory,
+                             const QString& grade, bool useDu);
+    // The sentence list's rows: one per line of `sentences` (empty lines
+    // too) and five empty ones; an empty text leaves the list as it is.
+    void InitSentenceList(const QString& sentences);
     QString getCurrSuperCategory() const;
     QString getCurrMainCategory() const;
     QString getCurrSubCategory() const;
     QString getCurrSection() const;
+    // The hidden category chooser.
+    void InitCategoriesPopUp();
+    void FillSentenceListBox();
+    QString getCategory() const;
+    QString getSection() const;
     void ClassesPopupMenu_Open();
     void ClassesPopupMenu_Change();
     void TabPanel1_Change();
@@ -163,6 +177,12 @@ public:
     void SentenceListBox_DoubleClick();
     void CollectButton_Action();
     void TrashcanButton_Action();
+    // Puts the selected sentence, formed, into the collect box: appended
+    // after a blank when `append` or the collect button is down, else in
+    // place of its text.
+    void updateSentenceFromList(bool append = false);
+    // A sentence template formed for the pupil of the top row.
+    QString formed(const QString& sentenceTemplate) const;
 
     // ---- Edit mode (SentenceWindowEditMode.cpp) ------------------------------------------
     void SentenceListBox_CellGotFocus(int row, int column);
@@ -239,6 +259,8 @@ public:
     bool TransferNumListButton_MouseDown(QMouseEvent* event);
     void TransferNumListButton_MouseUp(QMouseEvent* event);
     void TransferNumListButton_Action();
+    // Transfers the selected sentence of the sentence list, formed.
+    void sentenceDoubleClick();
     Kind targetDisplayKind() const override { return Kind::Main; }
     void ShowTargetProcessName() override;
     void ShowBusyGettingTargetName() override;
@@ -252,13 +274,13 @@ public:
     QList<QWidget*> listFontControls() const;
 
     // ---- First name and sex (SentenceWindowPupil.cpp) ------------------------------------
-    // The first name ("_" when empty) and sex ("m", "w") every forming call reads.
-    QString getName() const;
-    QString getSex() const;
     void PrenameEditField_TextChange();
     bool PrenameEditField_KeyDown(QKeyEvent* key);
     void SexPopupMenu_Open();
     void SexPopupMenu_Change();
+    // The first name, "_" when the field is empty; the sex, "m" or "w".
+    QString getName() const;
+    QString getSex() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -299,4 +321,20 @@ private:
 
     QWidget* m_content = nullptr;
     QHash<QString, QWidget*> m_controls;
+
+    // The main road's own state (browser, lists, transfer, pupil files).
+    static bool useDuSentences();
+    // Writes the collect box and remembers what was formed into it.
+    void setCollectBoxText(const QString& text);
+    // Refreshes the formed texts after a change of name or sex.
+    void refreshForPupil();
+    bool SentenceListBox_KeyDown(QKeyEvent* key);
+    // The sentence list's clicks and keys, and the transfer button's press.
+    void connectMainRoad();
+    QString m_lastFormedCollectText;
+    // A mouse press on the sentence list is under way, with or without the
+    // append modifier (Alt, or Ctrl for window managers that take Alt+click).
+    bool m_sentenceClick = false;
+    bool m_sentenceClickAppends = false;
+    ui::PressTracker* m_transferPress = nullptr;
 };

@@ -380,6 +380,7 @@ void SentenceWindow::connectEvents()
     connect(TransferNumListButton(), &QAbstractButton::clicked, this, &SentenceWindow::TransferNumListButton_Action);
     TransferNumListButton()->installEventFilter(this);
     connect(ActionsButton(), &ui::BevelButton::menuRowChosen, this, &SentenceWindow::ActionsButton_Action);
+    connectMainRoad();
 }
 
 bool SentenceWindow::eventFilter(QObject* watched, QEvent* event)

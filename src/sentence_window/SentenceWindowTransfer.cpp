@@ -12,16 +12,16 @@ QString SentenceWindow::GetTransferSentence()
     case 0:
         return SentenceFromListField()->text();
     case 1:
-        return App::instance().QM_formSentence(SentenceEditField()->text(), getSex() == QLatin1String("m"),
-                                               getName());
+        return formed(SentenceEditField()->text());
     case 2:
+        // Formed sentence by sentence: an unclosed choice part in one
+        // sentence cannot swallow the ones after it.
         return formedNumListSentences();
     case 3:
-        return doOrientingListSentences();
+        return doOrientingListSentences();  // formed sentence by sentence
     case 4:
         return GetCompleteStdSentence();
     default:
-        // The other tabs offer their texts once they are built.
         return QString();
     }
 }
@@ -32,12 +32,29 @@ void SentenceWindow::DoTransfer()
         App::instance().TransferSentence(GetTransferSentence());
 }
 
-bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent*)
+void SentenceWindow::sentenceDoubleClick()
 {
+    ui::ListBox* list = SentenceListBox();
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    App::instance().TransferSentence(formed(list->cellText(row, 0)));
+}
+
+// The press is told apart by ui::PressTracker (made with the controls): a
+// click transfers, a long press drags the transfer text out. The two
+// handlers below stand for the button's own mouse handling, which the
+// tracker has taken over.
+bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent* event)
+{
+    Q_UNUSED(event);
     return false;
 }
 
-void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent*) {}
+void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent* event)
+{
+    Q_UNUSED(event);
+}
 
 void SentenceWindow::TransferNumListButton_Action()
 {

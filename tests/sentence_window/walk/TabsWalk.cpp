@@ -121,4 +121,37 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     ASSERT_TRUE(program->quit()) << program->output().toStdString();
 }
 
+TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
+{
+    program = std::make_unique<x11::Program>(x);
+    ASSERT_TRUE(program->writePreferences({{QStringLiteral("LastClass"), QStringLiteral("3")}}));
+    ASSERT_TRUE(program->start());
+    const QString main = program->mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    const QString target = startReceiver();
+    ASSERT_FALSE(target.isEmpty());
+    ASSERT_TRUE(x.activate(target));
+    x11::Session::sleepMs(1500);
+
+    // The first criterion gets grade 1, the second grade 2, by keys.
+    ASSERT_TRUE(x.activate(main));
+    clickTab(main, 3);
+    x11::Session::sleepMs(1500);
+    x.click(main, {300, 92 + kMenuBar + 30});
+    x.type(QStringLiteral("1"));
+    x.key(QStringLiteral("Down"));
+    x.type(QStringLiteral("2"));
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
+    x.key(QStringLiteral("ctrl+u"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return receivedText().size() > 20; }, 15000))
+        << "received: " << receivedText().toStdString();
+    EXPECT_TRUE(receivedText().startsWith(QLatin1Char(' ')));
+    EXPECT_FALSE(receivedText().contains(QLatin1String("***")));
+
+    clickTab(main, 4);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form-class3"))));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
 }  // namespace
