@@ -1,18 +1,16 @@
 #include "HeadRatingWindow.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include "App.h"
 #include "ExtendedEditField.h"
+#include "KopfnotenTable.h"
 #include "Menu.h"
+#include "PupilDocument.h"
 #include "UiKit.h"
 
 void HeadRatingWindow::registerClass()
@@ -50,6 +48,14 @@ HeadRatingWindow::HeadRatingWindow()
     NameEditField->setObjectName("NameEditField");
     NameEditField->setGeometry(293, 18, 145, 24);
     NameEditField->setFont(ui::systemFont(13));
+    StaticText2 = ui::makeLabel(m_content, "StaticText2", QStringLiteral("Geschlecht:"), QRect(437, 20, 84, 18),
+                                ui::systemFont(), Qt::AlignRight, false);
+    SexPopupMenu = new QComboBox(m_content);
+    SexPopupMenu->setObjectName("SexPopupMenu");
+    SexPopupMenu->setGeometry(528, 17, 57, 22);
+    SexPopupMenu->addItems({QStringLiteral("m"), QStringLiteral("w")});
+    SexPopupMenu->setToolTip(QStringLiteral("Menü zur Auswahl des Geschlechtes (männlich/weiblich)"));
+    SexPopupMenu->setCurrentIndex(0);
     StaticText4 = ui::makeLabel(m_content, "StaticText4", QStringLiteral("in Anwendung:"), QRect(192, 346, 76, 16),
                                 ui::systemFont(9), Qt::AlignRight, false);
     m_anchors->lock(StaticText4, ui::Anchors::Left | ui::Anchors::Bottom);
@@ -68,8 +74,23 @@ HeadRatingWindow::HeadRatingWindow()
             App::instance().ToggleLinkLock();
     });
 
-    connect(PrenameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
-    connect(NameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
+    connect(PrenameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (s)
+            s->setVorname(text);
+        dirty = true;
+    });
+    connect(NameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (s)
+            s->setName(text);
+        dirty = true;
+    });
+    connect(SexPopupMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        if (s)
+            s->setGeschlecht(index);
+        dirty = true;
+    });
 
     AddMenuHandlers();
     if (App::exists()) {
@@ -79,8 +100,8 @@ HeadRatingWindow::HeadRatingWindow()
             app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
     }
     show();
+    init();
     ShowTargetProcessName();
-    dirty = false;
 }
 
 HeadRatingWindow::~HeadRatingWindow()
@@ -111,45 +132,75 @@ void HeadRatingWindow::initListBox()
     // The criteria list comes with the conduct-grade window's contents.
 }
 
+void HeadRatingWindow::init()
+{
+    s = std::make_unique<Schueler>(this, this);
+    initKopfnotensaetzeTable();
+    dirty = false;
+}
+
+bool HeadRatingWindow::initKopfnotensaetzeTable()
+{
+    if (!App::exists() || !App::instance().pSentenceDB)
+        return false;
+    return ::initKopfnotensaetzeTable(*s, *App::instance().pSentenceDB);
+}
+
+void HeadRatingWindow::refreshListCellRating(const QString&, const QString&, double)
+{
+    // The criteria list shows the results.
+}
+
+void HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                                      double weight)
+{
+    App::instance().PutGewicht2SGN(mainCat, subCat, group, weight);
+}
+
+void HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                                   const QString& text)
+{
+    App::instance().PutSatz2SGN(mainCat, subCat, group, text);
+}
+
+void HeadRatingWindow::reportError(const QString& message)
+{
+    App::instance().MsgBox(message);
+}
+
+void HeadRatingWindow::showPupilInFields()
+{
+    const QSignalBlocker blockPrename(PrenameEditField);
+    const QSignalBlocker blockName(NameEditField);
+    const QSignalBlocker blockSex(SexPopupMenu);
+    PrenameEditField->setText(s->getVorname());
+    NameEditField->setText(s->getName());
+    // A sex the pop-up has no row for selects none; the record keeps it.
+    const int sex = s->getGeschlecht();
+    SexPopupMenu->setCurrentIndex(sex >= 0 && sex < SexPopupMenu->count() ? sex : -1);
+}
+
 void HeadRatingWindow::openDocument(const QString& path)
 {
-    const bool blocked = PrenameEditField->blockSignals(true);
-    NameEditField->blockSignals(true);
-    PrenameEditField->clear();
-    NameEditField->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        App::instance().MsgBox(QStringLiteral("XML error: ") + file.errorString());
+    init();
+    const pupildoc::ReadResult read = pupildoc::readFile(path);
+    QString warning;
+    if (read.status == pupildoc::ReadResult::XmlError) {
+        App::instance().MsgBox(read.message);
+    } else if (read.status == pupildoc::ReadResult::WrongRoot) {
+        App::instance().ShowOKDialog(QStringLiteral("Ungültiges Format"),
+                                     QStringLiteral("Dies ist kein gültiges Schülerdokument!"), QStringLiteral("OK"));
     } else {
-        QXmlStreamReader xml(&file);
-        QString vorname, name;
-        const bool validRoot =
-            xml.readNextStartElement() &&
-            xml.name().compare(QLatin1String("QuillmarkKopfnoten"), Qt::CaseInsensitive) == 0;
-        if (validRoot) {
-            while (xml.readNextStartElement()) {
-                const QString element = xml.name().toString();
-                const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (element.compare("Vorname", Qt::CaseInsensitive) == 0)
-                    vorname = value;
-                else if (element.compare("Name", Qt::CaseInsensitive) == 0)
-                    name = value;
-            }
-        }
-        if (xml.hasError()) {
-            App::instance().MsgBox(QStringLiteral("XML error: ") + xml.errorString());
-        } else if (!validRoot) {
-            App::instance().ShowOKDialog(QStringLiteral("Ungültiges Format"),
-                                         QStringLiteral("Dies ist kein gültiges Schülerdokument!"),
-                                         QStringLiteral("OK\r"));
-        } else {
-            PrenameEditField->setText(vorname);
-            NameEditField->setText(name);
-        }
+        warning = pupildoc::apply(read.content, *s);
     }
-    PrenameEditField->blockSignals(blocked);
-    NameEditField->blockSignals(blocked);
+    // A file that could not be read is never overwritten by the empty pupil
+    // shown instead: the next save asks for a file.
+    if (read.status != pupildoc::ReadResult::Ok)
+        f.clear();
+    showPupilInFields();
     dirty = false;
+    if (!warning.isEmpty())
+        App::instance().ShowOKDialog(QStringLiteral("Kopfnoten prüfen"), warning, QStringLiteral("OK"));
     initListBox();
 }
 
@@ -157,36 +208,23 @@ bool HeadRatingWindow::saveDocument()
 {
     if (f.isEmpty())
         return false;
-    QSaveFile file(f);
-    if (!file.open(QIODevice::WriteOnly))
+    QString error;
+    if (!pupildoc::writeFile(f, *s, &error)) {
+        App::instance().ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
+                                     QStringLiteral("Der Schüler konnte nicht in „%1“ gesichert werden: %2")
+                                         .arg(App::GetFilenameFromPath(f), error),
+                                     QStringLiteral("OK"));
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement("QuillmarkKopfnoten");
-    xml.writeTextElement("Version", "2");
-    xml.writeTextElement("Vorname", PrenameEditField->text());
-    xml.writeTextElement("Name", NameEditField->text());
-    xml.writeTextElement("Geschlecht", "0");
-    xml.writeTextElement("Kopfnoten", QString());
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (!file.commit())
-        return false;
+    }
     dirty = false;
     return true;
-}
-
-QString HeadRatingWindow::defaultDocumentName() const
-{
-    return NameEditField->text() + ", " + PrenameEditField->text() + ".qmkopfnoten";
 }
 
 bool HeadRatingWindow::doSaveDocument()
 {
     if (f.isEmpty())
         f = App::instance().services().dialogs->saveFile(this, QString(), QStringLiteral("QMMan/schueler2 (*.qmkopfnoten)"),
-                                                          defaultDocumentName());
+                                                          pupildoc::defaultName(*s));
     if (f.isEmpty())
         return true;
     return saveDocument();
@@ -194,10 +232,7 @@ bool HeadRatingWindow::doSaveDocument()
 
 bool HeadRatingWindow::doSaveAsDocument()
 {
-    const QString proposed = f.isEmpty()
-                                 ? defaultDocumentName()
-                                 : QFileInfo(f).fileName().replace(QStringLiteral(".qmkopfnoten"),
-                                                                   QStringLiteral(" Kopie.qmkopfnoten"));
+    const QString proposed = f.isEmpty() ? pupildoc::defaultName(*s) : pupildoc::copyName(f);
     const QString chosen = App::instance().services().dialogs->saveFile(
         this, QString(), QStringLiteral("QMMan/schueler2 (*.qmkopfnoten)"), proposed);
     if (chosen.isEmpty())
@@ -252,7 +287,7 @@ bool HeadRatingWindow::Event_CancelClose()
         return false;
     const int answer = App::instance().ShowMessageDialog(
         QStringLiteral("Änderungen sichern?"),
-        QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen Sie diese vor dem Schließen gesichert werden?"),
+        QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"),
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
     if (answer == -1)
         return true;

@@ -6,18 +6,25 @@
 
 #include <QMainWindow>
 #include <QPushButton>
+#include <memory>
 
 #include "AppWindows.h"
+#include "Schueler.h"
 #include "TargetDisplay.h"
 
 class ExtendedEditField;
+class QComboBox;
 class QLabel;
 class QPushButton;
 namespace ui {
 class Anchors;
 }
 
-class HeadRatingWindow : public QMainWindow, public appwindows::PupilWindow, public TargetDisplay {
+class HeadRatingWindow : public QMainWindow,
+                         public appwindows::PupilWindow,
+                         public TargetDisplay,
+                         public SchuelerOwner,
+                         public KopfnotenCatalogue {
     Q_OBJECT
 public:
     // Made visible, with an empty pupil; it deletes itself when closed.
@@ -30,17 +37,22 @@ public:
     bool dirty = false;
     // The pupil document of this window; empty for a new pupil.
     QString f;
+    // The pupil shown; made by init(), owned by the window.
+    std::unique_ptr<Schueler> s;
 
     QLabel* StaticText1 = nullptr;
     ExtendedEditField* PrenameEditField = nullptr;
     QLabel* StaticText3 = nullptr;
     ExtendedEditField* NameEditField = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QComboBox* SexPopupMenu = nullptr;
     QLabel* StaticText4 = nullptr;
     QLabel* TargetProcNameField = nullptr;
 
     // appwindows::PupilWindow
     QWidget* widget() override { return this; }
     void setDocumentFile(const QString& path) override { f = path; }
+    QString documentFile() const override { return f; }
     void openDocument(const QString& path) override;
     void initListBox() override;
 
@@ -54,7 +66,22 @@ public:
     // True keeps the window open.
     bool Event_CancelClose();
 
-    // Writes the pupil into f; false when there is no file or the write failed.
+    // A new pupil record with its criteria table from the database; not dirty.
+    void init();
+    bool initKopfnotensaetzeTable();
+
+    // SchuelerOwner
+    void setDirty(bool value) override { dirty = value; }
+    void refreshListCellRating(const QString& mainCat, const QString& subCat, double value) override;
+    // KopfnotenCatalogue: the sentence database through App.
+    void putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                        double weight) override;
+    void putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                     const QString& text) override;
+    void reportError(const QString& message) override;
+
+    // Writes the pupil into f; false when there is no file or the write
+    // failed (then told in German, and the window stays dirty).
     bool saveDocument();
     bool doSaveDocument();
     bool doSaveAsDocument();
@@ -70,7 +97,7 @@ protected:
 
 private:
     void AddMenuHandlers();
-    QString defaultDocumentName() const;
+    void showPupilInFields();
     QPushButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;
