@@ -2,8 +2,9 @@
 // An App on fake services with a small conduct-grade catalogue open and the
 // conduct-grade window class registered.
 //
-// Catalogue (Satzgruppennr in brackets; every criterion has the sentences
-// "<text> 1" .. "<text> 5" for the school grades, Du forms "Du <text> n"):
+// Catalogue (Satzgruppennr in brackets; a criterion has the sentences
+// "<text> 1" .. "<text> 5" for the school grades, Du forms "Du <text> n",
+// except groups 1 and 2, whose sentences are templates):
 //   Arbeitsverhalten / Lernbereitschaft  [1] Ist neugierig, [2] Fragt nach, [3] Hört zu
 //   Arbeitsverhalten / Sorgfalt          [4] Arbeitet sauber (text editable)
 //   Sozialverhalten  / Lernbereitschaft  [5] Lernt mit anderen
@@ -25,9 +26,17 @@ protected:
         app->pPrefs = std::make_unique<PreferencesClass>();
         {
             SentenceDbFixture fx(home.file("k.avo"));
-            fx.criterion("Arbeitsverhalten", "Lernbereitschaft", 1, "Ist neugierig")
-                .criterion("Arbeitsverhalten", "Lernbereitschaft", 2, "Fragt nach")
-                .criterion("Arbeitsverhalten", "Lernbereitschaft", 3, "Hört zu")
+            fx.kopfnote("Arbeitsverhalten", "Lernbereitschaft", 1, 0, "Ist neugierig")
+                .kopfnote("Arbeitsverhalten", "Lernbereitschaft", 2, 0, "Fragt nach");
+            for (int n = 1; n <= 5; ++n) {
+                const QString grade = QString::number(n);
+                // Group 1: the pupil's name and the sex's alternative; group 2 leaves a "#" open.
+                fx.kopfnote("Arbeitsverhalten", "Lernbereitschaft", 1, n,
+                            "_ ist #der/die# Neugierigste (" + grade + ").", "Du bist neugierig, _ (" + grade + ").")
+                    .kopfnote("Arbeitsverhalten", "Lernbereitschaft", 2, n, "#Er/Sie fragt nach (" + grade + ").",
+                              "Du fragst nach (" + grade + ").");
+            }
+            fx.criterion("Arbeitsverhalten", "Lernbereitschaft", 3, "Hört zu")
                 .criterion("Arbeitsverhalten", "Sorgfalt", 4, "Arbeitet sauber", "1")
                 .criterion("Sozialverhalten", "Lernbereitschaft", 5, "Lernt mit anderen")
                 .criterion("Sozialverhalten", "Kooperation", 6, "Hilft anderen")
