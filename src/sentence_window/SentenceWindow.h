@@ -35,6 +35,7 @@
 #include "TargetDisplay.h"
 #include "TextField.h"
 #include "UpDownArrows.h"
+#include "TabsLogic.h"
 
 class QAction;
 class QKeyEvent;
@@ -189,8 +190,17 @@ public:
     void SentenceListBox_CellAction(int row, int column);
     void ActionsButton_Open();
     void ActionsButton_Action(const QString& chosenRow);
+    // Rebuilds the actions menu; its mark shows the mode.
+    void InitActionsMenuItems();
+    // Edit mode is on while column 0 of the sentence list is editable.
     bool IsSentenceListEditable() const;
+    // Refused (alert) when the database cannot be written, or when the rows
+    // are not those of the grade the browser shows.
     void SetSentenceListEditable(bool editable);
+    // The rows' texts joined by line ends, trailing empty rows cut.
+    QString GetSentenceListBoxText() const;
+    // Writes the rows under the grade shown; false when nothing was written.
+    bool SaveSentences();
 
     // ---- Tabs (SentenceWindowTabs.cpp) ---------------------------------------------------
     bool NumListEditField_KeyDown(QKeyEvent* key);
@@ -216,12 +226,27 @@ public:
     bool SubNoEditField_KeyDown(QKeyEvent* key);
     void SubNoEditField_LostFocus();
     void SubNoEditField_TextChange();
+    // The record and line number typed (0 for none).
+    qint64 getCatNo() const;
+    qint64 getSubNo() const;
+    // Fills SentenceEditField with the sentence of the typed number. The
+    // "Nummer ungültig!" sheet shows only when `numberTyped` (an edit of the
+    // number fields); a refresh for a new pupil re-forms silently.
+    void updateSentence2Number(bool numberTyped = false);
+    // The number list resolved and formed sentence by sentence.
+    QString formedNumListSentences();
+    // Builds the orientation list for the class level (once more afterwards
+    // when asked again while it builds).
     void InitOrientingListBox();
+    // The orientation draft, each sentence formed for the pupil; "Die Liste
+    // ist leer!" when the list has no rows.
     QString doOrientingListSentences();
     void InitStdCategoriesPopUp();
-    void updateSentence2Number();
+    QString getCategoryStd() const;
+    void FillSentenceListBoxStd();
+    void FillSentenceListBoxStdAppendix();
     QString formCompleteStdSentence();
-    void FillCompleteStdSentence(const QString& sentence);
+    void FillCompleteStdSentence(const QString& text);
     QString GetCompleteStdSentence() const;
 
     // ---- Transfer, target display, lock, list font (SentenceWindowTransfer.cpp) ---------
@@ -264,6 +289,20 @@ protected:
     ~SentenceWindow() override;
 
 private:
+    // Tabs and edit mode: the wiring the table of controls does not hold.
+    void connectTabsAndEditMode();
+    void buildOrientingList();
+    void clearFocusOfWindow();
+    tabs::SentenceListKey browserSentenceListKey() const;
+    void sentenceListRowsFilled();
+    bool sentenceListRowsMatchBrowser() const;
+    bool m_buildingOrientingList = false;
+    bool m_orientingListBuildAsked = false;
+    bool m_sentenceListFilled = false;
+    tabs::SentenceListKey m_sentenceListFilledFor;
+    QString m_cellTextAtEditStart;
+    Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;
+
     SentenceWindow();
     void CreateControls();
     void connectEvents();

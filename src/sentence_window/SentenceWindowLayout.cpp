@@ -282,6 +282,7 @@ void SentenceWindow::CreateControls()
     }
     setFocusOrder();
     connectEvents();
+    connectTabsAndEditMode();
 }
 
 void SentenceWindow::setFocusOrder()

@@ -1,82 +1,428 @@
 // The tabs "Nummerneingabe", "Nummernliste", "Orientierungsentwurf" and
 // "Standardisierte Form" of the main window.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+
+#include "App.h"
 #include "SentenceWindow.h"
+#include "TabsLogic.h"
+#include "TextFunctions.h"
+#include "WaitMessagesWindow.h"
 
-bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent*) { return false; }
+namespace {
 
-bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent*) { return false; }
-
-bool SentenceWindow::OrientingListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool) { return false; }
-
-void SentenceWindow::OrientingListBox_CellTextChange(int, int) {}
-
-void SentenceWindow::OrientingListBox_CellLostFocus(int, int) {}
-
-void SentenceWindow::StdCategoriesPopupMenu_Change() {}
-
-bool SentenceWindow::StandardSentencesListBox_DragRow(int, QMimeData*) { return false; }
-
-void SentenceWindow::StandardSentencesListBox_DoubleClick() {}
-
-void SentenceWindow::StandardSentencesListBox_Change() {}
-
-bool SentenceWindow::StandardSentencesListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool)
+bool isReturn(const QKeyEvent* key)
 {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+bool useDuPreference()
+{
+    return App::instance().pPrefs && App::instance().pPrefs->GetUseDu();
+}
+
+// Row backgrounds by position: even rows in list colour 1, odd rows in 2; the
+// list then draws the text and the selection as usual.
+bool paintRowByPosition(QPainter& g, int row, const QRect& cell)
+{
+    g.fillRect(cell, App::instance().GetListColor(row % 2 == 0 ? 1 : 2));
     return false;
 }
 
-bool SentenceWindow::StandardAppendicesListBox_DragRow(int, QMimeData*) { return false; }
-
-void SentenceWindow::StandardAppendicesListBox_DoubleClick() {}
-
-void SentenceWindow::StandardAppendicesListBox_Change() {}
-
-bool SentenceWindow::StandardAppendicesListBox_CellBackgroundPaint(QPainter&, int, int, const QRect&, bool)
+// Lets pending events run, as a long build on the main thread does now and then.
+void letEventsRun()
 {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Notes why a control lost the focus, for its lost-focus handler.
+class FocusOutReason : public QObject {
+public:
+    FocusOutReason(QWidget* control, Qt::FocusReason* into) : QObject(control), m_into(into)
+    {
+        control->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Q_UNUSED(watched);
+        if (event->type() == QEvent::FocusOut)
+            *m_into = static_cast<QFocusEvent*>(event)->reason();
+        return false;
+    }
+
+private:
+    Qt::FocusReason* m_into;
+};
+
+}  // namespace
+
+void SentenceWindow::connectTabsAndEditMode()
+{
+    new FocusOutReason(SubNoEditField(), &m_subNoFocusOutReason);
+    // Whenever the sentence list gets rows, they are the rows of the grade
+    // the browser shows now.
+    connect(SentenceListBox()->model(), &QAbstractItemModel::rowsInserted, this,
+            [this] { sentenceListRowsFilled(); });
+}
+
+// ---- Number entry and number list --------------------------------------------------
+
+qint64 SentenceWindow::getCatNo() const
+{
+    return CatNoEditField()->text().isEmpty() ? 0 : text::intVal(CatNoEditField()->text());
+}
+
+qint64 SentenceWindow::getSubNo() const
+{
+    return SubNoEditField()->text().isEmpty() ? 0 : text::intVal(SubNoEditField()->text());
+}
+
+void SentenceWindow::updateSentence2Number(bool numberTyped)
+{
+    App& app = App::instance();
+    const qint64 catNo = getCatNo();
+    const qint64 subNo = getSubNo();
+    const QString classLevel = getClass();
+    const tabs::NumberEntry entry = tabs::resolveNumberEntry(catNo, subNo, useDuPreference(), [&](bool du) {
+        return app.getSentence2Number(catNo, subNo, classLevel, du);
+    });
+    // Only an edit of the number fields shows the sheet: a refresh for a new
+    // first name or sex must not take the teacher's typing away.
+    if (numberTyped && !entry.sheetText.isEmpty())
+        app.ShowOKSheetDialog(QStringLiteral("Nummer ungültig!"), entry.sheetText, QStringLiteral("OK"));
+    SentenceEditField()->setText(app.QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));
+}
+
+void SentenceWindow::CatNoEditField_TextChange()
+{
+    updateSentence2Number(true);
+}
+
+void SentenceWindow::SubNoEditField_TextChange()
+{
+    updateSentence2Number(true);
+}
+
+bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent* key)
+{
+    if (isReturn(key))
+        clearFocusOfWindow();
     return false;
 }
 
-void SentenceWindow::LittleArrows1_Up() {}
+bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
+{
+    // Return ends a line number: the record number is next.
+    if (isReturn(key))
+        CatNoEditField()->setFocus(Qt::OtherFocusReason);
+    return false;
+}
 
-void SentenceWindow::LittleArrows1_Down() {}
+void SentenceWindow::SubNoEditField_LostFocus()
+{
+    // Tab and a click inside this window move on to the record number; the
+    // focus stays when the teacher switches to another program or a dialog
+    // opens (the next digit would land in the record number).
+    const Qt::FocusReason reason = m_subNoFocusOutReason;
+    QWidget* now = QApplication::focusWidget();
+    const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    const bool clickHere = reason == Qt::MouseFocusReason && now && now->window() == this;
+    if ((tab || clickHere) && now != CatNoEditField())
+        CatNoEditField()->setFocus(Qt::OtherFocusReason);
+}
 
-bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent*) { return false; }
+bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent* key)
+{
+    if (isReturn(key))
+        clearFocusOfWindow();
+    return false;
+}
 
-void SentenceWindow::CatNoEditField_TextChange() {}
+void SentenceWindow::LittleArrows1_Up()
+{
+    SubNoEditField()->setText(tabs::steppedLineNumber(SubNoEditField()->text(), true));
+}
 
-bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent*) { return false; }
+void SentenceWindow::LittleArrows1_Down()
+{
+    SubNoEditField()->setText(tabs::steppedLineNumber(SubNoEditField()->text(), false));
+}
 
-void SentenceWindow::SubNoEditField_LostFocus() {}
+QString SentenceWindow::formedNumListSentences()
+{
+    return App::instance().getFormedSentences2NumList(NumListEditField()->text(), getClass(),
+                                                      getSex() == QLatin1String("m"), getName());
+}
 
-void SentenceWindow::SubNoEditField_TextChange() {}
+void SentenceWindow::clearFocusOfWindow()
+{
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
 
-// Called by the class-level load, the transfer and the pupil refresh; the
-// tabs fill them in.
+// ---- Orientation draft ------------------------------------------------------------------
+
 void SentenceWindow::InitOrientingListBox()
 {
+    // Building lets events run; a build asked for meanwhile (another class
+    // level, a tab change) runs once this one has ended, never inside it.
+    if (m_buildingOrientingList) {
+        m_orientingListBuildAsked = true;
+        return;
+    }
+    m_buildingOrientingList = true;
+    do {
+        m_orientingListBuildAsked = false;
+        buildOrientingList();
+    } while (m_orientingListBuildAsked);
+    m_buildingOrientingList = false;
+}
+
+void SentenceWindow::buildOrientingList()
+{
+    App& app = App::instance();
+    ui::ListBox* list = OrientingListBox();
+    WaitMessagesWindow& wait = WaitMessagesWindow::instance();
+    letEventsRun();
+    letEventsRun();
+    wait.MessageText->setText(QStringLiteral("Die Liste wird aufgebaut..."));
+    wait.show();
+    letEventsRun();
+    letEventsRun();
+
+    list->removeAllRows();
+    const QString classLevel = getClass();
+    const QStringList criteria = text::splitLines(app.pQMCategories);
+    const QStringList superCategories = text::splitLines(app.pQMCategoriesSuperCat);
+    for (int i = 1; i <= criteria.size(); ++i) {
+        const QString super = i <= superCategories.size() ? superCategories.at(i - 1) : QString();
+        const QString criterion = criteria.at(i - 1);
+        if (i % 5 == 0)
+            letEventsRun();
+        if (criterion.isEmpty())
+            continue;
+        const QString category = text::nthField(criterion, QStringLiteral(" : "), 1);
+        const QString subCategory = text::nthField(criterion, QStringLiteral(" : "), 2);
+        const QStringList grades =
+            text::splitLines(app.GetSubCatSections(classLevel, super, category, subCategory));
+        list->addRow(QStringList{super, criterion, QStringLiteral("-"), grades.value(0), grades.value(grades.size() - 1)});
+    }
+    if (list->rowCount() > 0)
+        list->setSelectedRow(0);
+    list->setColumnAlignment(2, Qt::AlignHCenter);
+    list->setColumnEditable(2, true);
     pOrientingListBoxNeedsUpdate = false;
+    wait.hide();
 }
 
 QString SentenceWindow::doOrientingListSentences()
 {
-    return QString();
+    App& app = App::instance();
+    ui::ListBox* list = OrientingListBox();
+    if (list->rowCount() == 0) {
+        app.MsgBox(QStringLiteral("Die Liste ist leer!"));
+        return QString();
+    }
+    std::vector<tabs::DraftRow> rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows.push_back({list->cellText(row, 0), list->cellText(row, 1), list->cellText(row, 2)});
+    const bool useDu = useDuPreference();
+    const int classLevel = int(text::intVal(getClass()));
+    return tabs::orientationDraft(
+        rows,
+        [&](const QString& super, const QString& category, const QString& subCategory, const QString& grade) {
+            return app.GetRandSentence2Category(super, category, subCategory, grade, classLevel, useDu);
+        },
+        useDu, getSex() == QLatin1String("m"), getName());
 }
 
-void SentenceWindow::InitStdCategoriesPopUp() {}
+bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent* key)
+{
+    ui::ListBox* list = OrientingListBox();
+    const int row = list->selectedRow();
+    const QString k = key->text();
+    // An empty list (a class level without criteria) has no row to grade.
+    if (row < 0 || k.isEmpty() || !k.at(0).isPrint())
+        return false;
+    if (tabs::gradeInRange(k, list->cellText(row, 3), list->cellText(row, 4)))
+        list->setCellText(row, 2, k);
+    return false;
+}
 
-void SentenceWindow::updateSentence2Number() {}
+void SentenceWindow::OrientingListBox_CellTextChange(int row, int column)
+{
+    // While typing, the cell's text is the editor's.
+    ui::ListBox* list = OrientingListBox();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor || !list->isAncestorOf(editor))
+        return;
+    const QString typed = editor->text();
+    if (typed == QLatin1String("-")
+        || tabs::gradeCellStands(typed, list->cellText(row, 3), list->cellText(row, 4)))
+        return;
+    App::instance().Beep();
+    editor->setText(QStringLiteral("-"));
+    Q_UNUSED(column);
+}
+
+void SentenceWindow::OrientingListBox_CellLostFocus(int row, int column)
+{
+    ui::ListBox* list = OrientingListBox();
+    if (row < 0 || row >= list->rowCount())
+        return;
+    const QString cell = list->cellText(row, column);
+    // "-" is the empty grade: it stands, and writing it again would only
+    // start its own check once more.
+    if (cell == QLatin1String("-")
+        || tabs::gradeCellStands(cell, list->cellText(row, 3), list->cellText(row, 4)))
+        return;
+    App::instance().Beep();
+    list->setCellText(row, column, QStringLiteral("-"));
+}
+
+bool SentenceWindow::OrientingListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell,
+                                                          bool selected)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(selected);
+    return paintRowByPosition(g, row, cell);
+}
+
+// ---- Standard form ----------------------------------------------------------------------
+
+void SentenceWindow::InitStdCategoriesPopUp()
+{
+    ui::PopupMenu* popup = StdCategoriesPopupMenu();
+    popup->removeAllRows();
+    for (const QString& line : text::splitLines(App::instance().pStdQMCategories)) {
+        if (!line.isEmpty())
+            popup->addRow(line);
+    }
+    if (popup->rowCount() > 0)
+        popup->setSelectedRow(0);
+}
+
+QString SentenceWindow::getCategoryStd() const
+{
+    return StdCategoriesPopupMenu()->selectedRow() < 0 ? QString() : StdCategoriesPopupMenu()->text();
+}
+
+void SentenceWindow::FillSentenceListBoxStd()
+{
+    if (StdCategoriesPopupMenu()->selectedRow() < 0) {
+        App::instance().MsgBox(QStringLiteral("Runtime ERROR: FillStdSentenceListBox"));
+        return;
+    }
+    const std::vector<SentenceDatabase::StdSentence> sentences = App::instance().GetStdSentences(getCategoryStd());
+    if (sentences.empty())
+        return;
+    ui::ListBox* list = StandardSentencesListBox();
+    list->removeAllRows();
+    // Each row keeps its own Satznr: its appendices are found by it, not by
+    // the row's position.
+    for (const SentenceDatabase::StdSentence& sentence : sentences) {
+        const int row = list->addRow(sentence.sentence);
+        list->setRowTag(row, sentence.satznr);
+    }
+    list->setSelectedRow(0);
+}
+
+void SentenceWindow::FillSentenceListBoxStdAppendix()
+{
+    if (StdCategoriesPopupMenu()->selectedRow() < 0) {
+        App::instance().MsgBox(QStringLiteral("Runtime ERROR: FillSentenceListBoxStdAppendix"));
+        return;
+    }
+    ui::ListBox* sentences = StandardSentencesListBox();
+    const int selected = sentences->selectedRow();
+    const qint64 satznr = selected < 0 ? 0 : sentences->rowTag(selected).toLongLong();
+    ui::ListBox* appendices = StandardAppendicesListBox();
+    appendices->removeAllRows();
+    appendices->addRows(App::instance().GetStdAppendices(getCategoryStd(), satznr));
+}
 
 QString SentenceWindow::formCompleteStdSentence()
 {
-    return QString();
+    const int sentenceRow = StandardSentencesListBox()->selectedRow();
+    if (sentenceRow < 0)
+        return QString();
+    const int appendixRow = StandardAppendicesListBox()->selectedRow();
+    const QString complete = tabs::completeStdSentence(
+        StandardSentencesListBox()->cellText(sentenceRow, 0),
+        appendixRow < 0 ? QString() : StandardAppendicesListBox()->cellText(appendixRow, 0));
+    return App::instance().QM_formSentence(complete, getSex() == QLatin1String("m"), getName());
 }
 
-void SentenceWindow::FillCompleteStdSentence(const QString& sentence)
+void SentenceWindow::FillCompleteStdSentence(const QString& text)
 {
-    CompleteStdSentenceEditField()->setText(sentence);
+    CompleteStdSentenceEditField()->setText(text);
 }
 
 QString SentenceWindow::GetCompleteStdSentence() const
 {
     return CompleteStdSentenceEditField()->text();
+}
+
+void SentenceWindow::StdCategoriesPopupMenu_Change()
+{
+    FillSentenceListBoxStd();
+    FillCompleteStdSentence(formCompleteStdSentence());
+}
+
+void SentenceWindow::StandardSentencesListBox_Change()
+{
+    FillSentenceListBoxStdAppendix();
+    FillCompleteStdSentence(formCompleteStdSentence());
+}
+
+void SentenceWindow::StandardAppendicesListBox_Change()
+{
+    FillCompleteStdSentence(formCompleteStdSentence());
+}
+
+bool SentenceWindow::StandardSentencesListBox_DragRow(int row, QMimeData* drag)
+{
+    drag->setText(App::instance().QM_formSentence(StandardSentencesListBox()->cellText(row, 0),
+                                                  getSex() == QLatin1String("m"), getName()));
+    return true;
+}
+
+bool SentenceWindow::StandardAppendicesListBox_DragRow(int row, QMimeData* drag)
+{
+    drag->setText(App::instance().QM_formSentence(StandardAppendicesListBox()->cellText(row, 0),
+                                                  getSex() == QLatin1String("m"), getName()));
+    return true;
+}
+
+// A double-click in either standard list transfers what the tab offers:
+// the complete standard sentence of the row just clicked.
+void SentenceWindow::StandardSentencesListBox_DoubleClick()
+{
+    App::instance().TransferSentence(GetCompleteStdSentence());
+}
+
+void SentenceWindow::StandardAppendicesListBox_DoubleClick()
+{
+    App::instance().TransferSentence(GetCompleteStdSentence());
+}
+
+bool SentenceWindow::StandardSentencesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                                  const QRect& cell, bool selected)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(selected);
+    return paintRowByPosition(g, row, cell);
+}
+
+bool SentenceWindow::StandardAppendicesListBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                                   const QRect& cell, bool selected)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(selected);
+    return paintRowByPosition(g, row, cell);
 }

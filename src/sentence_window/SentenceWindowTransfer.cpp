@@ -14,9 +14,11 @@ QString SentenceWindow::GetTransferSentence()
     case 1:
         return formed(SentenceEditField()->text());
     case 2:
-        return formed(App::instance().getSentences2NumList(NumListEditField()->text(), getClass()));
+        // Formed sentence by sentence: an unclosed choice part in one
+        // sentence cannot swallow the ones after it.
+        return formedNumListSentences();
     case 3:
-        return formed(doOrientingListSentences());
+        return doOrientingListSentences();  // formed sentence by sentence
     case 4:
         return GetCompleteStdSentence();
     default:

@@ -1,0 +1,603 @@
+// The number-entry, number-list, orientation-draft and standard-form tabs and
+// the edit mode of the sentence list, driven on the real main window over a
+// small sentence database.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+
+#include "MessageDialog.h"
+#include "SentenceDbFixture.h"
+#include "SentenceWindow.h"
+#include "ShellFixture.h"
+#include "TabsLogic.h"
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Eine Formulierung mit dieser Nummer ist nicht vorhanden.");
+
+class TabsWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->pPrefs->SetUseDu(false);
+        app->pPrefs->SetLastClass(3);
+        dbPath = home.file("s.avo");
+        {
+            SentenceDbFixture fx(dbPath);
+            fill(fx);
+        }
+        ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
+        SentenceWindow::registerClass();
+        w = &SentenceWindow::instance();
+        bringToFront(w);
+        w->getContent(3);
+        browserBuilt = w->SuperCatListBox()->rowCount() > 0;
+        if (!browserBuilt) {
+            // The class level's load as the browser makes it.
+            app->GetCategories("3");
+            app->GetSuperCategories("3");
+            app->GetStdCategories();
+            w->InitStdCategoriesPopUp();
+            w->pOrientingListBoxNeedsUpdate = true;
+        }
+    }
+    virtual void fill(SentenceDbFixture& fx)
+    {
+        fx.saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {"_ arbeitet fleißig.", "#Er/Sie# lernt gern."},
+                  {"Du arbeitest fleißig."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 2, 1, 4, 2, {"_ arbeitet meist fleißig.", ""})
+            .saetze("Arbeitsverhalten", "Ordnung", "Heft", 1, 1, 4, 3, {"_ führt das Heft ordentlich."})
+            .saetze("Arbeitsverhalten", "Ordnung", "Heft", 2, 1, 4, 4, {})
+            .saetze("Sozialverhalten", "Hilfe", "Andere", 1, 1, 4, 5, {}, {"Du hilfst gern."})
+            .saetze("Sozialverhalten", "Hilfe", "Andere", 3, 1, 4, 6, {"_ hilft selten."})
+            .standard("Bemerkungen", 1, 1, 0, "_ arbeitet zuverlässig")
+            .standard("Bemerkungen", 1, 1, 1, "auch in Gruppen.")
+            .standard("Bemerkungen", 1, 1, 2, "")
+            .standard("Bemerkungen", 1, 3, 0, "_ liest gern")  // Satznr 2 is missing
+            .standard("Bemerkungen", 1, 3, 1, "vor allem Krimis.")
+            .standard("Bemerkungen", 1, 4, 0, "")
+            .standard("Versetzung", 2, 1, 0, "_ wird versetzt");
+    }
+    void setName(const QString& name, const QString& sex = QStringLiteral("w"))
+    {
+        w->SexPopupMenu()->setSelectedRow(sex == "m" ? 0 : 1);
+        w->PrenameEditField()->setText(name);
+        pupilChanged();
+    }
+    // The refresh a change of the pupil runs (again, where the field's own
+    // handler ran it already: the outcome is the same).
+    void pupilChanged()
+    {
+        w->updateSentence2Number();
+        w->FillCompleteStdSentence(w->formCompleteStdSentence());
+    }
+    void answerWith(const char* button)
+    {
+        fake->dialogs->execAnswers.push_back([button](QDialog& d) {
+            d.findChild<QAbstractButton*>(button)->click();
+            return 0;
+        });
+    }
+    int dialogs() const { return int(fake->dialogs->log.size()); }
+    // The stored Sentences column of record `nr`, lines joined by "|".
+    QString stored(qint64 nr, bool du = false)
+    {
+        return app->GetSentences2CatNumber(nr, "3", du).replace('\n', '|');
+    }
+
+    QString dbPath;
+    SentenceWindow* w = nullptr;
+    bool browserBuilt = false;
+};
+
+// ---- Number entry -----------------------------------------------------------------------
+
+TEST_F(TabsWindowTest, NumberEntryResolvesEachKeystrokeAndFallsBackWithItsSheet)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(1);
+    w->SubNoEditField()->setText("1");
+    w->CatNoEditField()->setText("1");
+    EXPECT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
+    EXPECT_EQ(dialogs(), 0);
+
+    w->CatNoEditField()->setText("5");  // only a Du form: the sheet, then the Du form
+    ASSERT_EQ(dialogs(), 1);
+    EXPECT_EQ(w->SentenceEditField()->text(), "Du hilfst gern.");
+    w->CatNoEditField()->setText("99");
+    EXPECT_EQ(dialogs(), 2);
+    EXPECT_EQ(w->SentenceEditField()->text(), "");
+    w->CatNoEditField()->setText("ab");  // no number: silent
+    w->CatNoEditField()->clear();
+    EXPECT_EQ(dialogs(), 2);
+    EXPECT_EQ(w->SentenceEditField()->text(), "");
+}
+
+TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
+{
+    app->pPrefs->SetUseDu(true);
+    w->SexPopupMenu()->setSelectedRow(1);
+    w->CatNoEditField()->setText("1");
+    w->SubNoEditField()->setText("2");  // no Du form for line 2: one sheet
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(w->SentenceEditField()->text(), "Sie lernt gern.");
+    // Every letter of the name refreshes the field, and none raises the sheet.
+    w->PrenameEditField()->setFocus();
+    QTest::keyClicks(w->PrenameEditField(), "Max");
+    w->SexPopupMenu()->setSelectedRow(0);
+    pupilChanged();
+    EXPECT_EQ(w->PrenameEditField()->text(), "Max");
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(w->SentenceEditField()->text(), "Er lernt gern.");
+}
+
+TEST_F(TabsWindowTest, ArrowsAndTypedLengthLimits)
+{
+    struct Case { const char* before; bool up; const char* after; } cases[] = {
+        {"", true, "1"}, {"", false, "1"}, {"1", false, "1"}, {"1", true, "2"}, {"99", true, "100"},
+    };
+    for (const Case& c : cases) {
+        w->SubNoEditField()->setText(c.before);
+        c.up ? emit w->LittleArrows1()->up() : emit w->LittleArrows1()->down();
+        EXPECT_EQ(w->SubNoEditField()->text(), c.after) << c.before;
+    }
+    EXPECT_EQ(w->CatNoEditField()->text(), "");
+    // The arrows resolve the number as typing does.
+    w->CatNoEditField()->setText("1");
+    w->SubNoEditField()->setText("1");
+    emit w->LittleArrows1()->up();
+    EXPECT_EQ(w->SentenceEditField()->text(), "Er lernt gern.");
+
+    w->CatNoEditField()->clear();
+    w->SubNoEditField()->clear();
+    fake->dialogs->log.clear();
+    w->CatNoEditField()->setFocus();
+    QTest::keyClicks(w->CatNoEditField(), "12345");
+    EXPECT_EQ(w->CatNoEditField()->text(), "123");
+    w->SubNoEditField()->setFocus();
+    QTest::keyClicks(w->SubNoEditField(), "987");
+    EXPECT_EQ(w->SubNoEditField()->text(), "98");
+}
+
+TEST_F(TabsWindowTest, LineNumberHandsTheFocusBackOnlyOnTabReturnOrAClick)
+{
+    w->TabPanel1()->setCurrentIndex(1);
+    w->SubNoEditField()->setFocus();
+    QTest::keyClick(w->SubNoEditField(), Qt::Key_Return);
+    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
+
+    w->SubNoEditField()->setFocus();
+    QTest::keyClick(w->SubNoEditField(), Qt::Key_Tab);
+    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
+
+    w->SubNoEditField()->setFocus();
+    QTest::mouseClick(w->SentenceEditField()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
+
+    // Another window in front: the field keeps its place as focus of this window.
+    w->SubNoEditField()->setFocus();
+    QWidget other;
+    bringToFront(&other);
+    EXPECT_EQ(w->focusWidget(), w->SubNoEditField());
+}
+
+TEST_F(TabsWindowTest, NumberListTabTransfersFormedSentencesAcrossLines)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(2);
+    EXPECT_EQ(w->GetTransferSentence(), "");  // the initial blank
+    w->NumListEditField()->setText("1-1,\n1-2\n3-1");
+    EXPECT_EQ(w->GetTransferSentence(), " Eva arbeitet fleißig. Sie lernt gern. Eva führt das Heft ordentlich.");
+}
+
+// ---- Orientation draft ----------------------------------------------------------------------
+
+TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)
+{
+    w->TabPanel1()->setCurrentIndex(3);
+    ui::ListBox* list = w->OrientingListBox();
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(QStringList({list->cellText(0, 0), list->cellText(0, 1), list->cellText(0, 2), list->cellText(0, 3),
+                           list->cellText(0, 4)}),
+              QStringList({"Arbeitsverhalten", "Fleiß : Alle", "-", "1", "2"}));
+    EXPECT_EQ(list->cellText(2, 3), "1");
+    EXPECT_EQ(list->cellText(2, 4), "3");
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
+
+    list->setFocus();
+    struct Case { int row; const char* key; const char* grade; } cases[] = {
+        {0, "2", "2"}, {0, "3", "2"}, {0, "a", "2"}, {0, "1", "1"}, {2, "3", "3"}, {2, "4", "3"},
+    };
+    for (const Case& c : cases) {
+        list->setSelectedRow(c.row);
+        QTest::keyClicks(list, c.key);
+        EXPECT_EQ(list->cellText(c.row, 2), c.grade) << c.row << " " << c.key;
+    }
+    EXPECT_EQ(fake->sound->beeps, 0);
+
+    // A cell edited out of range sounds once and becomes "-"; "-" stands.
+    list->setCellText(1, 2, "7");
+    w->OrientingListBox_CellLostFocus(1, 2);
+    EXPECT_EQ(list->cellText(1, 2), "-");
+    EXPECT_EQ(fake->sound->beeps, 1);
+    w->OrientingListBox_CellLostFocus(1, 2);
+    EXPECT_EQ(fake->sound->beeps, 1);
+    list->setCellText(1, 2, "12");
+    w->OrientingListBox_CellLostFocus(1, 2);
+    EXPECT_EQ(list->cellText(1, 2), "-");
+    list->setCellText(1, 2, "2");
+    w->OrientingListBox_CellLostFocus(1, 2);
+    EXPECT_EQ(list->cellText(1, 2), "2");
+}
+
+TEST_F(TabsWindowTest, DraftTakesTheGradedRowsInTheOrderShown)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(3);
+    ui::ListBox* list = w->OrientingListBox();
+    EXPECT_EQ(w->GetTransferSentence(), "");  // nothing graded
+    list->setCellText(0, 2, "1");
+    list->setCellText(2, 2, "3");
+    fake->random->values = {0.99};  // the second sentence where there are two
+    EXPECT_EQ(w->GetTransferSentence(), " Sie lernt gern. Eva hilft selten.");
+    // Grade 2 of Fleiß holds one sentence and an empty line: the pick skips it.
+    list->setCellText(0, 2, "2");
+    EXPECT_EQ(w->GetTransferSentence(), " Eva arbeitet meist fleißig. Eva hilft selten.");
+    // Rows in another order give their sentences in that order.
+    list->insertRow(0, {list->cellText(2, 0), list->cellText(2, 1), list->cellText(2, 2), list->cellText(2, 3),
+                        list->cellText(2, 4)});
+    list->removeRow(3);
+    EXPECT_EQ(w->GetTransferSentence(), " Eva hilft selten. Eva arbeitet meist fleißig.");
+    // A graded row without any sentence gives the draft's notice.
+    list->setCellText(2, 2, "2");
+    EXPECT_TRUE(w->GetTransferSentence().contains("Ordnung : Heft, Stufe 2: Keine Formulierungen"));
+}
+
+TEST_F(TabsWindowTest, AnEmptyListSaysSoAndIgnoresKeys)
+{
+    app->pQMCategories.clear();
+    app->pQMCategoriesSuperCat.clear();
+    w->InitOrientingListBox();
+    w->TabPanel1()->setCurrentIndex(3);
+    ui::ListBox* list = w->OrientingListBox();
+    EXPECT_EQ(list->rowCount(), 0);
+    list->setFocus();
+    QTest::keyClicks(list, "1");  // no row to grade: nothing happens
+    EXPECT_EQ(w->doOrientingListSentences(), "");
+    EXPECT_TRUE(fake->dialogs->log.contains("plain Die Liste ist leer!"));
+}
+
+TEST_F(TabsWindowTest, ABuildAskedForDuringABuildRunsAfterIt)
+{
+    w->TabPanel1()->setCurrentIndex(3);
+    ui::ListBox* list = w->OrientingListBox();
+    int builds = 0;
+    bool nested = false;
+    // While the first build lets events run, a second one is asked for.
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [&] { ++builds; });
+    QTimer::singleShot(0, w, [&] {
+        nested = true;
+        w->InitOrientingListBox();
+    });
+    w->InitOrientingListBox();
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->cellText(2, 1), "Hilfe : Andere");
+    EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
+    Q_UNUSED(builds);
+}
+
+class DescendingGradesTest : public TabsWindowTest {
+protected:
+    // The best grade is 6, as in a Swiss database.
+    void fill(SentenceDbFixture& fx) override
+    {
+        fx.saetze("Arbeit", "Fleiß", "Alle", 6, 1, 9, 1, {"_ arbeitet sehr fleißig."})
+            .saetze("Arbeit", "Fleiß", "Alle", 4, 1, 9, 2, {"_ arbeitet genügend."})
+            .saetze("Arbeit", "Fleiß", "Alle", 2, 1, 9, 3, {"_ arbeitet kaum."});
+    }
+};
+
+TEST_F(DescendingGradesTest, GradesBetweenTheSmallerAndTheLargerEnd)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(3);
+    ui::ListBox* list = w->OrientingListBox();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->cellText(0, 3), "6");
+    EXPECT_EQ(list->cellText(0, 4), "2");
+    list->setFocus();
+    QTest::keyClicks(list, "4");
+    EXPECT_EQ(list->cellText(0, 2), "4");
+    QTest::keyClicks(list, "7");
+    EXPECT_EQ(list->cellText(0, 2), "4");
+    EXPECT_EQ(w->GetTransferSentence(), " Eva arbeitet genügend.");
+}
+
+// ---- Standard form ------------------------------------------------------------------------
+
+TEST_F(TabsWindowTest, StandardFormComposesSentenceAndAppendix)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(4);
+    ui::PopupMenu* popup = w->StdCategoriesPopupMenu();
+    ASSERT_EQ(popup->rowCount(), 2);
+    EXPECT_EQ(popup->text(), "Bemerkungen");
+    ui::ListBox* sentences = w->StandardSentencesListBox();
+    ui::ListBox* appendices = w->StandardAppendicesListBox();
+    ASSERT_EQ(sentences->rowCount(), 3);
+    EXPECT_EQ(sentences->selectedRow(), 0);
+    EXPECT_EQ(appendices->rowCount(), 2);
+    EXPECT_EQ(appendices->selectedRow(), -1);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Eva arbeitet zuverlässig.");
+
+    appendices->setSelectedRow(0);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Eva arbeitet zuverlässig, auch in Gruppen.");
+    appendices->setSelectedRow(1);  // an empty appendix
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Eva arbeitet zuverlässig.");
+    EXPECT_EQ(w->GetTransferSentence(), "Eva arbeitet zuverlässig.");
+
+    // The second row is Satznr 3: its own appendix, despite the gap.
+    sentences->setSelectedRow(1);
+    ASSERT_EQ(appendices->rowCount(), 1);
+    EXPECT_EQ(appendices->cellText(0, 0), "vor allem Krimis.");
+    appendices->setSelectedRow(0);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Eva liest gern, vor allem Krimis.");
+
+    sentences->setSelectedRow(2);  // an empty standard sentence
+    EXPECT_EQ(appendices->rowCount(), 0);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "");
+
+    // The teacher's edit stays until the pupil changes; then it is formed anew.
+    sentences->setSelectedRow(0);
+    w->CompleteStdSentenceEditField()->setText("Eigener Text");
+    EXPECT_EQ(w->GetTransferSentence(), "Eigener Text");
+    setName("Max", "m");
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Max arbeitet zuverlässig.");
+
+    popup->setSelectedRow(1);
+    EXPECT_EQ(sentences->rowCount(), 1);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Max wird versetzt.");
+}
+
+TEST_F(TabsWindowTest, StandardRowsDragTheirOwnTextAndADoubleClickTransfersTheForm)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(4);
+    w->StandardAppendicesListBox()->setSelectedRow(0);
+    QMimeData drag;
+    EXPECT_TRUE(w->StandardSentencesListBox_DragRow(0, &drag));
+    EXPECT_EQ(drag.text(), "Eva arbeitet zuverlässig");
+    EXPECT_TRUE(w->StandardAppendicesListBox_DragRow(0, &drag));
+    EXPECT_EQ(drag.text(), "auch in Gruppen.");
+
+    // A row of the sentence list is selected too: the double-click must not take it.
+    w->TabPanel1()->setCurrentIndex(0);
+    if (w->SentenceListBox()->rowCount() > 0)
+        w->SentenceListBox()->setSelectedRow(0);
+    w->TabPanel1()->setCurrentIndex(4);
+    QStringList transferLog;
+    fake->clipboard->log = &transferLog;
+    fake->scripts->log = &transferLog;
+    w->StandardSentencesListBox_DoubleClick();
+    EXPECT_TRUE(transferLog.join("\n").contains("Eva arbeitet zuverlässig, auch in Gruppen."))
+        << transferLog.join("\n").toStdString();
+}
+
+// ---- Edit mode -----------------------------------------------------------------------------
+
+class EditModeTest : public TabsWindowTest {
+protected:
+    // Shows a grade in the browser and its sentences in the list.
+    void showGrade(const QString& super, const QString& category, const QString& sub, const QString& grade)
+    {
+        select(w->SuperCatListBox(), super);
+        select(w->MainCatListBox(), category);
+        select(w->SubCatListBox(), sub);
+        select(w->SubCatSectionListBox(), grade);
+        if (browserBuilt)
+            return;
+        // The fill of the sentence list as the browser's cascade makes it.
+        const bool du = app->pPrefs->GetUseDu();
+        w->SetSentenceListEditable(false);
+        w->pCurrClass = 3;
+        w->pCurrUseDu = du;
+        QString text = app->GetSentences2Category(super, category, sub, grade, 3, du, false);
+        if (QString(text).remove('\n').isEmpty() && du)
+            text = tabs::noDuSentencesNotice();
+        if (text.isEmpty())
+            return;
+        ui::ListBox* list = w->SentenceListBox();
+        list->removeAllRows();
+        list->addRows(text.split('\n') + QStringList{"", "", "", "", ""});
+    }
+    void select(ui::ListBox* list, const QString& text)
+    {
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->cellText(row, 0) == text) {
+                list->setSelectedRow(row);
+                return;
+            }
+        ASSERT_FALSE(browserBuilt) << "no row " << text.toStdString();
+        list->setSelectedRow(list->addRow(text));
+    }
+    // Edits a cell as the teacher does: opens it, types, presses Return.
+    void edit(int row, const QString& typed, bool clearFirst = true)
+    {
+        ui::ListBox* list = w->SentenceListBox();
+        list->setSelectedRow(row);
+        list->editCell(row, 0);
+        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+        ASSERT_FALSE(editors.isEmpty());
+        QLineEdit* editor = editors.last();
+        editor->setFocus();
+        if (clearFirst) {
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the list commits the edit from its event loop
+    }
+    QStringList rows()
+    {
+        QStringList texts;
+        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
+            texts << w->SentenceListBox()->cellText(row, 0);
+        return texts;
+    }
+    bool menuMark(int row) { return w->ActionsButton()->isMenuRowChecked(row); }
+};
+
+TEST_F(EditModeTest, StateTableMarksAndDisabledPopups)
+{
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_EQ(w->ActionsButton()->menuRowText(0), "Liste änderbar");
+    EXPECT_EQ(w->ActionsButton()->menuRowText(1), "Liste nicht änderbar");
+    EXPECT_EQ(w->ActionsButton()->menuRowText(3), "Voreinstellungen...");
+    EXPECT_FALSE(menuMark(0));
+    EXPECT_TRUE(menuMark(1));
+
+    w->TabPanel1()->setCurrentIndex(2);
+    w->ActionsButton_Action("Liste änderbar");
+    EXPECT_TRUE(w->IsSentenceListEditable());
+    EXPECT_EQ(w->TabPanel1()->currentIndex(), 0);
+    EXPECT_TRUE(menuMark(0));
+    EXPECT_FALSE(menuMark(1));
+    EXPECT_FALSE(w->ClassesPopupMenu()->isEnabled());
+    EXPECT_FALSE(w->CategoriesPopupMenu()->isEnabled());
+    EXPECT_FALSE(w->CatSectionPopupMenu()->isEnabled());
+    EXPECT_TRUE(w->SuperCatListBox()->isEnabled());
+    w->ActionsButton_Action("liste änderbar");  // again, any case: stays on, no dialog
+    EXPECT_TRUE(w->IsSentenceListEditable());
+    EXPECT_EQ(dialogs(), 0);
+
+    // A tab switch ends it.
+    w->TabPanel1()->setCurrentIndex(1);
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_TRUE(w->ClassesPopupMenu()->isEnabled());
+    EXPECT_TRUE(menuMark(1));
+
+    w->TabPanel1()->setCurrentIndex(0);
+    w->ActionsButton_Action("Liste änderbar");
+    w->SentenceListBox()->setFocus();
+    w->ActionsButton_Action("Liste nicht änderbar");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_EQ(w->focusWidget(), nullptr);
+    w->ActionsButton_Action("Liste nicht änderbar");  // off already: stays off
+    EXPECT_FALSE(w->IsSentenceListEditable());
+
+    // A refill of the list ends it.
+    w->ActionsButton_Action("Liste änderbar");
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "2");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+}
+
+TEST_F(EditModeTest, EditsWriteTheWholeListBack)
+{
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
+    ASSERT_EQ(rows(), QStringList({"_ arbeitet fleißig.", "#Er/Sie# lernt gern.", "", "", "", "", ""}));
+    w->ActionsButton_Action("Liste änderbar");
+
+    // Unchanged: nothing written (the record keeps its form byte for byte).
+    edit(0, "_ arbeitet fleißig.");
+    EXPECT_EQ(stored(1), "_ arbeitet fleißig.|#Er/Sie# lernt gern.");
+
+    edit(4, "_ sagt's gern.");
+    // typed into the trailing rows: appended with empty lines before it
+    EXPECT_EQ(stored(1), "_ arbeitet fleißig.|#Er/Sie# lernt gern.|||_ sagt's gern.");
+    edit(1, "");  // emptied in the middle: the line stays, numbers do not move
+    EXPECT_EQ(stored(1), "_ arbeitet fleißig.||||_ sagt's gern.");
+    EXPECT_EQ(app->getSentence2Number(1, 5, "3", false), "_ sagt's gern.");
+    EXPECT_EQ(rows().size(), 7);  // the list is not refilled
+
+    // The edit survives closing and reopening the database (a restart).
+    app->pSentenceDB->commit();
+    app->pSentenceDB->close();
+    SentenceDatabase reopened;
+    ASSERT_TRUE(reopened.openWithKeyOrPlain(dbPath));
+    EXPECT_EQ(reopened.getSentences2CatNumber(1, "3", false).replace('\n', '|'),
+              "_ arbeitet fleißig.||||_ sagt's gern.");
+}
+
+TEST_F(EditModeTest, TheDuNoticeRowIsNoSentence)
+{
+    app->pPrefs->SetUseDu(true);
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "2");
+    ASSERT_EQ(rows().value(0), tabs::noDuSentencesNotice());
+    w->ActionsButton_Action("Liste änderbar");
+    edit(1, "Du arbeitest meist fleißig.");
+    EXPECT_EQ(stored(2, true), "Du arbeitest meist fleißig.");
+}
+
+TEST_F(EditModeTest, RowsOfAnEarlierGradeAreNeverWrittenUnderANewOne)
+{
+    showGrade("Arbeitsverhalten", "Ordnung", "Heft", "1");
+    showGrade("Arbeitsverhalten", "Ordnung", "Heft", "2");  // empty: the rows of grade 1 stay
+    ASSERT_EQ(rows().value(0), "_ führt das Heft ordentlich.");
+    w->ActionsButton_Action("Liste änderbar");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_EQ(fake->sound->beeps, 1);
+    EXPECT_EQ(stored(4), "");
+}
+
+TEST_F(EditModeTest, AFailedWriteIsReportedAndTheRowsStay)
+{
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
+    w->ActionsButton_Action("Liste änderbar");
+    // The record goes away behind the window's back.
+    ASSERT_TRUE(app->pSentenceDB->execute("delete from Saetze where Nr = 1", {}));
+    answerWith("ActionButton");
+    edit(0, "Neu");
+    EXPECT_EQ(fake->dialogs->log, QStringList({"exec MessageDialog"}));
+    EXPECT_EQ(rows().value(0), "Neu");
+}
+
+TEST_F(EditModeTest, ReadOnlyDatabaseOffersToQuit)
+{
+    showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
+    // A database that cannot be written: read-only for this user, or, where
+    // permissions do not apply (root), a connection that is closed.
+    app->pSentenceDB->close();
+    QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
+    if (app->SentenceDBisEditable())
+        app->pSentenceDB->close();
+    ASSERT_FALSE(app->SentenceDBisEditable());
+    fake->dialogs->execAnswers.push_back([](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QLabel*>() != nullptr);
+        const QString all = [&] {
+            QString t;
+            for (QLabel* l : d.findChildren<QLabel*>())
+                t += l->text() + "|";
+            return t;
+        }();
+        EXPECT_TRUE(all.contains("Formulierungshilfen-Datenbank schreibgeschützt!")) << all.toStdString();
+        EXPECT_EQ(d.findChild<QAbstractButton*>("ActionButton")->text(), "Beenden");
+        EXPECT_EQ(d.findChild<QAbstractButton*>("AlternateButton")->text(), "Weiter");
+        EXPECT_EQ(d.findChild<QAbstractButton*>("CancelButton"), nullptr);
+        d.findChild<QAbstractButton*>("AlternateButton")->click();
+        return 0;
+    });
+    w->ActionsButton_Action("Liste änderbar");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_EQ(fake->sound->beeps, 1);
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(menuMark(1));
+
+    answerWith("ActionButton");  // "Beenden"
+    w->ActionsButton_Action("Liste änderbar");
+    EXPECT_FALSE(w->IsSentenceListEditable());
+    EXPECT_FALSE(quits.empty());
+}
+
+}  // namespace

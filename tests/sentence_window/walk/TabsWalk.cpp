@@ -1,0 +1,157 @@
+// The main window's number, orientation and standard tabs as a teacher uses
+// them in the real program, with a foreign text window as the target.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "SentenceDatabase.h"
+#include "SentenceForming.h"
+#include "TextFunctions.h"
+#include "X11Session.h"
+
+namespace {
+
+// Places in the main window (its client area, menu bar included): the
+// controls' places in the content area lie one menu bar lower.
+const int kMenuBar = 20;
+const QPoint kNumListField(300, 118 + kMenuBar + 80);
+const QPoint kCatNoField(103 + 17, 91 + kMenuBar + 12);
+// The middles of the five tabs' captions.
+const QPoint kTabs[] = {{42, 82}, {145, 82}, {266, 82}, {397, 82}, {549, 82}};
+
+class TabsWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString missing = x11::Session::missingTools();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(x.start()) << x.error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (receiver.state() != QProcess::NotRunning) {
+            receiver.kill();
+            receiver.waitForFinished(3000);
+        }
+    }
+    // The foreign text window: every change of its text lands in `received`.
+    QString startReceiver()
+    {
+        received = program->home() + QStringLiteral("/received.txt");
+        receiver.setProcessEnvironment(x.environment());
+        receiver.start(QStringLiteral(QM_RECEIVER), {received});
+        if (!receiver.waitForStarted(5000))
+            return QString();
+        return x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    }
+    QString receivedText() const
+    {
+        QFile file(received);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void clickTab(const QString& window, int tab)
+    {
+        x.click(window, kTabs[tab]);
+        x11::Session::sleepMs(300);
+    }
+
+    x11::Session x;
+    std::unique_ptr<x11::Program> program;
+    QProcess receiver;
+    QString received;
+};
+
+// One template of the German demo database for class level 1, formed for a
+// boy without a name.
+QString demoSentence(qint64 nr, int line)
+{
+    SentenceDatabase db;
+    if (!db.openWithKeyOrPlain(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo")))
+        return QString();
+    const QStringList lines = text::splitLines(db.getSentences2CatNumber(nr, QStringLiteral("1"), false));
+    return transfer::formSentence(lines.value(line - 1), true, QStringLiteral("_"));
+}
+
+TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
+{
+    program = std::make_unique<x11::Program>(x);
+    ASSERT_TRUE(program->writePreferences({{QStringLiteral("LastClass"), QStringLiteral("1")}}));
+    ASSERT_TRUE(program->start());
+    const QString main = program->mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+
+    // The receiver comes to the front: the program takes it as its target.
+    const QString target = startReceiver();
+    ASSERT_FALSE(target.isEmpty());
+    ASSERT_TRUE(x.activate(target));
+    x11::Session::sleepMs(1500);
+
+    ASSERT_TRUE(x.activate(main));
+    clickTab(main, 2);
+    x.click(main, kNumListField);
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(QStringLiteral("1-1, 2-1"));
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-list"))));
+    x.key(QStringLiteral("ctrl+u"));
+
+    const QString expected = QLatin1Char(' ') + demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1);
+    ASSERT_GT(expected.size(), 4);
+    EXPECT_TRUE(x11::Session::waitFor([&] { return receivedText() == expected; }, 15000))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString();
+
+    // The number entry shows the sentence of the typed number.
+    ASSERT_TRUE(x.activate(main));
+    clickTab(main, 1);
+    x.click(main, kCatNoField);
+    x.type(QStringLiteral("1"));
+    x.key(QStringLiteral("Tab"));
+    x.type(QStringLiteral("2"));
+    x11::Session::sleepMs(500);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-entry"))));
+
+    clickTab(main, 3);
+    x11::Session::sleepMs(1500);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation"))));
+    clickTab(main, 4);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form"))));
+
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
+{
+    program = std::make_unique<x11::Program>(x);
+    ASSERT_TRUE(program->writePreferences({{QStringLiteral("LastClass"), QStringLiteral("3")}}));
+    ASSERT_TRUE(program->start());
+    const QString main = program->mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    const QString target = startReceiver();
+    ASSERT_FALSE(target.isEmpty());
+    ASSERT_TRUE(x.activate(target));
+    x11::Session::sleepMs(1500);
+
+    // The first criterion gets grade 1, the second grade 2, by keys.
+    ASSERT_TRUE(x.activate(main));
+    clickTab(main, 3);
+    x11::Session::sleepMs(1500);
+    x.click(main, {300, 92 + kMenuBar + 30});
+    x.type(QStringLiteral("1"));
+    x.key(QStringLiteral("Down"));
+    x.type(QStringLiteral("2"));
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
+    x.key(QStringLiteral("ctrl+u"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return receivedText().size() > 20; }, 15000))
+        << "received: " << receivedText().toStdString();
+    EXPECT_TRUE(receivedText().startsWith(QLatin1Char(' ')));
+    EXPECT_FALSE(receivedText().contains(QLatin1String("***")));
+
+    clickTab(main, 4);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form-class3"))));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+}  // namespace
