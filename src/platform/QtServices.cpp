@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "ProcessScriptRunner.h"
+#include "QtHttp.h"
 
 namespace platform {
 namespace {
@@ -153,6 +154,7 @@ Services makeQtServices()
     s.desktop = std::make_unique<QtDesktop>();
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
+    s.http = std::make_unique<QtHttp>();
     return s;
 }
 

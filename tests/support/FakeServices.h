@@ -158,6 +158,23 @@ public:
     QString todayLong() const override { return today; }
 };
 
+// Answers GETs from a table of replies by address (empty when none); keeps
+// every request as "<url> <timeoutMs>".
+class Http final : public platform::Http {
+public:
+    std::map<QString, QByteArray> replies;
+    QStringList requests;
+    std::function<void(const QString&)> onGet;  // runs during the request
+    QByteArray get(const QString& url, int timeoutMs) override
+    {
+        requests << url + " " + QString::number(timeoutMs);
+        if (onGet)
+            onGet(url);
+        auto it = replies.find(url);
+        return it == replies.end() ? QByteArray() : it->second;
+    }
+};
+
 // The whole bundle with typed access to each fake. Hand services() to App;
 // the typed pointers stay valid as long as the App lives.
 struct Bundle {
@@ -172,6 +189,7 @@ struct Bundle {
     Desktop* desktop;
     InputState* input;
     Clock* clock;
+    Http* http;
 
     platform::Services services;
 
@@ -188,6 +206,7 @@ struct Bundle {
         services.desktop.reset(desktop = new Desktop);
         services.input.reset(input = new InputState);
         services.clock.reset(clock = new Clock);
+        services.http.reset(http = new Http);
     }
     // Moves the services out (for App's constructor); the typed pointers stay.
     platform::Services take() { return std::move(services); }
