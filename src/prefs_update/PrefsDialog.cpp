@@ -312,12 +312,6 @@ void PrefsDialog::CancelButton_Action()
     close();
 }
 
-void PrefsDialog::reject()
-{
-    // Escape and the title bar's close button end the instance like "Abbrechen".
-    CancelButton_Action();
-}
-
 bool PrefsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Canvas1 && event->type() == QEvent::MouseButtonPress)

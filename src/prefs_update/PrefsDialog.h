@@ -87,9 +87,6 @@ public:
     void SetSentenceDB(const QString& path) override;
     SaveOutcome SaveSettings() override;
 
-public slots:
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
