@@ -121,6 +121,9 @@ public:
     int GetStdCategories();
     QString GetSentences2CategoryStd(const QString& category);
     QString GetAppendices2StdSentences(const QString& category, qint64 sentenceNumber);
+    // The same, each standard sentence with its own Satznr and each appendix one entry.
+    std::vector<SentenceDatabase::StdSentence> GetStdSentences(const QString& category);
+    QStringList GetStdAppendices(const QString& category, qint64 satznr);
     // Sentences and their write-back; the write-back answers whether it wrote
     // and reports a failure to the user.
     QString GetSentences2Category(const QString& superCategory, const QString& category,
@@ -174,6 +177,9 @@ public:
     QString getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
                                bool useDu);
     QString getSentences2NumList(const QString& numberList, const QString& classLevel);
+    // The same list formed for a pupil sentence by sentence (what is transferred).
+    QString getFormedSentences2NumList(const QString& numberList, const QString& classLevel, bool male,
+                                       const QString& firstName);
     // Target capture when the user switched to another program, and the link lock.
     void Event_Deactivate();
     void setTargetProcessName();

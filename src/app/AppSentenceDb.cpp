@@ -232,6 +232,16 @@ QString App::GetAppendices2StdSentences(const QString& category, qint64 sentence
     return sentenceDb().getAppendices2StdSentences(category, sentenceNumber);
 }
 
+std::vector<SentenceDatabase::StdSentence> App::GetStdSentences(const QString& category)
+{
+    return sentenceDb().getStdSentences(category);
+}
+
+QStringList App::GetStdAppendices(const QString& category, qint64 satznr)
+{
+    return sentenceDb().getStdAppendices(category, satznr);
+}
+
 // ---------------------------------------------------------------------------
 // Sentences
 

@@ -67,6 +67,14 @@ QString App::getSentences2NumList(const QString& numberList, const QString& clas
     return transfer::sentencesForNumberList(recordLookup(), numberList, classLevel, useDu);
 }
 
+QString App::getFormedSentences2NumList(const QString& numberList, const QString& classLevel, bool male,
+                                        const QString& firstName)
+{
+    const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
+    return transfer::formedSentencesForNumberList(recordLookup(), numberList, classLevel, useDu, male,
+                                                  firstName);
+}
+
 // ---- Target displays ------------------------------------------------------------
 
 void App::registerTargetDisplay(TargetDisplay* display)

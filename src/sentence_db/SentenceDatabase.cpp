@@ -376,6 +376,32 @@ QString SentenceDatabase::getAppendices2StdSentences(const QString& category, qi
         {category, sentenceNumber});
 }
 
+std::vector<SentenceDatabase::StdSentence> SentenceDatabase::getStdSentences(const QString& category)
+{
+    std::vector<StdSentence> sentences;
+    const std::optional<SqlResultSet> rows = select(
+        QStringLiteral("select Satznr, Sentence from Standardsaetze where Kategorie = ? and Appendixnr = 0"),
+        {category});
+    if (!rows)
+        return sentences;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        sentences.push_back({text::intVal(rows->valueAt(row, 0)), rows->valueAt(row, 1)});
+    return sentences;
+}
+
+QStringList SentenceDatabase::getStdAppendices(const QString& category, qint64 satznr)
+{
+    QStringList appendices;
+    const std::optional<SqlResultSet> rows = select(
+        QStringLiteral("select Sentence from Standardsaetze where Kategorie = ? and Satznr = ? and Appendixnr > 0"),
+        {category, satznr});
+    if (!rows)
+        return appendices;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        appendices << rows->valueAt(row, 0);
+    return appendices;
+}
+
 // ---------------------------------------------------------------------------
 // Sentences
 
@@ -481,7 +507,14 @@ QString SentenceDatabase::getRandSentence2Category(const QString& superCategory,
         getSentences2Category(superCategory, category, subCategory, grade, classLevel, useDu, false);
     if (sentences.isEmpty())
         return QString();
-    const QStringList lines = sentences.split(text::kLineEnd);
+    // Only sentences with text are picked: an emptied line keeps the numbers
+    // of the lines after it but is no sentence.
+    QStringList lines;
+    for (const QString& line : sentences.split(text::kLineEnd))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    if (lines.isEmpty())
+        return QString();
     const int n = int(lines.size());
     int k = int(std::floor(random.uniform() * n));
     k = std::clamp(k, 0, n - 1);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <vector>
 // The connection to the encrypted sentence database and every query and
 // update the program makes on its tables Saetze, Standardsaetze and
 // Kopfnotensaetze. Results are line lists: items joined by "\n", no line end
@@ -92,6 +94,16 @@ public:
     QString getStdCategories();
     QString getSentences2CategoryStd(const QString& category);
     QString getAppendices2StdSentences(const QString& category, qint64 sentenceNumber);
+    // The standard sentences of a category, each with its own Satznr (the key
+    // of its appendices), in the database's order; a sentence holding a line
+    // break stays one entry.
+    struct StdSentence {
+        qint64 satznr = 0;
+        QString sentence;
+    };
+    std::vector<StdSentence> getStdSentences(const QString& category);
+    // The appendices of one standard sentence, one entry each.
+    QStringList getStdAppendices(const QString& category, qint64 satznr);
 
     // ---- Sentences (table Saetze) ---------------------------------------------
     // The sentences of the first record matching the keys; numbered gives

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "SentenceForming.h"
 #include "TextFunctions.h"
 
 namespace transfer {
@@ -30,11 +31,13 @@ QString unknownNumberNotice(const QString& item, bool useDu)
     return notice;
 }
 
-QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
-                               const QString& classLevel, bool useDu)
+std::vector<NumberListEntry> numberListEntries(const RecordLookup& lookup, const QString& list,
+                                               const QString& classLevel, bool useDu)
 {
-    QString result;
-    const QStringList fields = list.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    std::vector<NumberListEntry> entries;
+    QString separated = list;
+    separated.replace(QLatin1Char('\r'), QLatin1Char(',')).replace(QLatin1Char('\n'), QLatin1Char(','));
+    const QStringList fields = separated.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString& field : fields) {
         const QString item = field.trimmed();
         const QStringList parts = item.split(QLatin1Char('-'), Qt::KeepEmptyParts);
@@ -42,11 +45,30 @@ QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
             continue;
         const qint64 recordNumber = text::intVal(parts.at(0).trimmed());
         const qint64 lineNumber = text::intVal(parts.at(1).trimmed());
-        QString entry = sentenceForNumber(lookup, recordNumber, lineNumber, classLevel, useDu);
-        if (entry.isEmpty())
-            entry = unknownNumberNotice(item, useDu);
-        result += QLatin1Char(' ') + entry;
+        NumberListEntry entry{sentenceForNumber(lookup, recordNumber, lineNumber, classLevel, useDu)};
+        if (entry.text.isEmpty())
+            entry = {unknownNumberNotice(item, useDu), true};
+        entries.push_back(entry);
     }
+    return entries;
+}
+
+QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+                               const QString& classLevel, bool useDu)
+{
+    QString result;
+    for (const NumberListEntry& entry : numberListEntries(lookup, list, classLevel, useDu))
+        result += QLatin1Char(' ') + entry.text;
+    return result;
+}
+
+QString formedSentencesForNumberList(const RecordLookup& lookup, const QString& list,
+                                     const QString& classLevel, bool useDu, bool male,
+                                     const QString& firstName)
+{
+    QString result;
+    for (const NumberListEntry& entry : numberListEntries(lookup, list, classLevel, useDu))
+        result += QLatin1Char(' ') + (entry.isNotice ? entry.text : formSentence(entry.text, male, firstName));
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace transfer {
 
@@ -21,9 +22,28 @@ QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint6
 // The notice put in place of a number that names no sentence.
 QString unknownNumberNotice(const QString& item, bool useDu);
 
-// Every sentence number of `list`, in order, as a blank followed by its
-// template or its notice; items that are not sentence numbers are skipped.
+// One entry of a resolved list: a sentence template, or the notice for a
+// number that names no sentence.
+struct NumberListEntry {
+    QString text;
+    bool isNotice = false;
+};
+
+// Every sentence number of `list`, in order. Items are separated by commas
+// and by line ends (a list typed over several lines); white space around an
+// item does not count, and items that are not sentence numbers are skipped.
+std::vector<NumberListEntry> numberListEntries(const RecordLookup& lookup, const QString& list,
+                                               const QString& classLevel, bool useDu);
+
+// The entries as one text: a blank before each template or notice.
 QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
                                const QString& classLevel, bool useDu);
+
+// The same text formed for a pupil, one template at a time, so that a template
+// with an unclosed choice part cannot swallow the sentences after it. Notices
+// are the program's own words and stay as they are.
+QString formedSentencesForNumberList(const RecordLookup& lookup, const QString& list,
+                                     const QString& classLevel, bool useDu, bool male,
+                                     const QString& firstName);
 
 }  // namespace transfer

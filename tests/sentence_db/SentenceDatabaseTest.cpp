@@ -254,6 +254,26 @@ TEST(SentenceDatabaseStandard, CategoriesSentencesAndAppendices)
     EXPECT_EQ(db.getSentences2CategoryStd("Unbekannt"), QString());
 }
 
+TEST(SentenceDatabaseStandard, EachSentenceKeepsItsSatznr)
+{
+    TempDir tmp;
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    // A gap in Satznr and a line break inside a sentence shift nothing.
+    fx.standard("V", 1, 1, 0, "Erste\nZeile")
+        .standard("V", 1, 3, 0, "Dritte")
+        .standard("V", 1, 3, 1, "Anhang\nmit Umbruch")
+        .standard("V", 1, 3, 2, "");
+    const std::vector<SentenceDatabase::StdSentence> got = fx.db().getStdSentences("V");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].satznr, 1);
+    EXPECT_EQ(got[0].sentence, QStringLiteral("Erste\nZeile"));
+    EXPECT_EQ(got[1].satznr, 3);
+    EXPECT_EQ(got[1].sentence, QStringLiteral("Dritte"));
+    EXPECT_EQ(fx.db().getStdAppendices("V", 3), QStringList({"Anhang\nmit Umbruch", ""}));
+    EXPECT_TRUE(fx.db().getStdAppendices("V", 2).isEmpty());
+    EXPECT_TRUE(fx.db().getStdSentences("Fehlt").empty());
+}
+
 TEST(SentenceDatabaseSentences, PlainAndNumberedForms)
 {
     TempDir tmp;
@@ -333,6 +353,18 @@ TEST(SentenceDatabaseSentences, RandomPickUsesTheRandomService)
     EXPECT_EQ(picked, QStringList({"eins", "zwei", "zwei", "drei"}));
     EXPECT_EQ(fx.db().getRandSentence2Category("O", "K", "Eins", "1", 2, false, random), QStringLiteral("nur"));
     EXPECT_EQ(fx.db().getRandSentence2Category("O", "K", "Fehlt", "1", 2, false, random), QString());
+}
+
+TEST(SentenceDatabaseSentences, RandomPickSkipsEmptyLines)
+{
+    TempDir tmp;
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.saetze("O", "K", "S", 1, 1, 4, 1, {"", "eins", " ", "zwei", ""}).saetze("O", "K", "Leer", 1, 1, 4, 2, {"", ""});
+    fakes::Random random;
+    random.values = {0.0, 0.999999};
+    EXPECT_EQ(fx.db().getRandSentence2Category("O", "K", "S", "1", 2, false, random), QStringLiteral("eins"));
+    EXPECT_EQ(fx.db().getRandSentence2Category("O", "K", "S", "1", 2, false, random), QStringLiteral("zwei"));
+    EXPECT_EQ(fx.db().getRandSentence2Category("O", "K", "Leer", "1", 2, false, random), QString());
 }
 
 TEST(SentenceDatabaseSentences, WriteBackOnlyToExactlyOneRecord)

@@ -87,4 +87,22 @@ TEST_F(NumberLists, DuNoticeCarriesTheHintAndNeverFallsBack)
                   + " Sie haben bei den Voreinstellungen die Du-Form eingestellt!*** ");
 }
 
+TEST_F(NumberLists, LineEndsSeparateItemsLikeCommas)
+{
+    for (const char* written : {"12-3\n4-1", "12-3\r\n4-1", "12-3\r4-1", "12-3,\n4-1", " 12-3 \n\n 4-1 \n"})
+        EXPECT_EQ(list(written), " S12c #er/sie# S4") << written;
+}
+
+TEST_F(NumberLists, FormedOneSentenceAtATime)
+{
+    // Record 9 has an unclosed choice part in its first line: forming the
+    // joined text at once would take everything after it for that part.
+    const transfer::RecordLookup withBroken = [this](qint64 nr, const QString& level, bool du) {
+        return nr == 9 ? QStringLiteral("_ liest #gern") : lookup(nr, level, du);
+    };
+    const QString formed =
+        transfer::formedSentencesForNumberList(withBroken, "9-1, 12-3, 999-1", "3", false, false, "Eva");
+    EXPECT_EQ(formed, " Eva liest  S12c sie  ***999-1: " + kNotice + "*** ");
+}
+
 }  // namespace

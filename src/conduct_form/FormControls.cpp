@@ -1,0 +1,73 @@
+#include "FormControls.h"
+
+#include <QPainter>
+#include <QVariant>
+
+namespace knform {
+
+namespace {
+const char* const kIndexProperty = "Index";
+}
+
+qint64 controlIndex(const QObject* control)
+{
+    const QVariant index = control->property(kIndexProperty);
+    return index.isValid() ? index.toLongLong() : kNoIndex;
+}
+
+void setControlIndex(QObject* control, qint64 index) { control->setProperty(kIndexProperty, index); }
+
+QString controlKey(const QString& name, qint64 index)
+{
+    return index == kNoIndex ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
+}
+
+bool ControlRegistry::add(const QString& name, QWidget* control)
+{
+    const qint64 index = controlIndex(control);
+    const bool isArray = index != kNoIndex;
+    auto kind = m_isArray.find(name);
+    if (kind != m_isArray.end() && kind->second != isArray)
+        return false;
+    if (!m_controls.try_emplace({name, index}, control).second)
+        return false;
+    m_isArray.emplace(name, isArray);
+    m_order.emplace_back(control);
+    return true;
+}
+
+QWidget* ControlRegistry::find(const QString& name, qint64 index) const
+{
+    auto it = m_controls.find({name, index});
+    return it == m_controls.end() ? nullptr : it->second.data();
+}
+
+}  // namespace knform
+
+KNFormText::KNFormText(QWidget* parent) : QLabel(parent) {}
+
+void KNFormText::Event_Open()
+{
+    QFont sized = font();
+    sized.setPixelSize(9);
+    setFont(sized);
+}
+
+KNRatingBarCanvas::KNRatingBarCanvas(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void KNRatingBarCanvas::setValue(double newValue)
+{
+    value = newValue;
+    update();
+}
+
+void KNRatingBarCanvas::setMax(qint64 newMax) { m_max = newMax; }
+
+void KNRatingBarCanvas::paintEvent(QPaintEvent*)
+{
+    // The bar is drawn from the shared bar geometry of the conduct grades.
+}

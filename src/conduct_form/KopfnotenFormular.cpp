@@ -1,0 +1,210 @@
+#include "KopfnotenFormular.h"
+
+#include <QPalette>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "Pictures.h"
+
+namespace knform {
+
+namespace {
+
+using ElementFactory = std::function<QWidget*(qint64)>;
+
+// The array classes by the array's name.
+const std::map<QString, ElementFactory>& elementFactories()
+{
+    static const std::map<QString, ElementFactory> factories = {
+#define QM_KN_FACTORY(name, base) {QStringLiteral(#name), [](qint64 index) -> QWidget* { return new arrays::name(index); }},
+        QM_KN_CONTROL_ARRAYS(QM_KN_FACTORY)
+#undef QM_KN_FACTORY
+    };
+    return factories;
+}
+
+}  // namespace
+
+const std::vector<QString>& singleControlNames()
+{
+    static const std::vector<QString> names = {
+#define QM_KN_NAME(name, cls) QStringLiteral(#name),
+        QM_KN_SINGLE_CONTROLS(QM_KN_NAME)
+    };
+    return names;
+}
+
+const std::vector<QString>& controlArrayNames()
+{
+    static const std::vector<QString> names = {QM_KN_CONTROL_ARRAYS(QM_KN_NAME)
+#undef QM_KN_NAME
+    };
+    return names;
+}
+
+void adoptAsElementZero(QWidget* control, const QString& arrayName, QWidget* window)
+{
+    auto* form = qobject_cast<KopfnotenFormular*>(window);
+    if (!form)
+        throw FormError(QStringLiteral("NilObjectException: %1 lies in no form window").arg(arrayName));
+    // Element 0's design as the form layout gives it.
+    const FormLayout& layout = standardFormLayout();
+    auto sheet = std::find_if(layout.begin(), layout.end(), [&](const ControlSheet& s) {
+        return s.name == arrayName && s.index == 0;
+    });
+    if (sheet == layout.end())
+        throw FormError(QStringLiteral("The form has no element 0 of %1").arg(arrayName));
+    form->applySheet(control, *sheet);
+    setControlIndex(control, 0);
+    form->registerControl(arrayName, control);
+}
+
+}  // namespace knform
+
+using namespace knform;
+
+KopfnotenFormular::KopfnotenFormular(const FormLayout& layout) : m_layout(layout)
+{
+    Layout();
+    CreateControls();
+    raiseOpen();
+}
+
+KopfnotenFormular::~KopfnotenFormular() = default;
+
+void KopfnotenFormular::Layout()
+{
+    setObjectName(QStringLiteral("PrintKopfnotenformularWindow"));
+    setWindowTitle(QStringLiteral("Kopfnoten"));
+    // A document window with a close and a minimize button that cannot be
+    // resized; it is never shown.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setFixedSize(kWindowWidth, kWindowHeight);
+    // White paper with black text, in the dark appearance too.
+    QPalette paper = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Window, Qt::white);
+        paper.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    setPalette(paper);
+    setAutoFillBackground(true);
+}
+
+void KopfnotenFormular::CreateControls()
+{
+    for (const ControlSheet& sheet : m_layout)
+        makeControl(sheet);
+}
+
+void KopfnotenFormular::makeControl(const ControlSheet& sheet)
+{
+    // Each control belongs to the window from the moment it exists, so a
+    // failure further on leaves nothing unowned.
+    auto adopt = [this](QWidget* made) {
+        made->setParent(this);
+        return made;
+    };
+    switch (sheet.kind) {
+    case ControlKind::Label:
+        registerControl(sheet.name, adopt(new QLabel));
+        applySheet(control<QLabel>(sheet.name), sheet);
+        return;
+    case ControlKind::Frame: {
+        registerControl(sheet.name, adopt(new ui::PictureCanvas));
+        // The backdrop is in place before the sheet; no picture, no backdrop.
+        const QPixmap& grid = Pictures::RasterKopfnotenformular1();
+        if (!grid.isNull())
+            control<ui::PictureCanvas>(sheet.name)->setBackdrop(grid.toImage());
+        applySheet(control<ui::PictureCanvas>(sheet.name), sheet);
+        return;
+    }
+    case ControlKind::FormTextElement:
+    case ControlKind::LabelElement:
+    case ControlKind::BarElement:
+        break;
+    }
+    const auto& factories = elementFactories();
+    auto factory = factories.find(sheet.name);
+    if (factory == factories.end())
+        throw FormError(QStringLiteral("No control array %1").arg(sheet.name));
+    registerControl(sheet.name, adopt(factory->second(sheet.index)));
+    QWidget* element = nullptr;
+    switch (sheet.kind) {
+    case ControlKind::FormTextElement:
+        element = control<KNFormText>(sheet.name, sheet.index);
+        break;
+    case ControlKind::BarElement:
+        element = control<KNRatingBarCanvas>(sheet.name, sheet.index);
+        break;
+    default:
+        element = control<QLabel>(sheet.name, sheet.index);
+        break;
+    }
+    applySheet(element, sheet);
+}
+
+void KopfnotenFormular::registerControl(const QString& name, QWidget* control)
+{
+    if (!m_registry.add(name, control))
+        throw FormError(QStringLiteral("The form already holds %1").arg(controlKey(name, controlIndex(control))));
+    control->setObjectName(name);
+}
+
+void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
+{
+    if (!control)
+        throw FormError(QStringLiteral("NilObjectException: %1").arg(controlKey(sheet.name, sheet.index)));
+    QWidget* parent = this;
+    if (!sheet.parent.isEmpty()) {
+        parent = m_registry.find(sheet.parent);
+        if (!parent)
+            throw FormError(QStringLiteral("%1 names the missing parent %2")
+                                .arg(controlKey(sheet.name, sheet.index), sheet.parent));
+    }
+    control->setParent(parent);
+    control->setObjectName(sheet.name);
+    setControlIndex(control, sheet.index);
+    // The layout gives window coordinates; a child of a frame is placed
+    // relative to its frame.
+    control->setGeometry(sheet.rect.translated(-parent->mapTo(this, QPoint(0, 0))));
+    control->setFocusPolicy(Qt::NoFocus);
+
+    switch (sheet.kind) {
+    case ControlKind::Frame:
+        // The frames stay enabled: a disabled frame would grey its children.
+        return;
+    case ControlKind::BarElement: {
+        auto* bar = static_cast<KNRatingBarCanvas*>(control);
+        bar->value = 0;
+        bar->pFontSize = 8;
+        return;
+    }
+    case ControlKind::Label:
+    case ControlKind::FormTextElement:
+    case ControlKind::LabelElement: {
+        auto* label = static_cast<QLabel*>(control);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(sheet.text);
+        label->setFont(ui::systemFont(sheet.fontSize, sheet.bold));
+        label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
+                            Qt::AlignVCenter);
+        label->setWordWrap(false);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        return;
+    }
+    }
+}
+
+void KopfnotenFormular::raiseOpen()
+{
+    for (const QPointer<QWidget>& made : m_registry.controls())
+        if (auto* text = qobject_cast<KNFormText*>(made.data()))
+            text->Event_Open();
+}
+
+void KopfnotenFormular::throwWrongClass(const QString& name, qint64 index, const char* expected)
+{
+    throw FormError(QStringLiteral("%1 is no %2").arg(controlKey(name, index), QString::fromLatin1(expected)));
+}
