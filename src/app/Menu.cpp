@@ -15,6 +15,12 @@
 namespace {
 
 Menu* g_menu = nullptr;
+
+// The controls of the widget library reach the menu bar through this.
+[[maybe_unused]] const bool g_providerInstalled = [] {
+    ui::MenuCommands::setProvider([]() -> ui::MenuCommands* { return &Menu::instance(); });
+    return true;
+}();
 QList<QPointer<QWidget>> g_activationHistory;  // most recently active first
 
 using K = Menu::Kind;

@@ -20,11 +20,13 @@
 #include <functional>
 #include <vector>
 
+#include "MenuCommands.h"
+
 class QAction;
 class QMenuBar;
 class QWidget;
 
-class Menu : public QObject {
+class Menu : public QObject, public ui::MenuCommands {
     Q_OBJECT
 public:
     // One row of the menu table.
@@ -53,7 +55,7 @@ public:
     static QString qtShortcut(const QString& shortcut);
 
     // The item of that name (never a menu); nullptr when there is none.
-    QAction* item(const QString& name) const;
+    QAction* item(const QString& name) const override;
     // Every item in table order (menus not included).
     QList<QAction*> items() const { return m_items; }
 
@@ -64,9 +66,9 @@ public:
     // window's top-level widget answers while it is in front, another widget
     // while it has the focus, any other object (the application) always.
     // A binding lives as long as its owner.
-    void bind(QObject* owner, const QString& name, Handler handler);
+    void bind(QObject* owner, const QString& name, Handler handler) override;
     // The EnableMenuItems event of `owner`, with the same reach as bind().
-    void addEnabler(QObject* owner, Enabler enabler);
+    void addEnabler(QObject* owner, Enabler enabler) override;
 
     // Offers the command to the handlers in order; true when one handled it.
     bool dispatch(const QString& name);

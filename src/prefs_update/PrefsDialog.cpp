@@ -1,7 +1,6 @@
 #include "PrefsDialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 
 #include "App.h"
 #include "Pictures.h"
+#include "PopupMenu.h"
 #include "TargetDisplay.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
@@ -62,9 +62,9 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, const Q
     return label;
 }
 
-QComboBox* makePopup(QWidget* parent, const char* name, const QRect& geometry)
+ui::PopupMenu* makePopup(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* popup = place(new QComboBox(parent), name, geometry);
+    auto* popup = place(new ui::PopupMenu(parent), name, geometry);
     popup->setFont(ui::systemFont());
     return popup;
 }
@@ -141,8 +141,8 @@ PrefsDialog::PrefsDialog()
     GroupBox2 = makeGroupBox(this, "GroupBox2", QStringLiteral("Darstellung:"), QRect(13, 97, 440, 64));
     FontPopupMenu = makePopup(GroupBox2, "FontPopupMenu", QRect(163, 125, 190, 22));
     FSizePopupMenu = makePopup(GroupBox2, "FSizePopupMenu", QRect(363, 125, 65, 22));
-    FSizePopupMenu->addItems(fontSizeRows());
-    FSizePopupMenu->setCurrentIndex(fontSizeRows().indexOf("10"));
+    FSizePopupMenu->addRows(fontSizeRows());
+    FSizePopupMenu->setSelectedRow(fontSizeRows().indexOf("10"));
     StaticText3 = makeText(GroupBox2, "StaticText3", QStringLiteral("Schrift für Satzliste:"),
                            QRect(25, 126, 134, 22));
 
@@ -182,7 +182,7 @@ PrefsDialog::PrefsDialog()
     connect(UseDuCheckBox, &QCheckBox::toggled, this, &PrefsDialog::UseDuCheckBox_Action);
     connect(SelectDBButton, &QPushButton::clicked, this, &PrefsDialog::SelectDBButton_Action);
     // A size the teacher picks is saved, also when it is the row shown.
-    connect(FSizePopupMenu, &QComboBox::activated, this, [this] { m_keepStoredSize = false; });
+    connect(FSizePopupMenu, &ui::PopupMenu::activated, this, [this] { m_keepStoredSize = false; });
 
     show();
 }
@@ -211,15 +211,15 @@ void PrefsDialog::Event_Open()
 
 void PrefsDialog::InitFontPopUp(const QString& fontName)
 {
-    FontPopupMenu->clear();
+    FontPopupMenu->removeAllRows();
     int match = -1;
     for (const QString& family : QFontDatabase::families()) {
         if (match < 0 && family.compare(fontName, Qt::CaseInsensitive) == 0)
-            match = FontPopupMenu->count();
-        FontPopupMenu->addItem(family);
+            match = FontPopupMenu->rowCount();
+        FontPopupMenu->addRow(family);
     }
-    FontPopupMenu->addItem(systemFontRow());
-    FontPopupMenu->setCurrentIndex(match >= 0 ? match : FontPopupMenu->count() - 1);
+    FontPopupMenu->addRow(systemFontRow());
+    FontPopupMenu->setSelectedRow(match >= 0 ? match : FontPopupMenu->rowCount() - 1);
 }
 
 void PrefsDialog::InitFSizePopUp(int fontSize)
@@ -232,7 +232,7 @@ void PrefsDialog::InitFSizePopUp(int fontSize)
     }
     m_storedSize = fontSize;
     m_keepStoredSize = match < 0;
-    FSizePopupMenu->setCurrentIndex(match >= 0 ? match : 0);
+    FSizePopupMenu->setSelectedRow(match >= 0 ? match : 0);
 }
 
 void PrefsDialog::SetTargetProcNameField(const QString& name)
@@ -379,8 +379,8 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         prefs.SetConnectionType(kConnectCustom);
     else if (GenericTransferRadioButton->isChecked())
         prefs.SetConnectionType(kConnectGeneric);
-    prefs.SetListFontName(FontPopupMenu->currentText());
-    prefs.SetListFontSize(m_keepStoredSize ? m_storedSize : text::intValInt(FSizePopupMenu->currentText()));
+    prefs.SetListFontName(FontPopupMenu->text());
+    prefs.SetListFontSize(m_keepStoredSize ? m_storedSize : text::intValInt(FSizePopupMenu->text()));
     prefs.SetTargetProcessCreator(pProcCreator);
     prefs.SetTargetProcessname(pProcName);
     prefs.SetSentencesDBName(pSentencesDBName);

@@ -10,13 +10,13 @@
 #include "AppWindows.h"
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 namespace ui {
 class PictureCanvas;
+class PopupMenu;
 }
 
 class PrefsDialog : public QDialog, public appwindows::PreferencesWindow {
@@ -54,8 +54,8 @@ public:
     QPushButton* SaveButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QGroupBox* GroupBox2 = nullptr;
-    QComboBox* FontPopupMenu = nullptr;
-    QComboBox* FSizePopupMenu = nullptr;
+    ui::PopupMenu* FontPopupMenu = nullptr;
+    ui::PopupMenu* FSizePopupMenu = nullptr;
     QLabel* StaticText3 = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QCheckBox* UseDuCheckBox = nullptr;

@@ -15,6 +15,7 @@
 
 #include "PrefsDialog.h"
 #include "PrefsFixture.h"
+#include "PopupMenu.h"
 #include "UiKit.h"
 
 namespace {

@@ -54,6 +54,8 @@ public:
     // Registers `control` at its present geometry against the parent's size
     // given when the layout was declared.
     void lock(QWidget* control, int edges);
+    // Moves a registered control; its anchors keep the new distances.
+    void place(QWidget* control, const QRect& rect);
     void apply();
 
 protected:

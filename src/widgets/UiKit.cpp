@@ -86,6 +86,17 @@ void Anchors::lock(QWidget* control, int edges)
     m_entries.push_back({control, edges, control->geometry(), m_parent->size()});
 }
 
+void Anchors::place(QWidget* control, const QRect& rect)
+{
+    control->setGeometry(rect);
+    for (Entry& e : m_entries) {
+        if (e.control == control) {
+            e.rect = rect;
+            e.parentSize = m_parent->size();
+        }
+    }
+}
+
 void Anchors::apply()
 {
     const QSize now = m_parent->size();

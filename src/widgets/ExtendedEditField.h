@@ -1,10 +1,10 @@
 #pragma once
-// The single-line text field of the name and number fields: a QLineEdit that
-// answers the menu command "Alles auswählen" while it has the focus.
+// The single-line text field of the name and number fields: a ui::TextField
+// that answers the menu command "Alles auswählen" while it has the focus.
 
-#include <QLineEdit>
+#include "TextField.h"
 
-class ExtendedEditField : public QLineEdit {
+class ExtendedEditField : public ui::TextField {
     Q_OBJECT
 public:
     // Binds its handler and its menu update to the item EditSelectAll.

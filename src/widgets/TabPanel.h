@@ -1,0 +1,68 @@
+#pragma once
+// A row of tabs over one page area, as the windows laid out in code use it:
+// the tabs are numbered from 0, and each control belongs to one tab and is
+// shown only while that tab is selected. Controls are children of the panel
+// but are placed in the coordinates of the panel's parent (the window's
+// content area), in which the windows declare them; they keep their
+// distances to the panel's edges as their anchors say (ui::Anchors).
+//
+// Events:
+//   currentChanged(int tab)  the selected tab changed (by the user or by
+//                            setCurrentIndex with another tab).
+//   resized()                the panel changed size and its controls have
+//                            followed their anchors.
+
+#include <QWidget>
+#include <vector>
+
+class QTabBar;
+
+namespace ui {
+
+class Anchors;
+
+class TabPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabPanel(QWidget* parent = nullptr);
+
+    int addTab(const QString& caption);
+    int count() const;
+    int currentIndex() const;
+    void setCurrentIndex(int tab);
+    QTabBar* tabBar() const { return m_tabBar; }
+
+    // Puts `control` on `tab` at `rect` (content-area coordinates) with the
+    // anchors `edges` (ui::Anchors::Edge). An invisible control stays hidden
+    // on every tab. Call it once the panel has its declared geometry.
+    void addControl(QWidget* control, int tab, const QRect& rect, int edges, bool visible = true);
+    // The tab of a control, -1 when it is none of the panel's.
+    int tabOf(const QWidget* control) const;
+    // Moves a control (content-area coordinates); its anchors keep the new
+    // distances from now on.
+    void place(QWidget* control, const QRect& rect);
+    // A control's place in content-area coordinates.
+    QRect contentRect(const QWidget* control) const;
+    Anchors* anchors() const { return m_anchors; }
+
+signals:
+    void currentChanged(int tab);
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showTab(int tab);
+    struct Entry {
+        QWidget* control;
+        int tab;
+        bool visible;
+    };
+    QTabBar* m_tabBar;
+    Anchors* m_anchors;
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace ui

@@ -1,0 +1,112 @@
+#include "TextField.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace ui {
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
+
+int TextField::room() const
+{
+    if (m_maxTyped <= 0)
+        return INT_MAX;
+    const int kept = int(text().length() - selectedText().length());
+    return qMax(0, m_maxTyped - kept);
+}
+
+void TextField::insertLimited(const QString& text)
+{
+    QString line = text;
+    line.replace('\r', ' ').replace('\n', ' ');
+    const int allowed = room();
+    if (line.length() > allowed)
+        line.truncate(allowed);
+    if (!line.isEmpty() || hasSelectedText())
+        insert(line);
+}
+
+void TextField::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keyHook && m_keyHook(event))
+        return;
+    if (m_maxTyped > 0 && !isReadOnly()) {
+        if (event->matches(QKeySequence::Paste)) {
+            insertLimited(QGuiApplication::clipboard()->text());
+            return;
+        }
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
+                               && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if (printable && typed.length() > room()) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusLost();
+}
+
+void TextField::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_maxTyped <= 0) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    // The menu's paste obeys the limit as typing does.
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this,
+                    [this] { insertLimited(QGuiApplication::clipboard()->text()); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TextField::dropEvent(QDropEvent* event)
+{
+    if (m_maxTyped > 0 && event->mimeData()->hasText()) {
+        event->acceptProposedAction();
+        insertLimited(event->mimeData()->text());
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
+
+TextArea::TextArea(QWidget* parent) : QTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setAcceptRichText(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TextArea::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keyHook && m_keyHook(event))
+        return;
+    QTextEdit::keyPressEvent(event);
+}
+
+void TextArea::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    emit focusLost();
+}
+
+}  // namespace ui
