@@ -13,3 +13,14 @@ function(qm_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 120)
 endfunction()
+
+# qm_add_walk_test(<name> SOURCES <files...> [LIBS <libraries...>])
+# A walk of the real program: the built `quillmark` under the test's own Xvfb
+# and openbox, driven with xdotool (tests/support/X11Session.h). The test
+# program itself runs offscreen; each GoogleTest case skips itself when a
+# desktop tool is missing.
+function(qm_add_walk_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  add_dependencies(${name} quillmark demo_databases)
+endfunction()

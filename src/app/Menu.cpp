@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "MenuShortcutGuard.h"
+
 namespace {
 
 Menu* g_menu = nullptr;
@@ -178,6 +180,8 @@ QAction* Menu::item(const QString& name) const
 
 QMenuBar* Menu::makeMenuBar(QWidget* window)
 {
+    // The items' shortcuts come before the key bindings of every text control.
+    ui::MenuShortcutGuard::install();
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("MenuBar"));
     bar->setNativeMenuBar(true);

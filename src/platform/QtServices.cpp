@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QDrag>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -123,6 +125,16 @@ public:
     }
 };
 
+class QtDrags final : public Drags {
+public:
+    void drag(QWidget* source, QMimeData* data) override
+    {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+};
+
 }  // namespace
 
 QString findResourcesFolder(const QString& programFolder)
@@ -155,6 +167,7 @@ Services makeQtServices()
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
     s.http = std::make_unique<QtHttp>();
+    s.drags = std::make_unique<QtDrags>();
     return s;
 }
 

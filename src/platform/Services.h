@@ -7,11 +7,15 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 class QDialog;
+class QMimeData;
 class QWidget;
 
 namespace platform {
@@ -118,11 +122,28 @@ public:
     virtual bool mouseButtonDown() const = 0;
 };
 
-// Today's date as long German text ("Sonntag, 13. Dezember 2026").
+// Today's date, and waits that let the event loop run meanwhile.
 class Clock {
 public:
     virtual ~Clock() = default;
+    // Today's date as long German text ("Sonntag, 13. Dezember 2026").
     virtual QString todayLong() const = 0;
+    // Runs `call` once, `ms` milliseconds from now, from the event loop;
+    // never when `context` has been destroyed meanwhile. Tests run the calls
+    // by advancing a fake clock.
+    virtual void callAfter(int ms, QObject* context, std::function<void()> call)
+    {
+        QTimer::singleShot(ms, context, std::move(call));
+    }
+};
+
+// Drag and drop out of our windows.
+class Drags {
+public:
+    virtual ~Drags() = default;
+    // Drags `data` (taken over) from `source` as a copy; returns when the
+    // drop has happened or the drag was cancelled.
+    virtual void drag(QWidget* source, QMimeData* data) = 0;
 };
 
 // The bundle App holds. Each pointer is owned by the bundle.
@@ -139,6 +160,7 @@ struct Services {
     std::unique_ptr<InputState> input;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Http> http;
+    std::unique_ptr<Drags> drags;
 };
 
 }  // namespace platform

@@ -141,6 +141,13 @@ QStringList splitLines(const QString& text)
     return text.split(kLineEnd);
 }
 
+QString str(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 7);
+}
+
 QString nthField(const QString& text, const QString& delimiter, int index)
 {
     if (index < 1 || delimiter.isEmpty())

@@ -35,6 +35,11 @@ int intValInt(const QString& text);
 // to zero.
 QString format(double value, const QString& pattern, const QLocale& locale = QLocale());
 
+// A number as plain text, the way sheets and forms show weights: whole
+// numbers without decimals, fractions with a decimal point, at most seven
+// significant digits (1 -> "1", 1.5 -> "1.5", 0.25 -> "0.25", -0 -> "0").
+QString str(double value);
+
 // Line lists: items joined by the line end, none after the last item;
 // an empty list is the empty text, and the empty text splits into no items.
 QString joinLines(const QStringList& items);

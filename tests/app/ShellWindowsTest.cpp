@@ -181,8 +181,8 @@ TEST_F(ShellWindowsTest, PleaseWaitWindowIsOneInstanceShownAndHiddenByItsCaller)
     EXPECT_EQ(visible, 1);
 
     const int before = wait.ProgressWheel1->step();
-    QTest::qWait(200);  // events run: the wheel turns
-    EXPECT_NE(wait.ProgressWheel1->step(), before);
+    // Events run: the wheel turns (a busy machine may take a while).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wait.ProgressWheel1->step() != before; }, 3000));
 
     wait.close();
     EXPECT_TRUE(wait.isVisible()) << "the user cannot close it";

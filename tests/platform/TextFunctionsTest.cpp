@@ -68,6 +68,15 @@ TEST(TextFunctions, FormatPatterns)
     EXPECT_EQ(text::format(70, "###", QLocale(QLocale::German, QLocale::Germany)), QString("70"));
 }
 
+TEST(TextFunctions, StrShowsWholeNumbersWithoutDecimals)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1, "1"}, {1.5, "1.5"}, {0.25, "0.25"}, {-2, "-2"}, {-0.0, "0"}, {0.1 + 0.2, "0.3"}, {12345678, "1.234568e+07"},
+    };
+    for (auto [value, expected] : cases)
+        EXPECT_EQ(text::str(value), QString::fromLatin1(expected)) << value;
+}
+
 TEST(TextFunctions, LineListsJoinWithoutTrailingLineEnd)
 {
     EXPECT_EQ(text::joinLines({}), QString());

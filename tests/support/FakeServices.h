@@ -3,6 +3,8 @@
 // from a script the test sets up; nothing here opens a window that blocks.
 
 #include <QDialog>
+#include <QMimeData>
+#include <QPointer>
 #include <QImage>
 #include <QStringList>
 #include <deque>
@@ -152,10 +154,69 @@ public:
     bool mouseButtonDown() const override { return mouse; }
 };
 
+// Waits run only when the test advances the clock.
 class Clock final : public platform::Clock {
 public:
     QString today = QStringLiteral("Sonntag, 13. Dezember 2026");
     QString todayLong() const override { return today; }
+
+    qint64 now = 0;  // milliseconds since the test began
+    void callAfter(int ms, QObject* context, std::function<void()> call) override
+    {
+        pending.push_back({now + ms, seq++, QPointer<QObject>(context), context != nullptr, std::move(call)});
+    }
+    // Moves time on by `ms`, running every wait that falls due, in time order.
+    void advance(qint64 ms)
+    {
+        const qint64 end = now + ms;
+        for (;;) {
+            auto next = pending.end();
+            for (auto it = pending.begin(); it != pending.end(); ++it)
+                if (it->due <= end && (next == pending.end() || it->due < next->due
+                                       || (it->due == next->due && it->seq < next->seq)))
+                    next = it;
+            if (next == pending.end())
+                break;
+            Wait wait = std::move(*next);
+            pending.erase(next);
+            now = wait.due;
+            if (!wait.hasContext || wait.context)
+                wait.call();
+        }
+        now = end;
+    }
+    size_t waiting() const { return pending.size(); }
+
+private:
+    struct Wait {
+        qint64 due;
+        quint64 seq;
+        QPointer<QObject> context;
+        bool hasContext;
+        std::function<void()> call;
+    };
+    std::vector<Wait> pending;
+    quint64 seq = 0;
+};
+
+// Records every drag instead of running one.
+class Drags final : public platform::Drags {
+public:
+    struct Drag {
+        QWidget* source;
+        QStringList formats;
+        QString text;
+        QByteArray utf8;  // the text/plain;charset=utf-8 data
+    };
+    std::vector<Drag> drags;
+    std::function<void()> onDrag;  // runs inside the drag, like the real one's event loop
+    void drag(QWidget* source, QMimeData* data) override
+    {
+        drags.push_back({source, data->formats(), data->text(), data->data("text/plain;charset=utf-8")});
+        delete data;
+        if (onDrag)
+            onDrag();
+    }
 };
 
 // Answers GETs from a table of replies by address (empty when none); keeps
@@ -190,6 +251,7 @@ struct Bundle {
     InputState* input;
     Clock* clock;
     Http* http;
+    Drags* drags;
 
     platform::Services services;
 
@@ -207,6 +269,7 @@ struct Bundle {
         services.input.reset(input = new InputState);
         services.clock.reset(clock = new Clock);
         services.http.reset(http = new Http);
+        services.drags.reset(drags = new Drags);
     }
     // Moves the services out (for App's constructor); the typed pointers stay.
     platform::Services take() { return std::move(services); }

@@ -1,0 +1,17 @@
+#pragma once
+// The data of a text dragged out of our windows: plain Unicode text, offered
+// as text/plain and as text/plain;charset=utf-8, so a word processor, a text
+// editor or a mail program takes the drop as it stands.
+
+#include <QString>
+
+class QMimeData;
+
+namespace ui {
+
+// Fills `data` with `text`.
+void setDragText(QMimeData& data, const QString& text);
+// New drag data holding `text`; the caller owns it.
+QMimeData* newDragText(const QString& text);
+
+}  // namespace ui

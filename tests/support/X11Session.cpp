@@ -1,0 +1,485 @@
+#include "X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace x11 {
+
+namespace {
+
+bool onPath(const QString& tool)
+{
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+// Decodes the output of `xwd` (a ZPixmap of 24 or 32 bits per pixel, as
+// every TrueColor visual of Xvfb gives).
+QImage decodeXwd(const QByteArray& data)
+{
+    if (data.size() < 100)
+        return {};
+    auto field = [&data](int index) { return qFromBigEndian<quint32>(data.constData() + 4 * index); };
+    const quint32 headerSize = field(0);
+    const quint32 format = field(2);  // 2 = ZPixmap
+    const int width = int(field(4));
+    const int height = int(field(5));
+    const quint32 byteOrder = field(7);  // 0 = LSB first
+    const quint32 bitsPerPixel = field(11);
+    const quint32 bytesPerLine = field(12);
+    const quint32 redMask = field(15), greenMask = field(16), blueMask = field(17);
+    const quint32 colours = field(19);
+    const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width <= 0 || height <= 0
+        || offset + qint64(bytesPerLine) * height > data.size())
+        return {};
+    auto shiftOf = [](quint32 mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const int rs = shiftOf(redMask), gs = shiftOf(greenMask), bs = shiftOf(blueMask);
+    const int bytes = int(bitsPerPixel / 8);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = reinterpret_cast<const uchar*>(data.constData()) + offset + qint64(y) * bytesPerLine;
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uchar* p = line + x * bytes;
+            quint32 v = 0;
+            for (int i = 0; i < bytes; ++i)
+                v |= quint32(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (bytes - 1 - i));
+            out[x] = qRgb((v & redMask) >> rs, (v & greenMask) >> gs, (v & blueMask) >> bs);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+Session::Session() = default;
+
+Session::~Session()
+{
+    if (m_openbox) {
+        m_openbox->terminate();
+        if (!m_openbox->waitForFinished(2000)) {
+            m_openbox->kill();
+            m_openbox->waitForFinished(2000);
+        }
+    }
+    if (m_xvfbPid > 0) {
+        ::kill(m_xvfbPid, SIGTERM);
+        for (int i = 0; i < 100 && ::waitpid(m_xvfbPid, nullptr, WNOHANG) == 0; ++i)
+            sleepMs(20);
+        if (::waitpid(m_xvfbPid, nullptr, WNOHANG) == 0) {
+            ::kill(m_xvfbPid, SIGKILL);
+            ::waitpid(m_xvfbPid, nullptr, 0);
+        }
+    }
+}
+
+QString Session::missingTools()
+{
+    const struct {
+        const char* tool;
+        const char* package;
+    } tools[] = {{"Xvfb", "xvfb"},       {"openbox", "openbox"}, {"xdotool", "xdotool"},
+                 {"xprop", "x11-utils"}, {"xwd", "x11-apps"}};
+    for (const auto& t : tools) {
+        if (!onPath(QString::fromLatin1(t.tool)))
+            return QStringLiteral("%1 is not installed (Debian package %2)")
+                .arg(QString::fromLatin1(t.tool), QString::fromLatin1(t.package));
+    }
+    return {};
+}
+
+void Session::sleepMs(int ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    ::nanosleep(&t, nullptr);
+}
+
+bool Session::startServer(QSize screen)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", size};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    m_xvfbPid = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.empty())
+        return false;
+    m_display = QStringLiteral(":") + QString::fromStdString(number);
+    return true;
+}
+
+bool Session::waitForWindowManager()
+{
+    return waitFor([this] {
+        return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2000)
+            .contains(QLatin1String("window id"));
+    });
+}
+
+bool Session::start(QSize screen)
+{
+    if (!startServer(screen)) {
+        m_error = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    m_openbox = std::make_unique<QProcess>();
+    m_openbox->setProcessEnvironment(environment());
+    m_openbox->setStandardOutputFile(QProcess::nullDevice());
+    m_openbox->setStandardErrorFile(QProcess::nullDevice());
+    m_openbox->start(QStringLiteral("openbox"), {});
+    if (!m_openbox->waitForStarted(5000) || !waitForWindowManager()) {
+        m_error = QStringLiteral("openbox did not start");
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment Session::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+QString Session::run(const QString& program, const QStringList& args, int timeoutMs, bool* ok) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(program, args);
+    const bool finished = p.waitForStarted(5000) && p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    while (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
+}
+
+QStringList Session::windows(const QString& titleRegex, qint64 pid) const
+{
+    QStringList args = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+    if (pid > 0)
+        args << QStringLiteral("--pid") << QString::number(pid);
+    args << QStringLiteral("--name") << titleRegex;
+    return run(QStringLiteral("xdotool"), args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString Session::waitForWindow(const QString& titleRegex, int timeoutMs, qint64 pid) const
+{
+    QString found;
+    waitFor(
+        [&] {
+            const QStringList list = windows(titleRegex, pid);
+            found = list.isEmpty() ? QString() : list.last();
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
+bool Session::waitForWindowGone(const QString& window, int timeoutMs) const
+{
+    return waitFor(
+        [&] {
+            bool ok = false;
+            const QString state = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, 3000, &ok);
+            return !ok || !state.contains(QLatin1String("IsViewable"));
+        },
+        timeoutMs);
+}
+
+QString Session::title(const QString& window) const
+{
+    return xdotool({QStringLiteral("getwindowname"), window});
+}
+
+QRect Session::geometry(const QString& window) const
+{
+    const QString out = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QMap<QString, int> v;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            v[line.left(eq)] = line.mid(eq + 1).toInt();
+    }
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
+}
+
+QString Session::activeWindow() const
+{
+    return xdotool({QStringLiteral("getactivewindow")});
+}
+
+bool Session::activate(const QString& window, int timeoutMs) const
+{
+    xdotool({QStringLiteral("windowactivate"), window});
+    return waitFor([&] { return activeWindow() == window; }, timeoutMs);
+}
+
+bool Session::resize(const QString& window, QSize size) const
+{
+    bool ok = false;
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(size.width()),
+         QString::number(size.height())},
+        5000, &ok);
+    return ok;
+}
+
+void Session::moveMouse(const QString& window, QPoint pos) const
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(pos.x()),
+             QString::number(pos.y())});
+}
+
+void Session::click(const QString& window, QPoint pos, int button, int repeat) const
+{
+    moveMouse(window, pos);
+    sleepMs(60);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
+             QStringLiteral("80"), QString::number(button)});
+}
+
+void Session::drag(const QString& window, QPoint from, QPoint to) const
+{
+    moveMouse(window, from);
+    sleepMs(60);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 10; ++step) {
+        sleepMs(30);
+        moveMouse(window, from + (to - from) * step / 10);
+    }
+    sleepMs(60);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void Session::key(const QString& keys) const
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void Session::type(const QString& text) const
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
+}
+
+bool Session::setKeyboardLayout(const QString& layout) const
+{
+    bool ok = false;
+    run(QStringLiteral("setxkbmap"), {layout}, 5000, &ok);
+    return ok;
+}
+
+QImage Session::grab(const QString& window) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    QStringList args = {QStringLiteral("-silent")};
+    if (window.isEmpty())
+        args << QStringLiteral("-root");
+    else
+        args << QStringLiteral("-id") << window;
+    p.start(QStringLiteral("xwd"), args);
+    if (!p.waitForStarted(5000) || !p.waitForFinished(10000))
+        return {};
+    return decodeXwd(p.readAllStandardOutput());
+}
+
+bool Session::saveScreenshot(const QString& window, const QString& pngPath) const
+{
+    const QImage image = grab(window);
+    return !image.isNull() && image.save(pngPath, "PNG");
+}
+
+Program::Program(Session& session, const QString& binaryDir, int) : m_session(session), m_binaryDir(binaryDir)
+{
+}
+
+Program::~Program()
+{
+    if (running()) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000)) {
+            m_process->kill();
+            m_process->waitForFinished(3000);
+        }
+    }
+}
+
+QString Program::preferencesFile() const
+{
+    return home() + QStringLiteral("/.config/de.quillmark.qm11.prf");
+}
+
+bool Program::writePreferences(const QMap<QString, QString>& values) const
+{
+    QMap<QString, QString> v = {{QStringLiteral("Version"), QStringLiteral("11.5")},
+                                {QStringLiteral("Connection"), QStringLiteral("ConnectGeneric")},
+                                {QStringLiteral("LastClass"), QStringLiteral("1")},
+                                {QStringLiteral("LinkLocked"), QStringLiteral("false")},
+                                {QStringLiteral("ListFontName"), QStringLiteral("System")},
+                                {QStringLiteral("ListFontSize"), QStringLiteral("13")},
+                                {QStringLiteral("SentencesDBName"), QStringLiteral("Rodazizizaroveverid2010.avo")},
+                                {QStringLiteral("UseDuForm"), QStringLiteral("false")}};
+    for (auto it = values.begin(); it != values.end(); ++it)
+        v[it.key()] = it.value();
+    QDir().mkpath(home() + QStringLiteral("/.config"));
+    QFile f(preferencesFile());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        f.write((it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n')).toUtf8());
+    return f.flush();
+}
+
+QMap<QString, QString> Program::preferences() const
+{
+    QMap<QString, QString> v;
+    QFile f(preferencesFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return v;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(lineEnd, Qt::SkipEmptyParts)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            v[line.left(eq)] = line.mid(eq + 1);
+    }
+    return v;
+}
+
+QProcessEnvironment Program::environment() const
+{
+    QProcessEnvironment env = m_session.environment();
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
+    // The single-instance socket lives in the temporary folder: walks that
+    // run side by side must not find each other's program.
+    env.insert(QStringLiteral("TMPDIR"), home());
+    return env;
+}
+
+bool Program::start(const QStringList& args, const QString& workDir)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(environment());
+    m_process->setWorkingDirectory(workDir.isEmpty() ? demoFolder() : workDir);
+    // Into a file: a pipe nobody reads could fill and stall the program.
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(home() + QStringLiteral("/quillmark-output.txt"));
+    m_process->start(m_binaryDir + QStringLiteral("/quillmark"), args);
+    return m_process->waitForStarted(10000);
+}
+
+int Program::startSecond(const QStringList& args, int timeoutMs)
+{
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.setWorkingDirectory(demoFolder());
+    second.start(m_binaryDir + QStringLiteral("/quillmark"), args);
+    if (!second.waitForStarted(10000) || !second.waitForFinished(timeoutMs)) {
+        second.kill();
+        second.waitForFinished(2000);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+qint64 Program::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+bool Program::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+QString Program::mainWindow(int timeoutMs) const
+{
+    return m_session.waitForWindow(QStringLiteral("^Quillmark - Satzbausteine$"), timeoutMs, pid());
+}
+
+bool Program::quit(int timeoutMs)
+{
+    const QStringList ours = m_session.windows(QStringLiteral("."), pid());
+    if (!ours.isEmpty())
+        m_session.activate(ours.last());
+    m_session.key(QStringLiteral("ctrl+q"));
+    return waitForExit(timeoutMs);
+}
+
+bool Program::waitForExit(int timeoutMs)
+{
+    if (!m_process)
+        return false;
+    return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs);
+}
+
+int Program::exitCode() const
+{
+    return m_process && m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}
+
+QString Program::output() const
+{
+    QFile f(home() + QStringLiteral("/quillmark-output.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+}  // namespace x11
