@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "LargeDatabase.h"
+#include "NumberList.h"
 #include "RawQueries.h"
 #include "SentenceDatabase.h"
 #include "SentenceStatements.h"
@@ -58,6 +59,8 @@ struct Database {
     std::unique_ptr<SentenceDatabase> ours;
     std::unique_ptr<RawConnection> raw;
     std::vector<qint64> numbers;  // 50 record numbers serving the level
+    QString numberList;           // 1,000 sentence numbers, as the number-list tab holds them
+    std::vector<qint64> listNumbers;
 };
 
 std::vector<Database> g_databases;
@@ -92,6 +95,17 @@ size_t oursNumbers(SentenceDatabase& db, const Database& d)
     return n;
 }
 
+// The number-list tab's text resolved and formed as App::getFormedSentences2NumList does it.
+size_t oursNumberList(SentenceDatabase& db, const Database& d)
+{
+    const transfer::RecordsLookup records = [&db](const QList<qint64>& nrs, const QString& level, bool du) {
+        return db.getSentences2CatNumbers(nrs, level, du);
+    };
+    return size_t(
+        transfer::formedSentencesForNumberList(records, d.numberList, kLevelText, false, true, QStringLiteral("Max"))
+            .size());
+}
+
 const long long kBest = 1;
 size_t rawCategories(RawConnection& db, const Database&) { return db.query(kCategoriesSql, {kBest, kLevel, kLevel}).size(); }
 size_t rawSuper(RawConnection& db, const Database&) { return db.query(kSuperSql, {kBest, kLevel, kLevel}).size(); }
@@ -114,6 +128,14 @@ size_t rawNumbers(RawConnection& db, const Database& d)
 {
     size_t n = 0;
     for (qint64 nr : d.numbers)
+        n += db.query(kNumberSql, {std::to_string(nr), kLevel, kLevel}).size();
+    return n;
+}
+// The baseline of a number list: one query per number, as lists were resolved before.
+size_t rawNumberList(RawConnection& db, const Database& d)
+{
+    size_t n = 0;
+    for (qint64 nr : d.listNumbers)
         n += db.query(kNumberSql, {std::to_string(nr), kLevel, kLevel}).size();
     return n;
 }
@@ -147,6 +169,7 @@ const Query kQueries[] = {
     {"SubCatSections", oursGrades, rawGrades},
     {"Sentences of a grade", oursSentence, rawSentence},
     {"50 sentence numbers", oursNumbers, rawNumbers},
+    {"List of 1000 numbers", oursNumberList, rawNumberList},
     {"Whole class-level change", oursClick, rawClick},
 };
 
@@ -206,6 +229,12 @@ int main(int argc, char** argv)
             const qint64 perLevel = shape.records / 10, first = perLevel * (kLevel - 1) + 1;
             for (int i = 0; i < 50; ++i)
                 d.numbers.push_back(first + (i * 37) % perLevel);
+            QStringList items;
+            for (int i = 0; i < 1000; ++i) {
+                d.listNumbers.push_back(first + (i * 7) % perLevel);
+                items << QStringLiteral("%1-%2").arg(d.listNumbers.back()).arg(1 + i % 3);
+            }
+            d.numberList = items.join(QStringLiteral(", "));
             d.ours = std::make_unique<SentenceDatabase>();
             if (!d.ours->openWithKeyOrPlain(path) || !d.ours->hasEncryptionKey())
                 throw std::runtime_error("cannot open the large database with the key");

@@ -198,6 +198,7 @@ public:
 
 private:
     transfer::RecordLookup recordLookup();  // GetSentences2CatNumber
+    transfer::RecordsLookup recordsLookup();  // getSentences2CatNumbers, many at once
     PreferencesClass& transferPrefs();
     TargetDisplay* mainTargetDisplay() const;
     bool isTargetDisplayRegistered(TargetDisplay* display) const;

@@ -16,6 +16,7 @@
 #include "SentenceForming.h"
 #include "TargetCapture.h"
 #include "TargetDisplay.h"
+#include "TextFunctions.h"
 #include "Transfer.h"
 
 namespace {
@@ -55,6 +56,13 @@ transfer::RecordLookup App::recordLookup()
     };
 }
 
+transfer::RecordsLookup App::recordsLookup()
+{
+    return [this](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
+        return sentenceDb().getSentences2CatNumbers(recordNumbers, classLevel, useDu);
+    };
+}
+
 QString App::getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,
                                 bool useDu)
 {
@@ -64,14 +72,14 @@ QString App::getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QS
 QString App::getSentences2NumList(const QString& numberList, const QString& classLevel)
 {
     const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
-    return transfer::sentencesForNumberList(recordLookup(), numberList, classLevel, useDu);
+    return transfer::sentencesForNumberList(recordsLookup(), numberList, classLevel, useDu);
 }
 
 QString App::getFormedSentences2NumList(const QString& numberList, const QString& classLevel, bool male,
                                         const QString& firstName)
 {
     const bool useDu = pPrefs ? pPrefs->GetUseDu() : false;
-    return transfer::formedSentencesForNumberList(recordLookup(), numberList, classLevel, useDu, male,
+    return transfer::formedSentencesForNumberList(recordsLookup(), numberList, classLevel, useDu, male,
                                                   firstName);
 }
 
@@ -196,7 +204,7 @@ bool App::SelectTargetApp()
     }
 
     PreferencesClass& prefs = transferPrefs();
-    prefs.SetTargetProcessname(file.fileName());
+    prefs.SetTargetProcessname(text::withoutControlCharacters(file.fileName()));
     prefs.SetLinkLocked(true);
 
     // Every window that shows the target learns the new name and lock, the
@@ -254,8 +262,18 @@ int App::TransferSentence(const QString& text)
 
     // Read anew: a target chosen just now is used by this transfer.
     const PreferencesClass& prefs = transferPrefs();
-    DepthGuard running(m_scriptDepth);
-    transfer::transferText(*services().scripts, *services().clipboard, prefs.GetTargetProcessCreator(),
-                           prefs.GetConnectionType(), prefs.GetTargetProcessName(), text);
+    const QString processName = prefs.GetTargetProcessName();
+    transfer::TransferOutcome outcome;
+    {
+        DepthGuard running(m_scriptDepth);
+        outcome = transfer::transferText(*services().scripts, *services().clipboard, prefs.GetTargetProcessCreator(),
+                                         prefs.GetConnectionType(), processName, text);
+    }
+    // A text that did not arrive is never passed over in silence.
+    const QString failure = transfer::transferFailureText(outcome, processName);
+    if (!failure.isEmpty()) {
+        DepthGuard modal(m_modalDepth);
+        ShowMessageDialog(QStringLiteral("FEHLER"), failure, QStringLiteral("OK"), QString(), QString(), nullptr);
+    }
     return 0;
 }

@@ -29,8 +29,10 @@ bool PreferencesClass::Write(QTextStream& out, const VersionInfo& version) const
         QStringLiteral("SentencesDBName=") + GetSentencesDBName(),
         QStringLiteral("UseDuForm=") + BoolAsString(GetUseDu()),
     };
+    // Whatever a value holds and wherever it came from, it stays on its line:
+    // a line end inside it would end the file for the reader.
     for (const QString& line : lines)
-        out << line << text::kLineEnd;
+        out << text::withoutControlCharacters(line) << text::kLineEnd;
     out.flush();
     return out.status() == QTextStream::Ok;
 }

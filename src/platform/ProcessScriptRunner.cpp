@@ -27,11 +27,14 @@ QString ProcessScriptRunner::scriptsFolder() const
     return m_paths->resourcesFolder() + QStringLiteral("/scripts/linux");
 }
 
-QString ProcessScriptRunner::run(const QString& name, const QStringList& args)
+ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList& args)
 {
+    ScriptResult result;
+    result.status = ScriptResult::Status::Failed;
+    result.exitCode = -1;
     // A plain name only: never a path that leaves the scripts folder.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
-        return {};
+        return result;
     const QString program = QDir(scriptsFolder()).filePath(name);
 
     QProcess process;
@@ -79,15 +82,18 @@ QString ProcessScriptRunner::run(const QString& name, const QStringList& args)
             ::kill(-static_cast<pid_t>(pid), SIGKILL);
         process.kill();
         process.waitForFinished(1000);
-        return {};
+        result.status = ScriptResult::Status::TimedOut;
+        return result;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.error() == QProcess::FailedToStart)
-        return {};
+        return result;
 
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-    if (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
+    result.exitCode = process.exitCode();
+    result.status = result.exitCode == 0 ? ScriptResult::Status::Ok : ScriptResult::Status::Failed;
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    if (result.output.endsWith(QLatin1Char('\n')))
+        result.output.chop(1);
+    return result;
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ public:
     // Runs the scripts of `scriptsFolder` instead of the resources' ones.
     explicit ProcessScriptRunner(const QString& scriptsFolder);
 
-    QString run(const QString& name, const QStringList& args) override;
+    ScriptResult execute(const QString& name, const QStringList& args) override;
 
     void setScriptsFolder(const QString& folder) { m_scriptsFolder = folder; }
     QString scriptsFolder() const;

@@ -1,5 +1,6 @@
 #include "QtServices.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -10,14 +11,24 @@
 #include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QDate>
+#include <QEventLoop>
+#include <QMimeData>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <QMessageBox>
 #include <QPalette>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "ProcessScriptRunner.h"
 #include "QtHttp.h"
@@ -62,13 +73,11 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& prompt,
                      const QString& nameFilter, const QString& initialFolder) override
     {
-        QFileDialog dialog(parent, title.isEmpty() ? prompt : title, initialFolder, nameFilter);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (!prompt.isEmpty())
-            dialog.setLabelText(QFileDialog::Accept, QObject::tr("Öffnen"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const std::unique_ptr<QFileDialog> dialog =
+            makeOpenFileDialog(parent, title, prompt, nameFilter, initialFolder);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return {};
-        return dialog.selectedFiles().constFirst();
+        return dialog->selectedFiles().constFirst();
     }
     QString saveFile(QWidget* parent, const QString& title, const QString& nameFilter,
                      const QString& defaultName) override
@@ -94,9 +103,140 @@ public:
     double uniform() override { return QRandomGenerator::global()->generateDouble(); }
 };
 
-class QtClipboard final : public Clipboard {
+// The clipboard of the desktop session. On X11 it also watches the requests
+// other programs make for the text we put there (waitUntilTaken).
+class QtClipboard final : public Clipboard, public QAbstractNativeEventFilter {
 public:
-    void setText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    ~QtClipboard() override
+    {
+        if (m_watching && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    void setText(const QString& text) override
+    {
+        watch();
+        m_requestors.clear();
+        QGuiApplication::clipboard()->setText(text);
+    }
+
+    Contents contents() override
+    {
+        Contents contents;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (!data)
+            return contents;
+        // The selection protocol's own targets are answered by Qt, never kept.
+        static const QStringList protocol = {QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
+                                             QStringLiteral("TIMESTAMP"), QStringLiteral("SAVE_TARGETS"),
+                                             QStringLiteral("DELETE"), QStringLiteral("INCR")};
+        for (const QString& format : data->formats()) {
+            if (!protocol.contains(format))
+                contents.formats.append({format, data->data(format)});
+        }
+        contents.held = !contents.formats.isEmpty();
+        return contents;
+    }
+
+    void restore(const Contents& contents) override
+    {
+        m_requestors.clear();
+        if (!contents.held) {
+            QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+            return;
+        }
+        auto* data = new QMimeData;
+        for (const auto& [format, bytes] : contents.formats)
+            data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    }
+
+    bool waitUntilTaken(const QString& window, int timeoutMs) override
+    {
+        if (!m_watching)
+            return false;  // no X11: nobody can be watched taking anything
+        bool numeric = false;
+        const quint32 target = window.trimmed().toUInt(&numeric, 0);
+        m_targetClient = numeric ? (target & ~m_idMask) : 0;
+
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        m_loop = &loop;
+        if (!takenByTarget()) {
+            timer.start(timeoutMs);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        m_loop = nullptr;
+        // A program whose clipboard talk runs over a connection of its own
+        // is not told apart from others: anyone who took the text counts then.
+        return takenByTarget() || !m_requestors.isEmpty();
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+        // The list of formats is no taking; the text itself is.
+        if (request->selection != m_clipboardAtom || request->target == m_targetsAtom
+            || request->target == m_timestampAtom)
+            return false;
+        m_requestors.append(request->requestor);
+        // Qt answers the request once this returns; the loop ends after that.
+        if (m_loop && takenByTarget())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    bool takenByTarget() const
+    {
+        for (const quint32 requestor : m_requestors) {
+            if (m_targetClient != 0 && (requestor & ~m_idMask) == m_targetClient)
+                return true;
+        }
+        return false;
+    }
+
+    // Starts watching the X11 selection requests, once.
+    void watch()
+    {
+        if (m_watching || !qGuiApp)
+            return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        m_clipboardAtom = atom(connection, "CLIPBOARD");
+        m_targetsAtom = atom(connection, "TARGETS");
+        m_timestampAtom = atom(connection, "TIMESTAMP");
+        // Every window a client makes carries the client's id base in the
+        // bits above the id mask: so a request tells whose program made it.
+        m_idMask = xcb_get_setup(connection)->resource_id_mask;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_watching = true;
+    }
+
+    static quint32 atom(xcb_connection_t* connection, const char* name)
+    {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const quint32 value = reply ? reply->atom : 0;
+        std::free(reply);
+        return value;
+    }
+
+    bool m_watching = false;
+    quint32 m_clipboardAtom = 0, m_targetsAtom = 0, m_timestampAtom = 0;
+    quint32 m_idMask = 0;
+    quint32 m_targetClient = 0;
+    QList<quint32> m_requestors;  // windows that asked for the text since it was put there
+    QEventLoop* m_loop = nullptr;
 };
 
 class QtDesktop final : public Desktop {
@@ -150,6 +290,51 @@ QString findResourcesFolder(const QString& programFolder)
 #else
     return dir.filePath(QStringLiteral("resources"));
 #endif
+}
+
+std::unique_ptr<QFileDialog> makeOpenFileDialog(QWidget* parent, const QString& title, const QString& prompt,
+                                                const QString& nameFilter, const QString& initialFolder)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title.isEmpty() ? prompt : title, initialFolder,
+                                                nameFilter);
+    dialog->setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
+    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    if (prompt.isEmpty() || title.isEmpty())
+        return dialog;
+
+    // Qt's own dialog, so that the prompt can stand in it: one row above
+    // everything else, over the whole width. (A desktop's native dialog
+    // offers no place for it.)
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+    auto* label = new QLabel(prompt, dialog.get());
+    label->setObjectName(QStringLiteral("OpenFilePrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!grid) {
+        dialog->setWindowTitle(prompt);
+        delete label;
+        return dialog;
+    }
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> placed;
+    while (grid->count() > 0) {
+        Placed p{};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+        p.item = grid->takeAt(0);
+        placed.push_back(p);
+    }
+    const int columns = std::max(1, grid->columnCount());
+    grid->addWidget(label, 0, 0, 1, columns);
+    for (const Placed& p : placed)
+        grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
+    return dialog;
 }
 
 Services makeQtServices()

@@ -1,5 +1,9 @@
 #pragma once
+#include <memory>
+
 #include "Services.h"
+
+class QFileDialog;
 
 namespace platform {
 
@@ -9,5 +13,11 @@ Services makeQtServices();
 // Resources folder for a program at `programFolder`: the installed
 // share/quillmark beside bin/, else the resources/ folder of the source tree.
 QString findResourcesFolder(const QString& programFolder);
+
+// The open-file dialog of the Dialogs service: `title` in its title bar and
+// `prompt` in a line above the file list (the prompt is the title when no
+// title is given). Accepting it opens the chosen file.
+std::unique_ptr<QFileDialog> makeOpenFileDialog(QWidget* parent, const QString& title, const QString& prompt,
+                                                const QString& nameFilter, const QString& initialFolder);
 
 }  // namespace platform

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -75,20 +78,51 @@ public:
     virtual double uniform() = 0;
 };
 
-// The system clipboard, written only.
+// The system clipboard.
 class Clipboard {
 public:
+    // What the clipboard held at one moment: every format with its bytes.
+    struct Contents {
+        bool held = false;  // false: the clipboard was empty
+        QList<QPair<QString, QByteArray>> formats;
+    };
+
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
+    // What the clipboard holds now, to be put back later with restore().
+    virtual Contents contents() = 0;
+    virtual void restore(const Contents& contents) = 0;
+    // Keeps serving the clipboard until the program that owns `window` (a
+    // window id as the paste scripts print it) has taken the text put there
+    // last, at most `timeoutMs`. True when it was taken.
+    virtual bool waitUntilTaken(const QString& window, int timeoutMs) = 0;
+};
+
+// How a script ended.
+struct ScriptResult {
+    enum class Status {
+        Ok,        // exit status 0
+        Failed,    // another exit status, a crash, or the script could not start
+        TimedOut,  // killed after the time-out
+    };
+    Status status = Status::Ok;
+    int exitCode = 0;
+    QString output;  // standard output without its final line end
+    bool ok() const { return status == Status::Ok; }
 };
 
 // Runs one of the program's scripts from the resources folder.
 class ScriptRunner {
 public:
     virtual ~ScriptRunner() = default;
-    // Runs script `name` with `args`, each passed as one argument; returns its
-    // standard output without the final line end (empty on failure or time-out).
-    virtual QString run(const QString& name, const QStringList& args) = 0;
+    // Runs script `name` with `args`, each passed as one argument.
+    virtual ScriptResult execute(const QString& name, const QStringList& args) = 0;
+    // The script's output alone (empty on failure or time-out).
+    QString run(const QString& name, const QStringList& args)
+    {
+        const ScriptResult result = execute(name, args);
+        return result.ok() ? result.output : QString();
+    }
 };
 
 // The default browser and the file browser.

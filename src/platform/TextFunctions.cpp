@@ -134,6 +134,19 @@ QString joinLines(const QStringList& items)
     return items.join(kLineEnd);
 }
 
+QString withoutControlCharacters(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph)
+            clean += c;
+    }
+    return clean;
+}
+
 QStringList splitLines(const QString& text)
 {
     if (text.isEmpty())

@@ -51,6 +51,12 @@ QString nthField(const QString& text, const QString& delimiter, int index);
 // The number of fields: 0 for the empty text, else the delimiters plus one.
 int countFields(const QString& text, const QString& delimiter);
 
+// The text without control characters (tabs, line ends, escape, the C1
+// range) and without line or paragraph separators: what remains can stand
+// in one line of a file. Names that other programs report pass through here
+// before the program keeps them.
+QString withoutControlCharacters(const QString& text);
+
 // Old Mac files: every byte has its character (Apple's current table: 0xDB is
 // the euro sign, 0xF0 the Apple logo of the private use area). Characters that
 // Mac Roman cannot hold become '?'.

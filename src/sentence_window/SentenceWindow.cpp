@@ -1,27 +1,27 @@
+// The main window's frame: the one instance, its Open event, closing as
+// hiding, its menu handlers and menu update, and the mouse entering it.
 #include "SentenceWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPushButton>
-#include <QTabWidget>
 
 #include "App.h"
 #include "AppWindows.h"
-#include "ExtendedEditField.h"
 #include "Menu.h"
-#include "UiKit.h"
 
 namespace {
 QPointer<SentenceWindow> g_sentenceWindow;
-
 }  // namespace
 
 SentenceWindow& SentenceWindow::instance()
 {
     if (!g_sentenceWindow) {
         g_sentenceWindow = new SentenceWindow;
+        g_sentenceWindow->runOpenHandlers();
+        g_sentenceWindow->Event_Open();
         g_sentenceWindow->show();
     }
     return *g_sentenceWindow;
@@ -37,6 +37,11 @@ void SentenceWindow::registerClass()
     appwindows::registry().sentenceWindow = [] { return static_cast<QWidget*>(&instance()); };
 }
 
+int SentenceWindow::ClampClassLevel(qint64 level)
+{
+    return int(std::clamp<qint64>(level, 1, 10));
+}
+
 SentenceWindow::SentenceWindow()
 {
     setObjectName("SentenceWindow");
@@ -49,57 +54,14 @@ SentenceWindow::SentenceWindow()
     setCentralWidget(m_content);
     m_content->resize(710, 466);
     m_content->setMinimumSize(550, 340);
+    m_content->setMaximumSize(32000, 32000);
     resize(710, 466 + menuBar()->sizeHint().height());
-    m_anchors = new ui::Anchors(m_content);
 
-    TabPanel1 = new QTabWidget(m_content);
-    TabPanel1->setObjectName("TabPanel1");
-    TabPanel1->setGeometry(4, 50, 702, 379);
-    for (const char* caption :
-         {"Satzliste", "Nummerneingabe", "Nummernliste", "Orientierungsentwurf", "Standardisierte Form"}) {
-        auto* page = new QWidget;
-        page->setObjectName(QString::fromUtf8(caption));
-        TabPanel1->addTab(page, QString::fromUtf8(caption));
-    }
-    m_anchors->lock(TabPanel1, ui::Anchors::All);
-
-    CatNoEditField = new ExtendedEditField(TabPanel1->widget(1));
-    CatNoEditField->setObjectName("CatNoEditField");
-    CatNoEditField->setMaxLength(3);
-    SubNoEditField = new ExtendedEditField(TabPanel1->widget(1));
-    SubNoEditField->setObjectName("SubNoEditField");
-    SubNoEditField->setMaxLength(2);
-    m_tabControls = {{CatNoEditField, 1, QRect(103, 91, 34, 24)}, {SubNoEditField, 1, QRect(151, 91, 34, 24)}};
-
-    PrenameEditField = new ExtendedEditField(m_content);
-    PrenameEditField->setObjectName("PrenameEditField");
-    PrenameEditField->setGeometry(84, 18, 124, 24);
-    PrenameEditField->setFont(ui::systemFont(13));
-    StaticText1 = ui::makeLabel(m_content, "StaticText1", QStringLiteral("Vorname:"), QRect(18, 20, 64, 18),
-                                ui::systemFont(13), Qt::AlignLeft, false);
-
-    StaticText7 = ui::makeLabel(m_content, "StaticText7", QStringLiteral("in Anwendung:"), QRect(182, 438, 88, 16),
-                                ui::systemFont(9), Qt::AlignRight, false);
-    m_anchors->lock(StaticText7, ui::Anchors::Left | ui::Anchors::Bottom);
-    TargetProcNameField = ui::makeLabel(m_content, "TargetProcNameField", QStringLiteral(" -"),
-                                        QRect(278, 438, 367, 16), ui::systemFont(10, true), Qt::AlignLeft, false);
-    m_anchors->lock(TargetProcNameField, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
-    m_lockButton = new QPushButton(m_content);
-    m_lockButton->setObjectName("LockBevelButton");
-    m_lockButton->setGeometry(672, 433, 26, 26);
-    m_lockButton->setFocusPolicy(Qt::NoFocus);
-    m_lockButton->setFlat(true);
-    m_lockButton->setIconSize(QSize(20, 20));
-    m_anchors->lock(m_lockButton, ui::Anchors::Right | ui::Anchors::Bottom);
-    connect(m_lockButton, &QPushButton::clicked, this, &SentenceWindow::LockBevelButton_Action);
-    LockBevelButton_Open();
-
-    PrenameEditField->setFocus();
+    CreateControls();
     AddMenuHandlers();
-    if (App::exists()) {
+    if (App::exists())
         App::instance().registerTargetDisplay(this);
-        ShowTargetProcessName();
-    }
+    PrenameEditField()->setFocus();
 }
 
 SentenceWindow::~SentenceWindow()
@@ -108,28 +70,19 @@ SentenceWindow::~SentenceWindow()
         App::instance().unregisterTargetDisplay(this);
 }
 
-void SentenceWindow::ShowTargetProcessName()
+QAction* SentenceWindow::TransferMenuItem() const
 {
-    const App* app = App::exists() ? &App::instance() : nullptr;
-    TargetProcNameField->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
+    return Menu::instance().item(QStringLiteral("TransferMenuItem"));
 }
 
-void SentenceWindow::ShowBusyGettingTargetName()
+void SentenceWindow::Event_Open()
 {
-    TargetProcNameField->setText(kBusyGettingTargetName);
-    TargetProcNameField->repaint();
-}
-
-void SentenceWindow::LockBevelButton_Open()
-{
-    if (App::exists() && App::instance().pPrefs)
-        App::instance().SetLinkLock(m_lockButton, App::instance().pPrefs->GetLinkLocked());
-}
-
-void SentenceWindow::LockBevelButton_Action()
-{
-    if (App::exists())
-        App::instance().ToggleLinkLock();
+    pOrientingListBoxNeedsUpdate = true;
+    const qint64 stored = App::exists() && App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    getContent(ClampClassLevel(stored));
+    UpdateListFont();
+    ShowTargetProcessName();
+    resizeCatBrowser();
 }
 
 void SentenceWindow::AddMenuHandlers()
@@ -139,24 +92,6 @@ void SentenceWindow::AddMenuHandlers()
     m.bind(this, "PrintSentenceListItem", [this] { return _PrintSentenceListItem_Action(); });
     m.bind(this, "kFileMenuClose", [this] { return _kFileMenuClose_Action(); });
     m.addEnabler(this, [this] { Event_EnableMenuItems(); });
-}
-
-void SentenceWindow::placeTabControls()
-{
-    for (const TabControl& c : m_tabControls) {
-        QWidget* page = TabPanel1->widget(c.tab);
-        const QPoint origin = page->mapTo(m_content, QPoint(0, 0));
-        c.control->setGeometry(c.rect.translated(-origin));
-    }
-}
-
-void SentenceWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_tabControlsPlaced) {
-        m_tabControlsPlaced = true;
-        placeTabControls();
-    }
 }
 
 bool SentenceWindow::_TransferMenuItem_Action()
@@ -173,23 +108,33 @@ bool SentenceWindow::_PrintSentenceListItem_Action()
 
 bool SentenceWindow::_kFileMenuClose_Action()
 {
+    // The application's handler closes the front window, and closing hides.
     return false;
 }
 
 void SentenceWindow::Event_EnableMenuItems()
 {
-    if (QAction* transfer = Menu::instance().item("TransferMenuItem"))
+    if (QAction* transfer = TransferMenuItem())
         transfer->setEnabled(true);
 }
 
-void SentenceWindow::DoTransfer()
+void SentenceWindow::Event_MouseEnter()
 {
-    // The tabs' texts and the transfer come with the sentence window's contents.
+    // The application-wide cursor becomes the arrow pointer: no cursor of
+    // the application's own is left in force.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
-bool SentenceWindow::Event_CancelClose()
+void SentenceWindow::enterEvent(QEnterEvent* event)
 {
-    if (App::exists() && App::instance().isQuitting())
+    QMainWindow::enterEvent(event);
+    Event_MouseEnter();
+}
+
+bool SentenceWindow::Event_CancelClose(bool appQuitting)
+{
+    if (appQuitting)
         return false;
     hide();
     return true;
@@ -197,9 +142,10 @@ bool SentenceWindow::Event_CancelClose()
 
 void SentenceWindow::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose()) {
+    if (Event_CancelClose(App::exists() && App::instance().isQuitting())) {
         event->ignore();
         return;
     }
+    Event_Close();
     QMainWindow::closeEvent(event);
 }

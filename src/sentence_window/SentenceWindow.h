@@ -2,76 +2,300 @@
 // The main window. One instance for the whole run, made on first use and
 // visible from then on; closing it only hides it (unless the application is
 // quitting), and "Satzbausteine öffnen" shows the same instance again.
+//
+// Its 40 controls are declared as data (SentenceWindowLayout.cpp) and reached
+// through accessors named like them. The implementation is split by concern:
+//   SentenceWindow.cpp          frame: accessor, Open, close, menus, mouse
+//   SentenceWindowLayout.cpp    the control table, making the controls,
+//                               wiring their events, focus order,
+//                               the vertical layout of "Satzliste"
+//   SentenceWindowBrowser.cpp   class level and category browser, tab change,
+//                               hidden category chooser
+//   SentenceWindowLists.cpp     sentence list and collect box
+//   SentenceWindowEditMode.cpp  sentence editing mode and the actions menu
+//   SentenceWindowTabs.cpp      number entry, number list, orientation draft,
+//                               standard form
+//   SentenceWindowTransfer.cpp  transfer text and button, target display,
+//                               lock button, list font
+//   SentenceWindowPupil.cpp     first name and sex
 
+#include <QHash>
+#include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
 
+#include "BevelButton.h"
+#include "PressTracker.h"
+#include "ExtendedEditField.h"
+#include "ListBox.h"
+#include "PopupMenu.h"
+#include "TabPanel.h"
 #include "TargetDisplay.h"
-#include <vector>
+#include "TextField.h"
+#include "UpDownArrows.h"
 
-class ExtendedEditField;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-namespace ui {
-class Anchors;
-}
+class QAction;
+class QKeyEvent;
+class QMouseEvent;
+
+class QMimeData;
+class QPainter;
 
 class SentenceWindow : public QMainWindow, public TargetDisplay {
     Q_OBJECT
 public:
-    // The one main window, made (and shown) when none exists.
+    // The one main window: made, opened (Event_Open) and shown when none
+    // exists.
     static SentenceWindow& instance();
     static bool exists();
     // Tells App how to reach the main window.
     static void registerClass();
 
-    QTabWidget* TabPanel1 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    ExtendedEditField* PrenameEditField = nullptr;
-    ExtendedEditField* CatNoEditField = nullptr;
-    ExtendedEditField* SubNoEditField = nullptr;
-    QLabel* StaticText7 = nullptr;
-    QLabel* TargetProcNameField = nullptr;
+    // A stored class level brought into 1..10.
+    static int ClampClassLevel(qint64 level);
 
-    // Menu handlers and menu update.
+    // ---- Properties ----------------------------------------------------------------------
+    qint64 pCurrClass = 0;
+    bool pCurrUseDu = false;
+    bool pHasDirtyCell = false;
+    bool pOrientingListBoxNeedsUpdate = false;
+    qint64 pDefaultHeightBrowserLists = 81;
+    qint64 pDefaultSentenceFromListHeight = 50;
+
+    // ---- Controls, in the order in which they are made -----------------------------------
+    ui::TabPanel* TabPanel1() const { return control<ui::TabPanel>("TabPanel1"); }
+    ui::ListBox* SuperCatListBox() const { return control<ui::ListBox>("SuperCatListBox"); }
+    QLabel* StaticText5() const { return control<QLabel>("StaticText5"); }
+    ui::ListBox* MainCatListBox() const { return control<ui::ListBox>("MainCatListBox"); }
+    ui::ListBox* SubCatListBox() const { return control<ui::ListBox>("SubCatListBox"); }
+    ui::PopupMenu* CatSectionPopupMenu() const { return control<ui::PopupMenu>("CatSectionPopupMenu"); }
+    ui::ListBox* SubCatSectionListBox() const { return control<ui::ListBox>("SubCatSectionListBox"); }
+    ui::ListBox* SentenceListBox() const { return control<ui::ListBox>("SentenceListBox"); }
+    QLabel* StaticText2() const { return control<QLabel>("StaticText2"); }
+    ui::TextArea* SentenceEditField() const { return control<ui::TextArea>("SentenceEditField"); }
+    ui::PopupMenu* CategoriesPopupMenu() const { return control<ui::PopupMenu>("CategoriesPopupMenu"); }
+    ui::TextArea* NumListEditField() const { return control<ui::TextArea>("NumListEditField"); }
+    QLabel* StaticText6() const { return control<QLabel>("StaticText6"); }
+    ui::ListBox* OrientingListBox() const { return control<ui::ListBox>("OrientingListBox"); }
+    QLabel* StaticText8() const { return control<QLabel>("StaticText8"); }
+    ui::TextArea* SentenceFromListField() const { return control<ui::TextArea>("SentenceFromListField"); }
+    QLabel* StaticText9() const { return control<QLabel>("StaticText9"); }
+    ui::PopupMenu* StdCategoriesPopupMenu() const { return control<ui::PopupMenu>("StdCategoriesPopupMenu"); }
+    ui::ListBox* StandardSentencesListBox() const { return control<ui::ListBox>("StandardSentencesListBox"); }
+    ui::ListBox* StandardAppendicesListBox() const { return control<ui::ListBox>("StandardAppendicesListBox"); }
+    ui::UpDownArrows* LittleArrows1() const { return control<ui::UpDownArrows>("LittleArrows1"); }
+    QLabel* StaticText10() const { return control<QLabel>("StaticText10"); }
+    QLabel* StaticText11() const { return control<QLabel>("StaticText11"); }
+    ui::TextArea* CompleteStdSentenceEditField() const
+    {
+        return control<ui::TextArea>("CompleteStdSentenceEditField");
+    }
+    QLabel* Label1() const { return control<QLabel>("Label1"); }
+    ExtendedEditField* CatNoEditField() const { return control<ExtendedEditField>("CatNoEditField"); }
+    ExtendedEditField* SubNoEditField() const { return control<ExtendedEditField>("SubNoEditField"); }
+    ui::BevelButton* CollectButton() const { return control<ui::BevelButton>("CollectButton"); }
+    ui::BevelButton* TrashcanButton() const { return control<ui::BevelButton>("TrashcanButton"); }
+    ExtendedEditField* PrenameEditField() const { return control<ExtendedEditField>("PrenameEditField"); }
+    QLabel* StaticText1() const { return control<QLabel>("StaticText1"); }
+    ui::PopupMenu* SexPopupMenu() const { return control<ui::PopupMenu>("SexPopupMenu"); }
+    QLabel* StaticText3() const { return control<QLabel>("StaticText3"); }
+    QLabel* StaticText4() const { return control<QLabel>("StaticText4"); }
+    QLabel* StaticText7() const { return control<QLabel>("StaticText7"); }
+    QLabel* TargetProcNameField() const { return control<QLabel>("TargetProcNameField"); }
+    ui::PopupMenu* ClassesPopupMenu() const { return control<ui::PopupMenu>("ClassesPopupMenu"); }
+    ui::BevelButton* LockBevelButton() override { return control<ui::BevelButton>("LockBevelButton"); }
+    ui::BevelButton* TransferNumListButton() const { return control<ui::BevelButton>("TransferNumListButton"); }
+    ui::BevelButton* ActionsButton() const { return control<ui::BevelButton>("ActionsButton"); }
+
+    // The names of the 40 controls in the order in which they are made.
+    static QStringList ControlNames();
+    // The content area, in whose coordinates every control is declared.
+    QWidget* content() const { return m_content; }
+    // A control's place in content-area coordinates.
+    QRect controlRect(const QWidget* control) const;
+
+    // The menu item "Übernehmen".
+    QAction* TransferMenuItem() const;
+
+    // ---- Frame (SentenceWindow.cpp) -----------------------------------------------------
+    void Event_Open();
+    // True refuses the close (the window hides instead), unless the
+    // application is quitting.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close() {}
+    void Event_EnableMenuItems();
+    void Event_MouseEnter();
     bool _TransferMenuItem_Action();
     bool _PrintSentenceListItem_Action();
     bool _kFileMenuClose_Action();
-    void Event_EnableMenuItems();
-    // True when the close is refused (the window hides instead).
-    bool Event_CancelClose();
 
+    // ---- Layout of "Satzliste" (SentenceWindowLayout.cpp) --------------------------------
+    void resizeCatBrowser();
+    void Event_Resized();
+
+    // ---- Browser (SentenceWindowBrowser.cpp) ---------------------------------------------
+    // Loads a class level (clamped to 1..10) into the lists.
+    bool getContent(qint64 classLevel);
+    // The chosen class level as text, "1" to "10".
+    QString getClass() const;
+    void InitSuperCatList();
+    void InitMainCatList();
+    void InitSubCatList();
+    void InitSubCatSectionList();
+    void FillSentenceListBox(const QString& superCategory, const QString& category, const QString& subCategory,
+                             const QString& grade, bool useDu);
+    // The sentence list's rows: one per line of `sentences` (empty lines
+    // too) and five empty ones; an empty text leaves the list as it is.
+    void InitSentenceList(const QString& sentences);
+    QString getCurrSuperCategory() const;
+    QString getCurrMainCategory() const;
+    QString getCurrSubCategory() const;
+    QString getCurrSection() const;
+    // The hidden category chooser.
+    void InitCategoriesPopUp();
+    void FillSentenceListBox();
+    QString getCategory() const;
+    QString getSection() const;
+    void ClassesPopupMenu_Open();
+    void ClassesPopupMenu_Change();
+    void TabPanel1_Change();
+    void SuperCatListBox_Change();
+    void MainCatListBox_Change();
+    void SubCatListBox_Change();
+    void SubCatSectionListBox_Change();
+    void CatSectionPopupMenu_Open();
+    void CatSectionPopupMenu_Change();
+    void CategoriesPopupMenu_Change();
+
+    // ---- Sentence list and collect box (SentenceWindowLists.cpp) ------------------------
+    bool SentenceListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell, bool selected);
+    void SentenceListBox_Change();
+    bool SentenceListBox_DragRow(int row, QMimeData* drag);
+    void SentenceListBox_DoubleClick();
+    void CollectButton_Action();
+    void TrashcanButton_Action();
+    // Puts the selected sentence, formed, into the collect box: appended
+    // after a blank when `append` or the collect button is down, else in
+    // place of its text.
+    void updateSentenceFromList(bool append = false);
+    // A sentence template formed for the pupil of the top row.
+    QString formed(const QString& sentenceTemplate) const;
+
+    // ---- Edit mode (SentenceWindowEditMode.cpp) ------------------------------------------
+    void SentenceListBox_CellGotFocus(int row, int column);
+    void SentenceListBox_CellTextChange(int row, int column);
+    void SentenceListBox_CellAction(int row, int column);
+    void ActionsButton_Open();
+    void ActionsButton_Action(const QString& chosenRow);
+    bool IsSentenceListEditable() const;
+    void SetSentenceListEditable(bool editable);
+
+    // ---- Tabs (SentenceWindowTabs.cpp) ---------------------------------------------------
+    bool NumListEditField_KeyDown(QKeyEvent* key);
+    bool OrientingListBox_KeyDown(QKeyEvent* key);
+    bool OrientingListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell, bool selected);
+    void OrientingListBox_CellTextChange(int row, int column);
+    void OrientingListBox_CellLostFocus(int row, int column);
+    void StdCategoriesPopupMenu_Change();
+    bool StandardSentencesListBox_DragRow(int row, QMimeData* drag);
+    void StandardSentencesListBox_DoubleClick();
+    void StandardSentencesListBox_Change();
+    bool StandardSentencesListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell,
+                                                      bool selected);
+    bool StandardAppendicesListBox_DragRow(int row, QMimeData* drag);
+    void StandardAppendicesListBox_DoubleClick();
+    void StandardAppendicesListBox_Change();
+    bool StandardAppendicesListBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell,
+                                                       bool selected);
+    void LittleArrows1_Up();
+    void LittleArrows1_Down();
+    bool CatNoEditField_KeyDown(QKeyEvent* key);
+    void CatNoEditField_TextChange();
+    bool SubNoEditField_KeyDown(QKeyEvent* key);
+    void SubNoEditField_LostFocus();
+    void SubNoEditField_TextChange();
+    void InitOrientingListBox();
+    QString doOrientingListSentences();
+    void InitStdCategoriesPopUp();
+    void updateSentence2Number();
+    QString formCompleteStdSentence();
+    void FillCompleteStdSentence(const QString& sentence);
+    QString GetCompleteStdSentence() const;
+
+    // ---- Transfer, target display, lock, list font (SentenceWindowTransfer.cpp) ---------
+    // The text the active tab offers for transfer or drag-out.
+    QString GetTransferSentence();
     // Hands the active tab's text to the transfer.
     void DoTransfer();
-
-    // TargetDisplay: the target label and the lock button.
+    // The mouse went down on the transfer button; true takes the press (a
+    // drag), so no click follows.
+    bool TransferNumListButton_MouseDown(QMouseEvent* event);
+    void TransferNumListButton_MouseUp(QMouseEvent* event);
+    void TransferNumListButton_Action();
+    // Transfers the selected sentence of the sentence list, formed.
+    void sentenceDoubleClick();
     Kind targetDisplayKind() const override { return Kind::Main; }
     void ShowTargetProcessName() override;
     void ShowBusyGettingTargetName() override;
-    QAbstractButton* LockBevelButton() override { return m_lockButton; }
     void LockBevelButton_Open();
     void LockBevelButton_Action();
+    // The seven list controls take the font (name "System": the default
+    // family; a size of 0 or less: 13 pixels); then resizeCatBrowser.
+    void SetListFont(const QString& name, qint64 size);
+    void UpdateListFont();
+    // The controls that take the list font, in order.
+    QList<QWidget*> listFontControls() const;
+
+    // ---- First name and sex (SentenceWindowPupil.cpp) ------------------------------------
+    void PrenameEditField_TextChange();
+    bool PrenameEditField_KeyDown(QKeyEvent* key);
+    void SexPopupMenu_Open();
+    void SexPopupMenu_Change();
+    // The first name, "_" when the field is empty; the sex, "m" or "w".
+    QString getName() const;
+    QString getSex() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
+    void enterEvent(QEnterEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     ~SentenceWindow() override;
 
 private:
     SentenceWindow();
-    QPushButton* m_lockButton = nullptr;
+    void CreateControls();
+    void connectEvents();
+    void setFocusOrder();
+    void runOpenHandlers();
     void AddMenuHandlers();
-    void placeTabControls();
+
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* found = qobject_cast<T*>(m_controls.value(QLatin1String(name)));
+        if (!found)
+            throw std::logic_error(std::string("SentenceWindow has no control ") + name + " of that kind");
+        return found;
+    }
+
     QWidget* m_content = nullptr;
-    ui::Anchors* m_anchors = nullptr;
-    bool m_tabControlsPlaced = false;
-    // Controls on a tab are declared in the content area's coordinates.
-    struct TabControl {
-        QWidget* control;
-        int tab;
-        QRect rect;
-    };
-    std::vector<TabControl> m_tabControls;
+    QHash<QString, QWidget*> m_controls;
+
+    // The main road's own state (browser, lists, transfer, pupil files).
+    static bool useDuSentences();
+    // Writes the collect box and remembers what was formed into it.
+    void setCollectBoxText(const QString& text);
+    // Refreshes the formed texts after a change of name or sex.
+    void refreshForPupil();
+    bool SentenceListBox_KeyDown(QKeyEvent* key);
+    // The sentence list's clicks and keys, and the transfer button's press.
+    void connectMainRoad();
+    QString m_lastFormedCollectText;
+    // A mouse press on the sentence list is under way, with or without the
+    // append modifier (Alt, or Ctrl for window managers that take Alt+click).
+    bool m_sentenceClick = false;
+    bool m_sentenceClickAppends = false;
+    ui::PressTracker* m_transferPress = nullptr;
 };

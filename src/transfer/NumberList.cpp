@@ -7,18 +7,39 @@
 
 namespace transfer {
 
-QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
-                          const QString& classLevel, bool useDu)
+QString sentenceOnLine(const QString& sentences, qint64 lineNumber)
 {
-    if (!lookup)
-        return {};
-    const QString sentences = lookup(recordNumber, classLevel, useDu);
     if (sentences.isEmpty())
         return {};
     const QStringList lines = text::splitLines(sentences);
     if (lineNumber < 1 || lineNumber > lines.size())
         return {};
     return lines.at(static_cast<int>(lineNumber - 1));
+}
+
+QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
+                          const QString& classLevel, bool useDu)
+{
+    if (!lookup)
+        return {};
+    return sentenceOnLine(lookup(recordNumber, classLevel, useDu), lineNumber);
+}
+
+RecordsLookup oneByOne(const RecordLookup& lookup)
+{
+    return [lookup](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
+        QHash<qint64, QString> found;
+        QList<qint64> asked;
+        for (const qint64 nr : recordNumbers) {
+            if (asked.contains(nr) || !lookup)
+                continue;
+            asked.append(nr);
+            const QString sentences = lookup(nr, classLevel, useDu);
+            if (!sentences.isEmpty())
+                found.insert(nr, sentences);
+        }
+        return found;
+    };
 }
 
 QString unknownNumberNotice(const QString& item, bool useDu)
@@ -31,10 +52,16 @@ QString unknownNumberNotice(const QString& item, bool useDu)
     return notice;
 }
 
-std::vector<NumberListEntry> numberListEntries(const RecordLookup& lookup, const QString& list,
+std::vector<NumberListEntry> numberListEntries(const RecordsLookup& lookup, const QString& list,
                                                const QString& classLevel, bool useDu)
 {
-    std::vector<NumberListEntry> entries;
+    struct Item {
+        QString written;  // trimmed, as the notice quotes it
+        qint64 recordNumber;
+        qint64 lineNumber;
+    };
+    QList<Item> items;
+    QList<qint64> recordNumbers;
     QString separated = list;
     separated.replace(QLatin1Char('\r'), QLatin1Char(',')).replace(QLatin1Char('\n'), QLatin1Char(','));
     const QStringList fields = separated.split(QLatin1Char(','), Qt::KeepEmptyParts);
@@ -43,17 +70,27 @@ std::vector<NumberListEntry> numberListEntries(const RecordLookup& lookup, const
         const QStringList parts = item.split(QLatin1Char('-'), Qt::KeepEmptyParts);
         if (parts.size() != 2)
             continue;
-        const qint64 recordNumber = text::intVal(parts.at(0).trimmed());
-        const qint64 lineNumber = text::intVal(parts.at(1).trimmed());
-        NumberListEntry entry{sentenceForNumber(lookup, recordNumber, lineNumber, classLevel, useDu)};
+        items.append({item, text::intVal(parts.at(0).trimmed()), text::intVal(parts.at(1).trimmed())});
+        recordNumbers.append(items.constLast().recordNumber);
+    }
+    std::vector<NumberListEntry> entries;
+    if (items.isEmpty())
+        return entries;
+
+    // One question for the whole list: a thousand numbers answer at once.
+    const QHash<qint64, QString> records =
+        lookup ? lookup(recordNumbers, classLevel, useDu) : QHash<qint64, QString>();
+    entries.reserve(size_t(items.size()));
+    for (const Item& item : items) {
+        NumberListEntry entry{sentenceOnLine(records.value(item.recordNumber), item.lineNumber)};
         if (entry.text.isEmpty())
-            entry = {unknownNumberNotice(item, useDu), true};
+            entry = {unknownNumberNotice(item.written, useDu), true};
         entries.push_back(entry);
     }
     return entries;
 }
 
-QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                const QString& classLevel, bool useDu)
 {
     QString result;
@@ -62,7 +99,7 @@ QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
     return result;
 }
 
-QString formedSentencesForNumberList(const RecordLookup& lookup, const QString& list,
+QString formedSentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                      const QString& classLevel, bool useDu, bool male,
                                      const QString& firstName)
 {

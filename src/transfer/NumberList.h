@@ -2,6 +2,8 @@
 // Sentence numbers ("12-3": line 3 of record 12) and comma-separated lists of
 // them, resolved to sentence templates.
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -13,6 +15,18 @@ namespace transfer {
 // sentence database.
 using RecordLookup =
     std::function<QString(qint64 recordNumber, const QString& classLevel, bool useDu)>;
+
+// The sentences of many records at once: every record number that has a
+// record serving the level maps to what RecordLookup would give for it.
+using RecordsLookup =
+    std::function<QHash<qint64, QString>(const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu)>;
+
+// A RecordsLookup that asks `lookup` once per distinct record number.
+RecordsLookup oneByOne(const RecordLookup& lookup);
+
+// Line `lineNumber` (from 1) of a record's sentences; empty when there is no
+// such line or it is empty.
+QString sentenceOnLine(const QString& sentences, qint64 lineNumber);
 
 // The template on line `lineNumber` (from 1) of the record; empty when the
 // record, the line or the requested form does not exist, or the line is empty.
@@ -32,17 +46,18 @@ struct NumberListEntry {
 // Every sentence number of `list`, in order. Items are separated by commas
 // and by line ends (a list typed over several lines); white space around an
 // item does not count, and items that are not sentence numbers are skipped.
-std::vector<NumberListEntry> numberListEntries(const RecordLookup& lookup, const QString& list,
+// The records are asked for once, all together.
+std::vector<NumberListEntry> numberListEntries(const RecordsLookup& lookup, const QString& list,
                                                const QString& classLevel, bool useDu);
 
 // The entries as one text: a blank before each template or notice.
-QString sentencesForNumberList(const RecordLookup& lookup, const QString& list,
+QString sentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                const QString& classLevel, bool useDu);
 
 // The same text formed for a pupil, one template at a time, so that a template
 // with an unclosed choice part cannot swallow the sentences after it. Notices
 // are the program's own words and stay as they are.
-QString formedSentencesForNumberList(const RecordLookup& lookup, const QString& list,
+QString formedSentencesForNumberList(const RecordsLookup& lookup, const QString& list,
                                      const QString& classLevel, bool useDu, bool male,
                                      const QString& firstName);
 

@@ -23,10 +23,14 @@ inline const QString kSetSelectionWithPasteMSWD = QStringLiteral("setSelectionWi
 QString getFrontprocess(platform::ScriptRunner& runner, const QStringList& args = {});
 // The process name of the frontmost program; empty when none was found.
 QString getFrontprocessname(platform::ScriptRunner& runner, const QStringList& args = {});
-// Types args[0] into the frontmost window of Word / of the "C#+A" program.
+// Put args[0] in place of the selection of Word / of the "C#+A" program, the
+// target named args[1]. (On Linux the program has put args[0] on the
+// clipboard, and the script makes the target paste it; the output names the
+// window that received the keys.)
 void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args);
 void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args);
-// Makes the program named args[0] paste the clipboard.
+// Makes the program named args[0] paste the clipboard; the output names the
+// window that received the keys.
 void setSelectionWithPaste(platform::ScriptRunner& runner, const QStringList& args);
 void setSelectionWithPasteMSWD(platform::ScriptRunner& runner, const QStringList& args);
 

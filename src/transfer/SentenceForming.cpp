@@ -16,6 +16,17 @@ QString getPart(const QString& part, bool male)
     return index < fields.size() ? fields.at(index) : QString();
 }
 
+bool genitiveTakesApostrophe(const QString& firstName)
+{
+    // German spelling: a name that already ends in an s sound (s, ß, x, z, or
+    // ce as in Grace) takes the apostrophe alone: Jonas' Heft, Max' Heft.
+    for (const char* ending : {"s", "x", "z", "ce"}) {
+        if (firstName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return firstName.endsWith(QChar(0x00DF)) || firstName.endsWith(QChar(0x1E9E));  // ß, capital ẞ
+}
+
 QString formSentence(const QString& sentenceTemplate, bool male, const QString& firstName)
 {
     if (sentenceTemplate.isEmpty())
@@ -47,7 +58,7 @@ QString formSentence(const QString& sentenceTemplate, bool male, const QString& 
 
     // QString::replace makes one pass and never rescans what it put in, so a
     // name holding "_", "#" or "/" goes in literally.
-    if (firstName.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
+    if (genitiveTakesApostrophe(firstName))
         output.replace(QStringLiteral("_s"), QStringLiteral("_'"), Qt::CaseInsensitive);
     output.replace(QStringLiteral("_"), firstName);
     return output;

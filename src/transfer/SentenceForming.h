@@ -14,6 +14,10 @@ namespace transfer {
 // genitive rule and the first name. An empty first name leaves "_" in place.
 QString formSentence(const QString& sentenceTemplate, bool male, const QString& firstName);
 
+// True when the genitive of the first name is the name and an apostrophe
+// (a final s, ß, x, z or ce, in any case), false when it takes "s".
+bool genitiveTakesApostrophe(const QString& firstName);
+
 // The chosen alternative of one choice part, given with or without its
 // enclosing "#": field 1 (split at "/") for a boy, field 2 for a girl, empty
 // when that field does not exist.

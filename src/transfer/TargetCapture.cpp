@@ -1,9 +1,14 @@
 #include "TargetCapture.h"
 
+#include "TextFunctions.h"
+
 namespace transfer {
 
-CaptureDecision decideCapture(const QString& creatorCode, const QString& processName)
+CaptureDecision decideCapture(const QString& reportedCreator, const QString& reportedName)
 {
+    // What another program calls itself is never trusted to fit in one line.
+    const QString creatorCode = text::withoutControlCharacters(reportedCreator);
+    const QString processName = text::withoutControlCharacters(reportedName);
     CaptureDecision d;
     if (creatorCode.compare(QLatin1String("QMMg"), Qt::CaseInsensitive) == 0
         || creatorCode.compare(QLatin1String("QMMb"), Qt::CaseInsensitive) == 0

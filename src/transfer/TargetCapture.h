@@ -18,7 +18,8 @@ struct CaptureDecision {
 // Decides on the two answers of getFrontprocess and getFrontprocessname: our
 // own program ("QMMb"), the main product ("QMMg"), the Finder (the desktop and
 // file managers on Linux) and a nameless process are never captured. All
-// comparisons ignore case.
+// comparisons ignore case. Control characters (line ends above all) are
+// removed from both answers first: a name that was nothing else is empty.
 CaptureDecision decideCapture(const QString& creatorCode, const QString& processName);
 
 // Whether a deactivation may start a capture at all.

@@ -10,6 +10,11 @@ bool same(const QString& a, const char* b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+bool isDirect(TransferPath path)
+{
+    return path == TransferPath::DirectMSWD || path == TransferPath::DirectRT65;
+}
+
 }  // namespace
 
 TransferPath chooseTransferPath(const QString& creatorCode, const QString& connectionType)
@@ -26,30 +31,86 @@ TransferPath chooseTransferPath(const QString& creatorCode, const QString& conne
     return TransferPath::Paste;
 }
 
-void transferText(platform::ScriptRunner& runner, platform::Clipboard& clipboard,
-                  const QString& creatorCode, const QString& connectionType,
-                  const QString& processName, const QString& text)
+TransferOutcome transferText(platform::ScriptRunner& runner, platform::Clipboard& clipboard,
+                             const QString& creatorCode, const QString& connectionType,
+                             const QString& processName, const QString& text)
 {
-    switch (chooseTransferPath(creatorCode, connectionType)) {
-    case TransferPath::Nothing:
-        return;
+    TransferOutcome outcome;
+    outcome.path = chooseTransferPath(creatorCode, connectionType);
+    if (outcome.path == TransferPath::Nothing)
+        return outcome;
+
+    QStringList args;
+    switch (outcome.path) {
     case TransferPath::DirectMSWD:
-        scripts::setSelectionMSWD(runner, {text});
-        return;
+        outcome.script = scripts::kSetSelectionMSWD;
+        args = QStringList{text, processName};
+        break;
     case TransferPath::DirectRT65:
-        scripts::setSelectionRT65(runner, {text});
-        return;
+        outcome.script = scripts::kSetSelectionRT65;
+        args = QStringList{text, processName};
+        break;
     case TransferPath::PasteMSWD:
-        clipboard.setText(text);
-        if (!processName.isEmpty())
-            scripts::setSelectionWithPasteMSWD(runner, {processName});
-        return;
-    case TransferPath::Paste:
-        clipboard.setText(text);
-        if (!processName.isEmpty())
-            scripts::setSelectionWithPaste(runner, {processName});
-        return;
+        outcome.script = scripts::kSetSelectionWithPasteMSWD;
+        args = QStringList{processName};
+        break;
+    default:
+        outcome.script = scripts::kSetSelectionWithPaste;
+        args = QStringList{processName};
+        break;
     }
+
+    const bool direct = isDirect(outcome.path);
+    const platform::Clipboard::Contents before = direct ? clipboard.contents() : platform::Clipboard::Contents();
+    clipboard.setText(text);
+    if (!direct && processName.isEmpty()) {
+        outcome.script.clear();
+        return outcome;
+    }
+
+    outcome.result = runner.execute(outcome.script, args);
+    const QString window = outcome.result.output.trimmed();
+    if (outcome.result.ok() && !window.isEmpty())
+        outcome.taken = clipboard.waitUntilTaken(window, kTakeTimeoutMs);
+    if (direct)
+        clipboard.restore(before);
+    return outcome;
+}
+
+QString transferFailureText(const TransferOutcome& outcome, const QString& processName)
+{
+    if (outcome.script.isEmpty())
+        return {};
+    const bool direct = isDirect(outcome.path);
+    const QString target = processName.isEmpty() ? QStringLiteral("Zielanwendung") : processName;
+    QString what;
+    if (outcome.result.status == platform::ScriptResult::Status::TimedOut) {
+        what = QStringLiteral("„%1“ hat nicht rechtzeitig geantwortet.").arg(target);
+    } else if (!outcome.result.ok()) {
+        switch (outcome.result.exitCode) {
+        case 2:
+            what = QStringLiteral("Es ist kein Fenster von „%1“ geöffnet.").arg(target);
+            break;
+        case 1:
+            what = QStringLiteral("Das Fenster von „%1“ ließ sich nicht nach vorn holen.").arg(target);
+            break;
+        default:
+            what = QStringLiteral("Das Übergabeprogramm „%1“ ist fehlgeschlagen (Status %2).")
+                       .arg(outcome.script)
+                       .arg(outcome.result.exitCode);
+            break;
+        }
+    } else if (direct && !outcome.taken) {
+        what = QStringLiteral("„%1“ hat den Text nicht angenommen.").arg(target);
+    } else {
+        return {};
+    }
+    const QString rest =
+        direct ? QStringLiteral("Der Text wurde nicht übernommen. Bitte öffnen Sie Ihr Zeugnisformular und "
+                                "versuchen Sie es noch einmal.")
+               : QStringLiteral("Der Text liegt in der Zwischenablage: Sie können ihn in Ihrem Zeugnisformular "
+                                "mit Strg+V selbst einfügen.");
+    return what + QLatin1Char(' ') + rest;
 }
 
 }  // namespace transfer

@@ -23,8 +23,27 @@ TabPanel::TabPanel(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this
 int TabPanel::addTab(const QString& caption)
 {
     const int tab = m_tabBar->addTab(caption);
-    m_tabBar->resize(width(), m_tabBar->sizeHint().height());
+    fitTabs();
     return tab;
+}
+
+void TabPanel::setTabFont(const QFont& font)
+{
+    m_tabFont = font;
+    fitTabs();
+}
+
+void TabPanel::fitTabs()
+{
+    QFont font = m_tabFont.pixelSize() > 0 ? m_tabFont : m_tabBar->font();
+    if (m_tabFont.pixelSize() > 0) {
+        m_tabBar->setFont(font);
+        while (font.pixelSize() > 9 && m_tabBar->sizeHint().width() > width()) {
+            font.setPixelSize(font.pixelSize() - 1);
+            m_tabBar->setFont(font);
+        }
+    }
+    m_tabBar->resize(width(), m_tabBar->sizeHint().height());
 }
 
 int TabPanel::count() const
@@ -99,7 +118,7 @@ void TabPanel::paintEvent(QPaintEvent*)
 void TabPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_tabBar->resize(width(), m_tabBar->sizeHint().height());
+    fitTabs();
     emit resized();
 }
 

@@ -12,6 +12,7 @@
 //   resized()                the panel changed size and its controls have
 //                            followed their anchors.
 
+#include <QFont>
 #include <QWidget>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int tab);
     QTabBar* tabBar() const { return m_tabBar; }
+    // The captions' font; while the panel is too narrow for all tabs it is
+    // made smaller (down to 9 pixels) rather than hiding tabs.
+    void setTabFont(const QFont& font);
 
     // Puts `control` on `tab` at `rect` (content-area coordinates) with the
     // anchors `edges` (ui::Anchors::Edge). An invisible control stays hidden
@@ -55,12 +59,14 @@ protected:
 
 private:
     void showTab(int tab);
+    void fitTabs();
     struct Entry {
         QWidget* control;
         int tab;
         bool visible;
     };
     QTabBar* m_tabBar;
+    QFont m_tabFont;
     Anchors* m_anchors;
     std::vector<Entry> m_entries;
 };

@@ -7,6 +7,7 @@
 
 #include "App.h"
 #include "FakeServices.h"
+#include "MessageDialog.h"
 #include "TargetDisplay.h"
 #include "TempDir.h"
 
@@ -119,13 +120,16 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         QStringList expected;
     };
     const QString paste = "clipboard " + text;
+    // The direct paths hand the text and the target to their script, through
+    // the clipboard for that moment only: its former contents come back.
+    const QString restored = QStringLiteral("clipboard restored Vorher");
     const Row rows[] = {
         {"RBv2", "ConnectGeneric", {}},
         {"rbv2", "ConectCustom", {}},
-        {"MSWD", "ConectCustom", {"script setSelectionMSWD " + text}},
-        {"mswd", "conectcustom", {"script setSelectionMSWD " + text}},
-        {"C#+A", "ConectCustom", {"script setSelectionRT65 " + text}},
-        {"c#+a", "CONECTCUSTOM", {"script setSelectionRT65 " + text}},
+        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD " + text + " | Writer", restored}},
+        {"mswd", "conectcustom", {paste, "script setSelectionMSWD " + text + " | Writer", restored}},
+        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 " + text + " | Writer", restored}},
+        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 " + text + " | Writer", restored}},
         {"MSWD", "ConnectGeneric", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"Mswd", "Unbekannt", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"C#+A", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
@@ -135,6 +139,7 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         {"SOFF", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
     };
     for (const Row& row : rows) {
+        fake.clipboard->text = QStringLiteral("Vorher");
         log.clear();
         setTarget(row.creator, "Writer");
         prefs().SetConnectionType(row.connection);
@@ -142,6 +147,72 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         EXPECT_EQ(log, row.expected) << row.creator << " / " << row.connection;
     }
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
+}
+
+TEST_F(AppTransfer, TheTargetIsServedUntilItHasTakenTheTextAndOnlyThenRestored)
+{
+    setTarget("C#+A", "Writer");
+    prefs().SetConnectionType("ConectCustom");
+    fake.clipboard->text = QStringLiteral("Vorher");
+    fake.scripts->answers["setSelectionRT65"] = "4194311";  // the window that got Ctrl+V
+    app->TransferSentence(QStringLiteral("René"));
+    EXPECT_EQ(log, QStringList({"clipboard René", "script setSelectionRT65 René | Writer",
+                                "clipboard taken by 4194311", "clipboard restored Vorher"}));
+
+    log.clear();
+    prefs().SetConnectionType("ConnectGeneric");
+    fake.scripts->answers["setSelectionWithPaste"] = "4194311";
+    app->TransferSentence(QStringLiteral("Zoë"));
+    EXPECT_EQ(log, QStringList({"clipboard Zoë", "script setSelectionWithPaste Writer", "clipboard taken by 4194311"}));
+    EXPECT_EQ(fake.clipboard->text, "Zoë");  // the paste path leaves the text there
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+}
+
+TEST_F(AppTransfer, AFailedOrLateTransferIsReportedNeverPassedOver)
+{
+    using Status = platform::ScriptResult::Status;
+    struct Row {
+        const char* creator;
+        const char* connection;
+        const char* script;
+        Status status;
+        int exitCode;
+        bool taken;
+        const char* says;  // a piece of the explanation
+    } rows[] = {
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::TimedOut, -1, true, "„Writer“ hat nicht rechtzeitig geantwortet."},
+        {"MSWD", "ConectCustom", "setSelectionMSWD", Status::Failed, 2, true, "kein Fenster von „Writer“"},
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Failed, 1, true, "ließ sich nicht nach vorn holen"},
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Ok, 0, false, "„Writer“ hat den Text nicht angenommen."},
+        {"SOFF", "ConnectGeneric", "setSelectionWithPaste", Status::Failed, 2, true, "mit Strg+V selbst einfügen"},
+        {"MSWD", "ConnectGeneric", "setSelectionWithPasteMSWD", Status::Failed, 127, true, "(Status 127)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        setTarget(row.creator, "Writer");
+        prefs().SetConnectionType(row.connection);
+        fake.scripts->ends.clear();
+        platform::ScriptResult& end = fake.scripts->ends[row.script];
+        end.status = row.status;
+        end.exitCode = row.exitCode;
+        end.output = row.status == Status::Ok ? "77" : "";
+        fake.clipboard->taken = row.taken;
+        fake.clipboard->text = QStringLiteral("Vorher");
+        QString header, explanation;
+        fake.dialogs->execAnswers.push_back([&](QDialog& d) {
+            auto& box = static_cast<MessageDialog&>(d);
+            header = box.text();
+            explanation = box.informativeText();
+            return 1;
+        });
+        EXPECT_EQ(app->TransferSentence(QStringLiteral("Text")), 0);
+        EXPECT_EQ(header, "FEHLER");
+        EXPECT_TRUE(explanation.contains(QString::fromUtf8(row.says))) << explanation.toStdString();
+        // A direct transfer leaves the clipboard as it was, a paste the text there.
+        const bool direct = QString(row.connection) == "ConectCustom";
+        EXPECT_EQ(fake.clipboard->text, direct ? "Vorher" : "Text");
+    }
+    EXPECT_EQ(fake.dialogs->log.size(), int(std::size(rows)));
 }
 
 TEST_F(AppTransfer, EmptyTextIsTransferredLikeAnyOther)

@@ -378,3 +378,61 @@ TEST_F(PreferencesFiles, AFailedSaveIsReportedAndLeavesTheOldFileWhole)
     EXPECT_TRUE(app->SavePrefs(*prefs));
     EXPECT_TRUE(readBytes(current).contains("\nLastClass=2\n"));
 }
+
+TEST_F(PreferencesFiles, CapturedNamesWithLineBreaksLeaveEveryOtherPreferenceAsItWas)
+{
+    // Programs may call themselves anything; the capture and the writer keep
+    // every value on its own line.
+    const struct {
+        QString reported;  // as getFrontprocessname answers
+        QString stored;
+    } cases[] = {
+        {"x\n", "x"},
+        {"\nUseDuForm=true", "UseDuForm=true"},
+        {"Writer\r\nLinkLocked=true\n\nListFontName=Evil", "WriterLinkLocked=trueListFontName=Evil"},
+        {QString::fromUtf8("Schreib\u2028Programm\x1b"), "SchreibProgramm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported.toStdString());
+        app->pPrefs = std::make_unique<PreferencesClass>();
+        PreferencesClass& prefs = *app->pPrefs;
+        prefs.SetConnectionType("ConectCustom");
+        prefs.SetLastClass(7);
+        prefs.SetListFontName("DejaVu Serif");
+        prefs.SetListFontSize(17);
+        prefs.SetSentencesDBName("/home/anna/Zeugnisse/Sätze.avo");
+        fake.scripts->answers["getFrontprocess"] = "ABC\n";
+        fake.scripts->answers["getFrontprocessname"] = c.reported;
+        app->Event_Deactivate();  // the capture, as when the teacher switches programs
+        EXPECT_EQ(prefs.GetTargetProcessName(), c.stored);
+        EXPECT_EQ(prefs.GetTargetProcessCreator(), "ABC");
+        ASSERT_TRUE(app->SavePrefs(prefs));
+
+        EXPECT_EQ(QString::fromUtf8(readBytes(current)).split('\n').size(), 11);
+        const auto read = app->ReadPrefs();
+        for (const char* name : {"Connection", "LastClass", "TargetProcessname", "TargetProcessCreator",
+                                 "LinkLocked", "ListFontName", "ListFontSize", "SentencesDBName", "UseDuForm"})
+            EXPECT_EQ(property(*read, name), property(prefs, name)) << name;
+    }
+
+    // A name of line ends alone is no name: the former target stays.
+    fake.scripts->answers["getFrontprocessname"] = "\n\r\n";
+    app->Event_Deactivate();
+    EXPECT_EQ(app->pPrefs->GetTargetProcessName(), cases[3].stored);
+}
+
+TEST_F(PreferencesFiles, NoValueWhateverItsSourceBreaksALine)
+{
+    PreferencesClass saved;
+    saved.SetListFontName("Sans\r\nLinkLocked=true");
+    saved.SetSentencesDBName("/tmp/neu\n\nUseDuForm=true.avo");
+    saved.SetTargetProcessCreator("\tMS\x7fWD\u0085");
+    ASSERT_TRUE(app->SavePrefs(saved));
+    EXPECT_EQ(QString::fromUtf8(readBytes(current)).split('\n').size(), 11);
+    const auto read = app->ReadPrefs();
+    EXPECT_FALSE(read->GetLinkLocked());
+    EXPECT_FALSE(read->GetUseDu());
+    EXPECT_EQ(read->GetListFontName(), "SansLinkLocked=true");
+    EXPECT_EQ(read->GetSentencesDBName(), "/tmp/neuUseDuForm=true.avo");
+    EXPECT_EQ(read->GetTargetProcessCreator(), "MSWD");
+}

@@ -1,8 +1,12 @@
 // The real path, appearance and picture services.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
 #include <QPalette>
 
 #include "QtServices.h"
@@ -43,4 +47,37 @@ TEST(QtServices, PathsAppearanceAndPictures)
 
     EXPECT_EQ(s.pictures->load("warning").size(), QSize(48, 48));
     EXPECT_TRUE(s.pictures->load("NoSuchPicture").isNull());
+}
+
+TEST(QtServices, OpenFileDialogShowsItsPromptAboveTheFileList)
+{
+    TempDir temp;
+    QDir().mkpath(temp.file("Zeugnisse"));
+    const QString prompt = QStringLiteral("Bitte Datenbank mit den Formulierungshilfen auswählen");
+    const auto dialog = platform::makeOpenFileDialog(nullptr, QStringLiteral("Datenbank auswählen..."), prompt,
+                                                     QStringLiteral("QMMan/SentenceDB (*.rbd *.avo)"), temp.path());
+    dialog->resize(640, 420);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Datenbank auswählen..."));
+    const auto* label = dialog->findChild<QLabel*>(QStringLiteral("OpenFilePrompt"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), prompt);
+    EXPECT_TRUE(label->isVisible());
+    const QAbstractItemView* files = nullptr;
+    for (const QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && view->width() > dialog->width() / 2)
+            files = view;
+    }
+    ASSERT_TRUE(files);
+    EXPECT_LT(label->mapTo(dialog.get(), QPoint(0, label->height())).y(), files->mapTo(dialog.get(), QPoint()).y());
+    EXPECT_GT(label->width(), dialog->width() / 2);
+    if (const QByteArray folder = qgetenv("QM_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);  // the folder is read in the background
+        dialog->grab().save(QString::fromLocal8Bit(folder) + "/open-file-prompt.png");
+    }
+
+    // Without a title the prompt is the title.
+    const auto untitled = platform::makeOpenFileDialog(nullptr, QString(), prompt, QString(), temp.path());
+    EXPECT_EQ(untitled->windowTitle(), prompt);
 }

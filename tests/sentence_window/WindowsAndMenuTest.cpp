@@ -96,7 +96,7 @@ TEST_F(WindowsTest, CloseHidesTheMainWindowAndOpenBringsBackTheSameOne)
 {
     SentenceWindow& main = SentenceWindow::instance();
     bringToFront(&main);
-    main.PrenameEditField->setText("Jürgen");
+    main.PrenameEditField()->setText("Jürgen");
     // Through the shortcut, as the teacher does it: the window's own handler
     // passes the command on, the application's hides the window.
     QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
@@ -107,7 +107,7 @@ TEST_F(WindowsTest, CloseHidesTheMainWindowAndOpenBringsBackTheSameOne)
     EXPECT_TRUE(app->_kFileMenuFormulierungshilfenoeffnen_Action(1));
     EXPECT_EQ(&SentenceWindow::instance(), &main);
     EXPECT_TRUE(main.isVisible());
-    EXPECT_EQ(main.PrenameEditField->text(), "Jürgen");
+    EXPECT_EQ(main.PrenameEditField()->text(), "Jürgen");
 
     // The close box hides it too.
     main.close();
@@ -216,8 +216,8 @@ TEST_F(WindowsTest, TheWindowsFieldsSelectAllThroughTheMenu)
 {
     SentenceWindow& main = SentenceWindow::instance();
     bringToFront(&main);
-    for (ExtendedEditField* field : {main.PrenameEditField, main.CatNoEditField, main.SubNoEditField}) {
-        main.TabPanel1->setCurrentIndex(field == main.PrenameEditField ? 0 : 1);
+    for (ExtendedEditField* field : {main.PrenameEditField(), main.CatNoEditField(), main.SubNoEditField()}) {
+        main.TabPanel1()->setCurrentIndex(field == main.PrenameEditField() ? 0 : 1);
         field->setText("12");
         field->setFocus();
         QCoreApplication::processEvents();
@@ -279,17 +279,17 @@ TEST_F(WindowsTest, BothWindowKindsShowTheCapturedTargetAndFollowTheLock)
     fake->pictures->images["openlock"] = QImage(16, 16, QImage::Format_ARGB32);
     SentenceWindow& main = SentenceWindow::instance();
     HeadRatingWindow* pupil = newPupil();
-    EXPECT_TRUE(main.TargetProcNameField->text().isEmpty());
+    EXPECT_TRUE(main.TargetProcNameField()->text().isEmpty());
 
     fake->scripts->answers["getFrontprocess"] = "MSWD";
     fake->scripts->answers["getFrontprocessname"] = "Microsoft Word";
     QString labelWhileCapturing;
-    fake->scripts->onRun = [&](const QString&) { labelWhileCapturing = main.TargetProcNameField->text(); };
+    fake->scripts->onRun = [&](const QString&) { labelWhileCapturing = main.TargetProcNameField()->text(); };
     app->setTargetProcessName();
     const QString target = app->pPrefs->GetTargetProcessName();
     EXPECT_FALSE(target.isEmpty());
     EXPECT_EQ(labelWhileCapturing, kBusyGettingTargetName);
-    EXPECT_EQ(main.TargetProcNameField->text(), target);
+    EXPECT_EQ(main.TargetProcNameField()->text(), target);
     EXPECT_EQ(pupil->TargetProcNameField->text(), target);
 
     QAbstractButton* mainLock = main.LockBevelButton();
@@ -305,7 +305,7 @@ TEST_F(WindowsTest, BothWindowKindsShowTheCapturedTargetAndFollowTheLock)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app->pPrefs->SetLinkLocked(false);
     app->setTargetProcessName();
-    EXPECT_EQ(main.TargetProcNameField->text(), target);
+    EXPECT_EQ(main.TargetProcNameField()->text(), target);
 }
 
 }  // namespace

@@ -104,31 +104,59 @@ public:
     }
 };
 
+// Holds plain text only; "restore" and "taken by" are logged too.
 class Clipboard final : public platform::Clipboard {
 public:
     QStringList* log = nullptr;  // shared call log, when set
     QString text;
+    bool taken = true;           // what waitUntilTaken answers
     void setText(const QString& t) override
     {
         text = t;
         if (log)
             *log << "clipboard " + t;
     }
+    Contents contents() override
+    {
+        Contents c;
+        c.held = !text.isEmpty();
+        if (c.held)
+            c.formats.append({QStringLiteral("text/plain"), text.toUtf8()});
+        return c;
+    }
+    void restore(const Contents& c) override
+    {
+        text = c.held ? QString::fromUtf8(c.formats.value(0).second) : QString();
+        if (log)
+            *log << "clipboard restored " + text;
+    }
+    bool waitUntilTaken(const QString& window, int) override
+    {
+        if (log)
+            *log << "clipboard taken by " + window;
+        return taken;
+    }
 };
 
 class ScriptRunner final : public platform::ScriptRunner {
 public:
-    QStringList* log = nullptr;             // shared call log, when set
-    std::map<QString, QString> answers;     // script name -> output
+    QStringList* log = nullptr;                       // shared call log, when set
+    std::map<QString, QString> answers;               // script name -> output
+    std::map<QString, platform::ScriptResult> ends;   // script name -> how it ends (answers ignored)
     std::function<void(const QString&)> onRun;
-    QString run(const QString& name, const QStringList& args) override
+    platform::ScriptResult execute(const QString& name, const QStringList& args) override
     {
         if (log)
             *log << "script " + name + (args.isEmpty() ? QString() : " " + args.join(" | "));
         if (onRun)
             onRun(name);
+        if (auto end = ends.find(name); end != ends.end())
+            return end->second;
+        platform::ScriptResult result;
         auto it = answers.find(name);
-        return it == answers.end() ? QString() : it->second;
+        if (it != answers.end())
+            result.output = it->second;
+        return result;
     }
 };
 

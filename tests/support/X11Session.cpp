@@ -42,7 +42,7 @@ QImage decodeXwd(const QByteArray& data)
     const quint32 byteOrder = field(7);  // 0 = LSB first
     const quint32 bitsPerPixel = field(11);
     const quint32 bytesPerLine = field(12);
-    const quint32 redMask = field(15), greenMask = field(16), blueMask = field(17);
+    const quint32 redMask = field(14), greenMask = field(15), blueMask = field(16);
     const quint32 colours = field(19);
     const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
     if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width <= 0 || height <= 0

@@ -26,7 +26,7 @@ protected:
     };
     QString list(const QString& numbers, bool du = false, const QString& level = "3")
     {
-        return transfer::sentencesForNumberList(lookup, numbers, level, du);
+        return transfer::sentencesForNumberList(transfer::oneByOne(lookup), numbers, level, du);
     }
 };
 
@@ -80,6 +80,20 @@ TEST_F(NumberLists, UnknownNumbersGetANoticeQuotingTheItemAsWritten)
     EXPECT_EQ(calls, QStringList({"0/3/0", "12/3/0"}));
 }
 
+TEST_F(NumberLists, AListAsksForItsRecordsOnceAllTogether)
+{
+    QList<QList<qint64>> asked;
+    const transfer::RecordsLookup batch = [&](const QList<qint64>& nrs, const QString& level, bool du) {
+        asked << nrs;
+        return transfer::oneByOne(lookup)(nrs, level, du);
+    };
+    EXPECT_EQ(transfer::sentencesForNumberList(batch, "12-3, 4-1, 12-1, 999-1", "3", false),
+              " S12c #er/sie# S4 S12a  ***999-1: " + kNotice + "*** ");
+    EXPECT_EQ(asked, QList<QList<qint64>>({{12, 4, 12, 999}}));
+    EXPECT_EQ(transfer::sentencesForNumberList(batch, "12, a", "3", false), QString());
+    EXPECT_EQ(asked.size(), 1);  // a list without sentence numbers asks nothing
+}
+
 TEST_F(NumberLists, DuNoticeCarriesTheHintAndNeverFallsBack)
 {
     EXPECT_EQ(list("4-1,12-1", true),
@@ -101,7 +115,7 @@ TEST_F(NumberLists, FormedOneSentenceAtATime)
         return nr == 9 ? QStringLiteral("_ liest #gern") : lookup(nr, level, du);
     };
     const QString formed =
-        transfer::formedSentencesForNumberList(withBroken, "9-1, 12-3, 999-1", "3", false, false, "Eva");
+        transfer::formedSentencesForNumberList(transfer::oneByOne(withBroken), "9-1, 12-3, 999-1", "3", false, false, "Eva");
     EXPECT_EQ(formed, " Eva liest  S12c sie  ***999-1: " + kNotice + "*** ");
 }
 

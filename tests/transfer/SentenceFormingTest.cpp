@@ -50,6 +50,33 @@ TEST(SentenceForming, FormsTemplatesForOnePupil)
     }
 }
 
+TEST(SentenceForming, GenitiveOfFirstNamesFollowsGermanSpelling)
+{
+    // Names ending in an s sound take the apostrophe alone, every other name "s".
+    const struct {
+        QString name;
+        QString expected;
+    } cases[] = {
+        {"Jonas", "Jonas' Heft ist sauber."},   {"Klaus", "Klaus' Heft ist sauber."},
+        {"Max", "Max' Heft ist sauber."},       {"Felix", "Felix' Heft ist sauber."},
+        {"Fritz", "Fritz' Heft ist sauber."},   {"Moritz", "Moritz' Heft ist sauber."},
+        {"Grace", "Grace' Heft ist sauber."},   {"Strauß", "Strauß' Heft ist sauber."},
+        {"Lena", "Lenas Heft ist sauber."},     {"Anna", "Annas Heft ist sauber."},
+        {"", "_s Heft ist sauber."},            {"_", "_s Heft ist sauber."},
+        {"MAX", "MAX' Heft ist sauber."},       {"GRACE", "GRACE' Heft ist sauber."},
+        {"Beatrice", "Beatrice' Heft ist sauber."}, {"Lucie", "Lucies Heft ist sauber."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(transfer::formSentence(QStringLiteral("_s Heft ist sauber."), true, c.name), c.expected)
+            << c.name.toStdString();
+    }
+    // "_S" and an s that begins a word are treated as before, for every such name.
+    EXPECT_EQ(transfer::formSentence(QStringLiteral("_Sonne, _sagt"), false, QStringLiteral("Fritz")),
+              QStringLiteral("Fritz'onne, Fritz'agt"));
+    EXPECT_EQ(transfer::formSentence(QStringLiteral("_Sonne, _sagt"), false, QStringLiteral("Lena")),
+              QStringLiteral("LenaSonne, Lenasagt"));
+}
+
 TEST(SentenceForming, FormingIsStableAndIdempotentOnFormedText)
 {
     const QString t = QStringLiteral("#Er/Sie# zeigt _s Mappe.");

@@ -2,175 +2,41 @@
 // display number it picks itself) with openbox, a receiver program standing
 // in for the word processor, and App with the real clipboard and the real
 // Linux scripts. It captures the receiver as the target when it becomes
-// active, switches back to a window of our own and transfers a formed
-// sentence, which must arrive in the receiver's text area unchanged.
+// active, switches back to a window of our own and transfers, along every
+// path, texts that must arrive in the receiver's text area unchanged.
 // Skips only where Xvfb, openbox, xdotool or xprop is missing.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPlainTextEdit>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "App.h"
 #include "FakeServices.h"
 #include "ProcessScriptRunner.h"
 #include "QtServices.h"
 #include "Scripts.h"
-
-extern char** environ;
+#include "XvfbSession.h"
 
 static void PrintTo(const QString& text, std::ostream* os)
 {
-    *os << '"' << text.toStdString() << '"';
+    *os << '"' << text.left(200).toStdString() << (text.size() > 200 ? "…" : "") << '"';
 }
 
 namespace {
 
-bool onPath(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A helper process of the test (X server, window manager), ended with the object.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
-
-    bool spawn(const std::vector<std::string>& args)
-    {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            m_pid = -1;
-        return m_pid > 0;
-    }
-
-    bool running()
-    {
-        return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0;
-    }
-
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(m_pid, nullptr, WNOHANG) != 0) {
-                m_pid = -1;
-                return;
-            }
-            ::usleep(20000);
-        }
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// Starts Xvfb on a display number it chooses itself (-displayfd); the number
-// or an empty text.
-std::string startXvfb(Child& xvfb)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    const bool started = xvfb.spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                     "-screen", "0", "1024x768x24"});
-    ::close(fds[1]);
-    std::string number;
-    if (started) {
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-    }
-    ::close(fds[0]);
-    return number;
-}
-
-// The output of a fixed command line of the test itself.
-std::string commandOutput(const char* command)
-{
-    std::string out;
-    if (FILE* f = ::popen(command, "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
-bool waitForWindowManager()
-{
-    for (int i = 0; i < 250; ++i) {
-        if (commandOutput("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id")
-            != std::string::npos)
-            return true;
-        ::usleep(40000);
-    }
-    return false;
-}
-
-// Runs xdotool with fixed arguments; its output, or empty after 5 s.
-QString xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using xsession::Child;
+using xsession::onPath;
+using xsession::xdotool;
 
 QString fileText(const QString& path)
 {
@@ -179,13 +45,12 @@ QString fileText(const QString& path)
 }
 
 // One X session for the whole program: Xvfb, openbox, our QApplication on it,
-// App with the real clipboard and the Linux scripts (the paste script wrapped,
-// see below), and a window of our own.
+// App with the real clipboard and the Linux scripts, and a window of our own.
 class TransferEndToEnd : public ::testing::Test {
 protected:
     static inline std::string s_skip;
     static inline std::string s_failure;
-    static inline bool s_germanKeys = false;  // a German keyboard layout, as a teacher's desktop has
+    static inline bool s_layouts = false;  // setxkbmap can switch the keyboard layout
     static inline Child* s_xvfb = nullptr;
     static inline Child* s_openbox = nullptr;
     static inline QTemporaryDir* s_dir = nullptr;
@@ -205,54 +70,20 @@ protected:
             }
         }
         s_xvfb = new Child;
-        const std::string display = startXvfb(*s_xvfb);
-        if (display.empty()) {
-            s_failure = "Xvfb did not start";
-            return;
-        }
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
         s_openbox = new Child;
-        if (!s_openbox->spawn({"openbox"}) || !waitForWindowManager()) {
-            s_failure = "openbox did not start";
+        s_failure = xsession::start(*s_xvfb, *s_openbox);
+        if (!s_failure.empty())
             return;
-        }
-        // Typed text comes through reliably where its characters are on the
-        // keyboard layout (see setSelectionRT65).
-        s_germanKeys = onPath("setxkbmap") && std::system("setxkbmap de >/dev/null 2>&1") == 0;
+        // A German keyboard layout, as a teacher's desktop has; the direct
+        // paths are tried on a US one too.
+        s_layouts = onPath("setxkbmap") && std::system("setxkbmap de >/dev/null 2>&1") == 0;
         qputenv("QT_QPA_PLATFORM", "xcb");
         s_qapp = new QApplication(s_argc, s_argv);
-
-        // The real scripts, but the paste script returns only once the
-        // receiver has the text: the receiver takes it from our clipboard while
-        // the script still runs, which fails unless our event loop serves it
-        // meanwhile.
         s_dir = new QTemporaryDir;
-        const QString scriptsFolder = s_dir->filePath(QStringLiteral("scripts"));
-        QDir().mkpath(scriptsFolder);
-        const QDir real(QStringLiteral(QM_LINUX_SCRIPTS));
-        for (const QString& script : real.entryList(QDir::Files)) {
-            if (script != QLatin1String("setSelectionWithPaste"))
-                QFile::link(real.filePath(script), scriptsFolder + "/" + script);
-        }
-        QFile wrapper(scriptsFolder + "/setSelectionWithPaste");
-        if (!wrapper.open(QIODevice::WriteOnly)) {
-            s_failure = "cannot write the wrapped paste script";
-            return;
-        }
-        wrapper.write("#!/bin/sh\nbefore=$(cat \"$QM_TEST_RECEIVED\")\n\"" + real.filePath("setSelectionWithPaste").toUtf8()
-                      + "\" \"$1\" || exit\n"
-                        "[ -n \"$1\" ] || exit 0\n"
-                        "i=0\n"
-                        "while [ \"$(cat \"$QM_TEST_RECEIVED\")\" = \"$before\" ] && [ $i -lt 80 ]; do\n"
-                        "    sleep 0.05; i=$((i+1))\n"
-                        "done\n");
-        wrapper.close();
-        wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         platform::Services services = platform::makeQtServices();
         services.dialogs = std::make_unique<fakes::Dialogs>();  // nothing modal may block
-        services.scripts = std::make_unique<platform::ProcessScriptRunner>(scriptsFolder);
+        services.scripts = std::make_unique<platform::ProcessScriptRunner>(QStringLiteral(QM_LINUX_SCRIPTS));
         s_app = new App(std::move(services));
 
         s_own = new QPlainTextEdit;
@@ -280,20 +111,10 @@ protected:
         ASSERT_TRUE(s_failure.empty()) << s_failure;
         received = s_dir->filePath(QString::fromLatin1(
             ::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
-        qputenv("QM_TEST_RECEIVED", received.toUtf8());
         s_app->pPrefs = std::make_unique<PreferencesClass>();
     }
 
-    void TearDown() override
-    {
-        if (receiver.state() != QProcess::NotRunning) {
-            receiver.terminate();
-            if (!receiver.waitForFinished(3000)) {
-                receiver.kill();
-                receiver.waitForFinished(3000);
-            }
-        }
-    }
+    void TearDown() override { stopReceiver(); }
 
     App& app() { return *s_app; }
     platform::ScriptRunner& scripts() { return *s_app->services().scripts; }
@@ -311,8 +132,9 @@ protected:
     }
 
     // Starts the receiver (under another program name when given, through a
-    // link of that name) and waits until its window is active.
-    bool startReceiver(const QString& programName = QString())
+    // link of that name; holding the clipboard when a text is given) and
+    // waits until its window is active.
+    bool startReceiver(const QString& programName = QString(), const QString& clipboardText = QString())
     {
         QString program = QStringLiteral(QM_RECEIVER);
         if (!programName.isEmpty()) {
@@ -320,8 +142,12 @@ protected:
             QFile::remove(program);
             QFile::link(QStringLiteral(QM_RECEIVER), program);
         }
+        QFile::remove(received);
         receiverOutput.clear();
-        receiver.start(program, {received});
+        QStringList args{received};
+        if (!clipboardText.isEmpty())
+            args << clipboardText;
+        receiver.start(program, args);
         if (!receiver.waitForStarted(5000))
             return false;
         if (!QTest::qWaitFor([&] { return receiverActive(); }, 3000)) {
@@ -333,10 +159,38 @@ protected:
         return QTest::qWaitFor([&] { return receiverActive(); }, 5000);
     }
 
+    void stopReceiver()
+    {
+        if (receiver.state() != QProcess::NotRunning) {
+            receiver.terminate();
+            if (!receiver.waitForFinished(3000)) {
+                receiver.kill();
+                receiver.waitForFinished(3000);
+            }
+        }
+    }
+
+    // Waits until the receiver's text is `expected`; its text then.
+    QString receivedWhenItIs(const QString& expected, int ms = 5000)
+    {
+        QTest::qWaitFor([&] { return fileText(received) == expected; }, ms);
+        return fileText(received);
+    }
+
     QString received;  // the receiver's text, written at every change
     QProcess receiver;
     QString receiverOutput;
 };
+
+// A report of 10,000 characters with letters that typing loses on X11.
+QString longReport()
+{
+    QString text;
+    for (int i = 1; text.size() < 10000; ++i)
+        text += QStringLiteral("%1. René, Chloé, Zoë, Şükrü, Dženan, ß, `^´ übt fleißig „gut“.\n").arg(i);
+    text.truncate(10000);
+    return text;
+}
 
 TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
 {
@@ -361,17 +215,51 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
         QStringLiteral("Anaïs"));
     ASSERT_EQ(sentence, QStringLiteral("Sie löst Aufgaben gründlich und zügig; Anaïs' Heft ist übersichtlich."));
     EXPECT_EQ(app().TransferSentence(sentence), 0);
-    EXPECT_EQ(fileText(received), sentence);  // there before the paste script returned
+    EXPECT_EQ(receivedWhenItIs(sentence), sentence);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sentence);  // the paste path leaves it there
+    EXPECT_EQ(s_own->toPlainText(), QString());
+}
 
-    // Typed straight into the active window ("C#+A" under the custom
-    // connection): a text that starts with "-" stays text.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiverActive(); }, 5000));
-    app().pPrefs->SetTargetProcessCreator(QStringLiteral("C#+A"));
-    app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
-    const QString typed = QStringLiteral("--x; rm -rf y");
-    app().TransferSentence(typed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(received) == sentence + typed; }, 8000))
-        << "received: " << fileText(received).toStdString();
+TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAndRestoreTheClipboard)
+{
+    const QString report = longReport();
+    ASSERT_EQ(report.size(), 10000);
+    struct Path {
+        const char* program;  // the receiver's name: captured as the target
+        const char* creator;  // the creator code the path is for
+    } paths[] = {{"winword.exe", "MSWD"}, {"qm_receiver", "C#+A"}};
+    const QStringList layouts = s_layouts ? QStringList{"de", "us"} : QStringList{QString()};
+    for (const QString& layout : layouts) {
+        if (!layout.isEmpty())
+            ASSERT_EQ(std::system(("setxkbmap " + layout.toStdString() + " >/dev/null 2>&1").c_str()), 0);
+        for (const Path& path : paths) {
+            SCOPED_TRACE(QStringLiteral("%1 on a %2 keyboard").arg(path.creator, layout).toStdString());
+            // The receiver, another program, holds the clipboard with two formats.
+            ASSERT_TRUE(startReceiver(QString::fromLatin1(path.program), QStringLiteral("Alter Inhalt ä")))
+                << "the receiver never became active";
+            app().Event_Deactivate();
+            ASSERT_EQ(app().pPrefs->GetTargetProcessName(), path.program);
+            app().pPrefs->SetTargetProcessCreator(QString::fromLatin1(path.creator));
+            app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
+
+            // "Übernehmen" in our own window.
+            ASSERT_TRUE(activateOwnWindow());
+            app().TransferSentence(report);
+            EXPECT_EQ(receivedWhenItIs(report), report);
+            EXPECT_EQ(s_own->toPlainText(), QString());
+
+            // The clipboard holds what it held before, every format of it.
+            const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+            ASSERT_TRUE(now);
+            EXPECT_EQ(now->text(), QStringLiteral("Alter Inhalt ä"));
+            EXPECT_EQ(now->data(QStringLiteral("application/x-qm-receiver")), QByteArray("eigenes Format"));
+            auto* dialogs = static_cast<fakes::Dialogs*>(app().services().dialogs.get());
+            EXPECT_TRUE(dialogs->log.isEmpty()) << dialogs->log.join(" / ").toStdString();
+            stopReceiver();
+        }
+    }
+    if (s_layouts)
+        std::system("setxkbmap de >/dev/null 2>&1");
 }
 
 TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
@@ -386,39 +274,37 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
         {"pcmanfm", "MACS", "Finder", "Alt"},  // a file manager answers as the Finder
         {"winword.exe", "MSWD", "winword.exe", "winword.exe"},
         {"abiword", "ABIW", "abiword", "abiword"},
+        // A name with a line end is stored without it, and the preferences
+        // file keeps every other value.
+        // (xprop shows the line end of its window class as "\n")
+        {"\nUseDuForm=true", "\\nUs", "\nUseDuForm=true", "UseDuForm=true"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         ASSERT_TRUE(startReceiver(QString::fromLatin1(c.program))) << "the receiver never became active";
-        EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()), c.creator);
+        EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()).trimmed(), c.creator);
         EXPECT_EQ(transfer::scripts::getFrontprocessname(scripts()), c.name);
         app().pPrefs->SetTargetProcessname(QStringLiteral("Alt"));
         app().Event_Deactivate();
         EXPECT_EQ(app().pPrefs->GetTargetProcessName(), c.stored);
 
-        if (QString::fromLatin1(c.stored) != QLatin1String("Alt")) {
+        const QString stored = QString::fromLatin1(c.stored);
+        if (stored.contains('=')) {
+            app().pPrefs->SetListFontName(QStringLiteral("DejaVu Serif"));
+            ASSERT_TRUE(app().SavePrefs(*app().pPrefs));
+            const auto read = app().ReadPrefs();
+            EXPECT_EQ(read->GetTargetProcessName(), stored);
+            EXPECT_FALSE(read->GetUseDu());
+            EXPECT_EQ(read->GetListFontName(), QStringLiteral("DejaVu Serif"));
+        } else if (stored != QLatin1String("Alt")) {
             // The paste finds the program under the stored name.
             ASSERT_TRUE(activateOwnWindow());
             app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
             const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
             app().TransferSentence(text);
-            EXPECT_EQ(fileText(received), text);
-
-            if (QString::fromLatin1(c.creator) == QLatin1String("MSWD")) {
-                // Word under the custom connection: typed straight into its
-                // window, found by its class although we are in front.
-                ASSERT_TRUE(activateOwnWindow());
-                app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
-                const QString typed = s_germanKeys ? QStringLiteral("-n Grüße für Wörter")
-                                                   : QStringLiteral("-n Gruesse fuer Woerter");
-                app().TransferSentence(typed);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(received) == text + typed; }, 8000))
-                    << "received: " << fileText(received).toStdString();
-                EXPECT_EQ(s_own->toPlainText(), QString());
-            }
+            EXPECT_EQ(receivedWhenItIs(text), text);
         }
-        TearDown();
-        QFile::remove(received);
+        stopReceiver();
     }
 }
 
@@ -440,21 +326,27 @@ TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastes
     QString expected;
     int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(activateOwnWindow());
         const QString text = QStringLiteral("[%1 %2]").arg(++n).arg(QString::fromLatin1(c.name));
         app().services().clipboard->setText(text);
         QElapsedTimer clock;
         clock.start();
-        transfer::scripts::setSelectionWithPaste(scripts(), {QString::fromLatin1(c.name)});
+        const platform::ScriptResult result =
+            scripts().execute(transfer::scripts::kSetSelectionWithPaste, {QString::fromLatin1(c.name)});
         if (c.reaches) {
+            EXPECT_TRUE(result.ok());
+            EXPECT_TRUE(app().services().clipboard->waitUntilTaken(result.output, 3000));
             expected += text;
-            EXPECT_EQ(fileText(received), expected) << c.name;
+            EXPECT_EQ(receivedWhenItIs(expected), expected);
         } else {
-            EXPECT_LT(clock.elapsed(), 3000) << c.name;  // returned without waiting for a paste
-            QTest::qWait(300);                           // a stray Ctrl+V would land by now
-            EXPECT_EQ(fileText(received), expected) << c.name;
-            EXPECT_TRUE(s_own->isActiveWindow()) << c.name;
-            EXPECT_EQ(s_own->toPlainText(), QString()) << c.name;
+            EXPECT_TRUE(result.output.isEmpty());
+            EXPECT_EQ(result.exitCode, *c.name ? 2 : 0);
+            EXPECT_LT(clock.elapsed(), 3000);  // returned without waiting for a paste
+            QTest::qWait(300);                 // a stray Ctrl+V would land by now
+            EXPECT_EQ(fileText(received), expected);
+            EXPECT_TRUE(s_own->isActiveWindow());
+            EXPECT_EQ(s_own->toPlainText(), QString());
         }
     }
 }

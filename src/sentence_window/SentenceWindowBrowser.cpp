@@ -1,0 +1,216 @@
+// The class level and category browser, the tab change and the hidden
+// category chooser of the main window.
+#include "App.h"
+#include "SentenceWindow.h"
+#include "TextFunctions.h"
+
+namespace {
+
+// The non-empty lines of a line list become the list's rows; selecting the
+// first runs the list's change handler, and so the cascade below it.
+void refill(ui::ListBox* list, const QString& lines)
+{
+    list->setUpdatesEnabled(false);
+    list->removeAllRows();
+    QStringList rows = text::splitLines(lines);
+    rows.removeAll(QString());
+    list->addRows(rows);
+    list->setUpdatesEnabled(true);
+    if (list->rowCount() > 0)
+        list->setSelectedRow(0);
+}
+
+QString selectedText(const ui::ListBox* list)
+{
+    const int row = list->selectedRow();
+    return row < 0 ? QString() : list->cellText(row, 0);
+}
+
+const QString kNoDuSentences = QStringLiteral(
+    "*** Keine Formulierungen zu diesem Kriterium vorhanden! Sie haben bei den Voreinstellungen die Du-Form "
+    "eingestellt! ***");
+
+// With the Du form on, a grade without a sentence shows a notice row.
+QString orDuNotice(const QString& sentences, bool useDu)
+{
+    if (useDu && text::splitLines(sentences).join(QString()).isEmpty())
+        return kNoDuSentences;
+    return sentences;
+}
+
+}  // namespace
+
+bool SentenceWindow::getContent(qint64 classLevel)
+{
+    App& app = App::instance();
+    classLevel = ClampClassLevel(classLevel);
+    if (app.pPrefs)
+        app.pPrefs->SetLastClass(classLevel);
+    const QString level = QString::number(classLevel);
+    app.GetCategories(level);
+    app.GetStdCategories();
+    if (TabPanel1()->currentIndex() == 3)
+        InitOrientingListBox();
+    else
+        pOrientingListBoxNeedsUpdate = true;
+    InitCategoriesPopUp();
+    InitStdCategoriesPopUp();
+    app.GetSuperCategories(level);
+    InitSuperCatList();
+    return true;
+}
+
+QString SentenceWindow::getClass() const
+{
+    return ClassesPopupMenu()->text();
+}
+
+void SentenceWindow::ClassesPopupMenu_Open()
+{
+    // A stored level outside 1..10 (an old or edited preferences file)
+    // selects the nearest level instead of no row.
+    const qint64 stored = App::exists() && App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    ClassesPopupMenu()->setSelectedRow(ClampClassLevel(stored) - 1);
+}
+
+void SentenceWindow::ClassesPopupMenu_Change()
+{
+    if (!App::exists() || App::instance().pIsStartingUp)
+        return;
+    getContent(ClassesPopupMenu()->selectedRow() + 1);
+}
+
+void SentenceWindow::TabPanel1_Change()
+{
+    const int tab = TabPanel1()->currentIndex();
+    if (tab > 0 && IsSentenceListEditable())
+        SetSentenceListEditable(false);
+    if (tab == 3 && pOrientingListBoxNeedsUpdate)
+        InitOrientingListBox();
+}
+
+void SentenceWindow::InitSuperCatList() { refill(SuperCatListBox(), App::instance().pQMSuperCategories); }
+void SentenceWindow::InitMainCatList() { refill(MainCatListBox(), App::instance().pQMMainCategories); }
+void SentenceWindow::InitSubCatList() { refill(SubCatListBox(), App::instance().pQMSubCategories); }
+void SentenceWindow::InitSubCatSectionList() { refill(SubCatSectionListBox(), App::instance().pQMSubCatSections); }
+
+QString SentenceWindow::getCurrSuperCategory() const { return selectedText(SuperCatListBox()); }
+QString SentenceWindow::getCurrMainCategory() const { return selectedText(MainCatListBox()); }
+QString SentenceWindow::getCurrSubCategory() const { return selectedText(SubCatListBox()); }
+QString SentenceWindow::getCurrSection() const { return selectedText(SubCatSectionListBox()); }
+
+void SentenceWindow::SuperCatListBox_Change()
+{
+    App& app = App::instance();
+    app.pQMMainCategories = app.GetMainCats(getClass(), getCurrSuperCategory());
+    InitMainCatList();
+}
+
+void SentenceWindow::MainCatListBox_Change()
+{
+    App& app = App::instance();
+    app.pQMSubCategories = app.GetSubCats(getClass(), getCurrSuperCategory(), getCurrMainCategory());
+    InitSubCatList();
+}
+
+void SentenceWindow::SubCatListBox_Change()
+{
+    App& app = App::instance();
+    app.pQMSubCatSections =
+        app.GetSubCatSections(getClass(), getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory());
+    InitSubCatSectionList();
+}
+
+void SentenceWindow::SubCatSectionListBox_Change()
+{
+    FillSentenceListBox(getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory(), getCurrSection(),
+                        useDuSentences());
+}
+
+bool SentenceWindow::useDuSentences()
+{
+    return App::exists() && App::instance().pPrefs && App::instance().pPrefs->pUseDuSentences;
+}
+
+void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QString& category,
+                                         const QString& subCategory, const QString& grade, bool useDu)
+{
+    SetSentenceListEditable(false);
+    if (superCategory.isEmpty() || category.isEmpty() || subCategory.isEmpty())
+        return;
+    const int level = int(text::intVal(getClass()));
+    const QString sentences =
+        App::instance().GetSentences2Category(superCategory, category, subCategory, grade, level, useDu, false);
+    pCurrClass = level;
+    pCurrUseDu = useDu;
+    InitSentenceList(orDuNotice(sentences, useDu));
+}
+
+void SentenceWindow::InitSentenceList(const QString& sentences)
+{
+    if (sentences.isEmpty())
+        return;
+    ui::ListBox* list = SentenceListBox();
+    QStringList rows = text::splitLines(sentences);
+    for (int i = 0; i < 5; ++i)
+        rows << QString();
+    list->setUpdatesEnabled(false);
+    list->removeAllRows();
+    list->addRows(rows);
+    list->setUpdatesEnabled(true);
+}
+
+// ---- Hidden category chooser -------------------------------------------------------
+
+void SentenceWindow::InitCategoriesPopUp()
+{
+    ui::PopupMenu* menu = CategoriesPopupMenu();
+    menu->removeAllRows();
+    QStringList rows = text::splitLines(App::instance().pQMCategories);
+    rows.removeAll(QString());
+    menu->addRows(rows);
+    if (menu->rowCount() > 0)
+        menu->setSelectedRow(0);
+}
+
+void SentenceWindow::CategoriesPopupMenu_Change()
+{
+    FillSentenceListBox();
+}
+
+void SentenceWindow::CatSectionPopupMenu_Open()
+{
+    CatSectionPopupMenu()->setSelectedRow(0);
+}
+
+void SentenceWindow::CatSectionPopupMenu_Change()
+{
+    // Before the first class level is loaded there is no category to fill
+    // from (the window is made during start-up, or made by itself).
+    if (App::exists() && !App::instance().pIsStartingUp && CategoriesPopupMenu()->rowCount() > 0)
+        FillSentenceListBox();
+}
+
+QString SentenceWindow::getCategory() const { return CategoriesPopupMenu()->text(); }
+QString SentenceWindow::getSection() const { return CatSectionPopupMenu()->text(); }
+
+void SentenceWindow::FillSentenceListBox()
+{
+    SetSentenceListEditable(false);
+    const int sectionRow = CatSectionPopupMenu()->selectedRow();
+    const int categoryRow = CategoriesPopupMenu()->selectedRow();
+    if (sectionRow < 0 || categoryRow < 0) {
+        App::instance().MsgBox(QStringLiteral("Runtime ERROR: FillSentenceListBox\ntheCatSectionIndex: %1\n"
+                                              "theCategoriesIndex: %2")
+                                   .arg(sectionRow)
+                                   .arg(categoryRow));
+        return;
+    }
+    const bool useDu = useDuSentences();
+    const int level = int(text::intVal(getClass()));
+    const QString sentences = App::instance().GetSentences2Category(
+        getCategory() + QLatin1Char(' ') + getSection(), level, useDu, false);
+    pCurrClass = level;
+    pCurrUseDu = useDu;
+    InitSentenceList(orDuNotice(sentences, useDu));
+}

@@ -1,0 +1,439 @@
+// The main window's 40 controls as data, their making, the wiring of their
+// events, the focus order, and the vertical layout of the tab "Satzliste".
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <algorithm>
+
+#include "App.h"
+#include "CatBrowserLayout.h"
+#include "Pictures.h"
+#include "SentenceWindow.h"
+#include "UiKit.h"
+
+namespace {
+
+enum class ControlKind { TabPanel, ListBox, Label, PopupMenu, TextArea, EditField, BevelButton, UpDownArrows };
+enum class Drag { None, Out, Reorder };
+enum class Icon { None, AddCart, Trash, CloseLock, Transfer, Action };
+
+constexpr int L = ui::Anchors::Left, T = ui::Anchors::Top, R = ui::Anchors::Right, B = ui::Anchors::Bottom;
+constexpr int kNone = -1;  // a control of the content area, on no tab
+constexpr int kNoFocus = -1;
+
+// One control. `text` is a label's text, a text area's or field's initial
+// text, a button's caption, or a pop-up's rows separated by '|'.
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    int tab;
+    QRect rect;
+    int anchors;
+    int focus;
+    int fontSize = 13;  // pixels
+    const char* text = "";
+    const char* tooltip = "";
+    bool visible = true;
+    // labels
+    Qt::Alignment align = Qt::AlignLeft;
+    bool bold = false;
+    bool wrap = false;
+    // pop-up menus
+    int chosen = -1;
+    // text fields
+    int maxTyped = 0;
+    // list boxes
+    int columns = 1;
+    const char* widths = "";
+    const char* headings = "";
+    bool keepSelection = false;
+    Drag drag = Drag::None;
+    // bevel buttons
+    Icon icon = Icon::None;
+    bool toggle = false;
+    bool leftIcon = false;
+    bool grey = false;
+    bool menu = false;
+};
+
+const char* const kSentenceListTip =
+    "Gewünschten Satz anklicken.\n"
+    "Zusätzlich Alt/Option-Taste gedrückt halten um diesen Satz dem Übernahme-Text anzufügen (\"Sammelbox\").";
+const char* const kOrientingTip =
+    "Kriterium (Zeile) anklicken und Beurteilungsstufe per Tastatur eintippen. \n"
+    "Mit den Pfeiltasten die Zeile wechseln.";
+const char* const kCollectBoxTip =
+    "Übernahme-Text. \n"
+    "Der Text kann hier vor der Übernahme noch modifiziert werden.";
+const char* const kTransferTip =
+    "Formulierungen zu ausgewählten Kriterien in Bericht übernehmen:\n"
+    "A) Diesen Button an die gewünschte Stelle im Bericht schieben und Maustaste loslassen. \n"
+    "B) Alternativ unter Mac: diesen Button anklicken um die Formulierungen in der gewählten Zielanwendung "
+    "einzusetzen)\n"
+    "C) Diesen Button anklicken, um Formulierungen in die Zwischenablage zu kopieren - dann in Zielanwendung das "
+    "Kommando „Einsetzen” oder „Einfügen” wählen (empfohlen für Linux).";
+
+// clang-format off
+const ControlSpec kControls[] = {
+    {.name = "TabPanel1", .kind = ControlKind::TabPanel, .tab = kNone, .rect = {4, 50, 702, 379}, .anchors = L | T | R | B, .focus = 7, .fontSize = 12,
+     .text = "Satzliste|Nummerneingabe|Nummernliste|Orientierungsentwurf|Standardisierte Form"},
+    {.name = "SuperCatListBox", .kind = ControlKind::ListBox, .tab = 0, .rect = {13, 86, 150, 81}, .anchors = L | T, .focus = 0, .fontSize = 11,
+     .tooltip = "Kategorie hier auswählen", .keepSelection = true},
+    {.name = "StaticText5", .kind = ControlKind::Label, .tab = 0, .rect = {13, 112, 54, 18}, .anchors = 0, .focus = kNoFocus, .fontSize = 11,
+     .text = "Kriterium:", .visible = false},
+    {.name = "MainCatListBox", .kind = ControlKind::ListBox, .tab = 0, .rect = {162, 86, 186, 81}, .anchors = T, .focus = 1, .fontSize = 11,
+     .tooltip = "Kriterium hier auswählen", .keepSelection = true},
+    {.name = "SubCatListBox", .kind = ControlKind::ListBox, .tab = 0, .rect = {347, 86, 317, 81}, .anchors = L | T | R, .focus = 2, .fontSize = 11,
+     .tooltip = "Unterkriterium hier auswählen", .keepSelection = true},
+    {.name = "CatSectionPopupMenu", .kind = ControlKind::PopupMenu, .tab = 0, .rect = {418, 112, 53, 22}, .anchors = 0, .focus = 0, .fontSize = 10,
+     .text = "1|2|3|4|5", .visible = false, .chosen = 0},
+    {.name = "SubCatSectionListBox", .kind = ControlKind::ListBox, .tab = 0, .rect = {663, 86, 35, 81}, .anchors = T | R, .focus = 3, .fontSize = 10,
+     .tooltip = "Stufe hier auswählen", .keepSelection = true},
+    {.name = "SentenceListBox", .kind = ControlKind::ListBox, .tab = 0, .rect = {13, 166, 685, 200}, .anchors = L | T | R | B, .focus = 4,
+     .tooltip = kSentenceListTip, .drag = Drag::Out},
+    {.name = "StaticText2", .kind = ControlKind::Label, .tab = 1, .rect = {15, 91, 87, 24}, .anchors = 0, .focus = kNoFocus, .fontSize = 12,
+     .text = "Satznummer:"},
+    {.name = "SentenceEditField", .kind = ControlKind::TextArea, .tab = 1, .rect = {12, 127, 686, 298}, .anchors = L | T | R | B, .focus = 8,
+     .fontSize = 12},
+    {.name = "CategoriesPopupMenu", .kind = ControlKind::PopupMenu, .tab = 0, .rect = {77, 111, 260, 22}, .anchors = 0, .focus = 5, .fontSize = 10,
+     .visible = false},
+    {.name = "NumListEditField", .kind = ControlKind::TextArea, .tab = 2, .rect = {13, 118, 680, 305}, .anchors = L | T | R | B, .focus = 10,
+     .text = " "},
+    {.name = "StaticText6", .kind = ControlKind::Label, .tab = 2, .rect = {15, 92, 678, 26}, .anchors = L | R, .focus = kNoFocus, .fontSize = 10,
+     .text = "Bitte geben Sie die gewünschten Satznummern durch Komma getrennt ein (Beispiel: 1-2, 3-2, 10-9....):",
+     .wrap = true},
+    {.name = "OrientingListBox", .kind = ControlKind::ListBox, .tab = 3, .rect = {14, 92, 687, 291}, .anchors = L | T | R | B, .focus = 0, .fontSize = 11,
+     .tooltip = kOrientingTip, .columns = 5, .widths = "20%,52%,15%,6%,6%", .headings = "Kategorie|Kriterium|Stufe|von|bis",
+     .keepSelection = true, .drag = Drag::Reorder},
+    {.name = "StaticText8", .kind = ControlKind::Label, .tab = 3, .rect = {15, 389, 684, 38}, .anchors = L | R | B, .focus = kNoFocus, .fontSize = 10,
+     .text = "Handhabung:\nKriterium anklicken und Beurteilungsstufe eintippen. Pfeiltasten um nach oben/unten zu wechseln.",
+     .wrap = true},
+    {.name = "SentenceFromListField", .kind = ControlKind::TextArea, .tab = 0, .rect = {13, 371, 660, 50}, .anchors = L | R | B, .focus = 15,
+     .fontSize = 9, .tooltip = kCollectBoxTip},
+    {.name = "StaticText9", .kind = ControlKind::Label, .tab = 4, .rect = {18, 89, 73, 16}, .anchors = 0, .focus = kNoFocus, .text = "Kriterium:"},
+    {.name = "StdCategoriesPopupMenu", .kind = ControlKind::PopupMenu, .tab = 4, .rect = {99, 86, 226, 22}, .anchors = 0, .focus = 1},
+    {.name = "StandardSentencesListBox", .kind = ControlKind::ListBox, .tab = 4, .rect = {18, 134, 678, 65}, .anchors = L | T | R, .focus = 2,
+     .drag = Drag::Out},
+    {.name = "StandardAppendicesListBox", .kind = ControlKind::ListBox, .tab = 4, .rect = {18, 225, 678, 52}, .anchors = L | T | R, .focus = 3,
+     .drag = Drag::Out},
+    {.name = "LittleArrows1", .kind = ControlKind::UpDownArrows, .tab = 1, .rect = {188, 92, 13, 23}, .anchors = 0, .focus = kNoFocus},
+    {.name = "StaticText10", .kind = ControlKind::Label, .tab = 4, .rect = {18, 116, 168, 16}, .anchors = 0, .focus = kNoFocus, .fontSize = 10,
+     .text = "Standardisierte Form:"},
+    {.name = "StaticText11", .kind = ControlKind::Label, .tab = 4, .rect = {18, 207, 300, 16}, .anchors = 0, .focus = kNoFocus, .fontSize = 10,
+     .text = "Standardisierte Form mit Ergänzung (optional):"},
+    {.name = "CompleteStdSentenceEditField", .kind = ControlKind::TextArea, .tab = 4, .rect = {19, 288, 677, 135}, .anchors = L | T | R | B,
+     .focus = 23},
+    {.name = "Label1", .kind = ControlKind::Label, .tab = 1, .rect = {140, 92, 8, 20}, .anchors = L | T, .focus = kNoFocus, .fontSize = 11,
+     .text = "-", .align = Qt::AlignHCenter},
+    {.name = "CatNoEditField", .kind = ControlKind::EditField, .tab = 1, .rect = {103, 91, 34, 24}, .anchors = 0, .focus = 6, .maxTyped = 3},
+    {.name = "SubNoEditField", .kind = ControlKind::EditField, .tab = 1, .rect = {151, 91, 34, 24}, .anchors = 0, .focus = 7, .maxTyped = 2},
+    {.name = "CollectButton", .kind = ControlKind::BevelButton, .tab = 0, .rect = {674, 372, 24, 24}, .anchors = R | B, .focus = 16,
+     .tooltip = "Text sammeln (\"Sammelbox\")", .icon = Icon::AddCart, .toggle = true, .grey = true},
+    {.name = "TrashcanButton", .kind = ControlKind::BevelButton, .tab = 0, .rect = {674, 397, 24, 24}, .anchors = R | B, .focus = 17,
+     .tooltip = "Sammelbox löschen", .icon = Icon::Trash, .grey = true},
+    {.name = "PrenameEditField", .kind = ControlKind::EditField, .tab = kNone, .rect = {84, 18, 124, 24}, .anchors = L, .focus = 2},
+    {.name = "StaticText1", .kind = ControlKind::Label, .tab = kNone, .rect = {18, 20, 64, 18}, .anchors = 0, .focus = kNoFocus,
+     .text = "Vorname:"},
+    {.name = "SexPopupMenu", .kind = ControlKind::PopupMenu, .tab = kNone, .rect = {313, 17, 57, 22}, .anchors = 0, .focus = 4, .text = "m|w",
+     .tooltip = "Menü zur Auswahl des Geschlechtes (männlich/weiblich)", .chosen = 0},
+    {.name = "StaticText3", .kind = ControlKind::Label, .tab = kNone, .rect = {215, 20, 88, 18}, .anchors = 0, .focus = kNoFocus,
+     .text = "Geschlecht:", .align = Qt::AlignRight},
+    {.name = "StaticText4", .kind = ControlKind::Label, .tab = kNone, .rect = {381, 20, 55, 18}, .anchors = 0, .focus = kNoFocus,
+     .text = "Klasse:", .align = Qt::AlignRight},
+    {.name = "StaticText7", .kind = ControlKind::Label, .tab = kNone, .rect = {182, 438, 88, 16}, .anchors = L | B, .focus = kNoFocus, .fontSize = 9,
+     .text = "in Anwendung:", .align = Qt::AlignRight},
+    {.name = "TargetProcNameField", .kind = ControlKind::Label, .tab = kNone, .rect = {278, 438, 367, 16}, .anchors = L | R | B, .focus = kNoFocus,
+     .fontSize = 10, .text = " -", .bold = true},
+    {.name = "ClassesPopupMenu", .kind = ControlKind::PopupMenu, .tab = kNone, .rect = {441, 17, 47, 22}, .anchors = 0, .focus = 5,
+     .text = "1|2|3|4|5|6|7|8|9|10", .tooltip = "Menü zur Auswahl der Klassenstufe", .chosen = 0},
+    {.name = "LockBevelButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {672, 433, 26, 26}, .anchors = R | B, .focus = kNoFocus,
+     .fontSize = 12, .icon = Icon::CloseLock, .toggle = true},
+    {.name = "TransferNumListButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {14, 433, 173, 26}, .anchors = L | B,
+     .focus = kNoFocus, .fontSize = 11, .text = "Übernehmen", .tooltip = kTransferTip, .icon = Icon::Transfer, .leftIcon = true},
+    {.name = "ActionsButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {657, 16, 40, 28}, .anchors = T | R, .focus = kNoFocus,
+     .fontSize = 11, .tooltip = "Menü mit Sonderfunktionen", .icon = Icon::Action, .grey = true, .menu = true},
+};
+// clang-format on
+
+QPixmap iconPicture(Icon icon)
+{
+    if (!App::exists())
+        return {};
+    switch (icon) {
+    case Icon::AddCart: return Pictures::AddCart_small();
+    case Icon::Trash: return Pictures::Trash_small();
+    case Icon::CloseLock: return Pictures::closeLock();
+    case Icon::Transfer: return Pictures::uebernehmenicon();
+    case Icon::Action: return Pictures::Action();
+    case Icon::None: break;
+    }
+    return {};
+}
+
+QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
+{
+    const QFont font = ui::systemFont(spec.fontSize);
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+    case ControlKind::TabPanel: {
+        auto* panel = new ui::TabPanel(parent);
+        panel->setGeometry(spec.rect);
+        panel->setTabFont(font);
+        for (const QString& caption : text.split('|'))
+            panel->addTab(caption);
+        panel->setCurrentIndex(0);
+        return panel;
+    }
+    case ControlKind::ListBox: {
+        auto* list = new ui::ListBox(parent, spec.columns);
+        list->setFont(font);
+        if (*spec.widths)
+            list->setColumnWidths(QString::fromUtf8(spec.widths));
+        if (*spec.headings)
+            list->setHeadings(QString::fromUtf8(spec.headings).split('|'));
+        list->setKeepSelection(spec.keepSelection);
+        if (spec.drag == Drag::Out)
+            list->setDragRowsOut(true);
+        else if (spec.drag == Drag::Reorder)
+            list->setReorderRows(true);
+        if (spec.columns > 1)
+            list->header()->setSectionsMovable(false);
+        return list;
+    }
+    case ControlKind::Label: {
+        return ui::makeLabel(parent, spec.name, text, spec.rect, ui::systemFont(spec.fontSize, spec.bold), spec.align,
+                             spec.wrap);
+    }
+    case ControlKind::PopupMenu: {
+        auto* popup = new ui::PopupMenu(parent);
+        popup->setFont(font);
+        if (!text.isEmpty())
+            popup->addRows(text.split('|'));
+        if (spec.chosen >= 0)
+            popup->setSelectedRow(spec.chosen);
+        return popup;
+    }
+    case ControlKind::TextArea: {
+        auto* area = new ui::TextArea(parent);
+        area->setFont(font);
+        area->setText(text);
+        return area;
+    }
+    case ControlKind::EditField: {
+        auto* field = new ExtendedEditField(parent);
+        field->setFont(font);
+        field->setMaxTypedLength(spec.maxTyped);
+        field->setText(text);
+        return field;
+    }
+    case ControlKind::BevelButton: {
+        auto* button = new ui::BevelButton(parent);
+        button->setIcon(QIcon(iconPicture(spec.icon)));
+        button->setFont(font);
+        button->setText(text);
+        button->setToggle(spec.toggle);
+        if (spec.leftIcon)
+            button->setIconPlacement(ui::BevelButton::IconPlacement::LeftEdge, QPoint(12, 1));
+        if (spec.grey)
+            button->setBackground(QColor(210, 210, 210));
+        button->setHasMenu(spec.menu);
+        if (spec.focus == kNoFocus)
+            button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    }
+    case ControlKind::UpDownArrows:
+        return new ui::UpDownArrows(parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QStringList SentenceWindow::ControlNames()
+{
+    QStringList names;
+    for (const ControlSpec& spec : kControls)
+        names << QString::fromLatin1(spec.name);
+    return names;
+}
+
+void SentenceWindow::CreateControls()
+{
+    ui::Anchors* anchors = new ui::Anchors(m_content);
+    ui::TabPanel* panel = nullptr;
+    for (const ControlSpec& spec : kControls) {
+        QWidget* control = makeControl(spec, m_content);
+        control->setObjectName(QString::fromLatin1(spec.name));
+        if (*spec.tooltip)
+            control->setToolTip(QString::fromUtf8(spec.tooltip));
+        if (spec.focus == kNoFocus && spec.kind != ControlKind::Label)
+            control->setFocusPolicy(Qt::NoFocus);
+        m_controls.insert(control->objectName(), control);
+        if (spec.kind == ControlKind::TabPanel)
+            panel = static_cast<ui::TabPanel*>(control);
+        if (spec.tab == kNone) {
+            control->setGeometry(spec.rect);
+            anchors->lock(control, spec.anchors);
+            control->setVisible(spec.visible);
+        } else {
+            panel->addControl(control, spec.tab, spec.rect, spec.anchors, spec.visible);
+        }
+    }
+    setFocusOrder();
+    connectEvents();
+}
+
+void SentenceWindow::setFocusOrder()
+{
+    // Within one parent ascending focus order; the tab panel's place in the
+    // window's order holds its tab bar and then its controls.
+    auto ordered = [](bool onTab) {
+        std::vector<const ControlSpec*> specs;
+        for (const ControlSpec& spec : kControls)
+            if (spec.focus != kNoFocus && (spec.tab != kNone) == onTab && spec.kind != ControlKind::Label)
+                specs.push_back(&spec);
+        std::stable_sort(specs.begin(), specs.end(),
+                         [](const ControlSpec* a, const ControlSpec* b) { return a->focus < b->focus; });
+        return specs;
+    };
+    QList<QWidget*> chain;
+    for (const ControlSpec* spec : ordered(false)) {
+        if (spec->kind == ControlKind::TabPanel) {
+            chain << TabPanel1()->tabBar();
+            for (const ControlSpec* inner : ordered(true))
+                chain << m_controls.value(QLatin1String(inner->name));
+        } else {
+            chain << m_controls.value(QLatin1String(spec->name));
+        }
+    }
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void SentenceWindow::connectEvents()
+{
+    using ui::ListBox;
+    connect(TabPanel1(), &ui::TabPanel::currentChanged, this, &SentenceWindow::TabPanel1_Change);
+    connect(TabPanel1(), &ui::TabPanel::resized, this, &SentenceWindow::Event_Resized);
+    connect(SuperCatListBox(), &ListBox::changed, this, &SentenceWindow::SuperCatListBox_Change);
+    connect(MainCatListBox(), &ListBox::changed, this, &SentenceWindow::MainCatListBox_Change);
+    connect(SubCatListBox(), &ListBox::changed, this, &SentenceWindow::SubCatListBox_Change);
+    connect(SubCatSectionListBox(), &ListBox::changed, this, &SentenceWindow::SubCatSectionListBox_Change);
+    connect(CatSectionPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::CatSectionPopupMenu_Change);
+    connect(CategoriesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::CategoriesPopupMenu_Change);
+
+    ListBox* sentences = SentenceListBox();
+    connect(sentences, &ListBox::cellGotFocus, this, &SentenceWindow::SentenceListBox_CellGotFocus);
+    connect(sentences, &ListBox::cellTextChanged, this, &SentenceWindow::SentenceListBox_CellTextChange);
+    connect(sentences, &ListBox::cellAction, this, &SentenceWindow::SentenceListBox_CellAction);
+    connect(sentences, &ListBox::rowDoubleClicked, this, &SentenceWindow::SentenceListBox_DoubleClick);
+    connect(sentences, &ListBox::changed, this, &SentenceWindow::SentenceListBox_Change);
+    sentences->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
+        return SentenceListBox_CellBackgroundPaint(g, row, column, cell, selected);
+    });
+    sentences->setDragRowHook([this](int row, QMimeData* drag) { return SentenceListBox_DragRow(row, drag); });
+
+    NumListEditField()->setKeyHook([this](QKeyEvent* key) { return NumListEditField_KeyDown(key); });
+
+    ListBox* orienting = OrientingListBox();
+    orienting->setKeyHook([this](QKeyEvent* key) { return OrientingListBox_KeyDown(key); });
+    orienting->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
+        return OrientingListBox_CellBackgroundPaint(g, row, column, cell, selected);
+    });
+    connect(orienting, &ListBox::cellTextChanged, this, &SentenceWindow::OrientingListBox_CellTextChange);
+    connect(orienting, &ListBox::cellLostFocus, this, &SentenceWindow::OrientingListBox_CellLostFocus);
+
+    connect(StdCategoriesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::StdCategoriesPopupMenu_Change);
+    ListBox* standard = StandardSentencesListBox();
+    standard->setDragRowHook([this](int row, QMimeData* drag) { return StandardSentencesListBox_DragRow(row, drag); });
+    connect(standard, &ListBox::rowDoubleClicked, this, &SentenceWindow::StandardSentencesListBox_DoubleClick);
+    connect(standard, &ListBox::changed, this, &SentenceWindow::StandardSentencesListBox_Change);
+    standard->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
+        return StandardSentencesListBox_CellBackgroundPaint(g, row, column, cell, selected);
+    });
+    ListBox* appendices = StandardAppendicesListBox();
+    appendices->setDragRowHook(
+        [this](int row, QMimeData* drag) { return StandardAppendicesListBox_DragRow(row, drag); });
+    connect(appendices, &ListBox::rowDoubleClicked, this, &SentenceWindow::StandardAppendicesListBox_DoubleClick);
+    connect(appendices, &ListBox::changed, this, &SentenceWindow::StandardAppendicesListBox_Change);
+    appendices->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
+        return StandardAppendicesListBox_CellBackgroundPaint(g, row, column, cell, selected);
+    });
+
+    connect(LittleArrows1(), &ui::UpDownArrows::up, this, &SentenceWindow::LittleArrows1_Up);
+    connect(LittleArrows1(), &ui::UpDownArrows::down, this, &SentenceWindow::LittleArrows1_Down);
+    CatNoEditField()->setKeyHook([this](QKeyEvent* key) { return CatNoEditField_KeyDown(key); });
+    connect(CatNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::CatNoEditField_TextChange);
+    SubNoEditField()->setKeyHook([this](QKeyEvent* key) { return SubNoEditField_KeyDown(key); });
+    connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::SubNoEditField_LostFocus);
+    connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
+
+    connect(CollectButton(), &QAbstractButton::clicked, this, &SentenceWindow::CollectButton_Action);
+    connect(TrashcanButton(), &QAbstractButton::clicked, this, &SentenceWindow::TrashcanButton_Action);
+    connect(PrenameEditField(), &QLineEdit::textChanged, this, &SentenceWindow::PrenameEditField_TextChange);
+    PrenameEditField()->setKeyHook([this](QKeyEvent* key) { return PrenameEditField_KeyDown(key); });
+    connect(SexPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::SexPopupMenu_Change);
+    connect(ClassesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::ClassesPopupMenu_Change);
+    connect(LockBevelButton(), &QAbstractButton::clicked, this, &SentenceWindow::LockBevelButton_Action);
+    connect(TransferNumListButton(), &QAbstractButton::clicked, this, &SentenceWindow::TransferNumListButton_Action);
+    TransferNumListButton()->installEventFilter(this);
+    connect(ActionsButton(), &ui::BevelButton::menuRowChosen, this, &SentenceWindow::ActionsButton_Action);
+    connectMainRoad();
+}
+
+bool SentenceWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_content && watched == m_controls.value(QStringLiteral("TransferNumListButton"))) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return TransferNumListButton_MouseDown(static_cast<QMouseEvent*>(event));
+        if (event->type() == QEvent::MouseButtonRelease)
+            TransferNumListButton_MouseUp(static_cast<QMouseEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void SentenceWindow::runOpenHandlers()
+{
+    // In the order in which the controls are made.
+    CatSectionPopupMenu_Open();
+    SexPopupMenu_Open();
+    ClassesPopupMenu_Open();
+    LockBevelButton_Open();
+    ActionsButton_Open();
+}
+
+QRect SentenceWindow::controlRect(const QWidget* control) const
+{
+    return QRect(control->mapTo(m_content, QPoint(0, 0)), control->size());
+}
+
+void SentenceWindow::resizeCatBrowser()
+{
+    ui::TabPanel* panel = TabPanel1();
+    const QRect box = panel->contentRect(SentenceFromListField());
+    const CatBrowserLayout layout = layoutCatBrowser({
+        .rowHeight = SubCatSectionListBox()->defaultRowHeight(),
+        .browserTop = panel->contentRect(SuperCatListBox()).top(),
+        .collectTop = box.top(),
+        .collectHeight = box.height(),
+        .collectButtonDown = CollectButton()->isChecked(),
+        .defaultCollectHeight = int(pDefaultSentenceFromListHeight),
+    });
+    pDefaultHeightBrowserLists = layout.browserHeight;
+    for (QWidget* list : {static_cast<QWidget*>(SuperCatListBox()), static_cast<QWidget*>(MainCatListBox()),
+                          static_cast<QWidget*>(SubCatListBox()), static_cast<QWidget*>(SubCatSectionListBox())}) {
+        QRect rect = panel->contentRect(list);
+        rect.setHeight(layout.browserHeight);
+        panel->place(list, rect);
+    }
+    panel->place(SentenceFromListField(),
+                 QRect(box.left(), layout.collectTop, box.width(), layout.collectHeight));
+    const QRect sentences = panel->contentRect(SentenceListBox());
+    panel->place(SentenceListBox(), QRect(sentences.left(), layout.listTop, sentences.width(), layout.listHeight));
+}
+
+void SentenceWindow::Event_Resized()
+{
+    resizeCatBrowser();
+}

@@ -1,0 +1,50 @@
+// The pupil's first name and sex in the main window's top row.
+#include "App.h"
+#include "SentenceWindow.h"
+
+QString SentenceWindow::getName() const
+{
+    const QString name = PrenameEditField()->text();
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
+QString SentenceWindow::getSex() const
+{
+    return SexPopupMenu()->text();
+}
+
+void SentenceWindow::PrenameEditField_TextChange()
+{
+    refreshForPupil();
+}
+
+bool SentenceWindow::PrenameEditField_KeyDown(QKeyEvent*)
+{
+    return false;
+}
+
+void SentenceWindow::SexPopupMenu_Open()
+{
+    SexPopupMenu()->setSelectedRow(0);
+}
+
+void SentenceWindow::SexPopupMenu_Change()
+{
+    if (App::exists() && App::instance().pIsStartingUp) {
+        FillCompleteStdSentence(formCompleteStdSentence());
+        return;
+    }
+    refreshForPupil();
+}
+
+void SentenceWindow::refreshForPupil()
+{
+    // The collect box follows the pupil only while it holds just what was
+    // formed into it last: collected sentences and the teacher's own edits
+    // stay as they are, and collect mode never appends on a name change.
+    if (!CollectButton()->isChecked() && SentenceListBox()->selectedRow() >= 0
+        && SentenceFromListField()->text() == m_lastFormedCollectText)
+        updateSentenceFromList(false);
+    updateSentence2Number();
+    FillCompleteStdSentence(formCompleteStdSentence());
+}

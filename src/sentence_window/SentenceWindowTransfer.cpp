@@ -1,0 +1,109 @@
+// The transfer text and button, the target display, the lock button and the
+// list font of the main window.
+#include <QLabel>
+
+#include "App.h"
+#include "SentenceWindow.h"
+#include "UiKit.h"
+
+QString SentenceWindow::GetTransferSentence()
+{
+    switch (TabPanel1()->currentIndex()) {
+    case 0:
+        return SentenceFromListField()->text();
+    case 1:
+        return formed(SentenceEditField()->text());
+    case 2:
+        return formed(App::instance().getSentences2NumList(NumListEditField()->text(), getClass()));
+    case 3:
+        return formed(doOrientingListSentences());
+    case 4:
+        return GetCompleteStdSentence();
+    default:
+        return QString();
+    }
+}
+
+void SentenceWindow::DoTransfer()
+{
+    if (App::exists())
+        App::instance().TransferSentence(GetTransferSentence());
+}
+
+void SentenceWindow::sentenceDoubleClick()
+{
+    ui::ListBox* list = SentenceListBox();
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    App::instance().TransferSentence(formed(list->cellText(row, 0)));
+}
+
+// The press is told apart by ui::PressTracker (made with the controls): a
+// click transfers, a long press drags the transfer text out. The two
+// handlers below stand for the button's own mouse handling, which the
+// tracker has taken over.
+bool SentenceWindow::TransferNumListButton_MouseDown(QMouseEvent* event)
+{
+    Q_UNUSED(event);
+    return false;
+}
+
+void SentenceWindow::TransferNumListButton_MouseUp(QMouseEvent* event)
+{
+    Q_UNUSED(event);
+}
+
+void SentenceWindow::TransferNumListButton_Action()
+{
+    DoTransfer();
+}
+
+void SentenceWindow::ShowTargetProcessName()
+{
+    const App* app = App::exists() ? &App::instance() : nullptr;
+    TargetProcNameField()->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
+}
+
+void SentenceWindow::ShowBusyGettingTargetName()
+{
+    TargetProcNameField()->setText(kBusyGettingTargetName);
+    TargetProcNameField()->repaint();
+}
+
+void SentenceWindow::LockBevelButton_Open()
+{
+    if (App::exists() && App::instance().pPrefs)
+        App::instance().SetLinkLock(LockBevelButton(), App::instance().pPrefs->GetLinkLocked());
+}
+
+void SentenceWindow::LockBevelButton_Action()
+{
+    if (App::exists())
+        App::instance().ToggleLinkLock();
+}
+
+QList<QWidget*> SentenceWindow::listFontControls() const
+{
+    return {SentenceListBox(), SentenceFromListField(), SuperCatListBox(),  MainCatListBox(),
+            SubCatListBox(),   SubCatSectionListBox(),  OrientingListBox()};
+}
+
+void SentenceWindow::SetListFont(const QString& name, qint64 size)
+{
+    // A size of 0 or less (a damaged preferences file) is the standard size.
+    const int pixels = size > 0 ? int(std::min<qint64>(size, 500)) : 13;
+    const QFont font = name.isEmpty() || name == QLatin1String("System") ? ui::systemFont(pixels)
+                                                                          : ui::namedFont(name, pixels);
+    for (QWidget* control : listFontControls()) {
+        control->setFont(font);
+        control->update();
+    }
+    resizeCatBrowser();
+}
+
+void SentenceWindow::UpdateListFont()
+{
+    if (App::exists() && App::instance().pPrefs)
+        SetListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
+}

@@ -1,0 +1,301 @@
+// The main road of the main window on a fixture database: class level,
+// category cascade, sentence list, collect box, pupil name and sex, transfer
+// button, double-click, Ctrl+U and drag-out.
+#include <QMimeData>
+#include <QTest>
+
+#include "Menu.h"
+#include "SentenceDbFixture.h"
+#include "SentenceWindow.h"
+#include "ShellFixture.h"
+
+namespace {
+
+QStringList rows(const ui::ListBox* list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->cellText(r, 0);
+    return out;
+}
+
+QStringList withFiveEmpty(QStringList lines)
+{
+    for (int i = 0; i < 5; ++i)
+        lines << QString();
+    return lines;
+}
+
+class MainRoadTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SentenceDbFixture db(home.file("s.avo"));
+        // Level 10 has nothing; "Heft" serves from level 3 on.
+        db.saetze("Arbeitsverhalten", "Fleiß", "Hausaufgaben", 1, 1, 9, 1,
+                  {"_s Heft ist sauber.", "#Er/Sie# arbeitet gut mit.", "", "_ lernt gern."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Hausaufgaben", 2, 1, 9, 2, {"_ vergisst manchmal etwas."})
+            .saetze("Arbeitsverhalten", "Ordnung", "Material", 1, 1, 9, 3, {"_ hält Ordnung."})
+            .saetze("Arbeitsverhalten", "Ordnung", "Heft", 0, 3, 9, 4, {"Die Heftführung ist gut."})
+            .saetze("Arbeitsverhalten", "Ordnung", "Heft", 1, 3, 9, 5, {"Die Heftführung ist sehr gut."})
+            .saetze("Sozialverhalten", "Mitarbeit", "Gruppe", 1, 1, 9, 6, {"_ hilft anderen."});
+        db.close();
+        fake->clipboard->log = &log;
+        fake->scripts->log = &log;
+        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->pPrefs->SetTargetProcessCreator("ttxt");
+        app->pPrefs->SetTargetProcessname("Writer");
+        app->pPrefs->SetLastClass(5);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(db.path()));
+        SentenceWindow::registerClass();
+    }
+    SentenceWindow& shown()
+    {
+        SentenceWindow& w = SentenceWindow::instance();
+        bringToFront(&w);
+        return w;
+    }
+    // A click on a row of a list, with modifiers.
+    static void clickRow(ui::ListBox* list, int row, Qt::KeyboardModifiers mods = {})
+    {
+        const QRect rect = list->visualItemRect(list->rowItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, rect.center());
+    }
+    QStringList log;
+};
+
+TEST_F(MainRoadTest, TheCascadeSelectsTheFirstRowOfEveryListDownToTheSentences)
+{
+    SentenceWindow& w = shown();
+    EXPECT_EQ(w.getClass(), "5");
+    EXPECT_EQ(rows(w.SuperCatListBox()), (QStringList{"Arbeitsverhalten", "Sozialverhalten"}));
+    EXPECT_EQ(rows(w.MainCatListBox()), (QStringList{"Fleiß", "Ordnung"}));
+    EXPECT_EQ(rows(w.SubCatListBox()), (QStringList{"Hausaufgaben"}));
+    EXPECT_EQ(rows(w.SubCatSectionListBox()), (QStringList{"1", "2"}));
+    for (ui::ListBox* list : {w.SuperCatListBox(), w.MainCatListBox(), w.SubCatListBox(), w.SubCatSectionListBox()})
+        EXPECT_EQ(list->selectedRow(), 0);
+    // Empty lines stay rows, then five empty rows; nothing selected.
+    EXPECT_EQ(rows(w.SentenceListBox()),
+              withFiveEmpty({"_s Heft ist sauber.", "#Er/Sie# arbeitet gut mit.", "", "_ lernt gern."}));
+    EXPECT_EQ(w.SentenceListBox()->selectedRow(), -1);
+    EXPECT_EQ(w.pCurrClass, 5);
+    EXPECT_FALSE(w.pCurrUseDu);
+
+    // Another grade, then another category: sub-category and grade start over.
+    clickRow(w.SubCatSectionListBox(), 1);
+    EXPECT_EQ(rows(w.SentenceListBox()), withFiveEmpty({"_ vergisst manchmal etwas."}));
+    clickRow(w.MainCatListBox(), 1);
+    EXPECT_EQ(rows(w.SubCatListBox()), (QStringList{"Material", "Heft"}));
+    EXPECT_EQ(w.SubCatListBox()->selectedRow(), 0);
+    EXPECT_EQ(rows(w.SubCatSectionListBox()), (QStringList{"1"}));
+    EXPECT_EQ(w.SubCatSectionListBox()->selectedRow(), 0);
+    EXPECT_EQ(rows(w.SentenceListBox()), withFiveEmpty({"_ hält Ordnung."}));
+    // Grade 0 counts, in the query's order.
+    clickRow(w.SubCatListBox(), 1);
+    EXPECT_EQ(rows(w.SubCatSectionListBox()), (QStringList{"0", "1"}));
+    EXPECT_EQ(rows(w.SentenceListBox()), withFiveEmpty({"Die Heftführung ist gut."}));
+}
+
+TEST_F(MainRoadTest, AClassLevelIsStoredAndAnEmptyOneLeavesTheLowerLists)
+{
+    SentenceWindow& w = shown();
+    w.ClassesPopupMenu()->setSelectedRow(1);  // level 2: no "Heft" yet
+    EXPECT_EQ(app->pPrefs->GetLastClass(), 2);
+    clickRow(w.MainCatListBox(), 1);
+    EXPECT_EQ(rows(w.SubCatListBox()), (QStringList{"Material"}));
+    EXPECT_EQ(w.pCurrClass, 2);
+
+    w.ClassesPopupMenu()->setSelectedRow(9);
+    EXPECT_EQ(app->pPrefs->GetLastClass(), 10);
+    EXPECT_EQ(w.SuperCatListBox()->rowCount(), 0);
+    EXPECT_EQ(rows(w.MainCatListBox()), (QStringList{"Fleiß", "Ordnung"}));
+    EXPECT_EQ(rows(w.SentenceListBox()), withFiveEmpty({"_ hält Ordnung."}));
+}
+
+TEST_F(MainRoadTest, TheDuFormWithoutSentencesShowsTheNoticeRow)
+{
+    app->pPrefs->pUseDuSentences = true;
+    SentenceWindow& w = shown();
+    EXPECT_EQ(rows(w.SentenceListBox()),
+              withFiveEmpty({"*** Keine Formulierungen zu diesem Kriterium vorhanden! Sie haben bei den "
+                             "Voreinstellungen die Du-Form eingestellt! ***"}));
+    EXPECT_TRUE(w.pCurrUseDu);
+    EXPECT_EQ(w.pCurrClass, 5);
+}
+
+TEST_F(MainRoadTest, CollectBoxReplacesAppendsAndEmpties)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    clickRow(list, 0);
+    EXPECT_EQ(box->text(), "Jonas' Heft ist sauber.");
+    clickRow(list, 3);
+    EXPECT_EQ(box->text(), "Jonas lernt gern.");
+    for (Qt::KeyboardModifier append : {Qt::AltModifier, Qt::ControlModifier}) {
+        clickRow(list, 1, append);
+        EXPECT_EQ(box->text(), "Jonas lernt gern. Er arbeitet gut mit.");
+        clickRow(list, 3);  // the modifier counted for its own click only
+        EXPECT_EQ(box->text(), "Jonas lernt gern.");
+    }
+    // An empty row empties the box; in collect mode it appends a blank.
+    clickRow(list, 2);
+    EXPECT_EQ(box->text(), "");
+    w.CollectButton()->click();
+    clickRow(list, 0);
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.");
+    clickRow(list, 4);
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber. ");
+    // Arrow keys only move the selection; Return appends.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->selectedRow(), 2);
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber. ");
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.  Er arbeitet gut mit.");
+    w.TrashcanButton()->click();
+    EXPECT_EQ(box->text(), "");
+    // A refill of the list leaves the box alone.
+    box->setText("eigener Text");
+    clickRow(w.SubCatSectionListBox(), 1);
+    EXPECT_EQ(box->text(), "eigener Text");
+}
+
+TEST_F(MainRoadTest, NameAndSexRefreshOnlyWhatTheProgramFormed)
+{
+    SentenceWindow& w = shown();
+    ui::TextArea* box = w.SentenceFromListField();
+    clickRow(w.SentenceListBox(), 0);
+    EXPECT_EQ(box->text(), "_s Heft ist sauber.");
+    QTest::keyClicks(w.PrenameEditField(), "Lena");
+    EXPECT_EQ(box->text(), "Lenas Heft ist sauber.");
+    clickRow(w.SentenceListBox(), 1);
+    w.SexPopupMenu()->setSelectedRow(1);
+    EXPECT_EQ(box->text(), "Sie arbeitet gut mit.");
+    EXPECT_EQ(w.GetTransferSentence(), "Sie arbeitet gut mit.");
+
+    // The teacher's own edit stays, whatever the name becomes.
+    box->setText("Sie arbeitet gut mit. Weiter so!");
+    w.SexPopupMenu()->setSelectedRow(0);
+    QTest::keyClick(w.PrenameEditField(), Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "Sie arbeitet gut mit. Weiter so!");
+    // In collect mode a name change appends nothing, even with Alt held.
+    w.TrashcanButton()->click();
+    w.CollectButton()->click();
+    clickRow(w.SentenceListBox(), 3);
+    EXPECT_EQ(box->text(), " Len lernt gern.");
+    QTest::keyClicks(w.PrenameEditField(), "a", Qt::AltModifier);
+    w.SexPopupMenu()->setSelectedRow(1);
+    EXPECT_EQ(box->text(), " Len lernt gern.");
+}
+
+TEST_F(MainRoadTest, RowsAlternateTheTwoListColours)
+{
+    SentenceWindow& w = shown();
+    ui::ListBox* list = w.SentenceListBox();
+    const QImage picture = list->viewport()->grab().toImage();
+    for (int row : {0, 1, 2, 5}) {
+        const QRect rect = list->visualItemRect(list->rowItem(row));
+        const QColor expected = row % 2 == 0 ? QColor(250, 250, 230) : QColor(230, 250, 230);
+        EXPECT_EQ(picture.pixelColor(rect.right() - 3, rect.center().y()), expected) << row;
+    }
+}
+
+TEST_F(MainRoadTest, TransferTextPerTab)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    w.SentenceFromListField()->setText("_ bleibt wie er ist.");
+    w.SentenceEditField()->setText("_s Heft.");
+    w.NumListEditField()->setText("1-1");
+    w.CompleteStdSentenceEditField()->setText("_ fertig.");
+    const QStringList expected = {"_ bleibt wie er ist.", "Jonas' Heft.",
+                                  app->QM_formSentence(app->getSentences2NumList("1-1", "5"), true, "Jonas"), "",
+                                  "_ fertig."};
+    EXPECT_TRUE(expected[2].contains("Jonas' Heft ist sauber."));
+    for (int tab = 0; tab < 5; ++tab) {
+        w.TabPanel1()->setCurrentIndex(tab);
+        EXPECT_EQ(w.GetTransferSentence(), expected[tab]) << tab;
+    }
+}
+
+TEST_F(MainRoadTest, TransferButtonClickLongPressAndDoubleClickOnASentence)
+{
+    SentenceWindow& w = shown();
+    w.SentenceFromListField()->setText("Jonas lernt gern.");
+    ui::BevelButton* button = w.TransferNumListButton();
+    const QPoint inside = button->rect().center();
+    const QStringList transfer = {"clipboard Jonas lernt gern.", "script setSelectionWithPaste Writer"};
+
+    // A click: exactly one transfer.
+    fake->input->mouse = true;
+    QTest::mousePress(button, Qt::LeftButton, {}, inside);
+    fake->clock->advance(100);
+    fake->input->mouse = false;
+    QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+    fake->clock->advance(1000);
+    EXPECT_EQ(log, transfer);
+
+    // Held: one drag with the text, no transfer, also after the release.
+    log.clear();
+    fake->input->mouse = true;
+    QTest::mousePress(button, Qt::LeftButton, {}, inside);
+    fake->clock->advance(ui::PressTracker::kHoldTime);
+    fake->input->mouse = false;
+    QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+    ASSERT_EQ(fake->drags->drags.size(), 1u);
+    EXPECT_EQ(fake->drags->drags[0].text, "Jonas lernt gern.");
+    EXPECT_TRUE(log.isEmpty());
+
+    // A double-click on a sentence transfers it formed.
+    QTest::mouseDClick(w.SentenceListBox()->viewport(), Qt::LeftButton, {},
+                       w.SentenceListBox()->visualItemRect(w.SentenceListBox()->rowItem(3)).center());
+    EXPECT_EQ(log, (QStringList{"clipboard _ lernt gern.", "script setSelectionWithPaste Writer"}));
+}
+
+TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Zoë");
+    QMimeData data;
+    EXPECT_TRUE(w.SentenceListBox_DragRow(0, &data));
+    EXPECT_EQ(data.text(), "Zoës Heft ist sauber.");
+    EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), "Zoës Heft ist sauber.");
+}
+
+TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setFocus();
+    QTest::keyClicks(w.PrenameEditField(), "Lena");
+    clickRow(w.SentenceListBox(), 3);
+    w.PrenameEditField()->setFocus();
+    QTest::keyClick(w.PrenameEditField(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(w.PrenameEditField()->text(), "Lena");
+    EXPECT_EQ(log, (QStringList{"clipboard Lena lernt gern.", "script setSelectionWithPaste Writer"}));
+}
+
+TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
+{
+    SentenceWindow& w = shown();
+    QTest::keyClicks(w.PrenameEditField(), "Jonas");
+    w.SexPopupMenu()->setSelectedRow(0);
+    w.ClassesPopupMenu()->setSelectedRow(4);
+    clickRow(w.MainCatListBox(), 0);
+    clickRow(w.SentenceListBox(), 0);
+    EXPECT_EQ(w.SentenceFromListField()->text(), "Jonas' Heft ist sauber.");
+    QTest::mouseClick(w.CollectButton(), Qt::LeftButton);
+    clickRow(w.SentenceListBox(), 3);
+    const QString text = "Jonas' Heft ist sauber. Jonas lernt gern.";
+    EXPECT_EQ(w.SentenceFromListField()->text(), text);
+    w.PrenameEditField()->setFocus();
+    QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{"clipboard " + text, "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(fake->clipboard->text, text);
+}
+
+}  // namespace

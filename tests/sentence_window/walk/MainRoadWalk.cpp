@@ -1,0 +1,120 @@
+// The main road as a teacher walks it in the real program: a first name, a
+// sentence clicked, a switch to the word processor and back, Ctrl+U; then
+// another name and sex and Ctrl+U again. The word processor is a small
+// receiver program that writes its text to a file.
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "SentenceDatabase.h"
+#include "SentenceForming.h"
+#include "X11Session.h"
+
+namespace {
+
+// The first sentence the cascade shows for a class level of the demo database.
+QString firstSentence(const QString& databasePath, int level)
+{
+    SentenceDatabase db;
+    db.setDatabaseFile(databasePath);
+    if (!db.connect())
+        return QString();
+    const QString lv = QString::number(level);
+    const QString super = db.getSuperCategories(lv).split('\n').value(0);
+    const QString category = db.getMainCats(lv, super).split('\n').value(0);
+    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
+    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
+    return db.getSentences2Category(super, category, sub, grade, level, false, false).split('\n').value(0);
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class MainRoadWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString missing = x11::Session::missingTools();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(x.start()) << x.error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (receiver.state() != QProcess::NotRunning) {
+            receiver.kill();
+            receiver.waitForFinished(3000);
+        }
+    }
+    x11::Session x;
+    QProcess receiver;
+};
+
+TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")}}));
+    const QString template5 = firstSentence(program.demoFolder() + "/Rodazizizaroveverid2010.avo", 5);
+    ASSERT_FALSE(template5.isEmpty());
+
+    const QString received = program.home() + "/received.txt";
+    receiver.setProcessEnvironment(x.environment());
+    receiver.start(QStringLiteral(QM_RECEIVER), {received});
+    ASSERT_TRUE(receiver.waitForStarted(5000));
+    const QString writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    ASSERT_FALSE(writer.isEmpty());
+
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    x11::Session::sleepMs(500);
+    // The controls stand below the menu bar.
+    const int menuBar = x.geometry(main).height() - 466;
+
+    // A first name, then the first sentence of the list.
+    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    x.type(QStringLiteral("Jonas"));
+    x.click(main, {13 + 100, 190 + menuBar});
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-chosen"))));
+
+    // To the word processor and back, so it becomes the target.
+    // The capture runs shortly after the switch, through two scripts.
+    ASSERT_TRUE(x.activate(writer));
+    x11::Session::sleepMs(2500);
+    ASSERT_TRUE(x.activate(main));
+    x11::Session::sleepMs(600);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
+    x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
+    x.key(QStringLiteral("ctrl+u"));
+    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas; }, 10000))
+        << readFile(received).toStdString() << " / " << jonas.toStdString() << "\n"
+        << program.output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("main-road-received"))));
+
+    // Another pupil: the name replaced, the sex switched to "w".
+    ASSERT_TRUE(x.activate(main));
+    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(QStringLiteral("Lena"));
+    x.click(main, {313 + 28, 17 + 11 + menuBar});
+    x11::Session::sleepMs(400);
+    x.key(QStringLiteral("Down"));
+    x.key(QStringLiteral("Return"));
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
+    x.key(QStringLiteral("ctrl+u"));
+    const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 10000))
+        << readFile(received).toStdString() << " / " << (jonas + lena).toStdString();
+
+    ASSERT_TRUE(x.activate(main));
+    EXPECT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+}  // namespace
