@@ -16,13 +16,14 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "App.h"
 #include "FakeServices.h"
 #include "ProcessScriptRunner.h"
 #include "QtServices.h"
-#include "XvfbSession.h"
+#include "X11Session.h"
 
 namespace {
 
@@ -77,17 +78,17 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-        if (!xsession::onPath(tool)) {
-            std::fprintf(stderr, "transfer_speed: %s is not installed\n", tool);
-            return 1;
-        }
-    }
-    xsession::Child xvfb, openbox;
-    if (const std::string failure = xsession::start(xvfb, openbox); !failure.empty()) {
-        std::fprintf(stderr, "transfer_speed: %s\n", failure.c_str());
+    if (const QString missing = x11::Session::missingTools(); !missing.isEmpty()) {
+        std::fprintf(stderr, "transfer_speed: %s\n", qPrintable(missing));
         return 1;
     }
+    x11::Session x;
+    if (!x.start(QSize(1024, 768))) {
+        std::fprintf(stderr, "transfer_speed: %s\n", qPrintable(x.error()));
+        return 1;
+    }
+    ::setenv("DISPLAY", x.display().toLocal8Bit().constData(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication qapp(argc, argv);
     QTemporaryDir dir;
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     own.show();
     waitFor([&] { return own.isVisible(); }, 5000);
     auto activateOwn = [&] {
-        xsession::xdotool({"windowactivate", QString::number(own.winId())});
+        x.xdotool({"windowactivate", QString::number(own.winId())});
         return waitFor([&] { return own.isActiveWindow(); }, 5000);
     };
 

@@ -122,15 +122,8 @@ bool App::_kFileMenuSchueleroeffnen_Action()
     const QString path = services().dialogs->openFile(nullptr, QString(), QString(),
                                                       everyFile ? QString() : shellglue::pupilDocumentFilter(),
                                                       QString());
-    if (path.isEmpty())
-        return true;
-    if (const auto& make = appwindows::registry().newHeadRatingWindow) {
-        if (appwindows::PupilWindow* window = make()) {
-            window->setDocumentFile(path);
-            window->openDocument(path);
-            showInFront(window->widget());
-        }
-    }
+    if (!path.isEmpty())
+        appwindows::openPupilDocument(path);
     return true;
 }
 

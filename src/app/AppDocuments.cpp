@@ -15,18 +15,7 @@ void App::Event_OpenDocument(const QString& path)
     const appwindows::Registry& windows = appwindows::registry();
 
     if (is("QMMan/schueler1") || is("QMMan/schueler2")) {
-        // Every such file gets a window of its own.
-        if (!windows.newHeadRatingWindow)
-            return;
-        appwindows::PupilWindow* window = windows.newHeadRatingWindow();
-        if (!window)
-            return;
-        window->setDocumentFile(path);
-        window->openDocument(path);
-        QWidget* w = window->widget();
-        w->show();
-        w->raise();
-        w->activateWindow();
+        appwindows::openPupilDocument(path);
         return;
     }
 

@@ -24,6 +24,7 @@ public:
     virtual QWidget* widget() = 0;
     // The window's document file (`f`); its save command writes into it.
     virtual void setDocumentFile(const QString& path) = 0;
+    virtual QString documentFile() const = 0;
     // Reads the pupil document into the window.
     virtual void openDocument(const QString& path) = 0;
     // Rebuilds the criteria list.
@@ -66,5 +67,13 @@ struct Registry {
 };
 
 Registry& registry();
+
+// The visible conduct-grade window that holds the document `path` (however
+// the path is written), or none.
+PupilWindow* findPupilWindow(const QString& path);
+// Opens a pupil document: the window that already holds it comes to the
+// front (so no two windows edit one file); otherwise a new window reads it
+// and is shown in front. None when no window class is registered.
+PupilWindow* openPupilDocument(const QString& path);
 
 }  // namespace appwindows

@@ -98,7 +98,7 @@ FirstLaunchChooser::FirstLaunchChooser(QWidget* parent)
     Label2 = ui::makeLabel(
         this, "Label2",
         QStringLiteral("Betrifft die in den Formulierungen verwendete Sprache und die Notenstufen.") + "\n" +
-            QStringLiteral("Sie können diese Einstellungen jederzeit iüber den Menüpunkt \"Voreinstellungen\" ändern."),
+            QStringLiteral("Sie können diese Einstellungen jederzeit über den Menüpunkt \"Voreinstellungen\" ändern."),
         QRect(63, 214, 373, 55), ui::systemFont(10), Qt::AlignHCenter, true);
 
     CountrySegmentedButton = new SegmentedButton(this);

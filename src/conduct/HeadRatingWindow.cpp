@@ -1,19 +1,42 @@
 #include "HeadRatingWindow.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
+#include <QComboBox>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QSaveFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <QMimeData>
+#include <cmath>
 
 #include "App.h"
+#include "BevelButton.h"
+#include "CustomListbox.h"
 #include "ExtendedEditField.h"
+#include "FileTypes.h"
+#include "KopfnotenTable.h"
+#include "PressTracker.h"
 #include "Menu.h"
+#include "PupilDocument.h"
+#include "RatingCells.h"
+#include "TextDrag.h"
+#include "TextFunctions.h"
 #include "UiKit.h"
+
+namespace {
+
+const QString kTransferTooltip = QStringLiteral(
+    "Formulierungen zu ausgewählten Kriterien in Bericht übernehmen (Diesen Button an die gewünschte Stelle im "
+    "Bericht schieben und Maustaste loslassen. Alternativ unter Mac: diesen Button anklicken um die Formulierungen "
+    "in der gewählten Zielanwendung einzusetzen)");
+
+QString pupilFilter()
+{
+    return FileTypes::QMManSchueler2XML().dialogFilter();
+}
+
+}  // namespace
 
 void HeadRatingWindow::registerClass()
 {
@@ -50,26 +73,55 @@ HeadRatingWindow::HeadRatingWindow()
     NameEditField->setObjectName("NameEditField");
     NameEditField->setGeometry(293, 18, 145, 24);
     NameEditField->setFont(ui::systemFont(13));
+    StaticText2 = ui::makeLabel(m_content, "StaticText2", QStringLiteral("Geschlecht:"), QRect(437, 20, 84, 18),
+                                ui::systemFont(), Qt::AlignRight, false);
+    SexPopupMenu = new QComboBox(m_content);
+    SexPopupMenu->setObjectName("SexPopupMenu");
+    SexPopupMenu->setGeometry(528, 17, 57, 22);
+    SexPopupMenu->addItems({QStringLiteral("m"), QStringLiteral("w")});
+    SexPopupMenu->setToolTip(QStringLiteral("Menü zur Auswahl des Geschlechtes (männlich/weiblich)"));
+    SexPopupMenu->setCurrentIndex(0);
+    makeCriteriaList();
+    makeTransferButton();
     StaticText4 = ui::makeLabel(m_content, "StaticText4", QStringLiteral("in Anwendung:"), QRect(192, 346, 76, 16),
                                 ui::systemFont(9), Qt::AlignRight, false);
     m_anchors->lock(StaticText4, ui::Anchors::Left | ui::Anchors::Bottom);
     TargetProcNameField = ui::makeLabel(m_content, "TargetProcNameField", QStringLiteral(" -"),
                                         QRect(274, 346, 247, 16), ui::systemFont(10, true), Qt::AlignLeft, false);
     m_anchors->lock(TargetProcNameField, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
-    m_lockButton = new QPushButton(m_content);
+    m_lockButton = new ui::BevelButton(m_content);
     m_lockButton->setObjectName("LockBevelButton");
     m_lockButton->setGeometry(559, 341, 26, 26);
     m_lockButton->setFocusPolicy(Qt::NoFocus);
-    m_lockButton->setFlat(true);
+    m_lockButton->setFont(ui::systemFont(12));
     m_lockButton->setIconSize(QSize(20, 20));
     m_anchors->lock(m_lockButton, ui::Anchors::Right | ui::Anchors::Bottom);
-    connect(m_lockButton, &QPushButton::clicked, this, [] {
+    connect(m_lockButton, &QAbstractButton::clicked, this, [] {
         if (App::exists())
             App::instance().ToggleLinkLock();
     });
 
-    connect(PrenameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
-    connect(NameEditField, &QLineEdit::textChanged, this, [this] { dirty = true; });
+    connect(PrenameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (s)
+            s->setVorname(text);
+        dirty = true;
+    });
+    connect(NameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (s)
+            s->setName(text);
+        dirty = true;
+    });
+    connect(SexPopupMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        if (s)
+            s->setGeschlecht(index);
+        dirty = true;
+    });
+
+    setTabOrder(PrenameEditField, NameEditField);
+    setTabOrder(NameEditField, SexPopupMenu);
+    setTabOrder(SexPopupMenu, KatListBox);
 
     AddMenuHandlers();
     if (App::exists()) {
@@ -79,14 +131,64 @@ HeadRatingWindow::HeadRatingWindow()
             app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
     }
     show();
+    init();
     ShowTargetProcessName();
-    dirty = false;
 }
 
 HeadRatingWindow::~HeadRatingWindow()
 {
     if (App::exists())
         App::instance().unregisterTargetDisplay(this);
+}
+
+void HeadRatingWindow::makeCriteriaList()
+{
+    KatListBox = new KopfnotenListBox(m_content, 5);
+    KatListBox->setObjectName("KatListBox");
+    KatListBox->setGeometry(20, 56, 565, 278);
+    KatListBox->setFont(ui::systemFont(12));
+    KatListBox->setColumnWidths(QStringLiteral("50%,1%,5%,38%,6%"));
+    KatListBox->header()->setSectionResizeMode(QHeaderView::Fixed);
+    KatListBox->header()->setSectionsMovable(false);
+    KatListBox->setSortable(false);
+    KatListBox->setExpandsOnDoubleClick(false);
+    KatListBox->setDragRowsOut(true);
+    m_anchors->lock(KatListBox, ui::Anchors::All);
+    KatListBox_Open();
+
+    KatListBox->setDragRowHook([this](int row, QMimeData* data) { return KatListBox_DragRow(row, data); });
+    KatListBox->setKeyHook([this](QKeyEvent* event) { return KatListBox_KeyDown(event); });
+    connect(KatListBox, &ui::ListBox::expandRow, this, &HeadRatingWindow::KatListBox_ExpandRow);
+    connect(KatListBox, &ui::ListBox::cellAction, this, &HeadRatingWindow::KatListBox_CellAction);
+    connect(KatListBox, &ui::ListBox::rowDoubleClicked, this, [this] { KatListBox_DoubleClick(); });
+    connect(KatListBox->header(), &QHeaderView::sectionPressed, this,
+            [this](int column) { KatListBox_HeaderPressed(column); });
+}
+
+void HeadRatingWindow::makeTransferButton()
+{
+    TransferNumListButton = new ui::BevelButton(m_content);
+    TransferNumListButton->setObjectName("TransferNumListButton");
+    TransferNumListButton->setIcon(QIcon(Pictures::uebernehmenicon()));
+    TransferNumListButton->setIconPlacement(ui::BevelButton::IconPlacement::LeftEdge, QPoint(4, 0));
+    TransferNumListButton->setText(QStringLiteral("Übernehmen"));
+    TransferNumListButton->setGeometry(20, 341, 170, 26);
+    TransferNumListButton->setFont(ui::systemFont(11));
+    TransferNumListButton->setFocusPolicy(Qt::NoFocus);
+    TransferNumListButton->setToolTip(kTransferTooltip);
+    m_anchors->lock(TransferNumListButton, ui::Anchors::Left | ui::Anchors::Bottom);
+    if (!App::exists())
+        return;
+    // A click transfers; a long press drags the report text out (the same
+    // button behaviour as the main window's).
+    m_transferPress = new ui::PressTracker(TransferNumListButton, App::instance().services(),
+                                           [this] { return getTransferSentences(); });
+    connect(m_transferPress, &ui::PressTracker::clicked, this, [this] { DoTransfer(); });
+}
+
+QAbstractButton* HeadRatingWindow::LockBevelButton()
+{
+    return m_lockButton;
 }
 
 void HeadRatingWindow::ShowTargetProcessName()
@@ -106,50 +208,324 @@ void HeadRatingWindow::AddMenuHandlers()
     m.addEnabler(this, [this] { Event_EnableMenuItems(); });
 }
 
+// ---------------------------------------------------------------------------
+// Criteria list
+
+void HeadRatingWindow::KatListBox_Open()
+{
+    KatListBox->setHeadings({QStringLiteral("Kriterium"), QString(), QStringLiteral("W"), QStringLiteral("Bewertung"),
+                             QStringLiteral("Ü")});
+}
+
 void HeadRatingWindow::initListBox()
 {
-    // The criteria list comes with the conduct-grade window's contents.
+    const QStringList cats = text::splitLines(App::instance().GetKopfnotenMainCats());
+    if (cats.isEmpty() || !s)
+        return;
+    KatListBox->removeAllRows();
+    for (const QString& name : cats) {
+        const double value = s->getRating(name, QString(), QString());
+        const QStringList subs = text::splitLines(App::instance().GetKopfnotenSubCats(name));
+        const int row = KatListBox->addFolder({name, subs.join(QLatin1Char(','))});
+        KatListBox->customCell(row, 3, std::make_shared<RatingResultCell>(value, 4, name, QString(), KatListBox));
+    }
+    // From the last, so the category rows still to open keep their numbers.
+    for (int row = int(cats.size()) - 1; row >= 0; --row)
+        KatListBox->setExpanded(row, true);
+}
+
+void HeadRatingWindow::KatListBox_ExpandRow(int row)
+{
+    const auto cell = std::dynamic_pointer_cast<RatingResultCell>(KatListBox->cellAt(row, 3));
+    if (!cell || !s)
+        return;
+    const QString main = cell->pMainCat;
+    const QString sub = cell->pSubCat;
+    if (sub.isEmpty()) {
+        for (const QString& name : s->getSubCats2MainCat(main).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const int child = KatListBox->addFolder({name});
+            KatListBox->customCell(child, 3,
+                                   std::make_shared<RatingResultCell>(s->getRating(main, name, QString()), 4, main,
+                                                                      name, KatListBox));
+        }
+        return;
+    }
+    for (const QString& g : s->getSGNs2Cat(main, sub).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const int child =
+            KatListBox->addRow(QStringList{s->getSatz2SGN(g), QString(), weightText(s->getGewicht(main, sub, g))});
+        KatListBox->setCellEditable(child, 0, s->getSatzAenderbar(main, sub, g));
+        KatListBox->setCellCheckable(child, 4, true);
+        KatListBox->setCellChecked(child, 4, s->getUebernahme(main, sub, g));
+        KatListBox->setCellEditable(child, 2, true);
+        KatListBox->customCell(child, 3,
+                               std::make_shared<RatingCell>(int(s->getRating(main, sub, g)), main, sub, g, s.get(),
+                                                            KatListBox));
+    }
+}
+
+void HeadRatingWindow::KatListBox_DoubleClick()
+{
+    const QList<int> selected = KatListBox->selectedRows();
+    if (selected.isEmpty() || !KatListBox->isFolder(selected.first()))
+        return;
+    const int row = selected.first();
+    KatListBox->setExpanded(row, !KatListBox->isExpanded(row));
+}
+
+void HeadRatingWindow::KatListBox_CellAction(int row, int column)
+{
+    const auto cell = std::dynamic_pointer_cast<RatingCell>(KatListBox->cellAt(row, 3));
+    if (!cell || !s)
+        return;
+    const QString& main = cell->pMainCat;
+    const QString& sub = cell->pSubCat;
+    const QString& g = cell->pSGN;
+    if (column == 4) {
+        s->setUebernahme(main, sub, g, KatListBox->isCellChecked(row, 4));
+    } else if (column == 2) {
+        const std::optional<double> weight = parseWeight(KatListBox->cellText(row, 2));
+        if (!weight) {
+            // Refused: the weight stays as it was, in the list and the database.
+            App::instance().Beep();
+            KatListBox->setCellText(row, 2, weightText(s->getGewicht(main, sub, g)));
+            return;
+        }
+        KatListBox->setCellText(row, 2, weightText(*weight));
+        if (*weight != s->getGewicht(main, sub, g))
+            s->setGewicht(main, sub, g, *weight);
+    } else if (column == 0) {
+        const QString text = KatListBox->cellText(row, 0);
+        if (text != s->getSatz2SGN(g))
+            s->setSatz(main, sub, g, text);
+    }
+}
+
+bool HeadRatingWindow::KatListBox_KeyDown(QKeyEvent* event)
+{
+    const QString key = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && key.size() == 1 && key[0] >= QLatin1Char('0') && key[0] <= QLatin1Char('5')) {
+        // A school grade: 1 is the best rating 5, 0 clears the rating.
+        const int digit = key[0].unicode() - '0';
+        const int rating = digit > 0 ? 6 - digit : 0;
+        for (int row : KatListBox->selectedRows())
+            if (const auto cell = std::dynamic_pointer_cast<RatingCell>(KatListBox->cellAt(row, 3))) {
+                cell->setRating(rating);
+                redrawRow(row);
+            }
+        return true;  // no search for a row beginning with the digit
+    }
+    if (event->key() == Qt::Key_Right) {
+        const QList<int> rows = KatListBox->selectedRows();
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+            KatListBox->setExpanded(*it, true);
+        return true;  // the selection stays where it is
+    }
+    if (event->key() == Qt::Key_Left) {
+        // Closing a row drops the rows below it: read the selection again each time.
+        for (int i = 0;; ++i) {
+            const QList<int> rows = KatListBox->selectedRows();
+            if (i >= rows.size())
+                break;
+            KatListBox->setExpanded(rows[i], false);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool HeadRatingWindow::KatListBox_DragRow(int row, QMimeData* data)
+{
+    ui::setDragText(*data, getTransferSentences(row));
+    return true;
+}
+
+void HeadRatingWindow::redrawRow(int row)
+{
+    if (QTreeWidgetItem* item = KatListBox->rowItem(row))
+        KatListBox->viewport()->update(KatListBox->visualItemRect(item));
+}
+
+void HeadRatingWindow::refreshListCellRating(const QString& mainCat, const QString& subCat, double value)
+{
+    const int row = KatListBox->findrow(mainCat, subCat, QString());
+    if (row < 0)
+        return;
+    if (const auto cell = std::dynamic_pointer_cast<RatingResultCell>(KatListBox->cellAt(row, 3))) {
+        cell->setValue(value);
+        redrawRow(row);
+    }
+}
+
+void HeadRatingWindow::updateListFont()
+{
+    if (App::exists() && App::instance().pPrefs)
+        setListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
+}
+
+void HeadRatingWindow::setListFont(const QString& name, int size)
+{
+    KatListBox->setFont(ui::namedFont(name, size > 0 ? size : 13));
+    KatListBox->viewport()->update();
+}
+
+QString HeadRatingWindow::getMainCat2Row(int row) const
+{
+    const auto cell = KatListBox->cellAt(row, 3);
+    if (const auto* rating = dynamic_cast<const RatingCell*>(cell.get()))
+        return rating->pMainCat;
+    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell.get()))
+        return result->pMainCat;
+    return QString();
+}
+
+QString HeadRatingWindow::getSubCat2Row(int row) const
+{
+    const auto cell = KatListBox->cellAt(row, 3);
+    if (const auto* rating = dynamic_cast<const RatingCell*>(cell.get()))
+        return rating->pSubCat;
+    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell.get()))
+        return result->pSubCat;
+    return QString();
+}
+
+QString HeadRatingWindow::getSGNs2Row(int row) const
+{
+    const auto cell = KatListBox->cellAt(row, 3);
+    if (const auto* rating = dynamic_cast<const RatingCell*>(cell.get()))
+        return rating->pSGN;
+    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell.get()))
+        return s ? s->getSGNs2Cat(result->pMainCat, result->pSubCat) : QString();
+    return QString();
+}
+
+QString HeadRatingWindow::weightText(double weight)
+{
+    if (std::trunc(weight * 10) / 10 == weight && std::trunc(weight) == weight)
+        return QString::number(qint64(weight));
+    return text::format(weight, QStringLiteral("##.#"));
+}
+
+std::optional<double> HeadRatingWindow::parseWeight(const QString& input)
+{
+    QString t = input.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Report text and transfer
+
+QString HeadRatingWindow::getTransferSentences(int row)
+{
+    if (!s)
+        return QString();
+    App& app = App::instance();
+    const bool useDu = app.pPrefs && app.pPrefs->GetUseDu();
+    const bool male = s->getGeschlecht() == 0;
+    const QString firstName = s->getVorname();
+    const QString main = getMainCat2Row(row);
+    const QString sub = getSubCat2Row(row);
+    const QString groups = getSGNs2Row(row);
+    if (groups.isEmpty()) {
+        app.Beep();
+        app.Beep();
+        return QString();
+    }
+    QString text;
+    for (const QString& g : groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const int rating = int(s->getRating(main, sub, g));
+        if (rating <= 0 || !s->getUebernahme(main, sub, g))
+            continue;
+        const QString sentence = app.getKopfnotenSentence(g, rating, male, useDu);
+        if (sentence.isEmpty())
+            continue;
+        // Each sentence formed on its own: an open "#" in one cannot reach the next.
+        text += app.QM_formSentence(sentence, male, firstName) + QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString HeadRatingWindow::getTransferSentences()
+{
+    QString text;
+    for (int row : KatListBox->selectedRows())
+        text += getTransferSentences(row) + QLatin1Char(' ');
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Pupil record
+
+void HeadRatingWindow::init()
+{
+    s = std::make_unique<Schueler>(this, this);
+    initKopfnotensaetzeTable();
+    updateListFont();
+    dirty = false;
+}
+
+bool HeadRatingWindow::initKopfnotensaetzeTable()
+{
+    if (!App::exists() || !App::instance().pSentenceDB)
+        return false;
+    return ::initKopfnotensaetzeTable(*s, *App::instance().pSentenceDB);
+}
+
+void HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                                      double weight)
+{
+    App::instance().PutGewicht2SGN(mainCat, subCat, group, weight);
+}
+
+void HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                                   const QString& text)
+{
+    App::instance().PutSatz2SGN(mainCat, subCat, group, text);
+}
+
+void HeadRatingWindow::reportError(const QString& message)
+{
+    App::instance().MsgBox(message);
+}
+
+void HeadRatingWindow::showPupilInFields()
+{
+    const QSignalBlocker blockPrename(PrenameEditField);
+    const QSignalBlocker blockName(NameEditField);
+    const QSignalBlocker blockSex(SexPopupMenu);
+    PrenameEditField->setText(s->getVorname());
+    NameEditField->setText(s->getName());
+    // A sex the pop-up has no row for selects none; the record keeps it.
+    const int sex = s->getGeschlecht();
+    SexPopupMenu->setCurrentIndex(sex >= 0 && sex < SexPopupMenu->count() ? sex : -1);
 }
 
 void HeadRatingWindow::openDocument(const QString& path)
 {
-    const bool blocked = PrenameEditField->blockSignals(true);
-    NameEditField->blockSignals(true);
-    PrenameEditField->clear();
-    NameEditField->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        App::instance().MsgBox(QStringLiteral("XML error: ") + file.errorString());
+    init();
+    const pupildoc::ReadResult read = pupildoc::readFile(path);
+    QString warning;
+    if (read.status == pupildoc::ReadResult::XmlError) {
+        App::instance().MsgBox(read.message);
+    } else if (read.status == pupildoc::ReadResult::WrongRoot) {
+        App::instance().ShowOKDialog(QStringLiteral("Ungültiges Format"),
+                                     QStringLiteral("Dies ist kein gültiges Schülerdokument!"), QStringLiteral("OK"));
     } else {
-        QXmlStreamReader xml(&file);
-        QString vorname, name;
-        const bool validRoot =
-            xml.readNextStartElement() &&
-            xml.name().compare(QLatin1String("QuillmarkKopfnoten"), Qt::CaseInsensitive) == 0;
-        if (validRoot) {
-            while (xml.readNextStartElement()) {
-                const QString element = xml.name().toString();
-                const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (element.compare("Vorname", Qt::CaseInsensitive) == 0)
-                    vorname = value;
-                else if (element.compare("Name", Qt::CaseInsensitive) == 0)
-                    name = value;
-            }
-        }
-        if (xml.hasError()) {
-            App::instance().MsgBox(QStringLiteral("XML error: ") + xml.errorString());
-        } else if (!validRoot) {
-            App::instance().ShowOKDialog(QStringLiteral("Ungültiges Format"),
-                                         QStringLiteral("Dies ist kein gültiges Schülerdokument!"),
-                                         QStringLiteral("OK\r"));
-        } else {
-            PrenameEditField->setText(vorname);
-            NameEditField->setText(name);
-        }
+        warning = pupildoc::apply(read.content, *s);
     }
-    PrenameEditField->blockSignals(blocked);
-    NameEditField->blockSignals(blocked);
+    // A file that could not be read is never overwritten by the empty pupil
+    // shown instead: the next save asks for a file.
+    if (read.status != pupildoc::ReadResult::Ok)
+        f.clear();
+    showPupilInFields();
     dirty = false;
+    if (!warning.isEmpty())
+        App::instance().ShowOKDialog(QStringLiteral("Kopfnoten prüfen"), warning, QStringLiteral("OK"));
     initListBox();
 }
 
@@ -157,36 +533,23 @@ bool HeadRatingWindow::saveDocument()
 {
     if (f.isEmpty())
         return false;
-    QSaveFile file(f);
-    if (!file.open(QIODevice::WriteOnly))
+    QString error;
+    if (!pupildoc::writeFile(f, *s, &error)) {
+        App::instance().ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
+                                     QStringLiteral("Der Schüler konnte nicht in „%1“ gesichert werden: %2")
+                                         .arg(App::GetFilenameFromPath(f), error),
+                                     QStringLiteral("OK"));
         return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement("QuillmarkKopfnoten");
-    xml.writeTextElement("Version", "2");
-    xml.writeTextElement("Vorname", PrenameEditField->text());
-    xml.writeTextElement("Name", NameEditField->text());
-    xml.writeTextElement("Geschlecht", "0");
-    xml.writeTextElement("Kopfnoten", QString());
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (!file.commit())
-        return false;
+    }
     dirty = false;
     return true;
-}
-
-QString HeadRatingWindow::defaultDocumentName() const
-{
-    return NameEditField->text() + ", " + PrenameEditField->text() + ".qmkopfnoten";
 }
 
 bool HeadRatingWindow::doSaveDocument()
 {
     if (f.isEmpty())
-        f = App::instance().services().dialogs->saveFile(this, QString(), QStringLiteral("QMMan/schueler2 (*.qmkopfnoten)"),
-                                                          defaultDocumentName());
+        f = App::instance().services().dialogs->saveFile(this, QString(), pupilFilter(),
+                                                          pupildoc::defaultName(*s));
     if (f.isEmpty())
         return true;
     return saveDocument();
@@ -194,12 +557,9 @@ bool HeadRatingWindow::doSaveDocument()
 
 bool HeadRatingWindow::doSaveAsDocument()
 {
-    const QString proposed = f.isEmpty()
-                                 ? defaultDocumentName()
-                                 : QFileInfo(f).fileName().replace(QStringLiteral(".qmkopfnoten"),
-                                                                   QStringLiteral(" Kopie.qmkopfnoten"));
+    const QString proposed = f.isEmpty() ? pupildoc::defaultName(*s) : pupildoc::copyName(f);
     const QString chosen = App::instance().services().dialogs->saveFile(
-        this, QString(), QStringLiteral("QMMan/schueler2 (*.qmkopfnoten)"), proposed);
+        this, QString(), pupilFilter(), proposed);
     if (chosen.isEmpty())
         return false;
     f = chosen;
@@ -237,7 +597,7 @@ bool HeadRatingWindow::_kFileMenuSchuelersichernunter_Action()
 
 void HeadRatingWindow::DoTransfer()
 {
-    // The report text of the rated criteria comes with the criteria list.
+    App::instance().TransferSentence(getTransferSentences());
 }
 
 void HeadRatingWindow::Event_EnableMenuItems()
@@ -252,7 +612,7 @@ bool HeadRatingWindow::Event_CancelClose()
         return false;
     const int answer = App::instance().ShowMessageDialog(
         QStringLiteral("Änderungen sichern?"),
-        QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen Sie diese vor dem Schließen gesichert werden?"),
+        QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"),
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
     if (answer == -1)
         return true;

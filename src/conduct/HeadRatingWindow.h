@@ -1,23 +1,36 @@
 #pragma once
 // The conduct-grade window: one document window per pupil, any number of them
-// beside the main window. Shows the shared menu bar, answers the save, print
+// beside the main window. The pupil's names and sex at the top, the criteria
+// list (KatListBox) with the rating cells in the middle, the transfer button,
+// the target label and the link lock at the bottom. Answers the save, print
 // and transfer commands while it is in front, and asks before it closes with
 // unsaved changes.
 
 #include <QMainWindow>
-#include <QPushButton>
+#include <memory>
+#include <optional>
 
 #include "AppWindows.h"
+#include "Schueler.h"
 #include "TargetDisplay.h"
 
 class ExtendedEditField;
+class KopfnotenListBox;
+class QComboBox;
+class QKeyEvent;
 class QLabel;
-class QPushButton;
+class QMimeData;
 namespace ui {
 class Anchors;
-}
+class BevelButton;
+class PressTracker;
+}  // namespace ui
 
-class HeadRatingWindow : public QMainWindow, public appwindows::PupilWindow, public TargetDisplay {
+class HeadRatingWindow : public QMainWindow,
+                         public appwindows::PupilWindow,
+                         public TargetDisplay,
+                         public SchuelerOwner,
+                         public KopfnotenCatalogue {
     Q_OBJECT
 public:
     // Made visible, with an empty pupil; it deletes itself when closed.
@@ -30,21 +43,82 @@ public:
     bool dirty = false;
     // The pupil document of this window; empty for a new pupil.
     QString f;
+    // The pupil shown; made by init(), owned by the window.
+    std::unique_ptr<Schueler> s;
 
     QLabel* StaticText1 = nullptr;
     ExtendedEditField* PrenameEditField = nullptr;
     QLabel* StaticText3 = nullptr;
     ExtendedEditField* NameEditField = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QComboBox* SexPopupMenu = nullptr;
+    KopfnotenListBox* KatListBox = nullptr;
+    ui::BevelButton* TransferNumListButton = nullptr;
     QLabel* StaticText4 = nullptr;
     QLabel* TargetProcNameField = nullptr;
 
     // appwindows::PupilWindow
     QWidget* widget() override { return this; }
     void setDocumentFile(const QString& path) override { f = path; }
+    QString documentFile() const override { return f; }
     void openDocument(const QString& path) override;
     void initListBox() override;
 
-    // Menu handlers, bound when the window is made.
+    // ---- Criteria list ---------------------------------------------------------
+    void KatListBox_Open();
+    // Adds the sub-category rows of a category row, or the criterion rows of
+    // a sub-category row.
+    void KatListBox_ExpandRow(int row);
+    // Opens or closes the first selected row.
+    void KatListBox_DoubleClick();
+    // A heading never sorts the list.
+    bool KatListBox_HeaderPressed(int column) { return column >= 0; }
+    // The end of an edit (criterion text, weight) or a click into a check box.
+    void KatListBox_CellAction(int row, int column);
+    // Digits rate the selected criteria (as school grades); the arrows open
+    // and close the selected rows. True when the key was taken.
+    bool KatListBox_KeyDown(QKeyEvent* event);
+    // A row dragged out carries its report text.
+    bool KatListBox_DragRow(int row, QMimeData* data);
+
+    // The list font of the preferences.
+    void updateListFont();
+    void setListFont(const QString& name, int size);
+    // The key of a list row: from the cell object in column 3.
+    QString getMainCat2Row(int row) const;
+    QString getSubCat2Row(int row) const;
+    QString getSGNs2Row(int row) const;
+    // A weight as the list shows it: whole numbers without decimals, others
+    // with one decimal in the user's number format ("1,5").
+    static QString weightText(double weight);
+    // A weight typed by the teacher: "," or "." as the decimal separator;
+    // none for an empty, non-numeric, negative or infinite text.
+    static std::optional<double> parseWeight(const QString& text);
+
+    // ---- Report text and transfer ------------------------------------------------
+    // The report text of one row: each rated, flagged criterion's sentence
+    // formed for the pupil, each followed by a blank.
+    QString getTransferSentences(int row);
+    // The report texts of the selected rows, each followed by a blank.
+    QString getTransferSentences();
+    void DoTransfer();
+
+    // ---- Pupil record ----------------------------------------------------------
+    // A new pupil record with its criteria table from the database; not dirty.
+    void init();
+    bool initKopfnotensaetzeTable();
+
+    // SchuelerOwner
+    void setDirty(bool value) override { dirty = value; }
+    void refreshListCellRating(const QString& mainCat, const QString& subCat, double value) override;
+    // KopfnotenCatalogue: the sentence database through App.
+    void putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                        double weight) override;
+    void putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+                     const QString& text) override;
+    void reportError(const QString& message) override;
+
+    // ---- Menu commands and document ---------------------------------------------
     bool _kFileMenuSchuelersichern_Action();
     bool _kFileMenuDrucken_Action();
     bool _kFileMenuLeerformulardrucken_Action();
@@ -54,24 +128,29 @@ public:
     // True keeps the window open.
     bool Event_CancelClose();
 
-    // Writes the pupil into f; false when there is no file or the write failed.
+    // Writes the pupil into f; false when there is no file or the write
+    // failed (then told in German, and the window stays dirty).
     bool saveDocument();
     bool doSaveDocument();
     bool doSaveAsDocument();
-    void DoTransfer();
 
     // TargetDisplay: the target label and the lock button.
     Kind targetDisplayKind() const override { return Kind::Pupil; }
     void ShowTargetProcessName() override;
-    QAbstractButton* LockBevelButton() override { return m_lockButton; }
+    QAbstractButton* LockBevelButton() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void makeCriteriaList();
+    void makeTransferButton();
     void AddMenuHandlers();
-    QString defaultDocumentName() const;
-    QPushButton* m_lockButton = nullptr;
+    void showPupilInFields();
+    void redrawRow(int row);
+
+    ui::BevelButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;
+    ui::PressTracker* m_transferPress = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "FormControls.h"
 
 #include <QPainter>
+#include <algorithm>
+
+#include "RatingBar.h"
 #include <QVariant>
 
 namespace knform {
@@ -69,5 +72,19 @@ void KNRatingBarCanvas::setMax(qint64 newMax) { m_max = newMax; }
 
 void KNRatingBarCanvas::paintEvent(QPaintEvent*)
 {
-    // The bar is drawn from the shared bar geometry of the conduct grades.
+    // Any count above the width leaves a segment of no pixels, so the count
+    // is bounded there: no bar of billions of segments, no cut-off integer.
+    const qint64 widest = std::max(width() - 8, 5);
+    const int count = int(std::clamp<qint64>(m_max, 0, widest));
+    const ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::Sheet, rect(), value, count);
+    m_segmentWidth = bar.segmentWidth;
+    if (count < 1)
+        return;
+    QPainter painter(this);
+    if (pFontSize > 0) {
+        QFont labels = painter.font();
+        labels.setPixelSize(pFontSize);
+        painter.setFont(labels);
+    }
+    ratingbar::paint(painter, bar);
 }

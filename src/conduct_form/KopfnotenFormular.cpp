@@ -1,11 +1,16 @@
 #include "KopfnotenFormular.h"
 
+#include <QFontMetrics>
 #include <QPalette>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "App.h"
 #include "Pictures.h"
+#include "Schueler.h"
+#include "TextFunctions.h"
 
 namespace knform {
 
@@ -187,7 +192,12 @@ void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
         auto* label = static_cast<QLabel*>(control);
         label->setTextFormat(Qt::PlainText);
         label->setText(sheet.text);
-        label->setFont(ui::systemFont(sheet.fontSize, sheet.bold));
+        // The places were laid out for a narrower system font: a caption
+        // that would be cut gets a smaller size (never below 9 pixels).
+        QFont font = ui::systemFont(sheet.fontSize, sheet.bold);
+        while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(sheet.text) > sheet.rect.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
         label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignVCenter);
         label->setWordWrap(false);
@@ -207,4 +217,98 @@ void KopfnotenFormular::raiseOpen()
 void KopfnotenFormular::throwWrongClass(const QString& name, qint64 index, const char* expected)
 {
     throw FormError(QStringLiteral("%1 is no %2").arg(controlKey(name, index), QString::fromLatin1(expected)));
+}
+
+// ---- Filling the form from a pupil record ---------------------------------------
+
+namespace {
+
+using LabelArray = QLabel* (KopfnotenFormular::*)(qint64) const;
+using TextArray = KNFormText* (KopfnotenFormular::*)(qint64) const;
+
+#define QM_KN_BY_SECTION(prefix)                                                                                     \
+    {&KopfnotenFormular::prefix##1, &KopfnotenFormular::prefix##2, &KopfnotenFormular::prefix##3,                  \
+     &KopfnotenFormular::prefix##4, &KopfnotenFormular::prefix##5, &KopfnotenFormular::prefix##6}
+
+// The accessors of each section's arrays, by section.
+const TextArray kLabelArrays[6] = QM_KN_BY_SECTION(KNStaticText_);
+const LabelArray kWeightArrays[6] = QM_KN_BY_SECTION(KNGewichtCol_);
+// By rating 1 to 5, then by section.
+const LabelArray kRatingArrays[5][6] = {QM_KN_BY_SECTION(KNRating_MM_), QM_KN_BY_SECTION(KNRating_M_),
+                                        QM_KN_BY_SECTION(KNRating_O_), QM_KN_BY_SECTION(KNRating_P_),
+                                        QM_KN_BY_SECTION(KNRating_PP_)};
+#undef QM_KN_BY_SECTION
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void setBar(KNRatingBarCanvas* bar, bool withValue, double value)
+{
+    if (!bar)
+        return;
+    if (withValue)
+        bar->setValue(value);
+    bar->setMax(kBarSegments);
+}
+
+// A rating truncated toward zero; what is no number at all is no rating.
+qint64 ratingOf(double rating)
+{
+    if (!std::isfinite(rating) || std::abs(rating) > 1e15)
+        return 0;
+    return qint64(std::trunc(rating));
+}
+
+}  // namespace
+
+void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withData)
+{
+    if (!pupil) {
+        setText(NameStaticText(), QString());
+        return;
+    }
+    if (withData)
+        setText(NameStaticText(), pupil->getVorname() + QLatin1Char(' ') + pupil->getName());
+
+    App& app = App::instance();
+    const QStringList mainCats = text::splitLines(app.GetKopfnotenMainCats());
+    const int mains = std::min(int(mainCats.size()), kMainCategories);
+    for (int i = 1; i <= mains; ++i) {
+        const QString& mainCat = mainCats[i - 1];
+        setText(MainCat_StaticText(i - 1), mainCat);
+        setBar(KNRatingBarMain(i - 1), withData, withData ? pupil->getRating(mainCat, {}, {}) : 0);
+
+        const QStringList subCats = text::splitLines(app.GetKopfnotenSubCats(mainCat));
+        const int subs = std::min(int(subCats.size()), kSubCategories);
+        for (int j = 1; j <= subs; ++j) {
+            const QString& subCat = subCats[j - 1];
+            const int section = sectionOf(i, j);
+            setText((this->*kLabelArrays[section - 1])(0), subCat);
+            setBar(KNRatingBarCanvas1(section - 1), withData, withData ? pupil->getRating(mainCat, subCat, {}) : 0);
+
+            // An empty list of group numbers holds no criterion.
+            const QString groupList = pupil->getSGNs2Cat(mainCat, subCat);
+            const QStringList groups = groupList.isEmpty() ? QStringList() : groupList.split(QLatin1Char('|'));
+            const int criteria = std::min(int(groups.size()), kCriteria);
+            for (int k = 1; k <= criteria; ++k) {
+                const QString& group = groups[k - 1];
+                setText((this->*kLabelArrays[section - 1])(k), pupil->getSatz2SGN(group));
+                setText((this->*kWeightArrays[section - 1])(k - 1),
+                        text::str(pupil->getGewicht(mainCat, subCat, group)));
+                if (withData)
+                    MarkRatingBox(i, j, k, ratingOf(pupil->getRating(mainCat, subCat, group)));
+            }
+        }
+    }
+}
+
+void KopfnotenFormular::MarkRatingBox(qint64 mainCat, qint64 subCat, qint64 row, qint64 rating)
+{
+    const int section = sectionOf(mainCat, subCat);
+    if (section == 0 || rating < 1 || rating > 5 || row < 1 || row > kCriteria)
+        return;
+    setText((this->*kRatingArrays[rating - 1][section - 1])(row - 1), QStringLiteral("X"));
 }

@@ -111,6 +111,16 @@ public:
     QM_KN_CONTROL_ARRAYS(QM_KN_ARRAY_ACCESSOR)
 #undef QM_KN_ARRAY_ACCESSOR
 
+    // Writes one pupil's assessment into the form: the catalogue's category
+    // names, criterion texts and weights always, the pupil's name, results
+    // and rating marks only `withData`. A missing pupil empties the name and
+    // ends there. What the form has no room for (a third main category, a
+    // fourth sub-category, a tenth criterion) is left out.
+    void FillForm_depreciated(const Schueler* pupil, bool withData);
+    // Writes "X" into the cell of rating 1 to 5 on criterion row 1 to 9 of
+    // sub-category 1 to 3 of main category 1 or 2; anything else changes nothing.
+    void MarkRatingBox(qint64 mainCat, qint64 subCat, qint64 row, qint64 rating);
+
     // The registry and its lookup by name and index.
     const knform::ControlRegistry& registry() const { return m_registry; }
     QWidget* findControl(const QString& name, qint64 index = knform::kNoIndex) const

@@ -21,13 +21,29 @@ protected:
 
 TEST_F(AppDocumentsTest, PupilDocumentsOfBothKindsOpenEachInAWindowOfItsOwn)
 {
-    for (const QString name : {"/home/a/Jürgen.qmkopfnoten", "/home/a/alt.QMK", "/home/a/Jürgen.qmkopfnoten"}) {
+    for (const QString name : {"/home/a/Jürgen.qmkopfnoten", "/home/a/alt.QMK"}) {
         log.calls.clear();
         app->Event_OpenDocument(name);
         EXPECT_EQ(log.calls.join(" | ").toStdString(),
                   QStringList({"new pupil window", "show", "f " + name, "openDocument " + name}).join(" | ").toStdString());
     }
     EXPECT_TRUE(fake->dialogs->log.isEmpty());
+}
+
+TEST_F(AppDocumentsTest, ADocumentAlreadyOpenBringsItsWindowToTheFront)
+{
+    app->Event_OpenDocument("/home/a/Jürgen.qmkopfnoten");
+    log.calls.clear();
+    app->Event_OpenDocument("/home/a/../a/Jürgen.qmkopfnoten");
+    fake->dialogs->openAnswers.push_back("/home/a/Jürgen.qmkopfnoten");
+    app->_kFileMenuSchueleroeffnen_Action();
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(" | ").toStdString();
+    // Once that window is closed, the document opens anew.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<appwindows::PupilWindow*>(w))
+            w->close();
+    app->Event_OpenDocument("/home/a/Jürgen.qmkopfnoten");
+    EXPECT_TRUE(log.calls.contains("new pupil window"));
 }
 
 TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirType)

@@ -21,7 +21,12 @@ public:
         show();
     }
     QWidget* widget() override { return this; }
-    void setDocumentFile(const QString& path) override { m_log.calls << "f " + path; }
+    void setDocumentFile(const QString& path) override
+    {
+        m_file = path;
+        m_log.calls << "f " + path;
+    }
+    QString documentFile() const override { return m_file; }
     void openDocument(const QString& path) override { m_log.calls << "openDocument " + path; }
     void initListBox() override { m_log.calls << "initListBox"; }
 
@@ -30,6 +35,7 @@ protected:
 
 private:
     WindowLog& m_log;
+    QString m_file;
 };
 
 class FakePrefsWindow : public QWidget, public appwindows::PreferencesWindow {

@@ -73,7 +73,7 @@ TEST_F(ShellWindowsTest, ChooserLayout)
     EXPECT_TRUE(chooser.Label1->font().bold());
     EXPECT_EQ(chooser.Label2->text(),
               "Betrifft die in den Formulierungen verwendete Sprache und die Notenstufen.\n"
-              "Sie können diese Einstellungen jederzeit iüber den Menüpunkt \"Voreinstellungen\" ändern.");
+              "Sie können diese Einstellungen jederzeit über den Menüpunkt \"Voreinstellungen\" ändern.");
     EXPECT_EQ(chooser.Label2->font().pixelSize(), 10);
     EXPECT_EQ(chooser.CountrySegmentedButton->geometry(), QRect(63, 166, 366, 24));
     EXPECT_EQ(chooser.CountrySegmentedButton->segmentCount(), 2);

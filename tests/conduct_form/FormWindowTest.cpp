@@ -71,8 +71,15 @@ TEST_F(FormWindow, MakesEveryControlWithItsClassAtItsWindowPosition)
         if (auto* label = qobject_cast<QLabel*>(control)) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << key;
             EXPECT_EQ(label->text(), s.text) << key;
+            // The sheet's size, smaller only where the text would be cut.
             const int size = s.kind == ControlKind::FormTextElement ? 9 : (s.fontSize ? s.fontSize : 13);
-            EXPECT_EQ(label->font().pixelSize(), size) << key;
+            const int shown = label->font().pixelSize();
+            EXPECT_LE(shown, size) << key;
+            if (shown < size) {
+                QFont larger = label->font();
+                larger.setPixelSize(shown + 1);
+                EXPECT_GT(QFontMetrics(larger).horizontalAdvance(s.text), s.rect.width()) << key;
+            }
             EXPECT_EQ(label->font().bold(), s.bold) << key;
             EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
                       s.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft)

@@ -20,12 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "App.h"
 #include "FakeServices.h"
 #include "ProcessScriptRunner.h"
 #include "QtServices.h"
 #include "Scripts.h"
-#include "XvfbSession.h"
+#include "X11Session.h"
 
 static void PrintTo(const QString& text, std::ostream* os)
 {
@@ -33,10 +35,6 @@ static void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-using xsession::Child;
-using xsession::onPath;
-using xsession::xdotool;
 
 QString fileText(const QString& path)
 {
@@ -51,8 +49,7 @@ protected:
     static inline std::string s_skip;
     static inline std::string s_failure;
     static inline bool s_layouts = false;  // setxkbmap can switch the keyboard layout
-    static inline Child* s_xvfb = nullptr;
-    static inline Child* s_openbox = nullptr;
+    static inline x11::Session* s_x = nullptr;
     static inline QTemporaryDir* s_dir = nullptr;
     static inline QApplication* s_qapp = nullptr;
     static inline App* s_app = nullptr;
@@ -63,20 +60,21 @@ protected:
 
     static void SetUpTestSuite()
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-            if (!onPath(tool)) {
-                s_skip = std::string(tool) + " is not installed (Debian packages xvfb, openbox, xdotool, x11-utils)";
-                return;
-            }
-        }
-        s_xvfb = new Child;
-        s_openbox = new Child;
-        s_failure = xsession::start(*s_xvfb, *s_openbox);
-        if (!s_failure.empty())
+        if (const QString missing = x11::Session::missingTools(); !missing.isEmpty()) {
+            s_skip = missing.toStdString();
             return;
+        }
+        s_x = new x11::Session;
+        if (!s_x->start(QSize(1024, 768))) {
+            s_failure = s_x->error().toStdString();
+            return;
+        }
+        // Our own QApplication lives on that display too.
+        ::setenv("DISPLAY", s_x->display().toLocal8Bit().constData(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
         // A German keyboard layout, as a teacher's desktop has; the direct
         // paths are tried on a US one too.
-        s_layouts = onPath("setxkbmap") && std::system("setxkbmap de >/dev/null 2>&1") == 0;
+        s_layouts = s_x->setKeyboardLayout(QStringLiteral("de"));
         qputenv("QT_QPA_PLATFORM", "xcb");
         s_qapp = new QApplication(s_argc, s_argv);
         s_dir = new QTemporaryDir;
@@ -100,8 +98,7 @@ protected:
         delete s_app;
         delete s_qapp;
         delete s_dir;
-        delete s_openbox;
-        delete s_xvfb;
+        delete s_x;
     }
 
     void SetUp() override
@@ -121,7 +118,7 @@ protected:
 
     bool activateOwnWindow()
     {
-        xdotool({"windowactivate", QString::number(s_own->winId())});
+        s_x->xdotool({"windowactivate", QString::number(s_own->winId())});
         return QTest::qWaitFor([&] { return s_own->isActiveWindow(); }, 5000);
     }
 
@@ -151,10 +148,10 @@ protected:
         if (!receiver.waitForStarted(5000))
             return false;
         if (!QTest::qWaitFor([&] { return receiverActive(); }, 3000)) {
-            const QString window = xdotool({"search", "--sync", "--onlyvisible", "--pid",
+            const QString window = s_x->xdotool({"search", "--sync", "--onlyvisible", "--pid",
                                             QString::number(receiver.processId())})
                                        .section('\n', 0, 0);
-            xdotool({"windowactivate", window});
+            s_x->xdotool({"windowactivate", window});
         }
         return QTest::qWaitFor([&] { return receiverActive(); }, 5000);
     }
@@ -231,7 +228,7 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
     const QStringList layouts = s_layouts ? QStringList{"de", "us"} : QStringList{QString()};
     for (const QString& layout : layouts) {
         if (!layout.isEmpty())
-            ASSERT_EQ(std::system(("setxkbmap " + layout.toStdString() + " >/dev/null 2>&1").c_str()), 0);
+            ASSERT_TRUE(s_x->setKeyboardLayout(layout));
         for (const Path& path : paths) {
             SCOPED_TRACE(QStringLiteral("%1 on a %2 keyboard").arg(path.creator, layout).toStdString());
             // The receiver, another program, holds the clipboard with two formats.
@@ -259,7 +256,7 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
         }
     }
     if (s_layouts)
-        std::system("setxkbmap de >/dev/null 2>&1");
+        s_x->setKeyboardLayout(QStringLiteral("de"));
 }
 
 TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)

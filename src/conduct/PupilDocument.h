@@ -1,0 +1,70 @@
+#pragma once
+// The pupil document (".qmkopfnoten", older ".qmk"): one pupil's names, sex
+// and one grade digit per criterion, as XML.
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <QuillmarkKopfnoten>
+//     <Version>2</Version> <Vorname>…</Vorname> <Name>…</Name>
+//     <Geschlecht>0|1</Geschlecht> [<Klasse>n</Klasse>]
+//     <Kopfnoten>grade digits</Kopfnoten>
+//     <KopfnotenSatzgruppen>group numbers of those digits, "|"-separated</KopfnotenSatzgruppen>
+//   </QuillmarkKopfnoten>
+//
+// Element names are compared ignoring case; unknown elements are ignored,
+// so older readers read our files. The group numbers tie each digit to its
+// criterion, so a document opened with another catalogue keeps every rating
+// on its own criterion. Reading never resolves external entities and limits
+// entity expansion.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class Schueler;
+
+namespace pupildoc {
+
+inline const QString kExtension = QStringLiteral(".qmkopfnoten");
+inline const QString kFileType = QStringLiteral("QMMan/schueler2");
+
+// What a document holds; an element that is missing or empty stays unset.
+struct Content {
+    std::optional<QString> vorname;
+    std::optional<QString> name;
+    std::optional<QString> geschlecht;  // as written; converted by apply()
+    std::optional<QString> klasse;
+    std::optional<QString> kopfnoten;
+    std::optional<QString> groups;
+};
+
+struct ReadResult {
+    enum Status { Ok, XmlError, WrongRoot };
+    Status status = Ok;
+    // For XmlError: "XML error: " and the parser's message.
+    QString message;
+    Content content;
+};
+
+// Parses a document (any well-formed XML with the root "QuillmarkKopfnoten").
+ReadResult parse(const QByteArray& xml);
+// Reads a file; a file that cannot be read or is too large is an XmlError.
+ReadResult readFile(const QString& path);
+
+// Applies read content to a freshly filled record (names, sex, class number,
+// ratings; every result recomputed). Answers a German warning when ratings
+// may stand on other criteria than when they were saved, else empty.
+QString apply(const Content& content, Schueler& pupil);
+
+// The document of a record, UTF-8 with declaration.
+QByteArray write(const Schueler& pupil);
+// Writes atomically; on failure the old file stays whole and `error` (when
+// given) holds the system's reason.
+bool writeFile(const QString& path, const Schueler& pupil, QString* error = nullptr);
+
+// "Muster, Anna.qmkopfnoten"; a "/" in a name becomes "-".
+QString defaultName(const Schueler& pupil);
+// Save-as of a document that has a file: "Muster, Anna Kopie.qmkopfnoten";
+// a name without ".qmkopfnoten" (an older ".qmk") is proposed unchanged.
+QString copyName(const QString& filePath);
+
+}  // namespace pupildoc

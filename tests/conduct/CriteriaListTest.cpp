@@ -1,0 +1,335 @@
+// The criteria list of the conduct-grade window: rows, rating by click and
+// key, arrows, double-click, weights and texts, painting of the cells.
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "ConductWindowFixture.h"
+#include "CustomListbox.h"
+#include "RatingCells.h"
+
+namespace {
+
+const QString AV = QStringLiteral("Arbeitsverhalten");
+const QString SV = QStringLiteral("Sozialverhalten");
+const QString LB = QStringLiteral("Lernbereitschaft");
+
+class CriteriaListTest : public ConductWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConductWindowTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        w = newPupil();
+        ASSERT_TRUE(w);
+        list = w->KatListBox;
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        ConductWindowTest::TearDown();
+    }
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (int r = 0; r < list->rowCount(); ++r)
+            texts << QString(list->rowDepth(r) * 2, QLatin1Char(' ')) + list->cellText(r, 0);
+        return texts;
+    }
+    int rowOf(const QString& text) const
+    {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->cellText(r, 0) == text)
+                return r;
+        return -1;
+    }
+    QRect cellRect(int row, int column) const
+    {
+        const QRect r = list->visualItemRect(list->rowItem(row));
+        return QRect(list->columnViewportPosition(column), r.y(), list->columnWidth(column), r.height());
+    }
+    std::shared_ptr<RatingResultCell> resultCell(const QString& main, const QString& sub) const
+    {
+        return std::dynamic_pointer_cast<RatingResultCell>(list->cellAt(list->findrow(main, sub, ""), 3));
+    }
+    void select(std::initializer_list<int> rows)
+    {
+        list->clearSelection();
+        for (int r : rows)
+            list->rowItem(r)->setSelected(true);
+    }
+    HeadRatingWindow* w = nullptr;
+    KopfnotenListBox* list = nullptr;
+};
+
+TEST_F(CriteriaListTest, TreeOfCategoriesAndSubCategories)
+{
+    EXPECT_EQ(rowTexts(), QStringList({"Arbeitsverhalten", "  Lernbereitschaft", "  Sorgfalt", "Sozialverhalten",
+                                       "  Lernbereitschaft", "  Kooperation"}));
+    EXPECT_EQ(list->cellText(0, 1), "Lernbereitschaft,Sorgfalt");
+    EXPECT_TRUE(list->isExpanded(0));
+    EXPECT_FALSE(list->isExpanded(1));
+    EXPECT_EQ(list->headerItem()->text(0), "Kriterium");
+    EXPECT_EQ(list->headerItem()->text(2), "W");
+    EXPECT_EQ(list->headerItem()->text(3), "Bewertung");
+    EXPECT_EQ(list->headerItem()->text(4), "Ü");
+    EXPECT_EQ(w->getSGNs2Row(0), "1|2|3|4");
+    EXPECT_EQ(w->getSGNs2Row(4), "5");
+    EXPECT_EQ(list->findrow(SV, LB, ""), 4);
+    EXPECT_EQ(list->findrow(AV, LB, "1"), -1);  // not shown
+}
+
+TEST_F(CriteriaListTest, OpeningASubCategoryShowsItsCriteria)
+{
+    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 2", {}));
+    w->close();
+    w = newPupil();
+    list = w->KatListBox;
+    list->setExpanded(1, true);
+    EXPECT_EQ(rowTexts().mid(1, 4),
+              QStringList({"  Lernbereitschaft", "    Ist neugierig", "    Fragt nach", "    Hört zu"}));
+    EXPECT_EQ(list->cellText(2, 2), "1");
+    EXPECT_EQ(list->cellText(3, 2), "1,5");
+    EXPECT_TRUE(list->isCellChecked(2, 4));
+    EXPECT_TRUE(list->isCellEditable(2, 2));
+    EXPECT_FALSE(list->isCellEditable(2, 0));
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    EXPECT_TRUE(list->isCellEditable(sorgfalt + 1, 0));  // "Arbeitet sauber" may be changed
+    EXPECT_EQ(w->getSGNs2Row(3), "2");
+    EXPECT_EQ(list->findrow(AV, LB, "2"), 3);
+}
+
+TEST_F(CriteriaListTest, AClickOnARatingCellRatesAndRedrawsBothBars)
+{
+    list->setExpanded(1, true);
+    list->setColumnWidths("50%,1%,5%,38%,6%");
+    QCoreApplication::processEvents();
+    const auto cell = std::dynamic_pointer_cast<RatingCell>(list->cellAt(3, 3));
+    ASSERT_TRUE(cell);
+    // Paint once so the cell knows its segment width.
+    list->viewport()->repaint();
+    ASSERT_GT(cell->pSegmentWidth, 0);
+    const QRect rect = cellRect(3, 3);
+    struct Case {
+        int x;  // relative to the cell
+        double rating;
+    };
+    const int s = cell->pSegmentWidth;
+    const Case cases[] = {{3 + 2 * s + 1, 2}, {3 + 5 * s + 1, 5}, {rect.width() - 1, 5}, {1, 0}, {3 + s, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.x() + c.x, rect.center().y()));
+        EXPECT_EQ(cell->rating, c.rating);
+        EXPECT_EQ(w->s->getRating(AV, LB, "2"), c.rating);
+    }
+    // Rated 1: the sub-category 1, the category 1; both bars show it.
+    EXPECT_DOUBLE_EQ(resultCell(AV, LB)->value, 1);
+    EXPECT_DOUBLE_EQ(resultCell(AV, "")->value, 1);
+    EXPECT_TRUE(w->dirty);
+    // A click on a result bar changes nothing, also not the selection.
+    select({0});
+    const QRect bar = cellRect(1, 3);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bar.center());
+    EXPECT_EQ(list->selectedRows(), QList<int>({0}));
+}
+
+TEST_F(CriteriaListTest, DigitKeysRateEverySelectedCriterion)
+{
+    list->setExpanded(1, true);  // rows 2, 3, 4: criteria 1, 2, 3
+    select({0, 2, 3, 4});
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_1);
+    for (const char* g : {"1", "2", "3"})
+        EXPECT_EQ(w->s->getRating(AV, LB, g), 5) << g;
+    EXPECT_DOUBLE_EQ(resultCell(AV, LB)->value, 4);
+    EXPECT_DOUBLE_EQ(resultCell(AV, "")->value, 4);
+    EXPECT_EQ(list->selectedRows(), QList<int>({0, 2, 3, 4}));  // the digit moved nothing
+    QTest::keyClick(list, Qt::Key_4);
+    EXPECT_EQ(w->s->getRating(AV, LB, "2"), 2);
+    QTest::keyClick(list, Qt::Key_7);
+    EXPECT_EQ(w->s->getRating(AV, LB, "2"), 2);
+    QTest::keyClick(list, Qt::Key_0);
+    EXPECT_EQ(w->s->getRating(AV, LB, "2"), 0);
+    EXPECT_DOUBLE_EQ(resultCell(AV, "")->value, 0);
+}
+
+TEST_F(CriteriaListTest, ArrowsOpenAndCloseTheSelectedRows)
+{
+    select({1, 5});  // two closed sub-category rows of both categories
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_TRUE(list->isExpanded(rowOf("Sorgfalt") - 4));  // Lernbereitschaft with its three criteria
+    EXPECT_TRUE(list->isExpanded(rowOf("Kooperation")));
+    EXPECT_EQ(list->rowCount(), 6 + 3 + 2);
+    // Left on the open category with its two open sub-categories closes them all.
+    select({0, 1});
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_FALSE(list->isExpanded(0));
+    EXPECT_EQ(rowTexts().first(4), QStringList({"Arbeitsverhalten", "Sozialverhalten", "  Lernbereitschaft",
+                                                "  Kooperation"}));
+    list->setExpanded(0, true);
+    EXPECT_FALSE(list->isExpanded(1));  // its sub-categories come back closed
+}
+
+TEST_F(CriteriaListTest, DoubleClickTogglesTheSelectedRowAndHeadingsDoNotSort)
+{
+    select({2});
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cellRect(2, 0).center());
+    EXPECT_TRUE(list->isExpanded(2));
+    select({2});
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cellRect(2, 0).center());
+    EXPECT_FALSE(list->isExpanded(2));
+    const QStringList before = rowTexts();
+    QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(3) + 5, 5));
+    QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(rowTexts(), before);
+}
+
+TEST_F(CriteriaListTest, WeightIsWrittenWhenItsEditEnds)
+{
+    list->setExpanded(1, true);  // row 3: criterion 2, weight 1
+    const auto weightInDb = [this] {
+        const auto rows = app->pSentenceDB->select(
+            "SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = 2 AND Satznr = 0", {});
+        return rows ? rows->valueAt(0, 0) : QString("?");
+    };
+    const auto typeWeight = [this, &weightInDb](const QString& text, Qt::Key end) {
+        const QString before = weightInDb();
+        list->setFocus();
+        list->editCell(3, 2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text.isEmpty() ? QString() : text);
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        EXPECT_EQ(weightInDb(), before) << "nothing is written while typing";
+        QTest::keyClick(editor, end);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Case {
+        const char* typed;
+        const char* shown;
+        double weight;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"1,5", "1,5", 1.5, 0}, {"2", "2", 2, 0}, {"1.5", "1,5", 1.5, 0},
+        {"", "1,5", 1.5, 1},    {"-1", "1,5", 1.5, 1}, {"x", "1,5", 1.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fake->sound->beeps = 0;
+        typeWeight(QString::fromUtf8(c.typed), Qt::Key_Return);
+        EXPECT_EQ(list->cellText(3, 2), c.shown);
+        EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, "2"), c.weight);
+        EXPECT_DOUBLE_EQ(weightInDb().toDouble(), c.weight);
+        EXPECT_EQ(fake->sound->beeps, c.beeps);
+    }
+    // Escape keeps the old value in the list and in the database.
+    typeWeight("7", Qt::Key_Escape);
+    EXPECT_EQ(list->cellText(3, 2), "1,5");
+    EXPECT_DOUBLE_EQ(weightInDb().toDouble(), 1.5);
+}
+
+TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)
+{
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    const int row = sorgfalt + 1;
+    EXPECT_TRUE(list->isCellEditable(row, 0));  // "Arbeitet sauber" may be changed
+    // The transfer flag follows its check box and is no change of the pupil.
+    w->dirty = false;
+    list->rowItem(row)->setCheckState(4, Qt::Unchecked);
+    EXPECT_FALSE(w->s->getUebernahme(AV, "Sorgfalt", "4"));
+    EXPECT_FALSE(w->dirty);
+}
+
+// ---- Painting --------------------------------------------------------------
+
+QImage paintCell(CustomListboxCell& cell, int width = 129, int height = 18)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    cell.cellPaint(p, width, height, 0);
+    return image;
+}
+
+TEST(RatingCellPainting, SegmentsUpToTheRatingAreGreen)
+{
+    // Width 129: segments of (129 - 9) / 6 = 20 pixels from x = 3.
+    for (int rating : {0, 2, 5}) {
+        SCOPED_TRACE(rating);
+        RatingCell cell(rating, "A", "B", "1", nullptr, nullptr);
+        const QImage image = paintCell(cell);
+        EXPECT_EQ(cell.pSegmentWidth, 20);
+        EXPECT_EQ(image.pixelColor(3 + 10, 5), QColor(204, 204, 204));  // the clearing segment
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(image.pixelColor(3 + k * 20 + 2, 5), k <= rating ? QColor(0, 255, 0) : QColor(223, 255, 223))
+                << k;
+        EXPECT_EQ(image.pixelColor(3 + 20, 9), QColor(136, 136, 136));  // outline of segment 1
+    }
+}
+
+TEST(RatingCellPainting, ClicksBeforePaintingAndClamping)
+{
+    RatingCell cell(0, "A", "B", "1", nullptr, nullptr);
+    cell.cellClick(5, 1);  // never painted: x - 3
+    EXPECT_EQ(cell.getRating(), 2);
+    cell.cellClick(40, 1);
+    EXPECT_EQ(cell.getRating(), 5);
+    cell.setRating(-1);
+    EXPECT_EQ(cell.getRating(), 0);
+    paintCell(cell);
+    cell.cellClick(3 + 2 * 20 + 1, 0);
+    EXPECT_EQ(cell.getRating(), 2);
+    EXPECT_EQ(cell.compareValue(), 2);
+}
+
+TEST(RatingCellPainting, ResultBarFill)
+{
+    // Width 109: segments of 25, the bar 100 wide from x = 3.
+    for (double value : {0.0, 1.5, 4.0}) {
+        SCOPED_TRACE(value);
+        RatingResultCell cell(value, 4, "A", "", nullptr);
+        const QImage image = paintCell(cell, 109, 18);
+        const int fill = int(int(value * 100 / 4) * 25 * 4 / 100);
+        EXPECT_EQ(cell.pSegmentWidth, 25);
+        if (fill > 0) {
+            EXPECT_EQ(image.pixelColor(3 + fill - 3, 4), QColor(0, 255, 0));
+        }
+        EXPECT_NE(image.pixelColor(3 + fill + 2, 4), QColor(0, 255, 0));
+    }
+    RatingResultCell cell(1, 4, "A", "", nullptr);
+    EXPECT_TRUE(cell.cellClick(10, 10));
+    EXPECT_EQ(cell.value, 1);
+}
+
+TEST(SelectionGradient, ColoursAndAZeroHeight)
+{
+    KopfnotenListBox list(nullptr, 5);
+    QImage image(10, 11, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        list.gradient(p, QRect(0, 0, 10, 10));
+    }
+    // Inactive (the list's window is not active), light appearance.
+    EXPECT_EQ(image.pixelColor(5, 0), QColor(145, 145, 145));  // the top line
+    EXPECT_EQ(image.pixelColor(5, 10), QColor(121, 121, 121));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(144, 144, 144));
+    QImage flat(10, 2, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    list.gradient(p, QRect(0, 0, 10, 0));  // no division by zero
+    EXPECT_EQ(flat.pixelColor(5, 0), QColor(145, 145, 145));
+}
+
+}  // namespace

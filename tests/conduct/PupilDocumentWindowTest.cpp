@@ -1,0 +1,179 @@
+// Saving and opening pupil documents in the conduct-grade window.
+
+#include <QComboBox>
+#include <QFile>
+
+#include "ConductWindowFixture.h"
+#include "ExtendedEditField.h"
+#include "PupilDocument.h"
+
+namespace {
+
+const QString AV = QStringLiteral("Arbeitsverhalten");
+const QString LB = QStringLiteral("Lernbereitschaft");
+
+using PupilDocumentWindowTest = ConductWindowTest;
+
+TEST_F(PupilDocumentWindowTest, SavedPupilOpensInANewWindow)
+{
+    HeadRatingWindow* w = newPupil();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->dirty);
+    QTest::keyClicks(w->PrenameEditField, "Anna");
+    w->NameEditField->setText("Müller/Weiß");
+    w->SexPopupMenu->setCurrentIndex(1);
+    w->s->setRating(AV, LB, "2", 4);
+    w->s->setRating("Sozialverhalten", "Kooperation", "7", 1);
+    EXPECT_TRUE(w->dirty);
+    const QString path = home.file("anna.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(path);
+    EXPECT_TRUE(w->_kFileMenuSchuelersichern_Action());
+    EXPECT_EQ(fake->dialogs->log, QStringList({"save "}));
+    EXPECT_FALSE(w->dirty);
+    EXPECT_EQ(w->f, path);
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.contains("<Vorname>Anna</Vorname>"));
+    EXPECT_TRUE(bytes.contains("<Name>Müller/Weiß</Name>"));
+    EXPECT_TRUE(bytes.contains("<Geschlecht>1</Geschlecht>"));
+    EXPECT_TRUE(bytes.contains("<Kopfnoten>0200005</Kopfnoten>"));
+
+    // Saving again writes at once, without a dialog.
+    fake->dialogs->log.clear();
+    QTest::keyClicks(w->PrenameEditField, "-Lena");
+    EXPECT_TRUE(w->doSaveDocument());
+    EXPECT_TRUE(fake->dialogs->log.isEmpty());
+    EXPECT_TRUE(readFile(path).contains("<Vorname>Anna-Lena</Vorname>"));
+    w->close();
+
+    HeadRatingWindow* back = openPupil(path);
+    ASSERT_TRUE(back);
+    EXPECT_NE(back, w);
+    EXPECT_EQ(back->PrenameEditField->text(), "Anna-Lena");
+    EXPECT_EQ(back->NameEditField->text(), "Müller/Weiß");
+    EXPECT_EQ(back->SexPopupMenu->currentIndex(), 1);
+    EXPECT_EQ(back->s->getRating(AV, LB, "2"), 4);
+    EXPECT_DOUBLE_EQ(back->s->getRating("Sozialverhalten", "", ""), 1);
+    EXPECT_FALSE(back->dirty);
+    EXPECT_EQ(back->f, path);
+
+    // Save-as proposes a copy; the proposal for a new pupil replaces "/".
+    EXPECT_EQ(pupildoc::copyName(back->f), "anna Kopie.qmkopfnoten");
+    EXPECT_EQ(pupildoc::defaultName(*back->s), "Müller-Weiß, Anna-Lena.qmkopfnoten");
+}
+
+TEST_F(PupilDocumentWindowTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* shown;  // what the teacher is told
+    };
+    const Case cases[] = {
+        {"kaputt.qmkopfnoten", "<QuillmarkKopfnoten><Vorname>An", "plain XML error: "},
+        {"fremd.qmkopfnoten", "<Zeugnis><Vorname>Anna</Vorname></Zeugnis>", "exec OKDialog"},
+        {"leer.qmkopfnoten", "", "plain XML error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->dialogs->log.clear();
+        shownTexts.clear();
+        answerWith("OKButton");
+        const QString path = writeFile(c.name, c.bytes);
+        HeadRatingWindow* w = openPupil(path);
+        ASSERT_TRUE(w);
+        ASSERT_FALSE(fake->dialogs->log.isEmpty());
+        EXPECT_TRUE(fake->dialogs->log.first().startsWith(c.shown)) << fake->dialogs->log.first().toStdString();
+        if (QByteArray(c.shown) == "exec OKDialog") {
+            EXPECT_TRUE(shownTexts.value(0).contains("Ungültiges Format"));
+            EXPECT_TRUE(shownTexts.value(0).contains("Dies ist kein gültiges Schülerdokument!"));
+            // The button reads "OK", without a line break after it.
+            EXPECT_TRUE(shownTexts.value(0).contains("\nOK")) << shownTexts.value(0).toStdString();
+            EXPECT_FALSE(shownTexts.value(0).contains("OK\r"));
+        }
+        fake->dialogs->execAnswers.clear();
+        EXPECT_TRUE(w->f.isEmpty());
+        EXPECT_EQ(w->PrenameEditField->text(), "");
+        EXPECT_FALSE(w->dirty);
+        // Saving asks for a file; cancelled, the unreadable file stays as it was.
+        fake->dialogs->log.clear();
+        w->dirty = true;
+        EXPECT_TRUE(w->doSaveDocument());
+        EXPECT_EQ(fake->dialogs->log, QStringList({"save "}));
+        EXPECT_EQ(readFile(path), c.bytes);
+        EXPECT_TRUE(w->dirty);
+        w->dirty = false;
+        w->close();
+    }
+}
+
+TEST_F(PupilDocumentWindowTest, FailedWriteIsToldAndKeepsTheWindowDirty)
+{
+    HeadRatingWindow* w = newPupil();
+    QTest::keyClicks(w->PrenameEditField, "Anna");
+    w->f = home.file("fehlt/anna.qmkopfnoten");
+    answerWith("OKButton");
+    EXPECT_FALSE(w->saveDocument());
+    EXPECT_TRUE(w->dirty);
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Sichern fehlgeschlagen"));
+    EXPECT_TRUE(shownTexts[0].contains("anna.qmkopfnoten"));
+
+    // The close question's "Sichern" then keeps the window open.
+    answerWith("ActionButton");
+    answerWith("OKButton");
+    EXPECT_TRUE(w->Event_CancelClose());
+    EXPECT_TRUE(shownTexts[1].contains("Sollen diese vor dem Schließen gesichert werden?"));
+    EXPECT_TRUE(w->dirty);
+}
+
+TEST_F(PupilDocumentWindowTest, SexOutOfRangeSelectsNoRowAndIsKept)
+{
+    const QString path = writeFile("sex.qmkopfnoten", "<QuillmarkKopfnoten><Vorname>Kim</Vorname>"
+                                                      "<Geschlecht>5</Geschlecht><Klasse>3</Klasse>"
+                                                      "<Kopfnoten>1000000</Kopfnoten></QuillmarkKopfnoten>");
+    HeadRatingWindow* w = openPupil(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SexPopupMenu->currentIndex(), -1);
+    EXPECT_EQ(w->s->getGeschlecht(), 5);
+    EXPECT_TRUE(fake->dialogs->log.isEmpty());  // seven digits for seven criteria: no warning
+    EXPECT_TRUE(w->saveDocument());
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.contains("<Geschlecht>5</Geschlecht>"));
+    EXPECT_TRUE(bytes.contains("<Klasse>3</Klasse>"));
+    // Choosing a row sets the sex.
+    w->SexPopupMenu->setCurrentIndex(0);
+    EXPECT_EQ(w->s->getGeschlecht(), 0);
+    EXPECT_TRUE(w->dirty);
+}
+
+TEST_F(PupilDocumentWindowTest, DigitsThatMayHaveShiftedAreToldBeforeTheRatingsShow)
+{
+    const QString path = writeFile("alt.qmkopfnoten",
+                                   "<QuillmarkKopfnoten><Kopfnoten>12345</Kopfnoten></QuillmarkKopfnoten>");
+    answerWith("OKButton");
+    HeadRatingWindow* w = openPupil(path);
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("5 Kopfnoten")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("7 Kriterien"));
+    EXPECT_EQ(w->s->getKopfnotenString(), "1234500");
+    EXPECT_FALSE(w->dirty);
+}
+
+TEST_F(PupilDocumentWindowTest, OpeningTheSameDocumentAgainBringsItsWindowToTheFront)
+{
+    HeadRatingWindow* w = newPupil();
+    const QString path = home.file("eins.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(path);
+    w->doSaveDocument();
+    w->close();
+    HeadRatingWindow* first = openPupil(path);
+    first->PrenameEditField->setText("Änderung");
+    newPupil();
+    EXPECT_EQ(pupilWindows(), 2);
+    HeadRatingWindow* again = openPupil(home.path() + "/./eins.qmkopfnoten");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(pupilWindows(), 2);
+    EXPECT_EQ(first->PrenameEditField->text(), "Änderung");  // nothing lost
+}
+
+}  // namespace

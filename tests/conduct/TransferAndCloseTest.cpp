@@ -1,0 +1,171 @@
+// Report text of the criteria list, the transfer, the close question, and
+// commands acting on the window in front.
+
+#include <QComboBox>
+
+#include "ConductWindowFixture.h"
+#include "CustomListbox.h"
+#include "ExtendedEditField.h"
+#include "BevelButton.h"
+#include "Menu.h"
+
+namespace {
+
+const QString AV = QStringLiteral("Arbeitsverhalten");
+const QString LB = QStringLiteral("Lernbereitschaft");
+
+class TransferTest : public ConductWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConductWindowTest::SetUp();
+        w = newPupil();
+        ASSERT_TRUE(w);
+        w->PrenameEditField->setText("Anna");
+        w->SexPopupMenu->setCurrentIndex(1);
+        w->KatListBox->setExpanded(1, true);  // rows 2, 3, 4: criteria 1, 2, 3
+    }
+    HeadRatingWindow* w = nullptr;
+};
+
+TEST_F(TransferTest, RowTexts)
+{
+    w->s->setRating(AV, LB, "1", 4);  // "+": the sentence of grade 2
+    EXPECT_EQ(w->getTransferSentences(2), "Anna ist die Neugierigste (2). ");
+    w->SexPopupMenu->setCurrentIndex(0);
+    EXPECT_EQ(w->getTransferSentences(2), "Anna ist der Neugierigste (2). ");
+    w->SexPopupMenu->setCurrentIndex(1);
+
+    // Flag off, or unrated: nothing, and no sound.
+    w->KatListBox->rowItem(2)->setCheckState(4, Qt::Unchecked);
+    EXPECT_EQ(w->getTransferSentences(2), "");
+    w->KatListBox->rowItem(2)->setCheckState(4, Qt::Checked);
+    EXPECT_EQ(w->getTransferSentences(3), "");
+    EXPECT_EQ(fake->sound->beeps, 0);
+
+    // A sentence that leaves a "#" open swallows nothing after it.
+    w->s->setRating(AV, LB, "2", 5);
+    w->s->setRating(AV, LB, "3", 1);
+    EXPECT_EQ(w->getTransferSentences(1), "Anna ist die Neugierigste (2).  Hört zu 5 ");
+    // The category row: every criterion of the category, in group order.
+    w->s->setRating(AV, "Sorgfalt", "4", 3);
+    EXPECT_EQ(w->getTransferSentences(0), "Anna ist die Neugierigste (2).  Hört zu 5 Arbeitet sauber 3 ");
+
+    // The Du form: the Du sentences, formed as well.
+    app->pPrefs->SetUseDu(true);
+    EXPECT_EQ(w->getTransferSentences(2), "Du bist neugierig, Anna (2). ");
+}
+
+TEST_F(TransferTest, SelectionTextAndTheTransfer)
+{
+    w->s->setRating(AV, LB, "1", 4);
+    w->s->setRating(AV, LB, "3", 2);
+    w->KatListBox->rowItem(2)->setSelected(true);
+    w->KatListBox->rowItem(4)->setSelected(true);
+    EXPECT_EQ(w->getTransferSentences(), "Anna ist die Neugierigste (2).  Hört zu 4  ");
+
+    // A row without sentence groups beeps twice and gives nothing.
+    w->KatListBox->addRow(QStringList{"leer"});
+    const int empty = w->KatListBox->rowCount() - 1;
+    EXPECT_EQ(w->getTransferSentences(empty), "");
+    EXPECT_EQ(fake->sound->beeps, 2);
+
+    // Ctrl+U: the selection's text goes to the target.
+    app->pPrefs->SetTargetProcessname("Writer");
+    bringToFront(w);
+    Menu::instance().item("TransferMenuItem")->trigger();
+    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2).  Hört zu 4  ");
+}
+
+TEST_F(TransferTest, TransferButtonClick)
+{
+    w->s->setRating(AV, LB, "3", 2);
+    w->KatListBox->rowItem(4)->setSelected(true);
+    app->pPrefs->SetTargetProcessname("Writer");
+    ui::BevelButton* button = w->TransferNumListButton;
+    EXPECT_EQ(button->text(), "Übernehmen");
+    EXPECT_EQ(button->geometry(), QRect(20, 341, 170, 26));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(fake->clipboard->text, "Hört zu 4  ");
+}
+
+TEST_F(TransferTest, ClosingThePupilWindow)
+{
+    struct Case {
+        const char* name;
+        bool changed;
+        bool hasFile;
+        const char* answer;          // button of the close question, or none
+        const char* saveAnswer;      // file chosen in the save dialog ("" cancels)
+        bool staysOpen;
+        bool written;
+    };
+    const Case cases[] = {
+        {"unchanged", false, false, nullptr, nullptr, false, false},
+        {"Abbrechen", true, false, "CancelButton", nullptr, true, false},
+        {"Nicht sichern", true, false, "AlternateButton", nullptr, false, false},
+        {"Sichern, with a file", true, true, "ActionButton", nullptr, false, true},
+        {"Sichern, file chosen", true, false, "ActionButton", "neu.qmkopfnoten", false, true},
+        {"Sichern, dialog cancelled", true, false, "ActionButton", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadRatingWindow* pupil = newPupil();
+        QPointer<HeadRatingWindow> alive(pupil);
+        const QString path = home.file(c.saveAnswer && *c.saveAnswer ? c.saveAnswer : "datei.qmkopfnoten");
+        QFile::remove(path);
+        if (c.hasFile)
+            pupil->f = path;
+        if (c.changed)
+            pupil->NameEditField->setText("Muster");
+        if (c.answer)
+            answerWith(c.answer);
+        if (c.saveAnswer)
+            fake->dialogs->saveAnswers.push_back(*c.saveAnswer ? path : QString());
+        shownTexts.clear();
+        pupil->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!alive.isNull() && alive->isVisible(), c.staysOpen);
+        EXPECT_EQ(QFile::exists(path), c.written);
+        EXPECT_EQ(shownTexts.size(), c.answer ? 1 : 0);
+        if (c.answer) {
+            EXPECT_TRUE(shownTexts[0].contains("Änderungen sichern?"));
+            EXPECT_TRUE(shownTexts[0].contains(
+                "Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"));
+        }
+        if (alive) {
+            EXPECT_TRUE(alive->dirty);
+            alive->dirty = false;
+            alive->close();
+        }
+        fake->dialogs->execAnswers.clear();
+        fake->dialogs->saveAnswers.clear();
+    }
+}
+
+TEST_F(TransferTest, QuitCancelledByAChangedPupilLosesNothing)
+{
+    w->NameEditField->setText("Muster");
+    answerWith("CancelButton");
+    app->DoQuit();
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->dirty);
+    EXPECT_EQ(w->NameEditField->text(), "Muster");
+    EXPECT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
+}
+
+TEST_F(TransferTest, SaveActsOnTheWindowInFront)
+{
+    HeadRatingWindow* second = newPupil();
+    second->NameEditField->setText("Zweite");
+    fake->dialogs->saveAnswers.push_back(home.file("zweite.qmkopfnoten"));
+    bringToFront(second);
+    QTest::keyClick(second, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(second->f, home.file("zweite.qmkopfnoten"));
+    EXPECT_TRUE(w->f.isEmpty());
+    EXPECT_TRUE(w->dirty);
+    EXPECT_FALSE(second->dirty);
+}
+
+}  // namespace
