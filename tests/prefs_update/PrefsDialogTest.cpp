@@ -31,6 +31,7 @@ public:
     int questions = 0;
     QWidget* widget() override { return this; }
     void setDocumentFile(const QString&) override {}
+    QString documentFile() const override { return {}; }
     void openDocument(const QString&) override {}
     void initListBox() override {}
 
