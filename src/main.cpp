@@ -13,6 +13,7 @@
 #include "QtServices.h"
 #include "SentenceWindow.h"
 #include "SingleInstance.h"
+#include "UpdateCheckDialog.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
@@ -78,6 +79,7 @@ int main(int argc, char* argv[])
         SentenceWindow::registerClass();
         HeadRatingWindow::registerClass();
         PrefsDialog::registerClass();
+        UpdateCheckDialog::registerClass();
 
         QObject::connect(&single, &SingleInstance::openRequested, &app, &App::openDocumentWhenStarted);
         QObject::connect(&single, &SingleInstance::showRequested, &app, &App::showMainWindowWhenStarted);

@@ -69,8 +69,9 @@ public:
     // missing or was saved by another major.minor version.
     std::unique_ptr<PreferencesClass> ReadPrefs();
     // Writes `prefs` with the running version into this version's file,
-    // atomically: a failed write leaves the old file whole. False when nothing
-    // was saved (no preferences folder, or the file could not be written).
+    // atomically: a failed write leaves the old file whole and is told to the
+    // teacher (once, until a save works again). False when nothing was saved
+    // (no preferences folder, or the file could not be written).
     bool SavePrefs(const PreferencesClass& prefs);
     // The running version: pVersionInfo once made, else a fresh record.
     VersionInfo RunningVersion() const;
@@ -91,7 +92,19 @@ public:
 
     // ---- Sentence database -----------------------------------------------------
     // Opening, choosing and creating the database file.
+    // A file counts as a sentence database only when the program's key reads
+    // it and it holds the sentence table. On success it becomes pSentenceDB
+    // (the one in use before is committed and closed); on failure the
+    // connection in use, if any, stays.
     bool OpenSentenceDBwithName(const QString& name);
+    // Opens the database the preferences now name in place of the one in use.
+    // When it does not open, the one in use stays, the preferences name
+    // `previousName` again and are saved, and the answer is False.
+    bool ReopenSentenceDB(const QString& previousName);
+    // Asks every conduct-grade window to close (each may ask its save
+    // question) before the database changes under it. False as soon as one
+    // refuses; the ones asked before it are closed.
+    bool ClosePupilWindows();
     QString ChooseDB();  // the chosen file's path; empty when cancelled
     bool SentenceDBisEditable();
     QString GetSectionFromCatNum1(const QString& classLevel);
@@ -178,6 +191,8 @@ public:
     // The windows that show the target and the lock (TargetDisplay.h).
     void registerTargetDisplay(TargetDisplay* display);
     void unregisterTargetDisplay(TargetDisplay* display);
+    // The main window's target label and lock button, when it exists.
+    TargetDisplay* mainWindowDisplay() const { return mainTargetDisplay(); }
     // True while one of our scripts runs (a capture or a transfer).
     bool isRunningScript() const { return m_scriptDepth > 0; }
 
@@ -229,6 +244,10 @@ public:
     bool _FileImportTabText_Action();
     bool _FileQuit_Action();
     bool _Search4UpdatesItem_Action();
+    // The update check (registered by the update-check sheet); a second check
+    // asked for while one runs is ignored.
+    void Search4Updates();
+    bool isCheckingForUpdates() const { return m_checkingForUpdates; }
     bool _kFileMenuSNew_Action();
     bool _kFileMenuSchueleroeffnen_Action();
     bool _kFileMenuFormulierungshilfenoeffnen_Action(int index);
@@ -266,6 +285,8 @@ private:
     bool m_deactivatePending = false;
     QStringList m_pendingDocuments;
     bool m_pendingShowMainWindow = false;
+    bool m_checkingForUpdates = false;
+    bool m_prefsFailureReported = false;
     std::function<void(int)> m_quit;
 
 public:

@@ -1,5 +1,6 @@
 // The menu commands of the application object.
 #include <QAction>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "AboutDialog.h"
@@ -85,9 +86,22 @@ bool App::_FileQuit_Action()
 
 bool App::_Search4UpdatesItem_Action()
 {
-    if (const auto& check = appwindows::registry().updateCheck)
-        check();
+    Search4Updates();
     return false;
+}
+
+void App::Search4Updates()
+{
+    // The check waits for the reply with the windows responsive, so the menu
+    // item can be chosen again meanwhile.
+    if (m_checkingForUpdates)
+        return;
+    const auto& check = appwindows::registry().updateCheck;
+    if (!check)
+        return;
+    m_checkingForUpdates = true;
+    const auto done = qScopeGuard([this] { m_checkingForUpdates = false; });
+    check();
 }
 
 bool App::_kFileMenuSNew_Action()

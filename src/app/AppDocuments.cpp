@@ -25,21 +25,25 @@ void App::Event_OpenDocument(const QString& path)
         appwindows::PreferencesWindow* dialog = windows.prefsDialog();
         if (!dialog)
             return;
-        const QString previous = pPrefs->GetSentencesDBName();
         dialog->widget()->show();
         dialog->SetSentenceDB(path);
-        dialog->SaveSettings();
-        if (shellglue::databaseIsOpen(*this)) {
+        switch (dialog->SaveSettings()) {
+        case appwindows::PreferencesWindow::SaveOutcome::Saved:
             MsgBox(QStringLiteral("Aktuell verwendete Formulierungshilfen-Datenbank: ") + "\n" +
                    shellglue::fileNameOf(path));
-            return;
+            break;
+        case appwindows::PreferencesWindow::SaveOutcome::DatabaseKept:
+            // The file is no sentence database (or did not open): the
+            // database in use before stays, and the preferences name it.
+            ShowOKDialog(QStringLiteral("Formulierungshilfen nicht gefunden!"),
+                         QStringLiteral("Die Datenbank mit den Formulierungshilfen wurde nicht gefunden!"),
+                         QString());
+            break;
+        case appwindows::PreferencesWindow::SaveOutcome::Refused:
+            // A pupil window stayed open: the database stays as it was, and
+            // the dialog shows the file for the teacher to save or cancel.
+            break;
         }
-        // The new file did not open: back to the database in use before.
-        pPrefs->SetSentencesDBName(previous);
-        shellglue::savePrefs(*this);
-        shellglue::openDatabase(*this, previous);
-        ShowOKDialog(QStringLiteral("Formulierungshilfen nicht gefunden!"),
-                     QStringLiteral("Die Datenbank mit den Formulierungshilfen wurde nicht gefunden!"), QString());
         return;
     }
 

@@ -81,16 +81,35 @@ bool App::SavePrefs(const PreferencesClass& prefs)
         return false;
     QDir().mkpath(folder);
 
-    QSaveFile file(QDir(folder).filePath(PreferencesClass::kFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    if (!prefs.Write(out, RunningVersion())) {
-        file.cancelWriting();
-        return false;
+    const QString path = QDir(folder).filePath(PreferencesClass::kFileName);
+    QSaveFile file(path);
+    bool saved = file.open(QIODevice::WriteOnly);
+    if (saved) {
+        QTextStream out(&file);
+        out.setEncoding(QStringConverter::Utf8);
+        saved = prefs.Write(out, RunningVersion());
+        if (saved)
+            saved = file.commit();
+        else
+            file.cancelWriting();
     }
-    return file.commit();
+    if (saved) {
+        m_prefsFailureReported = false;
+        return true;
+    }
+    // Told once when saving starts to fail, not at every later try (saving
+    // the dialog writes twice, quitting once more); after a save that
+    // worked, a new failure is told again.
+    if (!m_prefsFailureReported) {
+        m_prefsFailureReported = true;
+        ShowMessageDialog(QStringLiteral("Die Voreinstellungen konnten nicht gesichert werden."),
+                          QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben (ist der Ordner schreibgeschützt "
+                                         "oder der Datenträger voll?). Ihre Einstellungen gelten, bis das Programm "
+                                         "beendet wird.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          QStringLiteral("OK"), QString(), QString(), nullptr);
+    }
+    return false;
 }
 
 QColor App::GetListColor(int kind) const

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "App.h"
+#include "AppWindows.h"
+#include "ShellGlue.h"
 
 namespace {
 
@@ -21,6 +27,27 @@ SentenceDatabase& App::sentenceDb()
     return *pSentenceDB;
 }
 
+namespace {
+
+// A sentence database is a file the program's key reads and that holds the
+// sentence table. A plain SQLite file, an empty file (which SQLite takes for a
+// new database), a file under another key or any other file is refused.
+bool openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
+{
+    db.setDatabaseFile(path);
+    if (!db.connect())
+        return false;
+    const std::optional<SqlResultSet> tables = db.select(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {QStringLiteral("Saetze")});
+    if (tables && tables->rowCount() == 1 && tables->valueAt(0, 0) != QLatin1String("0"))
+        return true;
+    db.close();
+    return false;
+}
+
+}  // namespace
+
 void App::reportDatabaseError(const QString& explanation)
 {
     ShowMessageDialog(QStringLiteral("FEHLER"), explanation, QStringLiteral("OK"), QString(), QString(), nullptr);
@@ -31,8 +58,6 @@ void App::reportDatabaseError(const QString& explanation)
 
 bool App::OpenSentenceDBwithName(const QString& name)
 {
-    pSentenceDB = std::make_unique<SentenceDatabase>();
-
     QString path;
     const QString cleaned = QDir::fromNativeSeparators(name);
     if (!cleaned.isEmpty()) {
@@ -47,19 +72,55 @@ bool App::OpenSentenceDBwithName(const QString& name)
     bool chosen = false;
     if (path.isEmpty()) {
         path = ChooseDB();
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            sentenceDb();
             return false;
+        }
         chosen = true;
     }
 
-    if (!pSentenceDB->openWithKeyOrPlain(QFileInfo(path).absoluteFilePath()))
+    auto db = std::make_unique<SentenceDatabase>();
+    if (!openSentenceDatabaseFile(*db, QFileInfo(path).absoluteFilePath())) {
+        sentenceDb();
         return false;
+    }
+    if (pSentenceDB && pSentenceDB->isOpen())
+        shellglue::commitAndCloseDatabase(*this);
+    pSentenceDB = std::move(db);
 
     if (chosen && pPrefs) {
         pPrefs->SetSentencesDBName(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
         SavePrefs(*pPrefs);
     }
     pSentenceDB->setGradeOrderFromDatabase();
+    return true;
+}
+
+bool App::ReopenSentenceDB(const QString& previousName)
+{
+    if (pSentenceDB && pSentenceDB->isOpen())
+        pSentenceDB->commit();
+    const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
+    if (OpenSentenceDBwithName(name))
+        return true;
+    if (pPrefs) {
+        pPrefs->SetSentencesDBName(previousName);
+        SavePrefs(*pPrefs);
+    }
+    return false;
+}
+
+bool App::ClosePupilWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<appwindows::PupilWindow*>(w))
+            windows << w;
+    }
+    for (const QPointer<QWidget>& w : windows) {
+        if (w && !w->close())
+            return false;
+    }
     return true;
 }
 

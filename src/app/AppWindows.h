@@ -36,11 +36,17 @@ class PreferencesWindow {
 public:
     virtual ~PreferencesWindow() = default;
     virtual QWidget* widget() = 0;
+    enum class SaveOutcome {
+        Saved,         // everything stored; a new database is in use
+        DatabaseKept,  // stored, but the new database did not open: the previous one stays
+        Refused,       // a conduct-grade window refused to close: nothing stored, the dialog stays open
+    };
     // Takes a sentence database file as the dialog's database.
     virtual void SetSentenceDB(const QString& path) = 0;
     // Writes the settings into the preferences and reopens the database when
-    // it changed; closes the dialog.
-    virtual void SaveSettings() = 0;
+    // it or the Du form changed; closes the dialog unless refused. Tells the
+    // teacher nothing itself: the caller reports the outcome.
+    virtual SaveOutcome SaveSettings() = 0;
 };
 
 struct Registry {
@@ -52,6 +58,12 @@ struct Registry {
     std::function<PreferencesWindow*()> prefsDialog;
     // The update check with its result dialog.
     std::function<void()> updateCheck;
+    // What the preferences dialog asks of the main window after saving: take
+    // the list font of the preferences (UpdateListFont), and reload the lists
+    // for the last class level and then the number-entry tab (getContent,
+    // updateSentence2Number) after the database was reopened.
+    std::function<void()> mainWindowUpdateListFont;
+    std::function<void()> mainWindowReloadContent;
 };
 
 Registry& registry();

@@ -35,6 +35,7 @@
 
 #include "PagedDeviceJob.h"
 #include "ProcessScriptRunner.h"
+#include "QtHttp.h"
 
 namespace platform {
 namespace {
@@ -392,6 +393,7 @@ Services makeQtServices()
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
     s.printing = std::make_unique<QtPrinting>();
+    s.http = std::make_unique<QtHttp>();
     s.drags = std::make_unique<QtDrags>();
     return s;
 }

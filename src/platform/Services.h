@@ -4,6 +4,7 @@
 // (tests/support/FakeServices.h). Nothing above this layer calls a modal Qt
 // dialog, the clipboard, QProcess or QDesktopServices directly.
 
+#include <QByteArray>
 #include <QColor>
 #include <QByteArray>
 #include <QImage>
@@ -135,6 +136,21 @@ public:
     virtual bool showFolder(const QString& path) = 0;
 };
 
+// The web: one request at a time, waited for in a local event loop so the
+// windows keep redrawing and taking input meanwhile.
+class Http {
+public:
+    // The most a reply may hold; a longer one counts as no reply.
+    static constexpr qint64 kMaxReplyBytes = 1 << 20;
+
+    virtual ~Http() = default;
+    // GET of an http or https address. The body the server sent with a
+    // success status, or empty when nothing complete arrived within
+    // `timeoutMs` (no connection, refused, failed certificate check, an
+    // error status, a reply above kMaxReplyBytes, another scheme).
+    virtual QByteArray get(const QString& url, int timeoutMs) = 0;
+};
+
 // Keyboard and mouse state at this moment.
 class InputState {
 public:
@@ -212,6 +228,7 @@ struct Services {
     std::unique_ptr<InputState> input;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Printing> printing;
+    std::unique_ptr<Http> http;
     std::unique_ptr<Drags> drags;
 };
 

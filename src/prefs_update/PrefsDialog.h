@@ -1,41 +1,105 @@
 #pragma once
-// The preferences dialog: one instance at a time, movable modal (the code that
-// shows it does not wait). So far it holds the sentence database choice; its
-// other settings come with the dialog's own work.
+// The preferences dialog: the sentence database, the list font and size, the
+// Du form, the target program and the connection type. One instance at a
+// time, movable modal (the code that shows it does not wait); it fills itself
+// from the preferences when it is made and works on its own copies until it
+// saves. Closing it ends the instance.
 
 #include <QDialog>
 
 #include "AppWindows.h"
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
+namespace ui {
+class PictureCanvas;
+class PopupMenu;
+}
 
 class PrefsDialog : public QDialog, public appwindows::PreferencesWindow {
     Q_OBJECT
 public:
-    // The one instance, made when none exists; it fills itself from the
-    // preferences. It ends when it closes.
+    // The open instance, or a new one filled from the preferences.
     static PrefsDialog& instance();
     static bool exists();
     // Tells App how to reach the dialog.
     static void registerClass();
 
-    // The database as the preferences name it; after a choice, its full path.
-    QString pSentencesDBName;
-    // A database file was taken over since the dialog was made.
-    bool pDBChanged = false;
+    // The sizes the size pop-up offers.
+    static const QStringList& fontSizeRows();
+    // The name of the font pop-up's last row: the application's own font.
+    static QString systemFontRow() { return QStringLiteral("System"); }
 
-    QLabel* SentenceDBNameField = nullptr;
-    QLabel* SentenceDBPathField = nullptr;
-    QPushButton* OKButton = nullptr;
+    // Working copies (see Event_Open and SaveSettings).
+    QString pProcCreator;
+    QString pProcName;
+    bool pLinkLocked = false;
+    QString pSentencesDBName;  // as the preferences name it; after a choice, the file's full path
+    bool pDBChanged = false;   // a database file was taken over since the dialog was made
+
+    // Controls, in the order they are made.
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* CustomTransferRadioButton = nullptr;
+    QRadioButton* GenericTransferRadioButton = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QGroupBox* TargatAppGroupBox = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QPushButton* SelectTargetButton = nullptr;
+    QLabel* TargetProcessName = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QPushButton* SaveButton = nullptr;
     QPushButton* CancelButton = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    ui::PopupMenu* FontPopupMenu = nullptr;
+    ui::PopupMenu* FSizePopupMenu = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QCheckBox* UseDuCheckBox = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QPushButton* SelectDBButton = nullptr;
+    QLabel* SentencesDBNameStaticText = nullptr;
+    QLabel* SentencesDBPathStaticText = nullptr;
+    ui::PictureCanvas* Canvas1 = nullptr;
+
+    // Control handlers.
+    void SelectTargetButton_Action();
+    void SaveButton_Action();
+    void CancelButton_Action();
+    void UseDuCheckBox_Action();
+    void SelectDBButton_Action();
+    void Canvas1_MouseDown();
+
+    // Filling and saving.
+    void InitFontPopUp(const QString& fontName);
+    void InitFSizePopUp(int fontSize);
+    void SetTargetProcNameField(const QString& name);
+    void SetSentenceDBNameField(const QString& name);
+    void SetSentenceDBPathField(const QString& path);
 
     // appwindows::PreferencesWindow
     QWidget* widget() override { return this; }
     void SetSentenceDB(const QString& path) override;
-    void SaveSettings() override;
+    SaveOutcome SaveSettings() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     PrefsDialog();
     void Event_Open();
+    // The folder the path label's database lies in; empty when unknown.
+    QString databaseFolder() const;
+    // True when `name` is the file of the connection in use.
+    static bool isDatabaseInUse(const QString& name);
+
+    // The stored size matched no row: the pop-up shows "8", and saving keeps
+    // the stored size unless the teacher picks a size.
+    bool m_keepStoredSize = false;
+    int m_storedSize = 0;
 };

@@ -157,15 +157,17 @@ TEST_F(AppDb, NothingFoundNothingChosenOrNothingOpenableGivesFalse)
     EXPECT_EQ(app->GetKopfnotenMainCats(), QString());
 }
 
-TEST_F(AppDb, OpensAPlainSQLiteFile)
+TEST_F(AppDb, RefusesAPlainSQLiteFile)
 {
+    // Unencrypted, so not a sentence database of ours (the whole table of
+    // files is in tests/prefs_update/DatabaseOpeningTest.cpp).
     const QString path = tmp.file("plain.rbd");
     {
         SentenceDbFixture fx(path, SentenceDbFixture::Plain);
         fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
     }
-    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
-    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
+    EXPECT_FALSE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QString());
 }
 
 TEST_F(AppDb, QueriesWithoutAnyConnectionAreEmpty)

@@ -47,12 +47,13 @@ public:
         m_path = path;
         m_log.calls << "SetSentenceDB " + path;
     }
-    void SaveSettings() override
+    SaveOutcome SaveSettings() override
     {
         m_log.calls << "SaveSettings";
         if (m_save)
             m_save(m_path);
         close();
+        return SaveOutcome::Saved;
     }
 
 protected:

@@ -328,6 +328,21 @@ private:
         return answer;
     }
     static QString parentName(QWidget* parent) { return parent ? parent->objectName() : QStringLiteral("none"); }
+// Answers GETs from a table of replies by address (empty when none); keeps
+// every request as "<url> <timeoutMs>".
+class Http final : public platform::Http {
+public:
+    std::map<QString, QByteArray> replies;
+    QStringList requests;
+    std::function<void(const QString&)> onGet;  // runs during the request
+    QByteArray get(const QString& url, int timeoutMs) override
+    {
+        requests << url + " " + QString::number(timeoutMs);
+        if (onGet)
+            onGet(url);
+        auto it = replies.find(url);
+        return it == replies.end() ? QByteArray() : it->second;
+    }
 };
 
 // The whole bundle with typed access to each fake. Hand services() to App;
@@ -345,6 +360,7 @@ struct Bundle {
     InputState* input;
     Clock* clock;
     Printing* printing;
+    Http* http;
     Drags* drags;
 
     platform::Services services;
@@ -363,6 +379,7 @@ struct Bundle {
         services.input.reset(input = new InputState);
         services.clock.reset(clock = new Clock);
         services.printing.reset(printing = new Printing);
+        services.http.reset(http = new Http);
         services.drags.reset(drags = new Drags);
     }
     // Moves the services out (for App's constructor); the typed pointers stay.

@@ -1,0 +1,127 @@
+// The real web service against a server on 127.0.0.1: a reply, no reply at
+// all (the wait ends at the time-out while events keep running), a refused
+// connection, and replies it must not hand on.
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "QtHttp.h"
+
+namespace {
+
+// Answers every request on 127.0.0.1 with `respond` (which writes to the
+// socket, or nothing at all to keep the client waiting).
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::function<void(QTcpSocket&)> respond) : m_respond(std::move(respond))
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_request.contains("\r\n\r\n") && !m_answered) {
+                        m_answered = true;
+                        m_respond(*socket);
+                    }
+                });
+            }
+        });
+    }
+    QString url(const QString& path = "/products/quillpg/versioninfo_11.5_mac.php") const
+    {
+        return QString("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    const QByteArray& request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    std::function<void(QTcpSocket&)> m_respond;
+    QByteArray m_request;
+    bool m_answered = false;
+};
+
+void reply(QTcpSocket& socket, const QByteArray& status, const QByteArray& body)
+{
+    socket.write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket.flush();
+    socket.disconnectFromHost();
+}
+
+TEST(Http, AnswersWithTheBodyTheServerSent)
+{
+    const QByteArray page = "<html><body><hlqlatest>11.5.6</hlqlatest></body></html>";
+    LoopbackServer server([&](QTcpSocket& s) { reply(s, "200 OK", page); });
+    platform::QtHttp http;
+    EXPECT_EQ(http.get(server.url(), 5000), page);
+    EXPECT_TRUE(server.request().startsWith("GET /products/quillpg/versioninfo_11.5_mac.php HTTP/1.1\r\n"));
+}
+
+TEST(Http, NoAnswerEndsAtTheTimeOutWithTheWindowsResponsive)
+{
+    LoopbackServer server([](QTcpSocket&) {});  // reads the request, never answers
+    platform::QtHttp http;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(http.get(server.url(), 400), QByteArray());
+    const qint64 waited = clock.elapsed();
+    EXPECT_GE(waited, 380);
+    EXPECT_LT(waited, 4000);
+    EXPECT_GE(ticks, 5) << "events ran while the request waited";
+}
+
+TEST(Http, ADripFeedingServerCannotStretchTheTimeOut)
+{
+    // A byte every 100 ms keeps a pure inactivity time-out from ever firing.
+    QTimer drip;
+    LoopbackServer server([&](QTcpSocket& s) {
+        s.write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        QObject::connect(&drip, &QTimer::timeout, &s, [&s] { s.write("x"); });
+        drip.start(100);
+    });
+    platform::QtHttp http;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(http.get(server.url(), 500), QByteArray());
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+TEST(Http, RefusedAndUnwantedRepliesGiveNothing)
+{
+    QString refused;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        refused = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
+    }
+    platform::QtHttp http;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(http.get(refused, 5000), QByteArray());
+    EXPECT_LT(clock.elapsed(), 3000) << "a refused connection does not wait for the time-out";
+
+    LoopbackServer notFound([](QTcpSocket& s) { reply(s, "404 Not Found", "<body><hlqlatest>99</hlqlatest></body>"); });
+    EXPECT_EQ(http.get(notFound.url(), 5000), QByteArray());
+
+    const QByteArray huge(platform::Http::kMaxReplyBytes + 1, 'x');
+    LoopbackServer tooLong([&](QTcpSocket& s) { reply(s, "200 OK", huge); });
+    EXPECT_EQ(http.get(tooLong.url(), 5000), QByteArray());
+
+    const QByteArray justRight(platform::Http::kMaxReplyBytes, 'y');
+    LoopbackServer limit([&](QTcpSocket& s) { reply(s, "200 OK", justRight); });
+    EXPECT_EQ(http.get(limit.url(), 5000).size(), justRight.size());
+
+    for (const char* other : {"file:///etc/passwd", "ftp://127.0.0.1/", "kein Link"})
+        EXPECT_EQ(http.get(other, 1000), QByteArray()) << other;
+}
+
+}  // namespace

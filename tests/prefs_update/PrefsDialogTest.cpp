@@ -1,0 +1,414 @@
+// The preferences dialog: filling itself from the preferences, the target and
+// database choices, the Du-form notice, and saving (the preferences file
+// written once or twice, the database reopened only when it or the Du form
+// changed, conduct-grade windows closed first).
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include "PrefsDialog.h"
+#include "PrefsFixture.h"
+#include "PopupMenu.h"
+#include "UiKit.h"
+
+namespace {
+
+// A conduct-grade window whose save question the teacher answers.
+class PupilWindowStub : public QWidget, public appwindows::PupilWindow {
+public:
+    explicit PupilWindowStub(bool agrees) : m_agrees(agrees)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        show();
+    }
+    int questions = 0;
+    QWidget* widget() override { return this; }
+    void setDocumentFile(const QString&) override {}
+    QString documentFile() const override { return {}; }
+    void openDocument(const QString&) override {}
+    void initListBox() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++questions;
+        event->setAccepted(m_agrees);
+    }
+
+private:
+    bool m_agrees;
+};
+
+class PrefsDialogTest : public PrefsFixture {
+protected:
+    void SetUp() override
+    {
+        PrefsFixture::SetUp();
+        PrefsDialog::registerClass();
+    }
+    // Records the header of each OK box and OK sheet shown.
+    QStringList boxes;
+    void answerBoxes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            fake->dialogs->execAnswers.push_back([this](QDialog& d) {
+                if (auto* header = d.findChild<QLabel*>("HeaderText"))
+                    boxes << d.objectName() + " " + header->text();
+                else if (auto* box = qobject_cast<QMessageBox*>(&d))
+                    boxes << d.objectName() + " " + box->text();
+                return 1;
+            });
+        }
+    }
+    // Presses "Sichern" and lets the closed dialog go.
+    void save(PrefsDialog& d)
+    {
+        QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+        flushDeletes();
+    }
+};
+
+TEST_F(PrefsDialogTest, WindowAndControls)
+{
+    PrefsDialog& d = PrefsDialog::instance();
+    EXPECT_TRUE(d.isVisible()) << "visible from the moment it is made";
+    EXPECT_EQ(d.windowTitle(), "Voreinstellungen");
+    EXPECT_EQ(d.size(), QSize(465, 526));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.windowModality(), Qt::ApplicationModal);
+    // Positions in the window's coordinates, also inside the group boxes.
+    const auto inWindow = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(inWindow(d.GroupBox5), QRect(13, 14, 440, 76));
+    EXPECT_EQ(inWindow(d.SelectDBButton), QRect(356, 40, 80, 24));
+    EXPECT_EQ(inWindow(d.SentencesDBPathStaticText), QRect(56, 70, 377, 14));
+    EXPECT_EQ(inWindow(d.Canvas1), QRect(25, 67, 19, 19));
+    EXPECT_EQ(inWindow(d.FontPopupMenu), QRect(163, 125, 190, 22));
+    EXPECT_EQ(inWindow(d.FSizePopupMenu), QRect(363, 125, 65, 22));
+    EXPECT_EQ(inWindow(d.UseDuCheckBox), QRect(25, 195, 100, 22));
+    EXPECT_EQ(inWindow(d.SelectTargetButton), QRect(355, 287, 80, 24));
+    EXPECT_EQ(inWindow(d.CustomTransferRadioButton), QRect(23, 374, 295, 20));
+    EXPECT_EQ(inWindow(d.GenericTransferRadioButton), QRect(22, 419, 243, 20));
+    EXPECT_EQ(inWindow(d.SaveButton), QRect(357, 476, 94, 24));
+    EXPECT_EQ(inWindow(d.CancelButton), QRect(238, 476, 107, 24));
+    EXPECT_EQ(d.GroupBox1->title(), "Textübernahme:");
+    EXPECT_EQ(d.UseDuCheckBox->text(), "\"Du-Form\"");
+    EXPECT_EQ(d.UseDuCheckBox->toolTip(),
+              "Formulierungen in \"Du\"-Form verwenden.\nACHTUNG: Die \"Du\"-Form ist nur bei den "
+              "Formulierungshilfen der Normalform verfügbar.");
+    EXPECT_EQ(d.StaticText7->font().pixelSize(), 9);
+    EXPECT_EQ(d.SentencesDBPathStaticText->font().pixelSize(), 8);
+    EXPECT_TRUE(d.SentencesDBPathStaticText->alignment() & Qt::AlignRight);
+    QStringList sizes;
+    for (int i = 0; i < d.FSizePopupMenu->count(); ++i)
+        sizes << d.FSizePopupMenu->itemText(i);
+    EXPECT_EQ(sizes.join(' '), "8 9 10 11 12 13 14 16 18 24");
+    EXPECT_TRUE(d.SaveButton->isDefault());
+    EXPECT_FALSE(d.SelectDBButton->autoDefault() || d.SelectTargetButton->autoDefault());
+}
+
+TEST_F(PrefsDialogTest, OpeningShowsThePreferences)
+{
+    PreferencesClass& prefs = *app->pPrefs;
+    prefs.SetConnectionType("ConectCustom");
+    prefs.SetTargetProcessname("LibreOffice");
+    prefs.SetTargetProcessCreator("sofc");
+    prefs.SetUseDu(true);
+    prefs.SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    PrefsDialog& d = PrefsDialog::instance();
+    EXPECT_TRUE(d.CustomTransferRadioButton->isChecked());
+    EXPECT_FALSE(d.GenericTransferRadioButton->isChecked());
+    EXPECT_EQ(d.TargetProcessName->text(), "LibreOffice");
+    EXPECT_EQ(d.pProcCreator, "sofc");
+    EXPECT_TRUE(d.UseDuCheckBox->isChecked());
+    EXPECT_EQ(d.SentencesDBNameStaticText->text(), "Rodazizizaroveverid2010.avo");
+    EXPECT_EQ(d.SentencesDBPathStaticText->text(), "Rodazizizaroveverid2010.avo");
+    EXPECT_FALSE(d.pDBChanged);
+    EXPECT_TRUE(fake->dialogs->log.isEmpty()) << "opening with the Du form on shows no notice";
+
+    // Neither radio button on for a connection type of another kind.
+    d.close();
+    flushDeletes();
+    prefs.SetConnectionType("Etwas");
+    PrefsDialog& other = PrefsDialog::instance();
+    EXPECT_FALSE(other.CustomTransferRadioButton->isChecked() || other.GenericTransferRadioButton->isChecked());
+    save(other);
+    EXPECT_EQ(prefs.GetConnectionType(), "Etwas");
+}
+
+TEST_F(PrefsDialogTest, FontAndSizeMatching)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString installed = families.first();
+    struct Case {
+        QString storedFont;
+        int storedSize;
+        QString fontRow, sizeRow;
+        int savedSize;  // when the teacher leaves the size alone
+    };
+    const Case cases[] = {
+        {"Gibt es nicht", 12, "System", "12", 12},
+        {"System", 24, "System", "24", 24},
+        {installed.toUpper(), 8, installed, "8", 8},
+        {installed.toLower(), 13, installed, "13", 13},
+        {"", 15, "System", "8", 15},
+        {"System", 0, "System", "8", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedFont.toStdString() + " " + std::to_string(c.storedSize));
+        app->pPrefs->SetListFontName(c.storedFont);
+        app->pPrefs->SetListFontSize(c.storedSize);
+        PrefsDialog& d = PrefsDialog::instance();
+        EXPECT_EQ(d.FontPopupMenu->currentText(), c.fontRow);
+        EXPECT_EQ(d.FontPopupMenu->itemText(d.FontPopupMenu->count() - 1), "System");
+        EXPECT_EQ(d.FontPopupMenu->count(), families.size() + 1);
+        EXPECT_EQ(d.FSizePopupMenu->currentText(), c.sizeRow);
+        save(d);
+        EXPECT_EQ(app->pPrefs->GetListFontName(), c.fontRow);
+        EXPECT_EQ(app->pPrefs->GetListFontSize(), c.savedSize);
+    }
+
+    // A size the teacher picks is stored, also the row shown for 15.
+    app->pPrefs->SetListFontSize(15);
+    PrefsDialog& d = PrefsDialog::instance();
+    d.FSizePopupMenu->setFocus();
+    QTest::keyClick(d.FSizePopupMenu, Qt::Key_Down);
+    QTest::keyClick(d.FSizePopupMenu, Qt::Key_Up);
+    EXPECT_EQ(d.FSizePopupMenu->currentText(), "8");
+    save(d);
+    EXPECT_EQ(app->pPrefs->GetListFontSize(), 8);
+}
+
+TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)
+{
+    struct Case {
+        const char* name;
+        bool tickDu;
+        bool chooseB;
+        bool fileHoldsLock;  // the lock reaches the file only with a second write
+        bool reopened;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, false, false, false},
+        {"Du form changed", true, false, true, true},
+        {"database changed", false, true, false, true},
+        {"both changed", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(prefsPath());
+        mainCalls.clear();
+        app->pPrefs->SetUseDu(false);
+        app->pPrefs->SetLinkLocked(false);
+        app->pPrefs->SetSentencesDBName(home.file("a.avo"));
+        ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("a.avo")));
+        const SentenceDatabase* before = app->pSentenceDB.get();
+
+        PrefsDialog& d = PrefsDialog::instance();
+        if (c.tickDu) {
+            answerBoxes(1);  // the Du notice
+            QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, QPoint(5, 11));
+        }
+        if (c.chooseB) {
+            fake->dialogs->openAnswers = {home.file("b.avo")};
+            QTest::mouseClick(d.SelectDBButton, Qt::LeftButton);
+            EXPECT_EQ(d.SentencesDBNameStaticText->text(), "b.avo");
+            EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo")) << "stored only when saved";
+        }
+        save(d);
+        EXPECT_FALSE(PrefsDialog::exists());
+
+        const QString file = prefsFileText();
+        EXPECT_TRUE(file.contains(c.fileHoldsLock ? "\nLinkLocked=true\n" : "\nLinkLocked=false\n")) << file.toStdString();
+        EXPECT_TRUE(file.contains(c.tickDu ? "\nUseDuForm=true" : "\nUseDuForm=false")) << file.toStdString();
+        EXPECT_TRUE(app->pPrefs->GetLinkLocked()) << "saving always locks the link";
+        EXPECT_EQ(app->pPrefs->GetUseDu(), c.tickDu);
+        EXPECT_EQ(app->pSentenceDB.get() != before, c.reopened);
+        EXPECT_EQ(databaseInUse(), c.chooseB ? "b.avo" : "a.avo");
+        EXPECT_EQ(mainCalls, c.reopened ? QStringList({"UpdateListFont", "reload"}) : QStringList({"UpdateListFont"}));
+        EXPECT_GE(mainDisplay.shownNames, 1);
+    }
+}
+
+TEST_F(PrefsDialogTest, DuNoticeOnlyWhenTickedAgainstTheStoredPreference)
+{
+    const QString notice = "OKSheetDialog \"Du\"-Form eingeschränkt verfügbar!";
+    answerBoxes(4);
+    PrefsDialog& d = PrefsDialog::instance();
+    const QPoint box(5, 11);
+    QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, box);  // tick: notice
+    QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, box);  // untick: nothing
+    QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, box);  // tick again: notice
+    EXPECT_EQ(boxes, QStringList({notice, notice}));
+    EXPECT_TRUE(d.UseDuCheckBox->isChecked());
+    save(d);
+
+    // Stored on now: unticking and ticking again shows nothing.
+    boxes.clear();
+    PrefsDialog& again = PrefsDialog::instance();
+    EXPECT_TRUE(again.UseDuCheckBox->isChecked());
+    QTest::mouseClick(again.UseDuCheckBox, Qt::LeftButton, {}, box);
+    QTest::mouseClick(again.UseDuCheckBox, Qt::LeftButton, {}, box);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(PrefsDialogTest, ATargetChosenStaysWhenTheDialogIsCancelled)
+{
+    const QString program = home.file("writer");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    app->pPrefs->SetTargetProcessname("Alt");
+    app->pPrefs->SetLinkLocked(false);
+
+    // A cancelled file dialog changes nothing.
+    PrefsDialog& d = PrefsDialog::instance();
+    QTest::mouseClick(d.SelectTargetButton, Qt::LeftButton);
+    EXPECT_EQ(d.TargetProcessName->text(), "Alt");
+    EXPECT_FALSE(d.pLinkLocked);
+    EXPECT_FALSE(app->pPrefs->GetLinkLocked());
+
+    fake->dialogs->openAnswers = {program};
+    QTest::mouseClick(d.SelectTargetButton, Qt::LeftButton);
+    EXPECT_EQ(d.TargetProcessName->text(), "writer");
+    EXPECT_EQ(d.pProcName, "writer");
+    EXPECT_TRUE(d.pLinkLocked);
+    QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+    flushDeletes();
+    EXPECT_FALSE(PrefsDialog::exists());
+    EXPECT_EQ(app->pPrefs->GetTargetProcessName(), "writer");
+    EXPECT_TRUE(app->pPrefs->GetLinkLocked());
+    EXPECT_EQ(prefsFileText(), "(no file)") << "the file gets the target at the next save";
+}
+
+TEST_F(PrefsDialogTest, CancelKeepsTheDatabaseAndKeysPressTheirButtons)
+{
+    PrefsDialog& d = PrefsDialog::instance();
+    d.SetSentenceDB(home.file("b.avo"));
+    EXPECT_EQ(d.SentencesDBPathStaticText->text(), QDir::toNativeSeparators(home.file("b.avo")));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(PrefsDialog::exists());
+    EXPECT_EQ(databaseInUse(), "a.avo");
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+
+    // Return saves, also with the focus on an "Auswahl" button.
+    PrefsDialog& again = PrefsDialog::instance();
+    again.SetSentenceDB(home.file("b.avo"));
+    again.SelectDBButton->setFocus();
+    QTest::keyClick(again.SelectDBButton, Qt::Key_Return);
+    flushDeletes();
+    EXPECT_TRUE(fake->dialogs->log.filter("open").isEmpty()) << "Return did not press Auswahl";
+    EXPECT_FALSE(PrefsDialog::exists());
+    EXPECT_EQ(databaseInUse(), "b.avo");
+}
+
+TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
+{
+    auto* agreeing = new PupilWindowStub(true);
+    QPointer<PupilWindowStub> refusing = new PupilWindowStub(false);
+    PrefsDialog& d = PrefsDialog::instance();
+    d.SetSentenceDB(home.file("b.avo"));
+    save(d);
+    ASSERT_TRUE(PrefsDialog::exists()) << "a refused close leaves the dialog open";
+    ASSERT_TRUE(refusing);
+    EXPECT_EQ(refusing->questions, 1);
+    EXPECT_EQ(databaseInUse(), "a.avo");
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_EQ(prefsFileText(), "(no file)") << "nothing stored";
+
+    // The Du form alone keeps the catalogue: nothing is asked.
+    delete refusing.data();
+    refusing = new PupilWindowStub(false);
+    d.close();
+    flushDeletes();
+    answerBoxes(1);
+    PrefsDialog& du = PrefsDialog::instance();
+    QTest::mouseClick(du.UseDuCheckBox, Qt::LeftButton, {}, QPoint(5, 11));
+    save(du);
+    EXPECT_FALSE(PrefsDialog::exists());
+    EXPECT_EQ(refusing->questions, 0);
+
+    // Once every pupil window agrees, the new database comes.
+    delete refusing.data();
+    QPointer<PupilWindowStub> last = new PupilWindowStub(true);
+    PrefsDialog& next = PrefsDialog::instance();
+    next.SetSentenceDB(home.file("b.avo"));
+    save(next);
+    EXPECT_FALSE(last);
+    EXPECT_EQ(databaseInUse(), "b.avo");
+    Q_UNUSED(agreeing);
+}
+
+TEST_F(PrefsDialogTest, ADatabaseThatDoesNotOpenLeavesThePreviousOneAndSaysSo)
+{
+    const QString junk = home.file("kaputt.avo");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    answerBoxes(1);
+    PrefsDialog& d = PrefsDialog::instance();
+    d.SetSentenceDB(junk);
+    save(d);
+    EXPECT_FALSE(PrefsDialog::exists());
+    EXPECT_EQ(boxes, QStringList({"OKDialog Datenbank nicht geöffnet!"}));
+    EXPECT_EQ(databaseInUse(), "a.avo");
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_TRUE(prefsFileText().contains("SentencesDBName=" + home.file("a.avo") + "\n"));
+    EXPECT_EQ(app->GetSuperCategories("1"), 0);
+    EXPECT_EQ(app->pQMSuperCategories, "Erste");
+}
+
+TEST_F(PrefsDialogTest, AnUnwritablePreferencesFileIsToldOnce)
+{
+    // A folder where the file should be: both writes of the save fail.
+    QDir().mkpath(prefsPath());
+    answerBoxes(3);
+    PrefsDialog& d = PrefsDialog::instance();
+    QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, QPoint(5, 11));
+    save(d);
+    EXPECT_EQ(boxes, QStringList({"OKSheetDialog \"Du\"-Form eingeschränkt verfügbar!",
+                                  "MessageDialog Die Voreinstellungen konnten nicht gesichert werden."}));
+    EXPECT_FALSE(PrefsDialog::exists());
+
+    // Told again after a save that worked.
+    QDir(prefsPath()).removeRecursively();
+    EXPECT_TRUE(app->SavePrefs(*app->pPrefs));
+    QFile::remove(prefsPath());
+    QDir().mkpath(prefsPath());
+    boxes.clear();
+    EXPECT_FALSE(app->SavePrefs(*app->pPrefs));
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(PrefsDialogTest, TheRevealIconShowsTheDatabasesFolder)
+{
+    PrefsDialog& d = PrefsDialog::instance();
+    QTest::mouseClick(d.SentencesDBPathStaticText, Qt::LeftButton);
+    EXPECT_TRUE(fake->desktop->opened.isEmpty()) << "the path label does nothing";
+    QTest::mouseClick(d.Canvas1, Qt::LeftButton);
+    EXPECT_EQ(fake->desktop->opened, QStringList({"folder " + home.path()}));
+    d.close();
+    flushDeletes();
+
+    // A bare name: the folder of the database in use.
+    fake->desktop->opened.clear();
+    app->pPrefs->SetSentencesDBName("a.avo");
+    PrefsDialog& bare = PrefsDialog::instance();
+    QTest::mouseClick(bare.Canvas1, Qt::LeftButton);
+    EXPECT_EQ(fake->desktop->opened, QStringList({"folder " + home.path()}));
+}
+
+}  // namespace
