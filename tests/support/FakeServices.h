@@ -328,6 +328,8 @@ private:
         return answer;
     }
     static QString parentName(QWidget* parent) { return parent ? parent->objectName() : QStringLiteral("none"); }
+};
+
 // Answers GETs from a table of replies by address (empty when none); keeps
 // every request as "<url> <timeoutMs>".
 class Http final : public platform::Http {

@@ -212,8 +212,9 @@ QString Session::run(const QString& program, const QStringList& args, int timeou
 QStringList Session::windows(const QString& titleRegex, qint64 pid) const
 {
     QStringList args = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+    // Both conditions: xdotool's default joins them with "or".
     if (pid > 0)
-        args << QStringLiteral("--pid") << QString::number(pid);
+        args << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(pid);
     args << QStringLiteral("--name") << titleRegex;
     return run(QStringLiteral("xdotool"), args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
