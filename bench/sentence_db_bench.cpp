@@ -15,12 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "LargeDatabase.h"
 #include "NumberList.h"
 #include "RawQueries.h"
+#include "SummaryReporter.h"
 #include "SentenceDatabase.h"
 #include "SentenceStatements.h"
 
@@ -175,38 +175,22 @@ const Query kQueries[] = {
 
 // ---- Summary --------------------------------------------------------------------
 
-// Prints the usual console table and, at the end, ours / raw per query.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 /
-                                             benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-28s %-8s %10s %10s %7s\n", "query (class level 10)", "file", "ours ms", "raw ms", "ratio");
-        for (const Database& d : g_databases)
-            for (const Query& q : kQueries) {
-                const auto o = m_ms.find(name("ours", d, q)), r = m_ms.find(name("raw", d, q));
-                if (o == m_ms.end() || r == m_ms.end())
-                    continue;
-                std::printf("%-28s %-8s %10.3f %10.3f %7.2f\n", q.name, d.label.c_str(), o->second, r->second,
-                            o->second / r->second);
-            }
-    }
-    static std::string name(const char* side, const Database& d, const Query& q)
-    {
-        return std::string(side) + "/" + d.label + "/" + q.name;
-    }
+std::string runName(const char* side, const Database& d, const Query& q)
+{
+    return std::string(side) + "/" + d.label + "/" + q.name;
+}
 
-private:
-    std::map<std::string, double> m_ms;
-};
+// At the end, ours / raw per query.
+void printRatios(const bench::SummaryReporter::Ms& ms)
+{
+    std::printf("\n%-28s %-8s %10s %10s %7s\n", "query (class level 10)", "file", "ours ms", "raw ms", "ratio");
+    for (const Database& d : g_databases)
+        for (const Query& q : kQueries) {
+            const double o = ms(runName("ours", d, q)), r = ms(runName("raw", d, q));
+            if (o >= 0 && r > 0)
+                std::printf("%-28s %-8s %10.3f %10.3f %7.2f\n", q.name, d.label.c_str(), o, r, o / r);
+        }
+}
 
 }  // namespace
 
@@ -274,13 +258,13 @@ int main(int argc, char** argv)
                              d.label.c_str());
                 return 1;
             }
-            benchmark::RegisterBenchmark(RatioReporter::name("ours", d, q).c_str(),
+            benchmark::RegisterBenchmark(runName("ours", d, q).c_str(),
                                          [&d, &q](benchmark::State& state) {
                                              for (auto _ : state)
                                                  benchmark::DoNotOptimize(q.ours(*d.ours, d));
                                          })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(RatioReporter::name("raw", d, q).c_str(),
+            benchmark::RegisterBenchmark(runName("raw", d, q).c_str(),
                                          [&d, &q](benchmark::State& state) {
                                              for (auto _ : state)
                                                  benchmark::DoNotOptimize(q.raw(*d.raw, d));
@@ -288,7 +272,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    RatioReporter reporter;
+    bench::SummaryReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_databases.clear();

@@ -12,13 +12,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "App.h"
 #include "FakeServices.h"
 #include "LargeDatabase.h"
 #include "Menu.h"
+#include "SummaryReporter.h"
 #include "SentenceWindow.h"
 
 namespace {
@@ -145,31 +145,16 @@ const Pair kPairs[] = {
     {"sentence click", handlerSentence, queriesSentence},
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                m_ms[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+// At the end, each handler against its queries.
+void printRatios(const bench::SummaryReporter::Ms& ms)
+{
+    std::printf("\n%-24s %12s %12s %7s\n", "click (class level 10)", "handler ms", "queries ms", "ratio");
+    for (const Pair& p : kPairs) {
+        const double h = ms(std::string("handler/") + p.name), q = ms(std::string("queries/") + p.name);
+        if (h >= 0 && q > 0)
+            std::printf("%-24s %12.3f %12.3f %7.2f\n", p.name, h, q, h / q);
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %12s %12s %7s\n", "click (class level 10)", "handler ms", "queries ms", "ratio");
-        for (const Pair& p : kPairs) {
-            const auto h = m_ms.find(std::string("handler/") + p.name);
-            const auto q = m_ms.find(std::string("queries/") + p.name);
-            if (h != m_ms.end() && q != m_ms.end())
-                std::printf("%-24s %12.3f %12.3f %7.2f\n", p.name, h->second, q->second, h->second / q->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
+}
 
 }  // namespace
 
@@ -203,7 +188,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("queries/") + p.name).c_str(), p.queries)
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
+    bench::SummaryReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

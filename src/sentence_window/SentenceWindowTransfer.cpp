@@ -14,7 +14,8 @@ QString SentenceWindow::GetTransferSentence()
     case 1:
         return formed(SentenceEditField()->text());
     case 2:
-        return formed(App::instance().getSentences2NumList(NumListEditField()->text(), getClass()));
+        return App::instance().getFormedSentences2NumList(NumListEditField()->text(), getClass(),
+                                                          getSex() == QLatin1String("m"), getName());
     case 3:
         return formed(doOrientingListSentences());
     case 4:

@@ -214,7 +214,7 @@ TEST_F(MainRoadTest, TransferTextPerTab)
     w.NumListEditField()->setText("1-1");
     w.CompleteStdSentenceEditField()->setText("_ fertig.");
     const QStringList expected = {"_ bleibt wie er ist.", "Jonas' Heft.",
-                                  app->QM_formSentence(app->getSentences2NumList("1-1", "5"), true, "Jonas"), "",
+                                  app->getFormedSentences2NumList("1-1", "5", true, "Jonas"), "",
                                   "_ fertig."};
     EXPECT_TRUE(expected[2].contains("Jonas' Heft ist sauber."));
     for (int tab = 0; tab < 5; ++tab) {

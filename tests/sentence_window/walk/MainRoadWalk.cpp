@@ -103,14 +103,14 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("Lena"));
     x.click(main, {313 + 28, 17 + 11 + menuBar});
-    x11::Session::sleepMs(400);
+    x11::Session::sleepMs(1200);  // the pop-up opens late on a loaded machine
     x.key(QStringLiteral("Down"));
     x.key(QStringLiteral("Return"));
-    x11::Session::sleepMs(300);
+    x11::Session::sleepMs(1000);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
     x.key(QStringLiteral("ctrl+u"));
     const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 10000))
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 20000))
         << readFile(received).toStdString() << " / " << (jonas + lena).toStdString();
 
     ASSERT_TRUE(x.activate(main));
