@@ -35,7 +35,21 @@ bool SentenceWindow::exists()
 
 void SentenceWindow::registerClass()
 {
-    appwindows::registry().sentenceWindow = [] { return static_cast<QWidget*>(&instance()); };
+    appwindows::Registry& windows = appwindows::registry();
+    windows.sentenceWindow = [] { return static_cast<QWidget*>(&instance()); };
+    // After the preferences were saved: the list font, and the lists of the
+    // database in use (reopened) for the last class level.
+    windows.mainWindowUpdateListFont = [] {
+        if (exists())
+            instance().UpdateListFont();
+    };
+    windows.mainWindowReloadContent = [] {
+        if (!exists())
+            return;
+        SentenceWindow& window = instance();
+        window.getContent(ClampClassLevel(App::instance().pPrefs->GetLastClass()));
+        window.updateSentence2Number();
+    };
 }
 
 int SentenceWindow::ClampClassLevel(qint64 level)
