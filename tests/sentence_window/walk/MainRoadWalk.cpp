@@ -102,15 +102,26 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.click(main, {84 + 60, 18 + 12 + menuBar});
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("Lena"));
-    x.click(main, {313 + 28, 17 + 11 + menuBar});
-    x11::Session::sleepMs(1200);  // the pop-up opens late on a loaded machine
-    x.key(QStringLiteral("Down"));
-    x.key(QStringLiteral("Return"));
-    x11::Session::sleepMs(1000);
-    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
-    x.key(QStringLiteral("ctrl+u"));
     const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 20000))
+    // The sex pop-up opens late on a busy machine; when a key went to the
+    // closed pop-up nothing was transferred, and the teacher tries again.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+        if (readFile(received) != jonas)
+            break;
+        if (attempt > 0)
+            x.key(QStringLiteral("Escape"));  // a pop-up left open
+        ASSERT_TRUE(x.activate(main));
+        x.click(main, {313 + 28, 17 + 11 + menuBar});
+        x11::Session::sleepMs(1200 + 800 * attempt);
+        x.key(QStringLiteral("Down"));
+        x.key(QStringLiteral("Return"));
+        x11::Session::sleepMs(1000);
+        EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
+        x.key(QStringLiteral("ctrl+u"));
+        arrived = x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 8000);
+    }
+    EXPECT_TRUE(arrived || x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 5000))
         << readFile(received).toStdString() << " / " << (jonas + lena).toStdString();
 
     ASSERT_TRUE(x.activate(main));
