@@ -13,6 +13,9 @@ CaptureDecision decideCapture(const QString& reportedCreator, const QString& rep
     if (creatorCode.compare(QLatin1String("QMMg"), Qt::CaseInsensitive) == 0
         || creatorCode.compare(QLatin1String("QMMb"), Qt::CaseInsensitive) == 0
         || processName.compare(QLatin1String("Finder"), Qt::CaseInsensitive) == 0
+        // The two questions are asked one after the other: when the teacher
+        // switches back meanwhile, the name is already ours.
+        || processName.compare(QLatin1String("quillmark"), Qt::CaseInsensitive) == 0
         || processName.isEmpty())
         return d;
     d.capture = true;

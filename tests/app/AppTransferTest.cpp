@@ -284,6 +284,7 @@ TEST_F(AppTransfer, CaptureTable)
         {"QMMg", "Hauptprogramm", "ALTC", "Alt"},
         {"qmmb", "quillmark", "ALTC", "Alt"},
         {"QMMb", "", "ALTC", "Alt"},
+        {"qm_r", "quillmark", "ALTC", "Alt"},  // switched back to us between the two questions
         {"MACS", "Finder", "ALTC", "Alt"},
         {"ABCD", "fINDER", "ALTC", "Alt"},
         {"ABCD", "", "ALTC", "Alt"},
