@@ -5,21 +5,11 @@
 
 #include <QFile>
 
-#include "X11Session.h"
+#include "WalkTest.h"
 
 namespace {
 
-class StartAndQuitWalk : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString missing = x11::Session::missingTools();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        ASSERT_TRUE(x.start()) << x.error().toStdString();
-    }
-    x11::Session x;
-};
+class StartAndQuitWalk : public WalkTest {};
 
 TEST_F(StartAndQuitWalk, FirstStartAsksForTheCountryAndQuitWritesThePreferences)
 {

@@ -7,21 +7,11 @@
 #include <QFile>
 #include <QProcess>
 
-#include "X11Session.h"
+#include "WalkTest.h"
 
 namespace {
 
-class PrintSentenceListWalk : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString missing = x11::Session::missingTools();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        ASSERT_TRUE(x.start()) << x.error().toStdString();
-    }
-    x11::Session x;
-};
+class PrintSentenceListWalk : public WalkTest {};
 
 QString pdfText(const QString& file)
 {

@@ -9,7 +9,7 @@
 
 #include "SentenceDatabase.h"
 #include "SentenceForming.h"
-#include "X11Session.h"
+#include "WalkTest.h"
 
 namespace {
 
@@ -34,25 +34,7 @@ QString readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-class MainRoadWalk : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString missing = x11::Session::missingTools();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        ASSERT_TRUE(x.start()) << x.error().toStdString();
-    }
-    void TearDown() override
-    {
-        if (receiver.state() != QProcess::NotRunning) {
-            receiver.kill();
-            receiver.waitForFinished(3000);
-        }
-    }
-    x11::Session x;
-    QProcess receiver;
-};
+class MainRoadWalk : public WalkTest {};
 
 TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
 {

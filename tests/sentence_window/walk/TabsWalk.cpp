@@ -9,7 +9,7 @@
 #include "SentenceDatabase.h"
 #include "SentenceForming.h"
 #include "TextFunctions.h"
-#include "X11Session.h"
+#include "WalkTest.h"
 
 namespace {
 
@@ -21,22 +21,8 @@ const QPoint kCatNoField(103 + 17, 91 + kMenuBar + 12);
 // The middles of the five tabs' captions.
 const QPoint kTabs[] = {{42, 82}, {145, 82}, {266, 82}, {397, 82}, {549, 82}};
 
-class TabsWalk : public ::testing::Test {
+class TabsWalk : public WalkTest {
 protected:
-    void SetUp() override
-    {
-        const QString missing = x11::Session::missingTools();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        ASSERT_TRUE(x.start()) << x.error().toStdString();
-    }
-    void TearDown() override
-    {
-        if (receiver.state() != QProcess::NotRunning) {
-            receiver.kill();
-            receiver.waitForFinished(3000);
-        }
-    }
     // The foreign text window: every change of its text lands in `received`.
     QString startReceiver()
     {
@@ -58,9 +44,7 @@ protected:
         x11::Session::sleepMs(300);
     }
 
-    x11::Session x;
     std::unique_ptr<x11::Program> program;
-    QProcess receiver;
     QString received;
 };
 
