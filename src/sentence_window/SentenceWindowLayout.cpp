@@ -171,14 +171,14 @@ QPixmap iconPicture(Icon icon)
     return {};
 }
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* makeControl(const ControlSpec& row, QWidget* parent)
 {
-    const QFont font = ui::systemFont(spec.fontSize);
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+    const QFont font = ui::systemFont(row.fontSize);
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
     case ControlKind::TabPanel: {
         auto* panel = new ui::TabPanel(parent);
-        panel->setGeometry(spec.rect);
+        panel->setGeometry(row.rect);
         panel->setTabFont(font);
         for (const QString& caption : text.split('|'))
             panel->addTab(caption);
@@ -186,32 +186,32 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
         return panel;
     }
     case ControlKind::ListBox: {
-        auto* list = new ui::ListBox(parent, spec.columns);
+        auto* list = new ui::ListBox(parent, row.columns);
         list->setFont(font);
-        if (*spec.widths)
-            list->setColumnWidths(QString::fromUtf8(spec.widths));
-        if (*spec.headings)
-            list->setHeadings(QString::fromUtf8(spec.headings).split('|'));
-        list->setKeepSelection(spec.keepSelection);
-        if (spec.drag == Drag::Out)
+        if (*row.widths)
+            list->setColumnWidths(QString::fromUtf8(row.widths));
+        if (*row.headings)
+            list->setHeadings(QString::fromUtf8(row.headings).split('|'));
+        list->setKeepSelection(row.keepSelection);
+        if (row.drag == Drag::Out)
             list->setDragRowsOut(true);
-        else if (spec.drag == Drag::Reorder)
+        else if (row.drag == Drag::Reorder)
             list->setReorderRows(true);
-        if (spec.columns > 1)
+        if (row.columns > 1)
             list->header()->setSectionsMovable(false);
         return list;
     }
     case ControlKind::Label: {
-        return ui::makeLabel(parent, spec.name, text, spec.rect, ui::systemFont(spec.fontSize, spec.bold), spec.align,
-                             spec.wrap);
+        return ui::makeLabel(parent, row.name, text, row.rect, ui::systemFont(row.fontSize, row.bold), row.align,
+                             row.wrap);
     }
     case ControlKind::PopupMenu: {
         auto* popup = new ui::PopupMenu(parent);
         popup->setFont(font);
         if (!text.isEmpty())
             popup->addRows(text.split('|'));
-        if (spec.chosen >= 0)
-            popup->setSelectedRow(spec.chosen);
+        if (row.chosen >= 0)
+            popup->setSelectedRow(row.chosen);
         return popup;
     }
     case ControlKind::TextArea: {
@@ -223,22 +223,22 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
     case ControlKind::EditField: {
         auto* field = new ExtendedEditField(parent);
         field->setFont(font);
-        field->setMaxTypedLength(spec.maxTyped);
+        field->setMaxTypedLength(row.maxTyped);
         field->setText(text);
         return field;
     }
     case ControlKind::BevelButton: {
         auto* button = new ui::BevelButton(parent);
-        button->setIcon(QIcon(iconPicture(spec.icon)));
+        button->setIcon(QIcon(iconPicture(row.icon)));
         button->setFont(font);
         button->setText(text);
-        button->setToggle(spec.toggle);
-        if (spec.leftIcon)
+        button->setToggle(row.toggle);
+        if (row.leftIcon)
             button->setIconPlacement(ui::BevelButton::IconPlacement::LeftEdge, QPoint(12, 1));
-        if (spec.grey)
+        if (row.grey)
             button->setBackground(QColor(210, 210, 210));
-        button->setHasMenu(spec.menu);
-        if (spec.focus == kNoFocus)
+        button->setHasMenu(row.menu);
+        if (row.focus == kNoFocus)
             button->setFocusPolicy(Qt::NoFocus);
         return button;
     }
@@ -253,8 +253,8 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
 QStringList SentenceWindow::ControlNames()
 {
     QStringList names;
-    for (const ControlSpec& spec : kControls)
-        names << QString::fromLatin1(spec.name);
+    for (const ControlSpec& row : kControls)
+        names << QString::fromLatin1(row.name);
     return names;
 }
 
@@ -262,22 +262,22 @@ void SentenceWindow::CreateControls()
 {
     ui::Anchors* anchors = new ui::Anchors(m_content);
     ui::TabPanel* panel = nullptr;
-    for (const ControlSpec& spec : kControls) {
-        QWidget* control = makeControl(spec, m_content);
-        control->setObjectName(QString::fromLatin1(spec.name));
-        if (*spec.tooltip)
-            control->setToolTip(QString::fromUtf8(spec.tooltip));
-        if (spec.focus == kNoFocus && spec.kind != ControlKind::Label)
+    for (const ControlSpec& row : kControls) {
+        QWidget* control = makeControl(row, m_content);
+        control->setObjectName(QString::fromLatin1(row.name));
+        if (*row.tooltip)
+            control->setToolTip(QString::fromUtf8(row.tooltip));
+        if (row.focus == kNoFocus && row.kind != ControlKind::Label)
             control->setFocusPolicy(Qt::NoFocus);
         m_controls.insert(control->objectName(), control);
-        if (spec.kind == ControlKind::TabPanel)
+        if (row.kind == ControlKind::TabPanel)
             panel = static_cast<ui::TabPanel*>(control);
-        if (spec.tab == kNone) {
-            control->setGeometry(spec.rect);
-            anchors->lock(control, spec.anchors);
-            control->setVisible(spec.visible);
+        if (row.tab == kNone) {
+            control->setGeometry(row.rect);
+            anchors->lock(control, row.anchors);
+            control->setVisible(row.visible);
         } else {
-            panel->addControl(control, spec.tab, spec.rect, spec.anchors, spec.visible);
+            panel->addControl(control, row.tab, row.rect, row.anchors, row.visible);
         }
     }
     setFocusOrder();
@@ -291,21 +291,21 @@ void SentenceWindow::setFocusOrder()
     // window's order holds its tab bar and then its controls.
     auto ordered = [](bool onTab) {
         std::vector<const ControlSpec*> specs;
-        for (const ControlSpec& spec : kControls)
-            if (spec.focus != kNoFocus && (spec.tab != kNone) == onTab && spec.kind != ControlKind::Label)
-                specs.push_back(&spec);
+        for (const ControlSpec& row : kControls)
+            if (row.focus != kNoFocus && (row.tab != kNone) == onTab && row.kind != ControlKind::Label)
+                specs.push_back(&row);
         std::stable_sort(specs.begin(), specs.end(),
                          [](const ControlSpec* a, const ControlSpec* b) { return a->focus < b->focus; });
         return specs;
     };
     QList<QWidget*> chain;
-    for (const ControlSpec* spec : ordered(false)) {
-        if (spec->kind == ControlKind::TabPanel) {
+    for (const ControlSpec* row : ordered(false)) {
+        if (row->kind == ControlKind::TabPanel) {
             chain << TabPanel1()->tabBar();
             for (const ControlSpec* inner : ordered(true))
                 chain << m_controls.value(QLatin1String(inner->name));
         } else {
-            chain << m_controls.value(QLatin1String(spec->name));
+            chain << m_controls.value(QLatin1String(row->name));
         }
     }
     for (int i = 1; i < chain.size(); ++i)

@@ -468,8 +468,8 @@ void ListBox::applyColumnWidths()
         if (c == columns - 1) {
             width = qMax(0, total - used);
         } else {
-            const double spec = m_widthPercent.value(c, 0.0);
-            width = spec >= 0 ? int(spec * total / 100.0) : int(-spec);
+            const double percent = m_widthPercent.value(c, 0.0);
+            width = percent >= 0 ? int(percent * total / 100.0) : int(-percent);
         }
         setColumnWidth(c, width);
         used += width;
