@@ -61,7 +61,9 @@ void wholeSentenceList(benchmark::State& state, bool indexes)
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
+    // The closed window goes before its App does.
     window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
     setMinimumSize(300, 250);
     // Not a document window: "Schließen" leaves it alone.
     setProperty("qmNoDocument", true);
+    // Closing ends the instance at once, not only when the closed window is
+    // deleted: until then the next command must not get it back (a printout
+    // run in it would delete it under its own feet).
+    connect(this, &QDialog::finished, this, [this] {
+        if (g_window == this)
+            g_window = nullptr;
+    });
     m_anchors = new ui::Anchors(this);
     using A = ui::Anchors;
 

@@ -300,6 +300,25 @@ TEST_F(SentenceList, SwissDemoDatabasePrintsItsBestGradeSix)
     EXPECT_TRUE(pdf::pageTexts(pdfPath()).join(QString()).contains("\nStufe: 6\n"));
 }
 
+TEST_F(SentenceList, ClosedWindowIsNotHandedOutWhileItAwaitsDeletion)
+{
+    buildDatabase();
+    QPointer<PrintSentencesWindow> closed = &window();
+    closed->close();  // deleted later, when events are next processed
+    ASSERT_FALSE(closed.isNull());
+    EXPECT_FALSE(PrintSentencesWindow::exists());
+    PrintSentencesWindow& w = window();
+    ASSERT_NE(&w, closed.data());
+    // The closed window goes while the new one prints; the run goes on.
+    fake->printing->onNewPage = [&](int) { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    w.PushButton2->click();
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_GE(pdf::pageCount(pdfPath()), 3);
+    EXPECT_TRUE(buttonsShown(w));
+}
+
 TEST_F(SentenceList, MainWindowCommandOpensOneWindowWithItsDuFlag)
 {
     buildDatabase();
