@@ -329,24 +329,6 @@ void PrintSentencesWindow::InsertIntoPrintContainer(int classFrom, int classTo, 
                            text::kLineEnd + text::kLineEnd;
 }
 
-QList<int> PrintSentencesWindow::gradesOf(const CatRow& row)
-{
-    // The grades of the sub-category's records at its first class level, as
-    // the browser lists them. Grade 0 is among them when such a record
-    // exists; no other grade can yield sentences at that level.
-    QList<int> grades;
-    const QString list = App::instance().GetSubCatSections(QString::number(text::intVal(row.classFrom)),
-                                                           row.superCategory, row.category, row.subCategory);
-    for (const QString& grade : text::splitLines(list)) {
-        bool ok = false;
-        const int g = grade.trimmed().toInt(&ok);
-        if (ok && !grades.contains(g))
-            grades << g;
-    }
-    std::sort(grades.begin(), grades.end());
-    return grades;
-}
-
 void PrintSentencesWindow::PrintSelectedCats()
 {
     App& app = App::instance();
@@ -380,28 +362,40 @@ void PrintSentencesWindow::PrintSelectedCats()
         PrintProgressBar->setRange(0, n);
         PrintProgressBar->setValue(0);
         PrintProgressBar->show();
-        int selected = 0;
-        for (int i = 0; i < n; ++i)
-            selected += isRowSelected(i);
-        RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), selected);
-        int done = 0;
+        // The selected rows' sub-categories at their first class level, all
+        // read at once.
+        std::vector<SentenceDatabase::SubCategoryAt> wanted;
+        std::vector<int> rowNumbers;  // of each wanted entry, from 1
         for (int i = 1; i <= n; ++i) {
             if (!isRowSelected(i - 1))
                 continue;
             const CatRow& row = rowData(i - 1);
-            const int classFrom = int(text::intVal(row.classFrom));
+            wanted.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom)});
+            rowNumbers.push_back(i);
+        }
+        RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
+        const auto found = app.pSentenceDB->getSentencesByGrade(
+            wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
+                // The list is ordered by class level: the rows answered so
+                // far lead it.
+                int last = 0;
+                for (size_t k = 0; k < wanted.size(); ++k)
+                    if (wanted[k].classLevel <= level)
+                        last = std::max(last, rowNumbers[k]);
+                PrintProgressBar->setValue(last);
+                return progress.step(answered);
+            });
+        if (!found)
+            return;
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            const CatRow& row = rowData(rowNumbers[k] - 1);
             const QString path = row.superCategory + QStringLiteral(" : ") + row.category + QStringLiteral(" : ") +
                                  row.subCategory;
-            for (const int grade : gradesOf(row)) {
-                const QString sentences =
-                    app.GetSentences2Category(row.superCategory, row.category, row.subCategory,
-                                              QString::number(grade), classFrom, pUseDuSentences, true);
-                if (!sentences.isEmpty())
-                    InsertIntoPrintContainer(classFrom, int(text::intVal(row.classTo)), path, grade, sentences);
+            for (const SentenceDatabase::GradeSentences& grade : (*found)[k]) {
+                if (!grade.sentences.isEmpty())
+                    InsertIntoPrintContainer(int(wanted[k].classLevel), int(text::intVal(row.classTo)), path,
+                                             grade.grade, grade.sentences);
             }
-            PrintProgressBar->setValue(i);
-            if (!progress.step(++done))
-                return;
         }
         PrintContainerField->setPlainText(pTempPrintContainer);
     }

@@ -76,8 +76,5 @@ public:
 private:
     PrintSentencesWindow();
     ~PrintSentencesWindow() override;
-    // The grades to print for a row, ascending: those the row's sub-category
-    // has at its first class level (0 among them when it has grade-0 records).
-    QList<int> gradesOf(const CatRow& row);
     ui::Anchors* m_anchors = nullptr;
 };

@@ -411,8 +411,12 @@ QString SentenceDatabase::firstRecordSentences(const QString& sql, const QVarian
     const std::optional<SqlResultSet> rows = select(sql, values);
     if (!rows || rows->rowCount() == 0)
         return QString();
-    QString sentences = rows->valueAt(0, sentencesColumn(useDu));
-    const qint64 nr = text::intVal(rows->valueAt(0, QStringLiteral("Nr")));
+    return recordSentences(rows->valueAt(0, sentencesColumn(useDu)),
+                           text::intVal(rows->valueAt(0, QStringLiteral("Nr"))), numbered);
+}
+
+QString SentenceDatabase::recordSentences(QString sentences, qint64 nr, bool numbered)
+{
     sentences.replace(kCarriageReturn, text::kLineEnd);
     if (!numbered || sentences.isEmpty())
         return sentences;
@@ -444,6 +448,79 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
     static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByCategoryLineTail);
     return firstRecordSentences(sql(useDu), {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
                                 numbered);
+}
+
+std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> SentenceDatabase::getSentencesByGrade(
+    const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
+    const std::function<bool(qint64 level, int answered)>& levelDone)
+{
+    // The records serving one class level, in table order. The category
+    // columns are compared as the bound texts of the single queries compare
+    // them: stored text, byte for byte. `Grade` is the grade that "Note = ?"
+    // with a whole number finds (integer or real of that value), else NULL.
+    static const SentencesStatement sql(
+        "SELECT Oberkategorie, Kategorie, Subkategorie, Note, CASE WHEN typeof(Note) IN ('integer', 'real') AND "
+        "Note = CAST(Note AS INTEGER) THEN CAST(Note AS INTEGER) END AS Grade, Nr, ",
+        " FROM Saetze WHERE Startklasse <= ? AND Endklasse >= ? AND typeof(Oberkategorie) = 'text' AND "
+        "typeof(Kategorie) = 'text' AND typeof(Subkategorie) = 'text' ORDER BY rowid");
+    enum Column { Super, Category, Sub, Note, Grade, Nr, Sentences };
+    // One key for the three texts, unambiguous whatever bytes they hold.
+    auto key = [](QByteArrayView a, QByteArrayView b, QByteArrayView c) {
+        QByteArray k;
+        for (QByteArrayView part : {a, b, c})
+            k += QByteArray::number(part.size()) + ':' + part.toByteArray();
+        return k;
+    };
+
+    std::vector<std::vector<GradeSentences>> found(wanted.size());
+    std::vector<qint64> levels;
+    for (const SubCategoryAt& w : wanted)
+        levels.push_back(w.classLevel);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    int answered = 0;
+    for (const qint64 level : levels) {
+        const std::optional<SqlResultSet> rows = select(sql(useDu), {level, level});
+        if (!rows)
+            return std::nullopt;
+        QHash<QByteArray, QList<int>> records;  // per sub-category, in table order
+        for (int r = 0; r < rows->rowCount(); ++r)
+            records[key(rows->utf8At(r, Super), rows->utf8At(r, Category), rows->utf8At(r, Sub))].append(r);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const SubCategoryAt& w = wanted[i];
+            if (w.classLevel != level)
+                continue;
+            ++answered;
+            const QList<int> mine =
+                records.value(key(w.superCategory.toUtf8(), w.category.toUtf8(), w.subCategory.toUtf8()));
+            // The grade list: what the distinct grade texts read as whole numbers.
+            QList<int> grades;
+            for (const int r : mine) {
+                for (const QString& line : text::splitLines(rows->valueAt(r, Note))) {
+                    bool ok = false;
+                    const int g = line.trimmed().toInt(&ok);
+                    if (ok && !grades.contains(g))
+                        grades << g;
+                }
+            }
+            std::sort(grades.begin(), grades.end());
+            for (const int g : grades) {
+                const QByteArray wantedGrade = QByteArray::number(g);
+                GradeSentences entry{g, {}};
+                for (const int r : mine) {
+                    if (rows->utf8At(r, Grade) == wantedGrade) {
+                        entry.sentences =
+                            recordSentences(rows->valueAt(r, Sentences), text::intVal(rows->valueAt(r, Nr)), numbered);
+                        break;
+                    }
+                }
+                found[i].push_back(std::move(entry));
+            }
+        }
+        if (levelDone && !levelDone(level, answered))
+            return std::nullopt;
+    }
+    return found;
 }
 
 QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu)

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -118,6 +119,27 @@ public:
     // The same for many record numbers in one statement (for number lists):
     // each number that has a record maps to what getSentences2CatNumber gives.
     QHash<qint64, QString> getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel, bool useDu);
+    // The sentences of many sub-categories by grade, each as getSubCatSections
+    // lists the grades of the sub-category at the class level (those that read
+    // as whole numbers, ascending) with what getSentences2Category gives for
+    // each, the empty text included. The table is read once per distinct
+    // class level, not twice and more per sub-category: a database without
+    // indexes answers thousands of sub-categories in a blink.
+    struct SubCategoryAt {
+        QString superCategory, category, subCategory;
+        qint64 classLevel = 0;
+    };
+    struct GradeSentences {
+        int grade = 0;
+        QString sentences;
+        bool operator==(const GradeSentences&) const = default;
+    };
+    // One list per entry of `wanted`, in its order. `levelDone(level, n)` runs
+    // after each class level with the number of entries answered so far; answering
+    // false cancels (nullopt). Nullopt also when the table cannot be read.
+    std::optional<std::vector<std::vector<GradeSentences>>> getSentencesByGrade(
+        const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
+        const std::function<bool(qint64 level, int answered)>& levelDone = {});
     // One sentence of a grade, picked with `random`.
     QString getRandSentence2Category(const QString& superCategory, const QString& category,
                                      const QString& subCategory, const QString& grade, int classLevel,
@@ -179,6 +201,8 @@ public:
 
 private:
     QString firstRecordSentences(const QString& sql, const QVariantList& values, bool useDu, bool numbered);
+    // A record's stored sentences as the sentence queries give them.
+    static QString recordSentences(QString sentences, qint64 nr, bool numbered);
     QString singleColumnList(const QString& sql, const QVariantList& values);
     WriteOutcome writeSentences(const QString& countSql, const QString& updateSql, const QVariantList& keys,
                                 const QString& text);
