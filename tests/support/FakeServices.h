@@ -25,6 +25,8 @@ public:
     QString resourcesFolder() const override { return resources; }
     QString programFolder() const override { return program; }
     QString workingDirectory() const override { return working; }
+    // Preferences, program and working folder all in one (a test's own).
+    void useFolder(const QString& folder) { prefs = program = working = folder; }
 };
 
 class Appearance final : public platform::Appearance {
