@@ -397,7 +397,6 @@ void PrintSentencesWindow::PrintSelectedCats()
                                              grade.grade, grade.sentences);
             }
         }
-        PrintContainerField->setPlainText(pTempPrintContainer);
     }
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
@@ -422,10 +421,14 @@ void PrintSentencesWindow::PrintSelectedCats()
         return f;
     }());
 
-    const QTextDocument* document = PrintContainerField->document();
+    // Printed straight from the assembled text in the text area's font and
+    // colour: a document of some hundred thousand paragraphs for the hidden
+    // text area would cost more than the printout itself. An empty list
+    // assembles nothing, not even the opening, and prints no page.
+    const QString text = n >= 1 ? pTempPrintContainer : QString();
     RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
     const sentencelist::PrintOutcome outcome =
-        sentencelist::printPages(*job, *document, settings, [&](int page) {
+        sentencelist::printPages(*job, text, PrintContainerField->font(), settings, [&](int page) {
             return progress.step(0, QStringLiteral("Seite %1 wird gedruckt...").arg(page));
         });
     switch (outcome.status) {

@@ -72,16 +72,14 @@ void drawPageFrame(platform::PrintJob& job, const PageSettings& s, int page)
     p.restore();
 }
 
-PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, const PageSettings& s,
-                        const std::function<bool(int page)>& beforePage)
+namespace {
+
+PrintOutcome printWith(platform::PrintJob& job, StyledTextPrinter& printer, const PageSettings& s,
+                       const std::function<bool(int page)>& beforePage)
 {
     const QSize size = job.pageSize();
     const int m = s.margin;
-    const KeepFreedMemory keep;
-    StyledTextPrinter printer(text, job.painter().device(), size.width() - 2 * m, s.textColor);
     PrintOutcome outcome;
-    if (text.isEmpty() || printer.atEnd())
-        return outcome;
     int page = 1;
     for (;;) {
         drawPageFrame(job, s, page);
@@ -102,6 +100,29 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
     }
     outcome.status = PrintOutcome::Printed;
     return outcome;
+}
+
+}  // namespace
+
+PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, const PageSettings& s,
+                        const std::function<bool(int page)>& beforePage)
+{
+    if (text.isEmpty())
+        return {};
+    const KeepFreedMemory keep;
+    StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor);
+    return printWith(job, printer, s, beforePage);
+}
+
+PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFont& font, const PageSettings& s,
+                        const std::function<bool(int page)>& beforePage)
+{
+    if (text.isEmpty())
+        return {};
+    const KeepFreedMemory keep;
+    StyledTextPrinter printer(text, font, job.painter().device(), job.pageSize().width() - 2 * s.margin,
+                              s.textColor);
+    return printWith(job, printer, s, beforePage);
 }
 
 }  // namespace sentencelist

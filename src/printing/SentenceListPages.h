@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 
+class QFont;
 class QTextDocument;
 namespace platform {
 class PrintJob;
@@ -42,6 +43,9 @@ struct PrintOutcome {
 // text block cannot take even one line (the run stops there).
 PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, const PageSettings& settings,
                         const std::function<bool(int page)>& beforePage = {});
+// The same for a plain text in one font.
+PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFont& font,
+                        const PageSettings& settings, const std::function<bool(int page)>& beforePage = {});
 
 // Draws the header, both rules and the page number of page `page`.
 void drawPageFrame(platform::PrintJob& job, const PageSettings& settings, int page);

@@ -1,17 +1,22 @@
 #pragma once
-// Prints a styled text page by page: each call draws the next lines of the
-// text that fit into a rectangle of the given height, laid out for the
-// printer's paint device at a fixed width. A call always draws at least one
-// line or reports that not even one fits, so a page loop built on it always
-// ends.
+// Prints a text page by page: each call draws the next lines of the text that
+// fit into a rectangle of the given height, laid out for the printer's paint
+// device at a fixed width. A call always draws at least one line or reports
+// that not even one fits, so a page loop built on it always ends.
 //
+// The text is a styled QTextDocument (character formats, font and colour,
+// are kept) or a plain text in one font, which needs no document: for a long
+// list, building the document would cost more than printing it.
 // Paragraphs are laid out as the pages need them, one at a time, and each
 // line is shaped once: the printer's cost grows with the printed text, not
 // with the whole text per page, and a long text needs no more memory than
-// one paragraph's layout. Character formats (font, colour) are kept; the
-// paragraphs are set flush left without paragraph spacing.
+// one paragraph's layout. The paragraphs are set flush left without
+// paragraph spacing, wrapped at word boundaries (inside a word only when it
+// is wider than a line).
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 #include <QTextBlock>
 #include <memory>
 
@@ -26,6 +31,10 @@ public:
     // `device` at `width`; text without a colour of its own is drawn in
     // `textColor`.
     StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
+                      const QColor& textColor = Qt::black);
+    // Prints the plain `text` in `font`; its paragraphs end at line ends
+    // ("\n", "\r\n" or "\r") as in a document made from it.
+    StyledTextPrinter(const QString& text, const QFont& font, QPaintDevice* device, int width,
                       const QColor& textColor = Qt::black);
     ~StyledTextPrinter();
 
@@ -42,15 +51,25 @@ public:
     int linesDrawn() const { return m_linesDrawn; }
 
 private:
-    // Lays out m_block when it has no layout yet.
-    void layOutBlock();
+    // Whether there is a paragraph after the current one; moving to it.
+    bool hasNextParagraph() const;
+    void nextParagraph();
+    // True when no paragraph is left.
+    bool finished() const { return m_document ? !m_block.isValid() : m_plainDone; }
+    // Lays out the current paragraph when it has no layout yet.
+    void layOutParagraph();
 
-    const QTextDocument& m_document;
+    const QTextDocument* m_document = nullptr;  // the styled text, or
+    QString m_text;                             // the plain text
+    QFont m_font;                               // and its font
     QPaintDevice* m_device;
     int m_width;
     QColor m_textColor;
-    QTextBlock m_block;                    // the paragraph being printed
-    std::unique_ptr<QTextLayout> m_layout;  // its layout, once made
+    QTextBlock m_block;           // the paragraph being printed (styled)
+    qsizetype m_start = 0;        // the paragraph being printed (plain),
+    qsizetype m_end = 0;          // from m_start up to its line end at m_end
+    bool m_plainDone = false;     // no plain paragraph left
+    std::unique_ptr<QTextLayout> m_layout;  // the paragraph's layout, once made
     int m_line = 0;                         // its next line
     int m_linesDrawn = 0;
 };

@@ -134,7 +134,6 @@ TEST_F(SentenceList, AssemblesOneBlockPerGradeWithSentencesInAscendingGradeOrder
               "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 0\n14-1  Lesen ist wichtig.\n\n\n"
               "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 1\n12-1  Liest gern.\n12-2  Liest flüssig.\n\n\n"
               "Klasse: 3-4  Fächer : Deutsch : Lesen\nStufe: 2\n13-1  Liest meist gern.\n\n\n");
-    EXPECT_EQ(w.PrintContainerField->toPlainText(), w.pTempPrintContainer);
     EXPECT_EQ(w.pPaperMargin, 40);
     EXPECT_EQ(fake->printing->log, QStringList({"pageSetup PrintSentencesWindow", "print none"}));
 
@@ -143,6 +142,10 @@ TEST_F(SentenceList, AssemblesOneBlockPerGradeWithSentencesInAscendingGradeOrder
     EXPECT_TRUE(page.contains("Datum: " + kToday)) << page.toStdString();
     EXPECT_TRUE(page.contains("Klasse: 3-4 Fächer : Deutsch : Lesen\nStufe: 1\n12-1 Liest gern.\n12-2 Liest flüssig."))
         << page.toStdString();
+    // The page holds the assembled text, line by line (pdftotext reads two
+    // blanks as one).
+    for (QString line : w.pTempPrintContainer.split('\n'))
+        EXPECT_TRUE(page.contains(line.replace("  ", " "))) << line.toStdString();
     EXPECT_TRUE(buttonsShown(w));
 }
 

@@ -85,4 +85,37 @@ TEST(StyledTextPrinter, LongLinesWrapAtTheWidth)
     EXPECT_GT(linesAt(500), 1);
 }
 
+TEST(StyledTextPrinter, PlainTextPrintsAsTheDocumentMadeFromIt)
+{
+    QFont font;
+    font.setPixelSize(11);
+    const QString texts[] = {
+        "Erste Zeile\nzweite Zeile\n\nnach einer leeren Zeile\n",
+        "Windows\r\nZeilenenden\rund alte\r\n\r\n",
+        "",
+        "\n",
+        QString("Wort ").repeated(120) + "\nEnde",
+    };
+    for (const QString& text : texts) {
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        doc.setPlainText(text);
+        auto draw = [&](auto&& makePrinter) {
+            QImage device(400, 2000, QImage::Format_ARGB32);
+            device.fill(Qt::white);
+            QPainter painter(&device);
+            StyledTextPrinter printer = makePrinter(&device);
+            int top = 0;
+            while (printer.drawBlock(painter, 10, top, 60) == StyledTextPrinter::Outcome::Drawn)
+                top += 60;
+            EXPECT_TRUE(printer.atEnd());
+            return std::make_pair(device, printer.linesDrawn());
+        };
+        const auto styled = draw([&](QPaintDevice* d) { return StyledTextPrinter(doc, d, 300); });
+        const auto plain = draw([&](QPaintDevice* d) { return StyledTextPrinter(text, font, d, 300); });
+        EXPECT_EQ(plain.second, styled.second) << text.toStdString();
+        EXPECT_EQ(plain.first, styled.first) << text.toStdString();
+    }
+}
+
 }  // namespace
