@@ -387,6 +387,11 @@ void PrintSentencesWindow::PrintSelectedCats()
             });
         if (!found)
             return;
+        qsizetype size = pTempPrintContainer.size();
+        for (size_t k = 0; k < wanted.size(); ++k)
+            for (const SentenceDatabase::GradeSentences& grade : (*found)[k])
+                size += grade.sentences.size() + 200;
+        pTempPrintContainer.reserve(size);
         for (size_t k = 0; k < wanted.size(); ++k) {
             const CatRow& row = rowData(rowNumbers[k] - 1);
             const QString path = row.superCategory + QStringLiteral(" : ") + row.category + QStringLiteral(" : ") +

@@ -454,16 +454,38 @@ std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> Senten
     const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
     const std::function<bool(qint64 level, int answered)>& levelDone)
 {
-    // The records serving one class level, in table order. The category
+    std::vector<qint64> levels;
+    for (const SubCategoryAt& w : wanted)
+        levels.push_back(w.classLevel);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+
+    // The records serving any of the levels, in table order, read in one
+    // pass (an encrypted table costs its decryption on every pass), with one
+    // column per level that tells whether the record serves it. The category
     // columns are compared as the bound texts of the single queries compare
     // them: stored text, byte for byte. `Grade` is the grade that "Note = ?"
     // with a whole number finds (integer or real of that value), else NULL.
-    static const SentencesStatement sql(
-        "SELECT Oberkategorie, Kategorie, Subkategorie, Note, CASE WHEN typeof(Note) IN ('integer', 'real') AND "
-        "Note = CAST(Note AS INTEGER) THEN CAST(Note AS INTEGER) END AS Grade, Nr, ",
-        " FROM Saetze WHERE Startklasse <= ? AND Endklasse >= ? AND typeof(Oberkategorie) = 'text' AND "
-        "typeof(Kategorie) = 'text' AND typeof(Subkategorie) = 'text' ORDER BY rowid");
-    enum Column { Super, Category, Sub, Note, Grade, Nr, Sentences };
+    enum Column { Super, Category, Sub, Note, Grade, Nr, Sentences, FirstLevel };
+    QStringList serves;
+    QVariantList values;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        serves << QStringLiteral("(Startklasse <= ?%1 AND Endklasse >= ?%1)").arg(l + 1);
+        values << levels[l];
+    }
+    if (levels.empty())
+        return std::vector<std::vector<GradeSentences>>();
+    const QString sql =
+        QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Note, CASE WHEN typeof(Note) IN ('integer', "
+                       "'real') AND Note = CAST(Note AS INTEGER) THEN CAST(Note AS INTEGER) END AS Grade, Nr, ") +
+        sentencesColumn(useDu) + QStringLiteral(", ") + serves.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM Saetze WHERE typeof(Oberkategorie) = 'text' AND typeof(Kategorie) = 'text' AND "
+                       "typeof(Subkategorie) = 'text' AND (") +
+        serves.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY rowid");
+    const std::optional<SqlResultSet> rows = select(sql, values);
+    if (!rows)
+        return std::nullopt;
+
     // One key for the three texts, unambiguous whatever bytes they hold.
     auto key = [](QByteArrayView a, QByteArrayView b, QByteArrayView c) {
         QByteArray k;
@@ -471,28 +493,23 @@ std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> Senten
             k += QByteArray::number(part.size()) + ':' + part.toByteArray();
         return k;
     };
+    QHash<QByteArray, QList<int>> records;  // per sub-category, in table order
+    for (int r = 0; r < rows->rowCount(); ++r)
+        records[key(rows->utf8At(r, Super), rows->utf8At(r, Category), rows->utf8At(r, Sub))].append(r);
 
     std::vector<std::vector<GradeSentences>> found(wanted.size());
-    std::vector<qint64> levels;
-    for (const SubCategoryAt& w : wanted)
-        levels.push_back(w.classLevel);
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
     int answered = 0;
-    for (const qint64 level : levels) {
-        const std::optional<SqlResultSet> rows = select(sql(useDu), {level, level});
-        if (!rows)
-            return std::nullopt;
-        QHash<QByteArray, QList<int>> records;  // per sub-category, in table order
-        for (int r = 0; r < rows->rowCount(); ++r)
-            records[key(rows->utf8At(r, Super), rows->utf8At(r, Category), rows->utf8At(r, Sub))].append(r);
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const int servesLevel = FirstLevel + int(l);
         for (size_t i = 0; i < wanted.size(); ++i) {
             const SubCategoryAt& w = wanted[i];
-            if (w.classLevel != level)
+            if (w.classLevel != levels[l])
                 continue;
             ++answered;
-            const QList<int> mine =
-                records.value(key(w.superCategory.toUtf8(), w.category.toUtf8(), w.subCategory.toUtf8()));
+            QList<int> mine;
+            for (const int r : records.value(key(w.superCategory.toUtf8(), w.category.toUtf8(), w.subCategory.toUtf8())))
+                if (rows->utf8At(r, servesLevel) == "1")
+                    mine << r;
             // The grade list: what the distinct grade texts read as whole numbers.
             QList<int> grades;
             for (const int r : mine) {
@@ -517,7 +534,7 @@ std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> Senten
                 found[i].push_back(std::move(entry));
             }
         }
-        if (levelDone && !levelDone(level, answered))
+        if (levelDone && !levelDone(levels[l], answered))
             return std::nullopt;
     }
     return found;

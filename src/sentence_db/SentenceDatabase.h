@@ -122,9 +122,9 @@ public:
     // The sentences of many sub-categories by grade, each as getSubCatSections
     // lists the grades of the sub-category at the class level (those that read
     // as whole numbers, ascending) with what getSentences2Category gives for
-    // each, the empty text included. The table is read once per distinct
-    // class level, not twice and more per sub-category: a database without
-    // indexes answers thousands of sub-categories in a blink.
+    // each, the empty text included. The table is read once, not twice and
+    // more per sub-category: a database without indexes answers thousands of
+    // sub-categories in a blink.
     struct SubCategoryAt {
         QString superCategory, category, subCategory;
         qint64 classLevel = 0;
@@ -135,8 +135,9 @@ public:
         bool operator==(const GradeSentences&) const = default;
     };
     // One list per entry of `wanted`, in its order. `levelDone(level, n)` runs
-    // after each class level with the number of entries answered so far; answering
-    // false cancels (nullopt). Nullopt also when the table cannot be read.
+    // after each class level, ascending, with the number of entries answered
+    // so far; answering false cancels (nullopt). Nullopt also when the table
+    // cannot be read.
     std::optional<std::vector<std::vector<GradeSentences>>> getSentencesByGrade(
         const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
         const std::function<bool(qint64 level, int answered)>& levelDone = {});
