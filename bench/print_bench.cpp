@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include "ListBox.h"
 #include <QPushButton>
@@ -58,6 +59,7 @@ void wholeSentenceList(benchmark::State& state, bool indexes)
         pages = lastPage;
     }
     state.counters["rows"] = window.CatListBox->topLevelItemCount();
+    state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);

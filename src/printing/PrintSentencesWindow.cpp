@@ -356,6 +356,7 @@ void PrintSentencesWindow::PrintSelectedCats()
     if (!printing.pageSetupDialog(*setup, this))
         return;
 
+    const sentencelist::RunTuning tuning;
     InitPrintContainer();
     const int n = CatListBox->rowCount();
     if (n >= 1) {

@@ -8,39 +8,35 @@
 #include "Services.h"
 #include "StyledTextPrinter.h"
 
+#include <atomic>
+#include <zlib.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+// Qt's PDF engine compresses each page's content at zlib's default level and
+// offers no setting for it. The content of a page of text is highly
+// repetitive (a position and a glyph per character): at the fastest level
+// the whole list of a large database is printed in two thirds of the time,
+// into a file three quarters larger (26 MB for 4,866 pages instead of 15).
+// This definition stands in for zlib's own in the whole program: it is
+// zlib's deflateInit_ word for word, except that the default level becomes
+// the fastest one while a sentence list is printed (RunTuning).
+namespace {
+std::atomic<bool> g_fastDeflate{false};  // set by RunTuning
+}  // namespace
+
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
+{
+    if (level == Z_DEFAULT_COMPRESSION && g_fastDeflate.load(std::memory_order_relaxed))
+        level = Z_BEST_SPEED;
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
+
 namespace sentencelist {
 
 namespace {
-
-// Qt's PDF output compresses every page with a fresh zlib stream and fresh
-// buffers of some hundred kilobytes. glibc hands that memory back to the
-// system after each page and faults it in again for the next, which costs
-// more than the compression itself. During a run the freed memory is kept;
-// afterwards glibc's defaults apply again and the surplus is returned.
-class KeepFreedMemory {
-public:
-    KeepFreedMemory()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-    }
-    ~KeepFreedMemory()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_TRIM_THRESHOLD, 128 << 10);
-        mallopt(M_MMAP_THRESHOLD, 128 << 10);
-        malloc_trim(0);
-#endif
-    }
-    KeepFreedMemory(const KeepFreedMemory&) = delete;
-    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
-};
 
 // The painter's default font at a size of `points` (one unit is one point).
 QFont frameFont(const QPainter& painter, int points)
@@ -51,6 +47,31 @@ QFont frameFont(const QPainter& painter, int points)
 }
 
 }  // namespace
+
+int RunTuning::s_depth = 0;
+
+RunTuning::RunTuning()
+{
+    if (s_depth++ > 0)
+        return;
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+    g_fastDeflate = true;
+}
+
+RunTuning::~RunTuning()
+{
+    if (--s_depth > 0)
+        return;
+    g_fastDeflate = false;
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+#endif
+}
 
 void drawPageFrame(platform::PrintJob& job, const PageSettings& s, int page)
 {
@@ -109,7 +130,7 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
 {
     if (text.isEmpty())
         return {};
-    const KeepFreedMemory keep;
+    const RunTuning tuning;
     StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor);
     return printWith(job, printer, s, beforePage);
 }
@@ -119,7 +140,7 @@ PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFon
 {
     if (text.isEmpty())
         return {};
-    const KeepFreedMemory keep;
+    const RunTuning tuning;
     StyledTextPrinter printer(text, font, job.painter().device(), job.pageSize().width() - 2 * s.margin,
                               s.textColor);
     return printWith(job, printer, s, beforePage);
