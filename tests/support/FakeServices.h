@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "PagedDeviceJob.h"
 #include "Services.h"
@@ -39,9 +40,12 @@ class PictureLoader final : public platform::PictureLoader {
 public:
     std::map<QString, QImage> images;  // what exists
     QStringList requests;              // every name asked for, in order
+    QStringList failing;               // names whose load throws
     QImage load(const QString& name) override
     {
         requests << name;
+        if (failing.contains(name))
+            throw std::runtime_error("picture " + name.toStdString() + " could not be read");
         auto it = images.find(name);
         return it == images.end() ? QImage() : it->second;
     }
