@@ -5,32 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "WalkTest.h"
+#include "PrintWalk.h"
 
 namespace {
 
-class PrintConductSheetWalk : public WalkTest {};
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+class PrintConductSheetWalk : public PrintWalk {};
 
 TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.writePreferences());
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(main));
+    QString main;
+    ASSERT_TRUE(startInFront(program, main));
 
     // Ctrl+N: a new pupil, named, its first criterion graded 1 (the best).
     x.key("ctrl+n");
@@ -52,32 +40,16 @@ TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
 
     // Ctrl+P: page set-up (landscape already chosen), then the print dialog.
     x.key("ctrl+p");
-    const QString setup = x.waitForWindow("Seite einrichten|Page Setup", 15000, program.pid());
-    ASSERT_FALSE(setup.isEmpty()) << program.output().toStdString();
-    EXPECT_TRUE(x.saveScreenshot(setup, x11::shotPath("conduct-sheet-page-setup")));
-    x.activate(setup);
-    x.key("Return");
-    const QString print = x.waitForWindow("^(Drucken|Print)$", 30000, program.pid());
-    ASSERT_FALSE(print.isEmpty()) << program.output().toStdString();
     const QString pdf = program.home() + "/Kopfnoten.pdf";
-    x.activate(print);
-    x.key("alt+f");
-    x.key("ctrl+a");
-    x.type(pdf);
-    x.key("Return");
-    ASSERT_TRUE(x11::Session::waitFor(
-        [&] { return QFile::exists(pdf) && !run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).isEmpty(); },
-        60000))
-        << program.output().toStdString();
-    ASSERT_TRUE(x.waitForWindowGone(print));
+    ASSERT_TRUE(printIntoPdf(program, pdf, "conduct-sheet"));
 
     // One landscape page with the pupil's name, the catalogue and one mark.
-    const QString info = run("pdfinfo", {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_EQ(pdf::pageCount(pdf), 1);
+    const QString info = pdf::run("pdfinfo", {pdf});
     const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
-    const QString text = run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    const QString text = pdf::pageTexts(pdf).value(0);
     EXPECT_TRUE(text.contains("Beurteilungsbogen für: Anna Muster")) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains("Arbeitsverhalten"));
     EXPECT_TRUE(text.contains("Sozialverhalten"));
