@@ -126,7 +126,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "transfer_speed: the receiver never became active\n");
             return 1;
         }
-        app.Event_Deactivate();  // captured as the target
+        // Captured as the target (again when one of the other windows was
+        // still coming up and took the front first).
+        bool captured = false;
+        for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
+            app.Event_Deactivate();
+            captured = app.pPrefs->GetTargetProcessName() == QLatin1String("qm_receiver");
+            if (!captured) {
+                x.xdotool({"windowactivate", x.windows(QStringLiteral("Zeugnisformular"), receiver.processId()).value(0)});
+                QThread::msleep(300);
+            }
+        }
+        if (!captured) {
+            std::fprintf(stderr, "transfer_speed: the receiver was never captured as the target\n");
+            return 1;
+        }
         for (const char* path : {"paste", "direct"}) {
             const bool direct = QByteArray(path) == "direct";
             app.pPrefs->SetConnectionType(direct ? QStringLiteral("ConectCustom") : QStringLiteral("ConnectGeneric"));
@@ -140,7 +154,13 @@ int main(int argc, char** argv)
                 clock.start();
                 app.TransferSentence(text);
                 if (!waitFor([&] { return fileText(received).endsWith(text); }, 5000)) {
-                    std::fprintf(stderr, "transfer_speed: the text never arrived\n");
+                    const auto* dialogs = static_cast<fakes::Dialogs*>(app.services().dialogs.get());
+                    std::fprintf(stderr,
+                                 "transfer_speed: the text never arrived (%s run %d; active window: %s; "
+                                 "messages: %s; the receiver said: %s)\n",
+                                 path, i, qPrintable(x.xdotool({"getactivewindow", "getwindowname"}).trimmed()),
+                                 qPrintable(dialogs->log.join(QStringLiteral(" / "))),
+                                 qPrintable(QString::fromUtf8(receiver.readAllStandardOutput()).simplified()));
                     return 1;
                 }
                 ms.push_back(double(clock.nsecsElapsed()) / 1e6);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionViewItem>
 
 #include "App.h"
@@ -79,10 +80,30 @@ void AlternatingList::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // CustomCellListbox
 
+namespace {
+
+// The platform's style without its keyboard-focus frame, which would lay a
+// tinted film over the row's gradient and its cells' colours.
+class NoFocusFrameStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override
+    {
+        if (element != PE_FrameFocusRect)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
 CustomCellListbox::CustomCellListbox(QWidget* parent, int columns) : AlternatingList(parent, columns)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cellBackgroundPaint = [this](QPainter& g, int row, int column, const QRect& cell) {
+    auto* style = new NoFocusFrameStyle;
+    style->setParent(this);
+    setStyle(style);
+    cellBackgroundPaint = [this](QPainter& g, int row, int /*column*/, const QRect& cell) {
         if (row > rowCount() - 1)
             return;  // the empty space below the last row
         const bool selected = isRowSelected(row);
@@ -162,6 +183,18 @@ bool CustomCellListbox::compareRows(int row1, int row2, int column, int& result)
         return false;
     result = a->compareValue() - b->compareValue();
     return true;
+}
+
+void CustomCellListbox::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    // Painted over the platform's row panel, then the disclosure triangles on top.
+    if (cellBackgroundPaint) {
+        painter->save();
+        painter->fillRect(rect, palette().brush(QPalette::Base));
+        cellBackgroundPaint(*painter, rowOfItem(itemFromIndex(index)), 0, rect);
+        painter->restore();
+    }
+    AlternatingList::drawBranches(painter, rect, index);
 }
 
 QItemSelectionModel::SelectionFlags CustomCellListbox::selectionCommand(const QModelIndex& index,

@@ -149,6 +149,9 @@ void HeadRatingWindow::makeCriteriaList()
     KatListBox->setGeometry(20, 56, 565, 278);
     KatListBox->setFont(ui::systemFont(12));
     KatListBox->setColumnWidths(QStringLiteral("50%,1%,5%,38%,6%"));
+    // The 1 % column stays as narrow as its share: the header's own minimum
+    // would push the check boxes out at the right.
+    KatListBox->header()->setMinimumSectionSize(1);
     KatListBox->header()->setSectionResizeMode(QHeaderView::Fixed);
     KatListBox->header()->setSectionsMovable(false);
     KatListBox->setSortable(false);

@@ -20,17 +20,20 @@ struct HeaderRow {
 };
 
 constexpr HeaderRow kHeader[] = {
-    {"StaticText1", kNoIndex, ControlKind::Label, 254, 8, 163, 20, "Beurteilungsbogen für:", 0, true, false},
+    {"StaticText1", kNoIndex, ControlKind::Label, kTitleLeft, 8, 163, 20, kSheetTitle, 0, true, false},
     {"NameStaticText", kNoIndex, ControlKind::Label, 418, 8, 272, 20, "", 0, true, false},
     {"MainCat_StaticText", 0, ControlKind::LabelElement, 25, 32, 139, 18, "-", 11, false, true},
     {"MainCat_StaticText", 1, ControlKind::LabelElement, 423, 32, 136, 18, "-", 11, false, true},
-    {"KNRatingBarMain", 0, ControlKind::BarElement, 150, 36, 212, 16, "", 0, false, true},
-    {"KNRatingBarMain", 1, ControlKind::BarElement, 546, 36, 212, 16, "", 0, false, true},
+    {"KNRatingBarMain", 0, ControlKind::BarElement, kMainBarLeft, 36, kMainBarWidth, 16, "", 0, false, true},
+    {"KNRatingBarMain", 1, ControlKind::BarElement, 546, 36, kMainBarWidth, 16, "", 0, false, true},
 };
 
 // ---- The six section origins (top-left corner of each frame) ---------------
 
-constexpr QPoint kOrigins[6] = {{20, 53}, {20, 212}, {20, 370}, {418, 53}, {418, 212}, {418, 370}};
+// The right column stands 398 to the right of the left one (the printed
+// sheet's 400), its frames at the tops 212 and 370 (the sheet's tables 160 apart).
+constexpr QPoint kOrigins[6] = {{kTableLeft, kTableTop}, {kTableLeft, 212}, {kTableLeft, 370},
+                                {418, kTableTop},        {418, 212},        {418, 370}};
 
 // ---- One section template ----------------------------------------------------
 
@@ -57,20 +60,20 @@ struct CellTemplate {
 // ratings 3, 4 and 5 row by row, and last the bar.
 constexpr CellTemplate kSection[] = {
     {0, Part::Title, 0, 1, 0, 5, 3, 0, 120, 11, "-", 9, true, Align::Left},
-    {1, Part::Criterion, 0, 9, 1, 9, 18, 15, 240, 11, "-", 9, false, Align::Left},
+    {1, Part::Criterion, 0, 9, 1, 9, 18, kRowHeight, 240, 11, "-", 9, false, Align::Left},
     {2, Part::Head, 0, 1, 0, kColumnLefts[0], 2, 0, 12, 14, "G", 10, true, Align::Center},
     {2, Part::Head, 1, 1, 0, kColumnLefts[1], 2, 0, 12, 14, "--", 9, true, Align::Center},
     {2, Part::Head, 2, 1, 0, kColumnLefts[2], 2, 0, 12, 14, "-", 9, true, Align::Center},
     {2, Part::Head, 3, 1, 0, kColumnLefts[3], 2, 0, 12, 14, "\u2022", 9, true, Align::Center},
     {2, Part::Head, 4, 1, 0, kColumnLefts[4], 2, 0, 12, 14, "+", 9, true, Align::Center},
     {2, Part::Head, 5, 1, 0, kColumnLefts[5], 2, 0, 12, 14, "++", 9, true, Align::Center},
-    {3, Part::Weight, 0, 9, 0, kColumnLefts[0], 17, 15, 12, 14, "-", 10, false, Align::Center},
-    {4, Part::Rating, 1, 9, 0, kColumnLefts[1], 17, 15, 12, 14, "", 10, true, Align::Center},
-    {5, Part::Rating, 2, 9, 0, kColumnLefts[2], 17, 15, 12, 14, "", 10, true, Align::Center},
-    {6, Part::Rating, 3, 9, 0, kColumnLefts[3], 17, 15, 12, 14, "", 10, true, Align::Center},
-    {6, Part::Rating, 4, 9, 0, kColumnLefts[4], 17, 15, 12, 14, "", 10, true, Align::Center},
-    {6, Part::Rating, 5, 9, 0, kColumnLefts[5], 17, 15, 12, 14, "", 10, true, Align::Center},
-    {7, Part::Bar, 0, 1, 0, 119, 3, 0, 128, 12, "", 0, false, Align::Left},
+    {3, Part::Weight, 0, 9, 0, kColumnLefts[0], 17, kRowHeight, 12, 14, "-", 10, false, Align::Center},
+    {4, Part::Rating, 1, 9, 0, kColumnLefts[1], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
+    {5, Part::Rating, 2, 9, 0, kColumnLefts[2], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
+    {6, Part::Rating, 3, 9, 0, kColumnLefts[3], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
+    {6, Part::Rating, 4, 9, 0, kColumnLefts[4], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
+    {6, Part::Rating, 5, 9, 0, kColumnLefts[5], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
+    {7, Part::Bar, 0, 1, 0, 119, 3, 0, kSubBarWidth, kSubBarHeight, "", 0, false, Align::Left},
 };
 
 const char* const kRatingPrefixes[5] = {"KNRating_MM_", "KNRating_M_", "KNRating_O_", "KNRating_P_", "KNRating_PP_"};

@@ -12,6 +12,8 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "SheetContent.h"
+
 namespace knform {
 
 // The index a single control carries: it belongs to no control array.
@@ -51,15 +53,13 @@ const FormLayout& standardFormLayout();
 // The window's own sheet.
 inline constexpr int kWindowWidth = 779;
 inline constexpr int kWindowHeight = 539;
-inline constexpr int kFrameWidth = 342;
+inline constexpr int kFrameWidth = kTableWidth;
 inline constexpr int kFrameHeight = 152;
 
 // Room on the form.
 inline constexpr int kMainCategories = 2;
 inline constexpr int kSubCategories = 3;  // per main category
 inline constexpr int kCriteria = 9;       // per sub-category
-// The segment count the fill gives every bar it reaches.
-inline constexpr int kBarSegments = 4;
 
 // The section (1 to 6) of sub-category `sub` of main category `main`, both
 // counted from 1; 0 when the form has no room for it.

@@ -2,15 +2,12 @@
 
 #include <QFontMetrics>
 #include <QPalette>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include "App.h"
 #include "Pictures.h"
-#include "Schueler.h"
-#include "TextFunctions.h"
+#include "SheetContent.h"
 
 namespace knform {
 
@@ -254,14 +251,6 @@ void setBar(KNRatingBarCanvas* bar, bool withValue, double value)
     bar->setMax(kBarSegments);
 }
 
-// A rating truncated toward zero; what is no number at all is no rating.
-qint64 ratingOf(double rating)
-{
-    if (!std::isfinite(rating) || std::abs(rating) > 1e15)
-        return 0;
-    return qint64(std::trunc(rating));
-}
-
 }  // namespace
 
 void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withData)
@@ -270,36 +259,30 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
         setText(NameStaticText(), QString());
         return;
     }
+    const SheetContent sheet = readSheet(*pupil, withData);
     if (withData)
-        setText(NameStaticText(), pupil->getVorname() + QLatin1Char(' ') + pupil->getName());
+        setText(NameStaticText(), sheet.pupilName);
 
-    App& app = App::instance();
-    const QStringList mainCats = text::splitLines(app.GetKopfnotenMainCats());
-    const int mains = std::min(int(mainCats.size()), kMainCategories);
+    const int mains = std::min(int(sheet.mainCategories.size()), kMainCategories);
     for (int i = 1; i <= mains; ++i) {
-        const QString& mainCat = mainCats[i - 1];
-        setText(MainCat_StaticText(i - 1), mainCat);
-        setBar(KNRatingBarMain(i - 1), withData, withData ? pupil->getRating(mainCat, {}, {}) : 0);
+        const SheetMainCategory& main = sheet.mainCategories[i - 1];
+        setText(MainCat_StaticText(i - 1), main.name);
+        setBar(KNRatingBarMain(i - 1), withData, main.result);
 
-        const QStringList subCats = text::splitLines(app.GetKopfnotenSubCats(mainCat));
-        const int subs = std::min(int(subCats.size()), kSubCategories);
+        const int subs = std::min(int(main.subCategories.size()), kSubCategories);
         for (int j = 1; j <= subs; ++j) {
-            const QString& subCat = subCats[j - 1];
+            const SheetSubCategory& sub = main.subCategories[j - 1];
             const int section = sectionOf(i, j);
-            setText((this->*kLabelArrays[section - 1])(0), subCat);
-            setBar(KNRatingBarCanvas1(section - 1), withData, withData ? pupil->getRating(mainCat, subCat, {}) : 0);
+            setText((this->*kLabelArrays[section - 1])(0), sub.name);
+            setBar(KNRatingBarCanvas1(section - 1), withData, sub.result);
 
-            // An empty list of group numbers holds no criterion.
-            const QString groupList = pupil->getSGNs2Cat(mainCat, subCat);
-            const QStringList groups = groupList.isEmpty() ? QStringList() : groupList.split(QLatin1Char('|'));
-            const int criteria = std::min(int(groups.size()), kCriteria);
+            const int criteria = std::min(int(sub.criteria.size()), kCriteria);
             for (int k = 1; k <= criteria; ++k) {
-                const QString& group = groups[k - 1];
-                setText((this->*kLabelArrays[section - 1])(k), pupil->getSatz2SGN(group));
-                setText((this->*kWeightArrays[section - 1])(k - 1),
-                        text::str(pupil->getGewicht(mainCat, subCat, group)));
+                const SheetCriterion& criterion = sub.criteria[k - 1];
+                setText((this->*kLabelArrays[section - 1])(k), criterion.text);
+                setText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
                 if (withData)
-                    MarkRatingBox(i, j, k, ratingOf(pupil->getRating(mainCat, subCat, group)));
+                    MarkRatingBox(i, j, k, criterion.mark);
             }
         }
     }
@@ -308,7 +291,7 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
 void KopfnotenFormular::MarkRatingBox(qint64 mainCat, qint64 subCat, qint64 row, qint64 rating)
 {
     const int section = sectionOf(mainCat, subCat);
-    if (section == 0 || rating < 1 || rating > 5 || row < 1 || row > kCriteria)
+    if (section == 0 || rating < 1 || rating > kRatings || row < 1 || row > kCriteria)
         return;
     setText((this->*kRatingArrays[rating - 1][section - 1])(row - 1), QStringLiteral("X"));
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,27 @@
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// The scripts' X11 helper: beside the program, in the installation's libexec
+// folder, or where the build put it (for test programs in other folders).
+QString findX11Helper()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList candidates{programFolder + QStringLiteral("/quillmark-x11"),
+                           programFolder + QStringLiteral("/../libexec/quillmark/quillmark-x11")};
+#ifdef QM_BUILT_X11_HELPER
+    candidates << QStringLiteral(QM_BUILT_X11_HELPER);
+#endif
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).absoluteFilePath();
+    }
+    return {};
+}
+
+}  // namespace
 
 ProcessScriptRunner::ProcessScriptRunner(const Paths& paths) : m_paths(&paths) {}
 
@@ -43,6 +65,9 @@ ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList
     // The scripts never act on windows of the program that runs them.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QM_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
+    static const QString helper = findX11Helper();
+    if (!helper.isEmpty())
+        environment.insert(QStringLiteral("QM_X11_HELPER"), helper);
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -9,6 +9,8 @@ namespace platform {
 // everything but user input (above all the clipboard, which a paste script
 // makes another program read from us). A script still running after the
 // time-out is killed together with its children, and control returns.
+// Scripts learn from the environment which program runs them (QM_OWNER_PID)
+// and where the X11 helper quillmark-x11 is (QM_X11_HELPER).
 class ProcessScriptRunner final : public ScriptRunner {
 public:
     static constexpr int kDefaultTimeoutMs = 5000;

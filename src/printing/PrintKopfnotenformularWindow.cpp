@@ -8,18 +8,16 @@
 #include "PrinterMessages.h"
 #include "RatingBar.h"
 #include "Schueler.h"
-#include "TextFunctions.h"
+
+using namespace knform;
 
 namespace {
 
 QPointer<PrintKopfnotenformularWindow> g_form;
 
-// Measures of the sheet, in points.
-constexpr int kRowHeight = 15;        // S, the row height of every table
-constexpr int kColumnPitch = 400;     // between main categories
-constexpr int kTablePitch = 160;      // between sub-categories
-constexpr int kTableTop = 53;
-constexpr int kTableWidth = 342;
+// Measures of the sheet, in points, besides those it shares with the form.
+constexpr int kColumnPitch = 400;  // between main categories
+constexpr int kTablePitch = 160;   // between sub-categories
 
 // The printer runs at 72 dpi, so a point size is a size in painter units.
 void setTextSize(QPainter& g, qreal size)
@@ -47,12 +45,6 @@ qreal textWidth(const QPainter& g, const QString& text)
     return QFontMetricsF(g.font(), g.device()).horizontalAdvance(text);
 }
 
-// Whole weights without decimals, fractions with a decimal point.
-QString weightText(double weight)
-{
-    return QString::number(weight, 'g', 6);
-}
-
 }  // namespace
 
 PrintKopfnotenformularWindow& PrintKopfnotenformularWindow::instance()
@@ -67,9 +59,8 @@ bool PrintKopfnotenformularWindow::exists()
     return !g_form.isNull();
 }
 
-PrintKopfnotenformularWindow::PrintKopfnotenformularWindow() : QWidget(nullptr)
+PrintKopfnotenformularWindow::PrintKopfnotenformularWindow()
 {
-    setObjectName("PrintKopfnotenformularWindow");
     setProperty("qmNoDocument", true);
 }
 
@@ -101,39 +92,42 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
 
 void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil, bool withData)
 {
-    const QStringList cats = text::splitLines(App::instance().GetKopfnotenMainCats());
+    const SheetContent sheet = readSheet(pupil, withData);
     g.setPen(Qt::black);
-    for (int i = 0; i < cats.size(); ++i) {
-        const QString& cat = cats[i];
+    for (int i = 0; i < sheet.mainCategories.size(); ++i) {
+        const SheetMainCategory& main = sheet.mainCategories[i];
         const int h = i * kColumnPitch;
         if (i == 0) {
             setTextSize(g, kRowHeight * 4.0 / 5.0);
-            QString title = QStringLiteral("Beurteilungsbogen für: ");
+            QString title = QString::fromUtf8(kSheetTitle) + QLatin1Char(' ');
             if (withData)
-                title += pupil.getVorname() + QLatin1Char(' ') + pupil.getName();
-            g.drawText(QPointF(254, 27), title);
+                title += sheet.pupilName;
+            g.drawText(QPointF(kTitleLeft, 27), title);
         }
         const qreal catSize = kRowHeight * 0.75;
         setTextSize(g, catSize);
-        g.drawText(QPointF(h + 20, kTableTop - catSize + 2), cat);
+        g.drawText(QPointF(h + kTableLeft, kTableTop - catSize + 2), main.name);
         if (withData)
-            PrintRatingBar(g, h + 150, int(kTableTop - catSize - 6), 212, 14, pupil.getRating(cat, {}, {}), 4,
-                           int(catSize * 7 / 12));
-        const QStringList subs = text::splitLines(App::instance().GetKopfnotenSubCats(cat));
-        for (int j = 0; j < subs.size(); ++j)
-            PrintSubTable(g, h + 20, kTableTop + j * kTablePitch, kTableWidth, kRowHeight, pupil, cat, subs[j],
-                          withData);
+            PrintRatingBar(g, h + kMainBarLeft, int(kTableTop - catSize - 6), kMainBarWidth, 14, main.result,
+                           kBarSegments, int(catSize * 7 / 12));
+        for (int j = 0; j < main.subCategories.size(); ++j)
+            printTable(g, h + kTableLeft, kTableTop + j * kTablePitch, kTableWidth, kRowHeight,
+                       main.subCategories[j], withData);
     }
 }
 
 void PrintKopfnotenformularWindow::PrintSubTable(QPainter& g, int x, int y, int w, int d, const Schueler& pupil,
                                                  const QString& mainCat, const QString& subCat, bool withData)
 {
+    printTable(g, x, y, w, d, readSubCategory(pupil, mainCat, subCat, withData), withData);
+}
+
+void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, int d, const SheetSubCategory& sub,
+                                              bool withData)
+{
     const int t = x + w;
-    const QString groupList = pupil.getSGNs2Cat(mainCat, subCat);
-    const QStringList groups = groupList.isEmpty() ? QStringList() : groupList.split(QLatin1Char('|'));
-    const int n = int(groups.size());
-    // The left edge of rating column c (1 "G" to 6 "++").
+    const int n = int(sub.criteria.size());
+    // The left edge of column c (1 "G", 2 to 6 the ratings 1 to 5).
     auto column = [&](int c) { return t - (7 - c) * d; };
     auto centred = [&](int c, qreal baseline, const QString& text) {
         g.drawText(QPointF(column(c) + (d - textWidth(g, text)) / 2, baseline), text);
@@ -141,9 +135,9 @@ void PrintKopfnotenformularWindow::PrintSubTable(QPainter& g, int x, int y, int 
 
     setTextSize(g, d / 2.0 + 2);
     setBold(g, true);
-    g.drawText(QPointF(x + 4, y + d - 3), subCat);
+    g.drawText(QPointF(x + 4, y + d - 3), sub.name);
     if (withData)
-        PrintRatingBar(g, x + 114, y + 2, 128, 12, pupil.getRating(mainCat, subCat, {}), 4,
+        PrintRatingBar(g, x + 114, y + 2, kSubBarWidth, kSubBarHeight, sub.result, kBarSegments,
                        int((d / 2.0 + 2) * 3 / 4));
 
     setTextSize(g, d / 2.0 + 1);
@@ -155,15 +149,14 @@ void PrintKopfnotenformularWindow::PrintSubTable(QPainter& g, int x, int y, int 
     setBold(g, false);
 
     for (int k = 1; k <= n; ++k) {
-        const QString& group = groups[k - 1];
+        const SheetCriterion& criterion = sub.criteria[k - 1];
         const qreal b = y + (k + 1) * d - 3;
         setTextSize(g, d / 2.0 + 1);
-        g.drawText(QPointF(x + 8, b), pupil.getSatz2SGN(group));
-        centred(1, b, weightText(pupil.getGewicht(mainCat, subCat, group)));
-        const int v = int(pupil.getRating(mainCat, subCat, group));
-        if (withData && v > 0) {
+        g.drawText(QPointF(x + 8, b), criterion.text);
+        centred(1, b, criterion.weight);
+        if (withData && criterion.mark > 0) {
             setTextSize(g, d / 2.0 + 3);
-            centred(v + 1, b, QStringLiteral("X"));
+            centred(criterion.mark + 1, b, QStringLiteral("X"));
         }
         useLinePen(g);
         g.drawLine(QPointF(x, y + k * d), QPointF(t, y + k * d));

@@ -5,19 +5,24 @@
 // columns of main categories, each with its sub-categories as small tables
 // of criteria, weights and six rating columns.
 //
-// The print methods belong to the hidden conduct-grade form window; one
-// instance, made on the first print and never shown.
+// The print methods belong to the hidden conduct-grade form window (one
+// instance, made on the first print and never shown). They draw straight on
+// the page and read none of the form's controls; what they print comes from
+// the same reading of the catalogue and the pupil record as the form's fill.
 
 #include <QString>
-#include <QWidget>
+
+#include "KopfnotenFormular.h"
+#include "SheetContent.h"
 
 class QPainter;
 class Schueler;
 
-class PrintKopfnotenformularWindow : public QWidget {
+class PrintKopfnotenformularWindow : public KopfnotenFormular {
     Q_OBJECT
 public:
-    // The one instance, made hidden on first use.
+    // The one instance, made hidden on first use. When making it throws, the
+    // error passes on and nothing is kept: the next call makes a new one.
     static PrintKopfnotenformularWindow& instance();
     static bool exists();
 
@@ -35,4 +40,5 @@ public:
 
 private:
     PrintKopfnotenformularWindow();
+    void printTable(QPainter& g, int x, int y, int w, int d, const knform::SheetSubCategory& sub, bool withData);
 };

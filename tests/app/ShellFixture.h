@@ -15,15 +15,14 @@
 #include "FakeServices.h"
 #include "Menu.h"
 #include "TempDir.h"
+#include "TopLevelWindows.h"
 
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fake = std::make_unique<fakes::Bundle>();
-        fake->paths->prefs = home.path();
-        fake->paths->working = home.path();
-        fake->paths->program = home.path();
+        fake->paths->useFolder(home.path());
         app = std::make_unique<App>(fake->take());
         app->setQuitHandler([this](int code) { quits.push_back(code); });
         Menu::instance();
@@ -36,15 +35,7 @@ protected:
         app.reset();
         Menu::destroyInstance();
     }
-    static void closeAllWindows()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::processEvents();
-    }
+    static void closeAllWindows() { testsupport::deleteTopLevelWindows(); }
     // Shows `w` and makes it the active window.
     static void bringToFront(QWidget* w)
     {

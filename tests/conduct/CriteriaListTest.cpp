@@ -238,6 +238,60 @@ TEST_F(CriteriaListTest, WeightIsWrittenWhenItsEditEnds)
     EXPECT_DOUBLE_EQ(weightInDb().toDouble(), 1.5);
 }
 
+TEST_F(CriteriaListTest, CriterionTextIsWrittenWhenItsEditEnds)
+{
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    const int row = sorgfalt + 1;  // "Arbeitet sauber" may be changed
+    const auto textInDb = [this] {
+        const auto rows = app->pSentenceDB->select(
+            "SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        return rows ? rows->valueAt(0, 0) : QString("?");
+    };
+    const auto typeText = [this, row, &textInDb](const QString& text, Qt::Key end) {
+        list->setFocus();
+        list->editCell(row, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(editor, c.toLatin1());
+            } else {  // umlauts as a German keyboard sends them
+                QTest::sendKeyEvent(QTest::Press, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+        EXPECT_EQ(textInDb(), "Arbeitet sauber") << "nothing is written while typing";
+        EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet sauber");
+        QTest::keyClick(editor, end);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // Escape: the old text stays in the list, the record and the database.
+    w->dirty = false;
+    typeText("Schmiert", Qt::Key_Escape);
+    EXPECT_EQ(list->cellText(row, 0), "Arbeitet sauber");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet sauber");
+    EXPECT_EQ(textInDb(), "Arbeitet sauber");
+    EXPECT_FALSE(w->dirty);
+
+    // The end of the edit writes the text into the record and the database.
+    typeText("Arbeitet sorgfältig", Qt::Key_Return);
+    EXPECT_EQ(list->cellText(row, 0), "Arbeitet sorgfältig");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet sorgfältig");
+    EXPECT_EQ(textInDb(), "Arbeitet sorgfältig");
+    EXPECT_TRUE(w->dirty);
+    EXPECT_TRUE(fake->dialogs->log.isEmpty()) << fake->dialogs->log.join(", ").toStdString();
+
+    // Every pupil filled afterwards has the new text; the flag stays with it.
+    HeadRatingWindow* other = newPupil();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->s->getSatz2SGN("4"), "Arbeitet sorgfältig");
+    EXPECT_TRUE(other->s->getSatzAenderbar(AV, "Sorgfalt", "4"));
+}
+
 TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)
 {
     const int sorgfalt = rowOf("Sorgfalt");
@@ -252,6 +306,34 @@ TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)
 }
 
 // ---- Painting --------------------------------------------------------------
+
+TEST_F(CriteriaListTest, IndentAndFocusedRowShowOnlyTheListsOwnColours)
+{
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    list->setFocus();
+    list->setCurrentItem(list->rowItem(sorgfalt));  // selected, with the keyboard focus
+    ASSERT_TRUE(list->isRowSelected(sorgfalt));
+    const QImage shown = list->viewport()->grab().toImage();
+
+    // The selected row: the gradient in its indent and its cells, untinted.
+    const QRect sub = list->visualItemRect(list->rowItem(sorgfalt));
+    QImage gradient(10, sub.height() + 1, QImage::Format_RGB32);
+    {
+        QPainter p(&gradient);
+        list->gradient(p, QRect(0, 0, 10, sub.height()));
+    }
+    for (int y : {sub.top() + 1, sub.center().y(), sub.bottom() - 1}) {
+        SCOPED_TRACE(y);
+        const QColor expected = gradient.pixelColor(5, y - sub.top());
+        EXPECT_EQ(shown.pixelColor(2, y), expected) << "indent";
+        EXPECT_EQ(shown.pixelColor(list->columnViewportPosition(1) + 2, y), expected) << "empty cell";
+    }
+    // An unselected criterion row: its colour in the indent too.
+    const QRect criterion = list->visualItemRect(list->rowItem(sorgfalt + 1));
+    EXPECT_EQ(shown.pixelColor(2, criterion.center().y()), QColor(250, 250, 230));
+    EXPECT_EQ(shown.pixelColor(criterion.left() - 2, criterion.center().y()), QColor(250, 250, 230));
+}
 
 QImage paintCell(CustomListboxCell& cell, int width = 129, int height = 18)
 {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 #include "FormFixture.h"
@@ -371,4 +372,14 @@ TEST_F(FormFill, TheFilledHiddenFormDrawsNameGridMarksAndBars)
     const double sub = pupil.getRating("Arbeitsverhalten", "Lernbereitschaft", "");
     const int subExpected = int(std::trunc(std::min(100.0, std::trunc(sub * 100 / 4)) * 116 / 100));
     EXPECT_NEAR(greenRun(rectOf("KNRatingBarCanvas1", 0), 3), subExpected, 1);
+}
+
+TEST(SheetContent, ARatingMarksTheColumnOfItsWholePartFromOneToFive)
+{
+    const std::pair<double, int> cases[] = {{0, 0},   {0.99, 0}, {1, 1},   {2.5, 2},  {5, 5},
+                                            {5.99, 5}, {6, 0},    {-1, 0},  {1e300, 0},
+                                            {std::numeric_limits<double>::quiet_NaN(), 0},
+                                            {std::numeric_limits<double>::infinity(), 0}};
+    for (const auto& [rating, mark] : cases)
+        EXPECT_EQ(markOf(rating), mark) << rating;
 }

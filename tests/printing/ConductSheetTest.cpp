@@ -1,11 +1,16 @@
 // The conduct-grade sheet: one landscape page, empty and filled, read back
-// with poppler (word boxes) and rendered at 72 dpi (one pixel per point).
+// with poppler (word boxes) and rendered at 72 dpi (one pixel per point);
+// the hidden form window that carries the print methods, and the form
+// filled for the same pupil beside the printed sheet.
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <stdexcept>
 
 #include "KopfnotenTable.h"
+#include "KopfnotenFormular.h"
 #include "PdfProbe.h"
 #include "PrintFixture.h"
 #include "PrintKopfnotenformularWindow.h"
@@ -193,6 +198,119 @@ TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)
     EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_TRUE(fake->dialogs->log.isEmpty());
     EXPECT_FALSE(PrintKopfnotenformularWindow::instance().isVisible());
+}
+
+TEST_F(ConductSheet, TheSheetComesFromTheOneHiddenFormWindowWhichAFailedMakingLeavesUnmade)
+{
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    fake->pictures->failing << "RasterKopfnotenformular1";
+    answerDialogs(true, true);
+    EXPECT_THROW(PrintKopfnotenformularWindow::instance().PrintWindow(pupil, true), std::runtime_error);
+    EXPECT_FALSE(PrintKopfnotenformularWindow::exists());
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+
+    // The next request makes the window anew, whole, and keeps it.
+    fake->pictures->failing.clear();
+    fake->printing->pageSetupAnswers.clear();
+    fake->printing->printAnswers.clear();
+    PrintKopfnotenformularWindow& window = PrintKopfnotenformularWindow::instance();
+    const KopfnotenFormular& form = window;
+    EXPECT_EQ(form.registry().size(), 438u);
+    EXPECT_EQ(form.windowTitle(), "Kopfnoten");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(&PrintKopfnotenformularWindow::instance(), &window);
+    const pdf::Page page = print(true);
+    EXPECT_EQ(onLine(page, "Mia", 27).size(), 1u);
+    EXPECT_EQ(form.NameStaticText()->text(), "");  // printing reads and writes none of the controls
+}
+
+// The form filled for a pupil of the German demo database beside the sheet
+// printed for the same pupil.
+class FormBesideSheet : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        const QImage grid(QStringLiteral(QM_TEST_SOURCE_DIR "/resources/pictures/RasterKopfnotenformular1.png"));
+        ASSERT_FALSE(grid.isNull());
+        fake->pictures->images[QStringLiteral("RasterKopfnotenformular1")] = grid;
+        open(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo"));
+        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->pSentenceDB));
+        pupil.setVorname("Lea-Sophie");
+        pupil.setName("Müller-Lüdenscheidt");
+        // Every rating, unrated included, somewhere on the sheet.
+        int k = 0;
+        for (const knform::SheetMainCategory& main : knform::readSheet(pupil, false).mainCategories)
+            for (const knform::SheetSubCategory& sub : main.subCategories)
+                for (const knform::SheetCriterion& c : sub.criteria)
+                    pupil.setRating(main.name, sub.name, c.group, ++k % 6);
+    }
+    Schueler pupil;
+};
+
+TEST_F(FormBesideSheet, FormAndSheetShowTheSameWordsInTheSamePlaces)
+{
+    PrintKopfnotenformularWindow& form = PrintKopfnotenformularWindow::instance();
+    form.FillForm_depreciated(&pupil, true);
+    answerDialogs(true, true);
+    form.PrintWindow(pupil, true);
+    const auto pages = pdf::words(pdfPath());
+    ASSERT_EQ(pages.size(), 1u);
+    if (const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS"); !keep.isEmpty()) {
+        form.grab().save(keep + "/FormFilled.png");
+        pdf::render(pdfPath(), 1).save(keep + "/SheetFilled.png");
+    }
+    // Words as poppler reads them (ligatures undone).
+    std::vector<pdf::Word> printed = pages.front().words;
+    for (pdf::Word& w : printed)
+        w.text = w.text.normalized(QString::NormalizationForm_KC);
+    auto centreY = [](const QRectF& r) { return r.center().y(); };
+    constexpr double kNear = 6;  // the two layouts differ by a few pixels here and there
+
+    // Every text of the form stands on the sheet where the form shows it:
+    // left-aligned texts begin, centred ones are centred, at the same height.
+    int compared = 0;
+    std::vector<bool> matched(printed.size());
+    for (const knform::ControlSheet& s : knform::standardFormLayout()) {
+        const auto* label = qobject_cast<QLabel*>(form.findControl(s.name, s.index));
+        // Skipped: empty cells, rows the catalogue leaves empty ("-", while
+        // the head "-" counts), and the bullet head the sheet prints as "o".
+        if (!label || label->text().isEmpty() || label->text() == "\u2022" ||
+            (label->text() == "-" && s.kind != knform::ControlKind::Label))
+            continue;
+        const QStringList words = label->text().split(' ', Qt::SkipEmptyParts);
+        QRectF box(label->mapTo(&form, QPoint(0, 0)), label->size());
+        if (s.name == "NameStaticText") {
+            // The sheet prints the name on the title's line, one blank after it.
+            const auto title = std::find_if(printed.begin(), printed.end(),
+                                            [](const pdf::Word& w) { return w.text == QStringLiteral("für:"); });
+            ASSERT_NE(title, printed.end());
+            box.moveLeft(title->box.right() + 3);
+        }
+        bool found = false;
+        for (std::size_t i = 0; i < printed.size() && !found; ++i) {
+            const pdf::Word& w = printed[i];
+            const bool across = s.alignment == knform::Align::Center
+                                    ? std::abs(w.box.center().x() - box.center().x()) <= kNear
+                                    : std::abs(w.box.left() - box.left()) <= kNear;
+            found = w.text == words.first() && across && std::abs(centreY(w.box) - centreY(box)) <= kNear;
+        }
+        EXPECT_TRUE(found) << knform::controlKey(s.name, s.index).toStdString() << " " << label->text().toStdString();
+        ++compared;
+        // The words of this text on the sheet.
+        for (std::size_t i = 0; i < printed.size(); ++i)
+            if (words.contains(printed[i].text) && std::abs(centreY(printed[i].box) - centreY(box)) <= kNear)
+                matched[i] = true;
+    }
+    EXPECT_GT(compared, 80);
+
+    // And the sheet prints nothing the form lacks but the bars' scale and the
+    // letter o over the middle rating (the form's bullet).
+    const QStringList sheetOnly = {"ubf", "bfr", "gut", "sgt", "o"};
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        EXPECT_TRUE(matched[i] || sheetOnly.contains(printed[i].text))
+            << printed[i].text.toStdString() << " at " << printed[i].box.left() << "," << printed[i].box.top();
 }
 
 }  // namespace

@@ -13,15 +13,14 @@
 #include "Menu.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
+#include "TopLevelWindows.h"
 
 class PrintFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fake = std::make_unique<fakes::Bundle>();
-        fake->paths->prefs = tmp.path();
-        fake->paths->working = tmp.path();
-        fake->paths->program = tmp.path();
+        fake->paths->useFolder(tmp.path());
         fake->printing->pdfPath = pdfPath();
         app = std::make_unique<App>(fake->take());
         app->pPrefs = std::make_unique<PreferencesClass>();
@@ -34,12 +33,7 @@ protected:
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             QFile::copy(pdfPath(), keep + "/" + info->name() + ".pdf");
         }
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::processEvents();
+        testsupport::deleteTopLevelWindows();
         if (Menu::exists())
             Menu::destroyInstance();
         app.reset();

@@ -43,8 +43,9 @@ TEST(NumberEntry, NumberDuSettingAndFormsGiveSheetAndSentence)
         const QString label = QStringLiteral("%1-%2 du=%3").arg(c.cat).arg(c.sub).arg(c.useDu);
         EXPECT_EQ(got.sheetText, c.sheet) << label.toStdString();
         EXPECT_EQ(got.sentence, c.sentence) << label.toStdString();
-        if (c.cat <= 0 || c.sub <= 0)
+        if (c.cat <= 0 || c.sub <= 0) {
             EXPECT_EQ(asked, 0) << label.toStdString();
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "PagedDeviceJob.h"
 #include "Services.h"
@@ -25,6 +26,8 @@ public:
     QString resourcesFolder() const override { return resources; }
     QString programFolder() const override { return program; }
     QString workingDirectory() const override { return working; }
+    // Preferences, program and working folder all in one (a test's own).
+    void useFolder(const QString& folder) { prefs = program = working = folder; }
 };
 
 class Appearance final : public platform::Appearance {
@@ -37,9 +40,12 @@ class PictureLoader final : public platform::PictureLoader {
 public:
     std::map<QString, QImage> images;  // what exists
     QStringList requests;              // every name asked for, in order
+    QStringList failing;               // names whose load throws
     QImage load(const QString& name) override
     {
         requests << name;
+        if (failing.contains(name))
+            throw std::runtime_error("picture " + name.toStdString() + " could not be read");
         auto it = images.find(name);
         return it == images.end() ? QImage() : it->second;
     }

@@ -412,6 +412,8 @@ QProcessEnvironment Program::environment() const
     // The single-instance socket lives in the temporary folder: walks that
     // run side by side must not find each other's program.
     env.insert(QStringLiteral("TMPDIR"), home());
+    for (auto it = m_extraEnvironment.begin(); it != m_extraEnvironment.end(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 

@@ -138,6 +138,10 @@ public:
     // The preferences file as key → value (empty when there is none).
     QMap<QString, QString> preferences() const;
 
+    // An environment variable for the program's next starts (e.g. LANG for
+    // the teacher's regional number format).
+    void setEnvironmentValue(const QString& name, const QString& value) { m_extraEnvironment[name] = value; }
+
     // Starts the program with `args`, in `workDir` (default: the demo folder).
     bool start(const QStringList& args = {}, const QString& workDir = QString());
     // Starts a second instance with the same HOME (it hands its arguments to
@@ -161,6 +165,7 @@ private:
     QString m_binaryDir;
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_process;
+    QMap<QString, QString> m_extraEnvironment;
 };
 
 #ifdef QM_TEST_BINARY_DIR

@@ -348,6 +348,34 @@ TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastes
     }
 }
 
+// The teacher may still hold a key of the shortcut that started the transfer:
+// Ctrl+Shift+V or Alt+Ctrl+V would be another command (or none) in the target.
+TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysChanged)
+{
+    ASSERT_TRUE(startReceiver()) << "the receiver never became active";
+    app().pPrefs->SetTargetProcessname(QStringLiteral("qm_receiver"));
+    app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
+    QString expected;
+    for (const char* held : {"shift", "alt", "ctrl"}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(activateOwnWindow());
+        s_x->xdotool({"keydown", QString::fromLatin1(held)});
+        const QString text = QStringLiteral("[%1 gehalten]").arg(QString::fromLatin1(held));
+        app().TransferSentence(text);
+        expected += text;
+        EXPECT_EQ(receivedWhenItIs(expected), expected);
+        // The key is down again afterwards, as the teacher holds it.
+        const Qt::KeyboardModifier modifier = QByteArray(held) == "shift" ? Qt::ShiftModifier
+                                              : QByteArray(held) == "alt" ? Qt::AltModifier
+                                                                          : Qt::ControlModifier;
+        EXPECT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(modifier));
+        s_x->xdotool({"keyup", QString::fromLatin1(held)});
+        EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(modifier));
+    }
+    auto* dialogs = static_cast<fakes::Dialogs*>(app().services().dialogs.get());
+    EXPECT_TRUE(dialogs->log.isEmpty()) << dialogs->log.join(" / ").toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -38,6 +38,21 @@ protected:
         QFile file(received);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // Starts the program at `lastClass`, then brings the receiver to the
+    // front, so that the program takes it as its target, and returns to the
+    // main window. Its id, or empty when a step failed.
+    QString startWithReceiverAsTarget(const QString& lastClass)
+    {
+        program = std::make_unique<x11::Program>(x);
+        if (!program->writePreferences({{QStringLiteral("LastClass"), lastClass}}) || !program->start())
+            return QString();
+        const QString main = program->mainWindow();
+        const QString target = main.isEmpty() ? QString() : startReceiver();
+        if (target.isEmpty() || !x.activate(target))
+            return QString();
+        x11::Session::sleepMs(1500);
+        return x.activate(main) ? main : QString();
+    }
     void clickTab(const QString& window, int tab)
     {
         x.click(window, kTabs[tab]);
@@ -61,19 +76,8 @@ QString demoSentence(qint64 nr, int line)
 
 TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
 {
-    program = std::make_unique<x11::Program>(x);
-    ASSERT_TRUE(program->writePreferences({{QStringLiteral("LastClass"), QStringLiteral("1")}}));
-    ASSERT_TRUE(program->start());
-    const QString main = program->mainWindow();
+    const QString main = startWithReceiverAsTarget(QStringLiteral("1"));
     ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
-
-    // The receiver comes to the front: the program takes it as its target.
-    const QString target = startReceiver();
-    ASSERT_FALSE(target.isEmpty());
-    ASSERT_TRUE(x.activate(target));
-    x11::Session::sleepMs(1500);
-
-    ASSERT_TRUE(x.activate(main));
     clickTab(main, 2);
     x.click(main, kNumListField);
     x.key(QStringLiteral("ctrl+a"));
@@ -107,18 +111,10 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
 
 TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
 {
-    program = std::make_unique<x11::Program>(x);
-    ASSERT_TRUE(program->writePreferences({{QStringLiteral("LastClass"), QStringLiteral("3")}}));
-    ASSERT_TRUE(program->start());
-    const QString main = program->mainWindow();
+    const QString main = startWithReceiverAsTarget(QStringLiteral("3"));
     ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
-    const QString target = startReceiver();
-    ASSERT_FALSE(target.isEmpty());
-    ASSERT_TRUE(x.activate(target));
-    x11::Session::sleepMs(1500);
 
     // The first criterion gets grade 1, the second grade 2, by keys.
-    ASSERT_TRUE(x.activate(main));
     clickTab(main, 3);
     x11::Session::sleepMs(1500);
     x.click(main, {300, 92 + kMenuBar + 30});

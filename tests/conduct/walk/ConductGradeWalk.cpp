@@ -1,0 +1,207 @@
+// A pupil's conduct grades as a teacher keeps them in the real program: a new
+// conduct-grade window (Ctrl+N), the names typed, three criteria rated by key,
+// Ctrl+S through the real file dialog; then the saved pupil opened again, once
+// handed to the running program by a second start and once by a fresh start
+// with the file as its argument, showing the same result bars.
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "PupilDocument.h"
+#include "WalkTest.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("^Quillmark - Kopfnoten$");
+constexpr int kContentHeight = 379;
+const QRect kList(20, 56, 565, 278);
+
+// The green fill of each result bar the list shows, top to bottom: the widest
+// run of pure green per band of rows that hold any. Equal lists mean equal bars.
+QList<int> barFills(const QImage& window, int menuBar)
+{
+    const QRect list = kList.translated(0, menuBar);
+    QList<int> fills;
+    int band = 0;
+    for (int y = list.top(); y <= list.bottom() && y < window.height(); ++y) {
+        int green = 0;
+        for (int x = list.left() + list.width() / 2; x <= list.right() && x < window.width(); ++x)
+            if ((window.pixel(x, y) & 0xffffff) == 0x00ff00)
+                ++green;
+        if (green > 0) {
+            band = std::max(band, green);
+        } else if (band > 0) {
+            fills.append(band);
+            band = 0;
+        }
+    }
+    if (band > 0)
+        fills.append(band);
+    return fills;
+}
+
+class ConductGradeWalk : public WalkTest {
+protected:
+    // The pupil window once it shows and is in front.
+    QString pupilWindow(const x11::Program& program, const QStringList& before = {})
+    {
+        QString found;
+        x11::Session::waitFor(
+            [&] {
+                for (const QString& w : x.windows(kTitle, program.pid()))
+                    if (!before.contains(w))
+                        found = w;
+                return !found.isEmpty();
+            },
+            20000);
+        if (!found.isEmpty())
+            x.activate(found);
+        return found;
+    }
+    int menuBar(const QString& window) const { return x.geometry(window).height() - kContentHeight; }
+    // The bars of a window once the program has drawn what `done` waits
+    // for (it answers the fills); saved as build/walk-shots/<shot>.png.
+    template <class F>
+    QList<int> fillsOnceDrawn(const QString& window, const QString& shot, F done)
+    {
+        const int bar = menuBar(window);
+        QImage image;
+        QList<int> fills;
+        x11::Session::waitFor(
+            [&] {
+                image = x.grab(window);
+                fills = image.isNull() ? QList<int>() : barFills(image, bar);
+                return done(fills);
+            },
+            10000);
+        x11::Session::sleepMs(200);  // the last repaint settled for the picture
+        x.saveScreenshot(window, x11::shotPath(shot));
+        return fills;
+    }
+};
+
+TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
+{
+    x11::Program program(x);
+    // A German teacher's desktop: weights show with a decimal comma.
+    program.setEnvironmentValue(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(main));
+
+    // Ctrl+N: a new pupil.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString pupil = pupilWindow(program);
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    const int bar = menuBar(pupil);
+    EXPECT_GT(bar, 0);
+
+    // The first name into "Vorname:", Tab to "Nachname:", Tab past the sex
+    // pop-up into the criteria list.
+    x.click(pupil, {84 + 40, 18 + 12 + bar});
+    x.type(QStringLiteral("Anna"));
+    x.key(QStringLiteral("Tab"));
+    x.type(QStringLiteral("Muster"));
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("Tab"));
+    // The first sub-category opened with the right arrow; its first three
+    // criteria graded 1, 2 and 3.
+    x.key(QStringLiteral("Down"));
+    x.key(QStringLiteral("Right"));
+    for (const char* grade : {"1", "2", "3"}) {
+        x.key(QStringLiteral("Down"));
+        x.key(QString::fromLatin1(grade));
+    }
+    // The category, the sub-category and the three criteria show green.
+    const QList<int> ratedFills =
+        fillsOnceDrawn(pupil, QStringLiteral("conduct-rated"), [](const QList<int>& f) { return f.size() == 5; });
+    ASSERT_EQ(ratedFills.size(), 5) << program.output().toStdString();
+    // Grades 1, 2, 3 are the ratings 5, 4, 3: ever fewer green segments.
+    EXPECT_GT(ratedFills[2], ratedFills[3]);
+    EXPECT_GT(ratedFills[3], ratedFills[4]);
+
+    // Back on the sub-category row, closed again: the list as a document opens.
+    for (int i = 0; i < 3; ++i)
+        x.key(QStringLiteral("Up"));
+    x.key(QStringLiteral("Left"));
+    const QList<int> fills = fillsOnceDrawn(pupil, QStringLiteral("conduct-rated-closed"),
+                                            [](const QList<int>& f) { return f.size() == 2; });
+    // The category and its first sub-category have a result; nothing else.
+    ASSERT_EQ(fills.size(), 2) << program.output().toStdString();
+
+    // Ctrl+S: the real file dialog, the path typed into its file name field.
+    const QStringList before = x.windows(QStringLiteral("."), program.pid());
+    x.key(QStringLiteral("ctrl+s"));
+    QString dialog;
+    ASSERT_TRUE(x11::Session::waitFor(
+        [&] {
+            for (const QString& w : x.windows(QStringLiteral("Save|Speichern|Sichern"), program.pid()))
+                if (!before.contains(w))
+                    dialog = w;
+            return !dialog.isEmpty();
+        },
+        20000))
+        << program.output().toStdString();
+    ASSERT_TRUE(x.activate(dialog));
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("conduct-save-dialog"))));
+    const QString file = program.home() + QStringLiteral("/Muster Anna.qmkopfnoten");
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(file);
+    x11::Session::sleepMs(300);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000))
+        << program.output().toStdString();
+    ASSERT_TRUE(x.waitForWindowGone(dialog));
+
+    // The file holds the names and the three grades, every other criterion unrated.
+    const pupildoc::ReadResult read = pupildoc::readFile(file);
+    ASSERT_EQ(read.status, pupildoc::ReadResult::Ok) << read.message.toStdString();
+    EXPECT_EQ(read.content.vorname.value_or(QString()), QStringLiteral("Anna"));
+    EXPECT_EQ(read.content.name.value_or(QString()), QStringLiteral("Muster"));
+    EXPECT_EQ(read.content.geschlecht.value_or(QString()), QStringLiteral("0"));
+    const QString digits = read.content.kopfnoten.value_or(QString());
+    ASSERT_GT(digits.size(), 3);
+    EXPECT_EQ(digits.left(3), QStringLiteral("123"));
+    EXPECT_EQ(digits.mid(3), QString(digits.size() - 3, QLatin1Char('0')));
+    EXPECT_EQ(read.content.groups.value_or(QString()).count(QLatin1Char('|')), digits.size() - 1);
+
+    // Saved, the window closes without a question; a second start hands the
+    // file to the running program, which opens it in a new window.
+    ASSERT_TRUE(x.activate(pupil));
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(pupil)) << "the saved pupil asked before closing";
+    ASSERT_EQ(program.startSecond({file}), 0);
+    const QString forwarded = pupilWindow(program, {pupil});
+    ASSERT_FALSE(forwarded.isEmpty()) << program.output().toStdString();
+    EXPECT_EQ(x.title(forwarded), QStringLiteral("Quillmark - Kopfnoten"));
+    EXPECT_EQ(fillsOnceDrawn(forwarded, QStringLiteral("conduct-opened-by-second-start"),
+                             [&](const QList<int>& f) { return f == fills; }),
+              fills);
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(forwarded));
+
+    // A fresh start with the file as its argument shows the same pupil.
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    ASSERT_TRUE(program.start({file}));
+    const QString reopened = pupilWindow(program);
+    ASSERT_FALSE(reopened.isEmpty()) << program.output().toStdString();
+    EXPECT_EQ(fillsOnceDrawn(reopened, QStringLiteral("conduct-opened-at-start"),
+                             [&](const QList<int>& f) { return f == fills; }),
+              fills);
+
+    // Its first sub-category opened: the three ratings as they were given.
+    x.click(reopened, {84 + 40, 18 + 12 + menuBar(reopened)});
+    for (int i = 0; i < 3; ++i)
+        x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("Down"));
+    x.key(QStringLiteral("Right"));
+    EXPECT_EQ(fillsOnceDrawn(reopened, QStringLiteral("conduct-opened-rated"),
+                             [&](const QList<int>& f) { return f == ratedFills; }),
+              ratedFills);
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+}  // namespace
