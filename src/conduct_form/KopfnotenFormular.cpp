@@ -1,6 +1,5 @@
 #include "KopfnotenFormular.h"
 
-#include <QFontMetrics>
 #include <QPalette>
 #include <functional>
 #include <map>
@@ -191,14 +190,13 @@ void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
         label->setText(sheet.text);
         // The places were laid out for a narrower system font: a caption
         // that would be cut gets a smaller size (never below 9 pixels).
-        QFont font = ui::systemFont(sheet.fontSize, sheet.bold);
-        while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(sheet.text) > sheet.rect.width())
-            font.setPixelSize(font.pixelSize() - 1);
-        label->setFont(font);
+        label->setFont(fitText(ui::systemFont(sheet.fontSize, sheet.bold), sheet.text, sheet.rect.width(), 9).font);
         label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignVCenter);
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
+        if (auto* formText = qobject_cast<KNFormText*>(label))
+            formText->setTextRoom(sheet.textRoom);
         return;
     }
     }
