@@ -65,6 +65,11 @@ void adoptAsElementZero(QWidget* control, const QString& arrayName, QWidget* win
 
 using namespace knform;
 
+namespace {
+// The pixel size a label's sheet gives it, kept for texts written later.
+const char* const kDesignedPixelSize = "qmDesignedPixelSize";
+}
+
 KopfnotenFormular::KopfnotenFormular(const FormLayout& layout) : m_layout(layout)
 {
     Layout();
@@ -190,7 +195,9 @@ void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
         label->setText(sheet.text);
         // The places were laid out for a narrower system font: a caption
         // that would be cut gets a smaller size (never below 9 pixels).
-        label->setFont(fitText(ui::systemFont(sheet.fontSize, sheet.bold), sheet.text, sheet.rect.width(), 9).font);
+        const QFont designed = ui::systemFont(sheet.fontSize, sheet.bold);
+        label->setProperty(kDesignedPixelSize, designed.pixelSize());
+        label->setFont(fitText(designed, sheet.text, sheet.rect.width(), 9).font);
         label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignVCenter);
         label->setWordWrap(false);
@@ -240,6 +247,18 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+// A cell's text in the largest size up to its sheet's at which it fits the
+// cell (down to 7 pixels): "1.5" in the 12-pixel weight column.
+void setFittedText(QLabel* cell, const QString& text)
+{
+    if (!cell)
+        return;
+    cell->setText(text);
+    QFont font = cell->font();
+    font.setPixelSize(cell->property(kDesignedPixelSize).toInt());
+    cell->setFont(fitText(font, text, cell->width(), 7).font);
+}
+
 void setBar(KNRatingBarCanvas* bar, bool withValue, double value)
 {
     if (!bar)
@@ -278,7 +297,7 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
             for (int k = 1; k <= criteria; ++k) {
                 const SheetCriterion& criterion = sub.criteria[k - 1];
                 setText((this->*kLabelArrays[section - 1])(k), criterion.text);
-                setText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
+                setFittedText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
                 if (withData)
                     MarkRatingBox(i, j, k, criterion.mark);
             }
