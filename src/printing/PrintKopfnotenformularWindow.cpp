@@ -170,7 +170,14 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
         const qreal b = y + (k + 1) * d - 3;
         setTextSize(g, d / 2.0 + 1);
         drawFitted(g, QPointF(x + 8, b), column(1) - 2 - (x + 8), criterion.text, 7);
-        centred(1, b, criterion.weight);
+        {
+            // A weight such as 0.125 is set smaller to stay in its column
+            // (a number is never cut).
+            const QFont font = g.font();
+            g.setFont(fitText(font, criterion.weight, d - 1, 5, g.device()).font);
+            centred(1, b, criterion.weight);
+            g.setFont(font);
+        }
         if (withData && criterion.mark > 0) {
             setTextSize(g, d / 2.0 + 3);
             centred(criterion.mark + 1, b, QStringLiteral("X"));

@@ -186,8 +186,9 @@ TEST_F(ConductSheet, EmptySheetHasTheFormWithoutNamesBarsOrMarks)
     EXPECT_EQ(greenRun(image, 39, 0, image.width() - 1), 0);
 }
 
-TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumns)
+TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumnsAndAWideWeightStaysInItsColumn)
 {
+    pupil.setGewicht("Arbeitsverhalten", "Sorgfalt", "3", 0.125);
     pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "1",
                   "Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts");
     pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 5);
@@ -203,6 +204,12 @@ TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumns)
         EXPECT_LT(w.box.right(), kRight - 6 * kRow) << w.text.toStdString();
     EXPECT_TRUE(words.back().text.normalized(QString::NormalizationForm_KC).endsWith("...")) << words.back().text.toStdString();
     EXPECT_EQ(onLine(page, "X", baseline(53, 1)).size(), 1u);
+
+    const auto weight = page.find("0.125");
+    ASSERT_EQ(weight.size(), 1u);
+    EXPECT_GE(weight[0].box.left(), kRight - 6 * kRow);
+    EXPECT_LE(weight[0].box.right(), kRight - 5 * kRow);
+    EXPECT_NEAR(weight[0].box.center().x(), columnCentre(1), 1);
 }
 
 TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)
