@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "RatingBar.h"
+#include "SheetContent.h"
 #include <QVariant>
 
 namespace knform {
@@ -48,6 +49,19 @@ QWidget* ControlRegistry::find(const QString& name, qint64 index) const
 }  // namespace knform
 
 KNFormText::KNFormText(QWidget* parent) : QLabel(parent) {}
+
+QString KNFormText::shownText() const
+{
+    return knform::fitText(font(), text(), textRoom(), font().pixelSize()).text;
+}
+
+void KNFormText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect room(contentsRect().topLeft(), QSize(std::min(textRoom(), contentsRect().width()), contentsRect().height()));
+    painter.drawText(room, int(alignment()) | Qt::TextSingleLine, shownText());
+}
 
 void KNFormText::Event_Open()
 {

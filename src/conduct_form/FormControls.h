@@ -52,13 +52,26 @@ private:
 
 }  // namespace knform
 
-// A label of the form's sections: its text size becomes 9 when it opens.
+// A label of the form's sections: its text size becomes 9 when it opens. A
+// text longer than its room is shown cut with "…" (the label keeps it whole).
 class KNFormText : public QLabel {
     Q_OBJECT
 public:
     explicit KNFormText(QWidget* parent = nullptr);
     // The Open event, raised by the form once all its controls are made.
     void Event_Open();
+    // The width the text may take from the label's left; 0 is the label's
+    // width. A title leaves the room under its section's bar free.
+    void setTextRoom(int room) { m_textRoom = room; }
+    int textRoom() const { return m_textRoom > 0 ? m_textRoom : width(); }
+    // The text as drawn.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_textRoom = 0;
 };
 
 // A result bar: a green fill for `value` out of `max`, one outlined segment

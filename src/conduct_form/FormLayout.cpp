@@ -39,6 +39,10 @@ constexpr QPoint kOrigins[6] = {{kTableLeft, kTableTop}, {kTableLeft, 212}, {kTa
 
 enum class Part { Title, Criterion, Head, Weight, Rating, Bar };
 
+// The section's bar, 119 from the frame's left, lies over the right end of
+// the title's box (5 to 125); the title's text keeps clear of it.
+constexpr int kSubBarLeft = 119;
+
 // The six columns at the right of every section: weight, then ratings 1 to 5.
 constexpr int kColumnLefts[6] = {253, 268, 282, 297, 312, 327};
 
@@ -73,7 +77,7 @@ constexpr CellTemplate kSection[] = {
     {6, Part::Rating, 3, 9, 0, kColumnLefts[3], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
     {6, Part::Rating, 4, 9, 0, kColumnLefts[4], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
     {6, Part::Rating, 5, 9, 0, kColumnLefts[5], 17, kRowHeight, 12, 14, "", 10, true, Align::Center},
-    {7, Part::Bar, 0, 1, 0, 119, 3, 0, kSubBarWidth, kSubBarHeight, "", 0, false, Align::Left},
+    {7, Part::Bar, 0, 1, 0, kSubBarLeft, 3, 0, kSubBarWidth, kSubBarHeight, "", 0, false, Align::Left},
 };
 
 const char* const kRatingPrefixes[5] = {"KNRating_MM_", "KNRating_M_", "KNRating_O_", "KNRating_P_", "KNRating_PP_"};
@@ -97,6 +101,8 @@ ControlSheet cellSheet(const CellTemplate& cell, int section, int element)
     const int index = cell.firstIndex + element;
     switch (cell.part) {
     case Part::Title:
+        sheet.textRoom = kSubBarLeft - cell.left;
+        [[fallthrough]];
     case Part::Criterion:
         sheet.name = labelArrayName(section);
         sheet.index = index;

@@ -41,6 +41,7 @@ struct ControlSheet {
     int fontSize = 0;  // pixels; 0 is the system size
     bool bold = false;
     Align alignment = Align::Left;
+    int textRoom = 0;  // a form text's room from its left edge; 0 its width
 
     bool isArrayElement() const { return index != kNoIndex; }
 };

@@ -1,6 +1,5 @@
 #include "KopfnotenFormular.h"
 
-#include <QFontMetrics>
 #include <QPalette>
 #include <functional>
 #include <map>
@@ -65,6 +64,11 @@ void adoptAsElementZero(QWidget* control, const QString& arrayName, QWidget* win
 }  // namespace knform
 
 using namespace knform;
+
+namespace {
+// The pixel size a label's sheet gives it, kept for texts written later.
+const char* const kDesignedPixelSize = "qmDesignedPixelSize";
+}
 
 KopfnotenFormular::KopfnotenFormular(const FormLayout& layout) : m_layout(layout)
 {
@@ -191,14 +195,15 @@ void KopfnotenFormular::applySheet(QWidget* control, const ControlSheet& sheet)
         label->setText(sheet.text);
         // The places were laid out for a narrower system font: a caption
         // that would be cut gets a smaller size (never below 9 pixels).
-        QFont font = ui::systemFont(sheet.fontSize, sheet.bold);
-        while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(sheet.text) > sheet.rect.width())
-            font.setPixelSize(font.pixelSize() - 1);
-        label->setFont(font);
+        const QFont designed = ui::systemFont(sheet.fontSize, sheet.bold);
+        label->setProperty(kDesignedPixelSize, designed.pixelSize());
+        label->setFont(fitText(designed, sheet.text, sheet.rect.width(), 9).font);
         label->setAlignment((sheet.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignVCenter);
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
+        if (auto* formText = qobject_cast<KNFormText*>(label))
+            formText->setTextRoom(sheet.textRoom);
         return;
     }
     }
@@ -242,6 +247,18 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+// A cell's text in the largest size up to its sheet's at which it fits the
+// cell (down to 7 pixels): "1.5" in the 12-pixel weight column.
+void setFittedText(QLabel* cell, const QString& text)
+{
+    if (!cell)
+        return;
+    cell->setText(text);
+    QFont font = cell->font();
+    font.setPixelSize(cell->property(kDesignedPixelSize).toInt());
+    cell->setFont(fitText(font, text, cell->width(), 7).font);
+}
+
 void setBar(KNRatingBarCanvas* bar, bool withValue, double value)
 {
     if (!bar)
@@ -280,7 +297,7 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
             for (int k = 1; k <= criteria; ++k) {
                 const SheetCriterion& criterion = sub.criteria[k - 1];
                 setText((this->*kLabelArrays[section - 1])(k), criterion.text);
-                setText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
+                setFittedText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
                 if (withData)
                     MarkRatingBox(i, j, k, criterion.mark);
             }

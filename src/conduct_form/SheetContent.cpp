@@ -1,5 +1,7 @@
 #include "SheetContent.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 #include "App.h"
@@ -9,6 +11,30 @@
 namespace knform {
 
 QString pupilName(const Schueler& pupil) { return pupil.getVorname() + QLatin1Char(' ') + pupil.getName(); }
+
+FittedText fitText(const QFont& font, const QString& text, qreal room, qreal smallest, const QPaintDevice* device)
+{
+    FittedText fitted{font, text};
+    auto width = [&](const QFont& f) {
+        return device ? QFontMetricsF(f, device).horizontalAdvance(text) : QFontMetricsF(f).horizontalAdvance(text);
+    };
+    const bool pixels = font.pixelSize() > 0;
+    while (width(fitted.font) > room) {
+        const qreal size = pixels ? fitted.font.pixelSize() : fitted.font.pointSizeF();
+        const qreal smaller = size - (pixels ? 1.0 : 0.5);
+        if (smaller < smallest)
+            break;
+        if (pixels)
+            fitted.font.setPixelSize(int(smaller));
+        else
+            fitted.font.setPointSizeF(smaller);
+    }
+    if (width(fitted.font) > room) {
+        const QFontMetricsF metrics = device ? QFontMetricsF(fitted.font, device) : QFontMetricsF(fitted.font);
+        fitted.text = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(room, 0));
+    }
+    return fitted;
+}
 
 int markOf(double rating)
 {

@@ -5,10 +5,12 @@
 // `readSheet`/`readSubCategory`, so the two cannot disagree on a name, a
 // weight or a mark. No window is needed here.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class QPaintDevice;
 class Schueler;
 
 namespace knform {
@@ -55,6 +57,18 @@ struct SheetContent {
     QString pupilName;      // empty without the pupil's values
     QList<SheetMainCategory> mainCategories;
 };
+
+// A text fitted into `room` (device units): the font made smaller, in steps
+// of one pixel or half a point as it is set, down to `smallest`; what still
+// does not fit is cut with "…". The form's texts and the printed sheet's both
+// fit this way (the form's at their one size), so neither runs under a bar
+// or a column.
+struct FittedText {
+    QFont font;
+    QString text;
+};
+FittedText fitText(const QFont& font, const QString& text, qreal room, qreal smallest,
+                   const QPaintDevice* device = nullptr);
 
 // The rating column of a criterion's rating: its whole part when that is 1
 // to 5, else 0 (unrated, or no rating the sheet has a column for).

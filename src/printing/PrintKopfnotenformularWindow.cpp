@@ -45,6 +45,21 @@ qreal textWidth(const QPainter& g, const QString& text)
     return QFontMetricsF(g.font(), g.device()).horizontalAdvance(text);
 }
 
+// Draws `text` from `at`, within `room`: smaller down to `smallest` points,
+// then cut with "…", so that no name runs under a bar and no criterion under
+// the columns. The font in force stays as it was.
+void drawFitted(QPainter& g, QPointF at, qreal room, const QString& text, qreal smallest)
+{
+    const FittedText fitted = fitText(g.font(), text, room, smallest, g.device());
+    const QFont font = g.font();
+    g.setFont(fitted.font);
+    g.drawText(at, fitted.text);
+    g.setFont(font);
+}
+
+// Room left of a bar that starts at `barLeft` (its outline begins 3 further).
+constexpr qreal kGapBeforeBar = 1;
+
 }  // namespace
 
 PrintKopfnotenformularWindow& PrintKopfnotenformularWindow::instance()
@@ -106,7 +121,8 @@ void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil
         }
         const qreal catSize = kRowHeight * 0.75;
         setTextSize(g, catSize);
-        g.drawText(QPointF(h + kTableLeft, kTableTop - catSize + 2), main.name);
+        const qreal nameRoom = withData ? kMainBarLeft + 3 - kTableLeft - kGapBeforeBar : kColumnPitch - 2 * kTableLeft;
+        drawFitted(g, QPointF(h + kTableLeft, kTableTop - catSize + 2), nameRoom, main.name, 9);
         if (withData)
             PrintRatingBar(g, h + kMainBarLeft, int(kTableTop - catSize - 6), kMainBarWidth, 14, main.result,
                            kBarSegments, int(catSize * 7 / 12));
@@ -135,7 +151,8 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
 
     setTextSize(g, d / 2.0 + 2);
     setBold(g, true);
-    g.drawText(QPointF(x + 4, y + d - 3), sub.name);
+    const qreal titleRoom = (withData ? x + 114 + 3 - kGapBeforeBar : column(1) - 2) - (x + 4);
+    drawFitted(g, QPointF(x + 4, y + d - 3), titleRoom, sub.name, 8.5);
     if (withData)
         PrintRatingBar(g, x + 114, y + 2, kSubBarWidth, kSubBarHeight, sub.result, kBarSegments,
                        int((d / 2.0 + 2) * 3 / 4));
@@ -152,19 +169,29 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
         const SheetCriterion& criterion = sub.criteria[k - 1];
         const qreal b = y + (k + 1) * d - 3;
         setTextSize(g, d / 2.0 + 1);
-        g.drawText(QPointF(x + 8, b), criterion.text);
-        centred(1, b, criterion.weight);
+        drawFitted(g, QPointF(x + 8, b), column(1) - 2 - (x + 8), criterion.text, 7);
+        {
+            // A weight such as 0.125 is set smaller to stay in its column
+            // (a number is never cut).
+            const QFont font = g.font();
+            g.setFont(fitText(font, criterion.weight, d - 1, 5, g.device()).font);
+            centred(1, b, criterion.weight);
+            g.setFont(font);
+        }
         if (withData && criterion.mark > 0) {
             setTextSize(g, d / 2.0 + 3);
             centred(criterion.mark + 1, b, QStringLiteral("X"));
         }
+        // Rules and column lines reach the frame, which is one wider and
+        // two higher than the rows.
         useLinePen(g);
-        g.drawLine(QPointF(x, y + k * d), QPointF(t, y + k * d));
+        g.drawLine(QPointF(x, y + k * d), QPointF(t + 1, y + k * d));
     }
+    const int bottom = y + (n + 1) * d + 2;
     useLinePen(g);
     for (int l = 1; l <= 6; ++l)
-        g.drawLine(QPointF(t - l * d, y), QPointF(t - l * d, y + (n + 1) * d));
-    g.drawRect(QRectF(x, y, w + 1, (n + 1) * d + 2));
+        g.drawLine(QPointF(t - l * d, y), QPointF(t - l * d, bottom));
+    g.drawRect(QRectF(x, y, w + 1, bottom - y));
 }
 
 void PrintKopfnotenformularWindow::PrintRatingBar(QPainter& g, int x, int y, int w, int h, double value, int count,

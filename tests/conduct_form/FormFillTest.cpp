@@ -383,3 +383,23 @@ TEST(SheetContent, ARatingMarksTheColumnOfItsWholePartFromOneToFive)
     for (const auto& [rating, mark] : cases)
         EXPECT_EQ(markOf(rating), mark) << rating;
 }
+
+TEST_F(FormFill, AWeightTooWideForItsCellIsSetSmallerAndBackWhenItFits)
+{
+    openCatalogue(catalogue());
+    KopfnotenFormular form;
+    form.FillForm_depreciated(&pupil, false);
+    QLabel* whole = form.KNGewichtCol_4(0);
+    QLabel* half = form.KNGewichtCol_4(2);
+    ASSERT_EQ(whole->text(), "1");
+    ASSERT_EQ(half->text(), "1.5");
+    EXPECT_EQ(whole->font().pixelSize(), 10);
+    EXPECT_LE(QFontMetrics(half->font()).horizontalAdvance("1.5"), half->width());
+    EXPECT_GE(half->font().pixelSize(), 7);
+    EXPECT_LT(half->font().pixelSize(), 10);
+
+    pupil.setGewicht("Sozialverhalten", "Hilfsbereitschaft", "22", 2);  // its third criterion
+    form.FillForm_depreciated(&pupil, false);
+    EXPECT_EQ(half->text(), "2");
+    EXPECT_EQ(half->font().pixelSize(), 10);
+}

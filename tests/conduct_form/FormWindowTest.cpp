@@ -226,3 +226,39 @@ TEST_F(FormWindow, ArrayClassConstructors)
     EXPECT_EQ(copy->parentWidget(), gap.Canvas4());
     EXPECT_EQ(QRect(copy->mapTo(&gap, QPoint(0, 0)), copy->size()), QRect(418 + 282, 53 + 17, 12, 14));
 }
+
+TEST_F(FormWindow, ALongFormTextIsShownCutWithinItsRoomAndKeptWhole)
+{
+    KopfnotenFormular form;
+    const QString longTitle = "Sorgfalt und Selbstständigkeit im Unterricht";
+    const QString longCriterion = "Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts";
+    struct Case {
+        KNFormText* label;
+        QString text;
+        int room;  // the title keeps clear of its section's bar at 119
+    };
+    const Case cases[] = {{form.KNStaticText_3(0), longTitle, 119 - 5},
+                          {form.KNStaticText_3(4), longCriterion, 240},
+                          {form.KNStaticText_3(5), "Hausaufgaben", 240}};
+    for (const Case& c : cases) {
+        c.label->setText(c.text);
+        EXPECT_EQ(c.label->text(), c.text);
+        EXPECT_EQ(c.label->textRoom(), c.room);
+        const QString shown = c.label->shownText();
+        EXPECT_LE(QFontMetrics(c.label->font()).horizontalAdvance(shown), c.room) << shown.toStdString();
+        if (QFontMetrics(c.label->font()).horizontalAdvance(c.text) > c.room) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
+    }
+    // The cut title leaves the bar's first segment clean: grab and compare
+    // with a form whose title is empty.
+    KopfnotenFormular plain;
+    plain.KNStaticText_3(0)->setText("");
+    const QRect underBar(20 + 119, 370, 10, 16);
+    const QImage withTitle = form.grab(underBar).toImage();
+    const QImage withoutTitle = plain.grab(underBar).toImage();
+    EXPECT_EQ(withTitle, withoutTitle);
+}

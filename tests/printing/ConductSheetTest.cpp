@@ -186,6 +186,32 @@ TEST_F(ConductSheet, EmptySheetHasTheFormWithoutNamesBarsOrMarks)
     EXPECT_EQ(greenRun(image, 39, 0, image.width() - 1), 0);
 }
 
+TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumnsAndAWideWeightStaysInItsColumn)
+{
+    pupil.setGewicht("Arbeitsverhalten", "Sorgfalt", "3", 0.125);
+    pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "1",
+                  "Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts");
+    pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 5);
+    const pdf::Page page = print(true);
+    const auto line = onLine(page, "Beteiligt", baseline(53, 1));
+    ASSERT_EQ(line.size(), 1u);
+    std::vector<pdf::Word> words;
+    for (const pdf::Word& w : page.words)
+        if (w.box.top() < baseline(53, 1) && w.box.bottom() > baseline(53, 1) - 2 && w.box.left() < columnCentre(1) - 8)
+            words.push_back(w);
+    ASSERT_GT(words.size(), 3u);
+    for (const pdf::Word& w : words)
+        EXPECT_LT(w.box.right(), kRight - 6 * kRow) << w.text.toStdString();
+    EXPECT_TRUE(words.back().text.normalized(QString::NormalizationForm_KC).endsWith("...")) << words.back().text.toStdString();
+    EXPECT_EQ(onLine(page, "X", baseline(53, 1)).size(), 1u);
+
+    const auto weight = page.find("0.125");
+    ASSERT_EQ(weight.size(), 1u);
+    EXPECT_GE(weight[0].box.left(), kRight - 6 * kRow);
+    EXPECT_LE(weight[0].box.right(), kRight - 5 * kRow);
+    EXPECT_NEAR(weight[0].box.center().x(), columnCentre(1), 1);
+}
+
 TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)
 {
     fake->printing->pageSetupAnswers = {false};
@@ -298,12 +324,34 @@ TEST_F(FormBesideSheet, FormAndSheetShowTheSameWordsInTheSamePlaces)
         }
         EXPECT_TRUE(found) << knform::controlKey(s.name, s.index).toStdString() << " " << label->text().toStdString();
         ++compared;
-        // The words of this text on the sheet.
+        // The words of this text on the sheet; a word cut with "…" (read
+        // back as "...") counts as the word it begins.
+        auto isWordOfText = [&](const QString& word) {
+            if (words.contains(word))
+                return true;
+            const QString stem = word.endsWith("...") ? word.chopped(3) : QString();
+            return !stem.isEmpty() && std::any_of(words.begin(), words.end(),
+                                                  [&](const QString& whole) { return whole.startsWith(stem); });
+        };
         for (std::size_t i = 0; i < printed.size(); ++i)
-            if (words.contains(printed[i].text) && std::abs(centreY(printed[i].box) - centreY(box)) <= kNear)
+            if (isWordOfText(printed[i].text) && std::abs(centreY(printed[i].box) - centreY(box)) <= kNear)
                 matched[i] = true;
     }
     EXPECT_GT(compared, 80);
+
+    // A sub-category's title ends before its bar ("Sorgfalt und
+    // Selbstständigkeit" is cut), on the form and on the sheet.
+    for (int section = 1; section <= 6; ++section) {
+        const auto* title = qobject_cast<KNFormText*>(form.findControl(knform::labelArrayName(section), 0));
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->shownText()), 119 - 5) << section;
+    }
+    for (const pdf::Word& w : printed) {
+        const int table = int(w.box.left()) / 400, row = (int(w.box.top()) - 53) / 160;
+        const double left = 20 + table * 400, top = 53 + row * 160;
+        if (w.box.top() > top && w.box.bottom() < top + kRow && w.box.left() < left + 114)
+            EXPECT_LE(w.box.right(), left + 117) << w.text.toStdString();
+    }
 
     // And the sheet prints nothing the form lacks but the bars' scale and the
     // letter o over the middle rating (the form's bullet).

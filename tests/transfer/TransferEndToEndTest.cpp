@@ -350,7 +350,7 @@ TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastes
 
 // The teacher may still hold a key of the shortcut that started the transfer:
 // Ctrl+Shift+V or Alt+Ctrl+V would be another command (or none) in the target.
-TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysChanged)
+TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysDown)
 {
     ASSERT_TRUE(startReceiver()) << "the receiver never became active";
     app().pPrefs->SetTargetProcessname(QStringLiteral("qm_receiver"));
@@ -364,13 +364,9 @@ TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysChanged
         app().TransferSentence(text);
         expected += text;
         EXPECT_EQ(receivedWhenItIs(expected), expected);
-        // The key is down again afterwards, as the teacher holds it.
-        const Qt::KeyboardModifier modifier = QByteArray(held) == "shift" ? Qt::ShiftModifier
-                                              : QByteArray(held) == "alt" ? Qt::AltModifier
-                                                                          : Qt::ControlModifier;
-        EXPECT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(modifier));
+        // Let go, and never pressed again by us: no key stays down.
+        EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
         s_x->xdotool({"keyup", QString::fromLatin1(held)});
-        EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(modifier));
     }
     auto* dialogs = static_cast<fakes::Dialogs*>(app().services().dialogs.get());
     EXPECT_TRUE(dialogs->log.isEmpty()) << dialogs->log.join(" / ").toStdString();

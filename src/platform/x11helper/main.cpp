@@ -1,7 +1,15 @@
-// quillmark-x11: the X11 work of the hand-over in one small process, for the
-// Linux scripts (resources/scripts/linux), which find it through the
-// environment variable QM_X11_HELPER set by the program's script runner.
+// quillmark-x11: the X11 work of the capture and the hand-over in one small
+// process each, for the Linux scripts (resources/scripts/linux), which find it
+// through the environment variable QM_X11_HELPER set by the program's script
+// runner.
 //
+//   quillmark-x11 front
+//     Tells about the active window, one line each: its id, the id of its
+//     process (empty when not told), "desktop" when it is the desktop (else
+//     empty), its window class (the instance name when it has no class) and
+//     that class in small letters. Control characters in the class are
+//     written as escapes ("\n"), so every answer stays on its line. Exit
+//     status 1 and nothing printed when no window is active.
 //   quillmark-x11 paste <owner pid> <name>
 //     Makes the program named <name> paste the clipboard: activates its
 //     topmost window, waits until it is active (at most 2 s) and sends Ctrl+V.
@@ -9,8 +17,8 @@
 //     a chosen program file (an executable or a .desktop file); windows of the
 //     process <owner pid> never count. Prints the id of the window that got
 //     Ctrl+V. Exit status 0; 2 when no window of that program exists; 1 when
-//     its window does not become active or no key could be sent; 3 without
-//     an X server or with wrong arguments.
+//     its window does not become active within 4 s or no key could be sent;
+//     3 without an X server or with wrong arguments.
 //
 // Only the managed windows are looked at (the window manager's stacking
 // list), with all their properties asked for at once: one round trip to the
@@ -35,7 +43,9 @@
 
 namespace {
 
-constexpr int kActivateTimeoutMs = 2000;
+// Below the script runner's time-out of 5 s, so that a busy window manager
+// ends in our own answer, not in the runner's.
+constexpr int kActivateTimeoutMs = 4000;
 // A window manager that sets the active window before the keyboard focus
 // follows (or a program that keeps its focus on a window of another
 // connection) is trusted after this long.
@@ -295,8 +305,10 @@ bool activate(X11& x, xcb_window_t target, xcb_atom_t netActive)
 }
 
 // Sends Ctrl+V through the XTEST extension. Modifier keys held down (the
-// teacher's Ctrl+U may still be held) are let go first and pressed again
-// afterwards, so that Shift or Alt never turn it into another shortcut.
+// keys of the shortcut that started the transfer may still be down) are let
+// go first, so that Shift or Alt never turn it into another shortcut; they
+// are not pressed again afterwards, since a key pressed by us that its user
+// has meanwhile let go would stay down.
 bool sendPaste(X11& x)
 {
     xcb_connection_t* c = x.c();
@@ -356,11 +368,58 @@ bool sendPaste(X11& x)
     fake(XCB_KEY_PRESS, v);
     fake(XCB_KEY_RELEASE, v);
     fake(XCB_KEY_RELEASE, control);
-    for (const xcb_keycode_t key : held)
-        fake(XCB_KEY_PRESS, key);
     // One round trip: the server has taken every key before we return.
     Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return sync && !xcb_connection_has_error(c);
+}
+
+// The window class as one line: control characters written as escapes.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\%03o", c);
+            out += code;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+int front()
+{
+    X11 x;
+    if (!x.open())
+        return 3;
+    const auto atoms = x.atoms({"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
+                                "_NET_WM_WINDOW_TYPE_DESKTOP"});
+    const xcb_window_t window = x.activeWindow(atoms[0]);
+    if (window == XCB_WINDOW_NONE)
+        return 1;
+    const auto pidCookie = x.askProperty(window, atoms[1], XCB_ATOM_CARDINAL, 1);
+    const auto classCookie = x.askProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const auto typeCookie = x.askProperty(window, atoms[2], XCB_ATOM_ATOM);
+    const auto pid = X11::cardinals(x.c(), pidCookie);
+    const std::string wmClass = X11::bytes(x.c(), classCookie);
+    const auto types = X11::cardinals(x.c(), typeCookie);
+
+    const auto nul = wmClass.find('\0');
+    std::string windowClass;
+    if (nul != std::string::npos)
+        windowClass = wmClass.substr(nul + 1, wmClass.find('\0', nul + 1) - nul - 1);
+    if (windowClass.empty())
+        windowClass = wmClass.substr(0, nul);
+    const bool desktop = std::find(types.begin(), types.end(), atoms[3]) != types.end();
+    std::printf("%u\n%s\n%s\n%s\n%s\n", window, pid.empty() ? "" : std::to_string(pid.front()).c_str(),
+                desktop ? "desktop" : "", escaped(windowClass).c_str(), lower(escaped(windowClass)).c_str());
+    return 0;
 }
 
 int paste(uint32_t owner, const std::string& name)
@@ -382,6 +441,8 @@ int paste(uint32_t owner, const std::string& name)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "front") == 0)
+        return front();
     if (argc == 4 && std::strcmp(argv[1], "paste") == 0) {
         char* end = nullptr;
         const unsigned long owner = std::strtoul(argv[2], &end, 10);
@@ -389,6 +450,6 @@ int main(int argc, char** argv)
             return 3;
         return paste(uint32_t(owner), argv[3]);
     }
-    std::fprintf(stderr, "usage: quillmark-x11 paste <owner pid> <name>\n");
+    std::fprintf(stderr, "usage: quillmark-x11 front\n       quillmark-x11 paste <owner pid> <name>\n");
     return 3;
 }

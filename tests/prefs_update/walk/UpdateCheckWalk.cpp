@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 
+#include "WalkSteps.h"
 #include "WalkTest.h"
 
 namespace {
@@ -64,21 +65,13 @@ protected:
         WalkTest::TearDown();
     }
 
-    // Runs the check from the menu bar as a teacher does with the keyboard;
-    // the sheet's window id, or empty.
+    // Runs the check from the menu bar ("Nach Aktualisierungen suchen..." is
+    // the last item of "Hilfe"); the sheet's window id, or empty.
     QString checkForUpdates(const x11::Program& program, const QString& main)
     {
-        EXPECT_TRUE(x.activate(main));
-        // A click opens "Ablage"; Right moves on to "Bearbeiten", "Spezial"
-        // and "Hilfe", which opens with its first item chosen, "Internet-
-        // Support...". Down chooses the next and last one, "Nach
-        // Aktualisierungen suchen...". (The items have neither shortcuts nor
-        // mnemonics, and a menu that does not scroll ignores End.)
-        x.click(main, {25, 10});
-        for (int i = 0; i < 3; ++i)
-            x.key(QStringLiteral("Right"));
-        x.key(QStringLiteral("Down"));
-        x.key(QStringLiteral("Return"));
+        walksteps::chooseLastItem(x, main, 3);
+        if (HasFatalFailure())
+            return QString();
         return x.waitForWindow(QStringLiteral("^Aktualisierungen$"), 30000, program.pid());
     }
 
@@ -128,15 +121,10 @@ TEST_F(UpdateCheckWalk, ANewerVersionIsOfferedAndTheSameVersionIsNot)
         const QString sheet = checkForUpdates(program, main);
         ASSERT_FALSE(sheet.isEmpty()) << "front window: " << x.title(x.activeWindow()).toStdString() << "\n"
                                       << program.output().toStdString();
-        // The sheet is filled before it shows; wait until it is drawn.
-        QImage picture;
-        ASSERT_TRUE(x11::Session::waitFor(
-            [&] {
-                picture = x.grab(sheet);
-                return !picture.isNull() && picture.size() == sheetSize &&
-                       differingPixels(picture, message, picture.pixel(plainBackground)) > 100;
-            },
-            15000));
+        // The sheet is filled before it shows.
+        const QImage picture = walksteps::drawnPicture(x, sheet);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), sheetSize);
         picture.save(x11::shotPath(c.shot));
         EXPECT_EQ(differingPixels(picture, downloadButton, picture.pixel(plainBackground)) > 200, c.offered);
         messages[i] = picture.copy(message);

@@ -4,33 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
 
-#include "WalkTest.h"
+#include "PrintWalk.h"
 
 namespace {
 
-class PrintSentenceListWalk : public WalkTest {};
+class PrintSentenceListWalk : public PrintWalk {};
 
 QString pdfText(const QString& file)
 {
-    QProcess p;
-    p.start("pdftotext", {"-raw", "-enc", "UTF-8", file, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return pdf::run("pdftotext", {"-raw", "-enc", "UTF-8", file, "-"});
 }
 
 TEST_F(PrintSentenceListWalk, WholeListIntoAPdfFileThroughThePrintDialog)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.writePreferences());
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    QString main;
+    ASSERT_TRUE(startInFront(program, main));
 
     // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
-    ASSERT_TRUE(x.activate(main));
     x.click(main, {22, 10});
     x11::Session::sleepMs(400);
     x.key("Up");
@@ -43,26 +36,9 @@ TEST_F(PrintSentenceListWalk, WholeListIntoAPdfFileThroughThePrintDialog)
     // "Alles", then "Drucken".
     x.click(list, {316 + 34, 261 + 11});
     x.click(list, {373 + 45, 307 + 11});
-    const QString setup = x.waitForWindow("Seite einrichten|Page Setup", 15000, program.pid());
-    ASSERT_FALSE(setup.isEmpty()) << program.output().toStdString();
-    EXPECT_TRUE(x.saveScreenshot(setup, x11::shotPath("print-sentences-page-setup")));
-    x.activate(setup);
-    x.key("Return");
-
-    const QString print = x.waitForWindow("^(Drucken|Print)$", 30000, program.pid());
-    ASSERT_FALSE(print.isEmpty()) << program.output().toStdString();
-    EXPECT_TRUE(x.saveScreenshot(print, x11::shotPath("print-sentences-print-dialog")));
-    // Without an installed printer the dialog prints into a PDF file: the
-    // teacher types its path into "Output file" (Alt+F) and presses Return.
+    // Without an installed printer the dialog prints into a PDF file.
     const QString pdf = program.home() + "/Satzliste.pdf";
-    x.activate(print);
-    x.key("alt+f");
-    x.key("ctrl+a");
-    x.type(pdf);
-    x.key("Return");
-    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(pdf) && !pdfText(pdf).isEmpty(); }, 60000))
-        << program.output().toStdString();
-    ASSERT_TRUE(x.waitForWindowGone(print));
+    ASSERT_TRUE(printIntoPdf(program, pdf, "print-sentences"));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.startsWith("Quillmark 11.5\n")) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains("SATZLISTENDRUCK Quillmark"));

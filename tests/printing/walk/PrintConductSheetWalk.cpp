@@ -1,0 +1,63 @@
+// "Drucken..." in a conduct-grade window as a teacher prints a pupil's
+// assessment sheet into a PDF file: the real program (whose hidden form
+// window carries the print), the real page set-up and print dialogs,
+// answered by keyboard under the walk's own X server.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "PrintWalk.h"
+
+namespace {
+
+class PrintConductSheetWalk : public PrintWalk {};
+
+TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
+{
+    x11::Program program(x);
+    QString main;
+    ASSERT_TRUE(startInFront(program, main));
+
+    // Ctrl+N: a new pupil, named, its first criterion graded 1 (the best).
+    x.key("ctrl+n");
+    const QString pupil = x.waitForWindow("^Quillmark - Kopfnoten$", 20000, program.pid());
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(pupil));
+    const int menuBar = x.geometry(pupil).height() - 379;
+    x.click(pupil, {84 + 40, 18 + 12 + menuBar});
+    x.type("Anna");
+    x.key("Tab");
+    x.type("Muster");
+    x.key("Tab");
+    x.key("Tab");
+    x.key("Down");
+    x.key("Right");
+    x.key("Down");
+    x.key("1");
+    x11::Session::sleepMs(300);
+
+    // Ctrl+P: page set-up (landscape already chosen), then the print dialog.
+    x.key("ctrl+p");
+    const QString pdf = program.home() + "/Kopfnoten.pdf";
+    ASSERT_TRUE(printIntoPdf(program, pdf, "conduct-sheet"));
+
+    // One landscape page with the pupil's name, the catalogue and one mark.
+    EXPECT_EQ(pdf::pageCount(pdf), 1);
+    const QString info = pdf::run("pdfinfo", {pdf});
+    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const QString text = pdf::pageTexts(pdf).value(0);
+    EXPECT_TRUE(text.contains("Beurteilungsbogen für: Anna Muster")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("Arbeitsverhalten"));
+    EXPECT_TRUE(text.contains("Sozialverhalten"));
+    EXPECT_EQ(text.count(QRegularExpression("\\bX\\b")), 1) << text.toStdString();
+    QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", "-f", "1", "-l", "1", pdf,
+                                   x11::shotPath("conduct-sheet-pdf").chopped(4)});
+    // The pupil's window is still there and in front again.
+    EXPECT_TRUE(x.saveScreenshot(pupil, x11::shotPath("conduct-sheet-pupil-after")));
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// The printing walks: the real page set-up and print dialogs answered by
+// keyboard, as a teacher without an installed printer prints into a PDF file.
+
+#include <QFile>
+
+#include "../PdfProbe.h"
+#include "WalkTest.h"
+
+class PrintWalk : public WalkTest {
+protected:
+    // Starts the real program on the demo database with its main window in
+    // front; `main` is that window.
+    ::testing::AssertionResult startInFront(x11::Program& program, QString& main)
+    {
+        if (!program.writePreferences() || !program.start())
+            return ::testing::AssertionFailure() << "the program did not start\n" << program.output().toStdString();
+        main = program.mainWindow();
+        if (main.isEmpty() || !x.activate(main))
+            return ::testing::AssertionFailure() << "no main window in front\n" << program.output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Confirms the page set-up dialog, types `pdf` into the print dialog's
+    // "Output file" (Alt+F) and presses Return; succeeds once the file holds
+    // text and the print dialog is gone. Screenshots: <shots>-page-setup.png,
+    // <shots>-print-dialog.png.
+    ::testing::AssertionResult printIntoPdf(const x11::Program& program, const QString& pdf, const QString& shots)
+    {
+        const QString setup = x.waitForWindow("Seite einrichten|Page Setup", 15000, program.pid());
+        if (setup.isEmpty())
+            return ::testing::AssertionFailure() << "no page set-up dialog\n" << program.output().toStdString();
+        x.saveScreenshot(setup, x11::shotPath(shots + "-page-setup"));
+        x.activate(setup);
+        x.key("Return");
+        const QString print = x.waitForWindow("^(Drucken|Print)$", 30000, program.pid());
+        if (print.isEmpty())
+            return ::testing::AssertionFailure() << "no print dialog\n" << program.output().toStdString();
+        x.saveScreenshot(print, x11::shotPath(shots + "-print-dialog"));
+        x.activate(print);
+        x.key("alt+f");
+        x.key("ctrl+a");
+        x.type(pdf);
+        x.key("Return");
+        if (!x11::Session::waitFor([&] { return QFile::exists(pdf) && !pdf::pageTexts(pdf).isEmpty(); }, 60000))
+            return ::testing::AssertionFailure() << "no PDF printed\n" << program.output().toStdString();
+        if (!x.waitForWindowGone(print))
+            return ::testing::AssertionFailure() << "the print dialog stayed";
+        return ::testing::AssertionSuccess();
+    }
+};
