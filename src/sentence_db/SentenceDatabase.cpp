@@ -564,12 +564,16 @@ QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qin
     QList<qint64> distinct = nrs;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    // In chunks of a fixed size, so that a few statement texts serve every list.
-    constexpr qsizetype kChunk = 32;
-    for (qsizetype start = 0; start < distinct.size(); start += kChunk) {
+    // In chunks of two fixed sizes, so that two statement texts serve every
+    // list. A file without an index on Nr is read whole for each chunk, so a
+    // long list goes in chunks as large as SQLite's 999 parameters allow.
+    constexpr qsizetype kSmallChunk = 32;
+    constexpr qsizetype kLargeChunk = 960;
+    for (qsizetype start = 0, chunk = 0; start < distinct.size(); start += chunk) {
+        chunk = distinct.size() - start > kSmallChunk ? kLargeChunk : kSmallChunk;
         QVariantList values;
         QStringList marks;
-        for (qsizetype i = start; i < start + kChunk; ++i) {
+        for (qsizetype i = start; i < start + chunk; ++i) {
             // Unused places repeat the last number.
             values << distinct.at(std::min(i, distinct.size() - 1));
             marks << QStringLiteral("?");

@@ -310,10 +310,16 @@ TEST(SentenceDatabaseSentences, ManyRecordNumbersAtOnceMatchOneByOne)
         fx.saetze("O", "K", QString::number(nr), 1, nr % 2 ? 1 : 5, 10, nr, {QString("S%1-1").arg(nr), "x"},
                   {QString("Du %1").arg(nr)});
     fx.saetze("O", "K", "später", 1, 1, 10, 7, {"zweiter Satz 7"});  // the first record counts
+    for (int nr : {1001, 1990})
+        fx.saetze("O", "K", "hinten", 1, 1, 10, nr, {QString("S%1").arg(nr)}, {QString("Du %1").arg(nr)});
     fx.db().commit();
     SentenceDatabase& db = fx.db();
-    const QList<qint64> asked = {7, 3, 4, 80, 79, 7, 200, 1, 2, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
-                                 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+    QList<qint64> asked = {7, 3, 4, 80, 79, 7, 200, 1, 2, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                           56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+    // A list of over a thousand numbers, most of them missing, goes in more
+    // than one statement: 1001 is found by the first, 1990 by the second.
+    for (qint64 nr = 1000; nr < 2000; ++nr)
+        asked << nr;
     for (bool du : {false, true}) {
         for (const char* level : {"2", "5"}) {
             const QHash<qint64, QString> all = db.getSentences2CatNumbers(asked, level, du);
