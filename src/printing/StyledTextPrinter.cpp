@@ -1,8 +1,15 @@
 #include "StyledTextPrinter.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -25,7 +32,179 @@ qsizetype nextStart(const QString& text, qsizetype end)
     return end + 1;
 }
 
+// A paint device that only lends its resolution to fonts.
+class ResolutionDevice : public QPaintDevice {
+public:
+    ResolutionDevice(int dpiX, int dpiY) : m_dpiX(dpiX), m_dpiY(dpiY) {}
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return m_dpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return m_dpiY;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    int m_dpiX, m_dpiY;
+};
+
+// Lays out the lines of a paragraph as the printer draws them.
+void layOutLines(QTextLayout& layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
 }  // namespace
+
+// One laid-out line of plain text: its glyphs with their positions and the
+// description of their font, plain data that may cross threads.
+struct StyledTextPrinter::PlainLine {
+    struct Run {
+        QString family, style;
+        qreal pixelSize = 0;
+        int weight = 0;
+        QFont::Style slant = QFont::StyleNormal;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    qreal y = 0, height = 0;
+    std::vector<Run> runs;
+};
+
+// Lays out the paragraphs of a plain text on a thread of its own, ahead of
+// the printer, which draws the lines. Shaping is half the cost of printing a
+// long text, and Qt's PDF output, the other half, runs meanwhile. Only plain
+// data crosses threads: the layouter has a font of its own (made from the
+// font's description), and the printer draws the glyphs through raw fonts of
+// its own; Qt's font engines stay with the thread that made them.
+class StyledTextPrinter::Layouter {
+public:
+    Layouter(const QString& text, const QString& font, int dpiX, int dpiY, int width)
+        : m_text(text), m_font(font), m_dpiX(dpiX), m_dpiY(dpiY), m_width(width)
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~Layouter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread->wait();
+    }
+    // The lines of the next paragraph, waiting for them; nullopt when no
+    // paragraph is left.
+    std::optional<std::vector<PlainLine>> next()
+    {
+        if (m_taken >= m_batch.size() && !refill())
+            return std::nullopt;
+        return std::move(m_batch[m_taken++]);
+    }
+    // True when no paragraph is left after those taken.
+    bool exhausted() { return m_taken >= m_batch.size() && !refill(); }
+
+private:
+    // Paragraphs are handed over in batches: a lock and a wake-up per
+    // paragraph would cost more than drawing it.
+    using Batch = std::vector<std::vector<PlainLine>>;
+    static constexpr size_t kBatch = 64;      // paragraphs per batch
+    static constexpr size_t kBatchesAhead = 32;
+
+    // The next batch into m_batch, waiting for it; false when none is left.
+    bool refill()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty())
+            return false;
+        m_batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_taken = 0;
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void run()
+    {
+        const ResolutionDevice device(m_dpiX, m_dpiY);
+        QFont font;
+        font.fromString(m_font);
+        qsizetype start = 0;
+        Batch batch;
+        for (;;) {
+            const qsizetype end = paragraphEnd(m_text, start);
+            QTextLayout layout(m_text.mid(start, end - start), font, &device);
+            layOutLines(layout, m_width);
+            std::vector<PlainLine> lines(size_t(layout.lineCount()));
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                PlainLine& out = lines[size_t(i)];
+                out.y = line.y();
+                out.height = line.height();
+                for (const QGlyphRun& run : line.glyphRuns()) {
+                    const QRawFont raw = run.rawFont();
+                    out.runs.push_back({raw.familyName(), raw.styleName(), raw.pixelSize(), raw.weight(),
+                                        raw.style(), run.glyphIndexes(), run.positions()});
+                }
+            }
+            batch.push_back(std::move(lines));
+            const bool last = end >= m_text.size();
+            if (batch.size() >= kBatch || last) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_ready.size() < kBatchesAhead || m_stop; });
+                    if (m_stop)
+                        return;
+                    m_ready.push_back(std::move(batch));
+                    m_done = last;
+                }
+                m_changed.notify_all();
+                batch = Batch();
+            }
+            if (last)
+                return;
+            start = nextStart(m_text, end);
+        }
+    }
+
+    const QString m_text, m_font;
+    const int m_dpiX, m_dpiY, m_width;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_ready;       // laid out, not yet handed over
+    Batch m_batch;                   // the printer's batch
+    size_t m_taken = 0;              // of which it has taken so many
+    bool m_done = false, m_stop = false;
+    std::unique_ptr<QThread> m_thread;
+};
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
                                      const QColor& textColor)
@@ -35,40 +214,41 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPaintDevice* de
 
 StyledTextPrinter::StyledTextPrinter(const QString& text, const QFont& font, QPaintDevice* device, int width,
                                      const QColor& textColor)
-    : m_text(text), m_font(font), m_device(device), m_width(width), m_textColor(textColor),
-      m_end(paragraphEnd(text, 0))
+    : m_device(device), m_width(width), m_textColor(textColor),
+      m_layouter(std::make_unique<Layouter>(text, font.toString(), device->logicalDpiX(), device->logicalDpiY(),
+                                            width))
 {
 }
 
 StyledTextPrinter::~StyledTextPrinter() = default;
 
-bool StyledTextPrinter::hasNextParagraph() const
+bool StyledTextPrinter::takePlainParagraph()
 {
-    if (m_document)
-        return m_block.next().isValid();
-    return m_end < m_text.size();
-}
-
-void StyledTextPrinter::nextParagraph()
-{
-    m_layout.reset();
-    if (m_document) {
-        m_block = m_block.next();
-    } else if (m_end < m_text.size()) {
-        m_start = nextStart(m_text, m_end);
-        m_end = paragraphEnd(m_text, m_start);
-    } else {
+    std::optional<std::vector<PlainLine>> lines = m_layouter->next();
+    if (!lines) {
         m_plainDone = true;
+        return false;
     }
+    m_plainLines = std::move(*lines);
+    m_plainTaken = true;
+    m_line = 0;
+    return true;
 }
 
 bool StyledTextPrinter::atEnd() const
 {
-    if (finished())
+    if (!m_document) {
+        if (m_plainDone)
+            return true;
+        if (!m_plainTaken)
+            return false;  // every text has a paragraph, the empty one too
+        return m_line >= int(m_plainLines.size()) && m_layouter->exhausted();
+    }
+    if (!m_block.isValid())
         return true;
     if (!m_layout)
         return false;
-    return m_line >= m_layout->lineCount() && !hasNextParagraph();
+    return m_line >= m_layout->lineCount() && !m_block.next().isValid();
 }
 
 void StyledTextPrinter::layOutParagraph()
@@ -77,14 +257,9 @@ void StyledTextPrinter::layOutParagraph()
         return;
     // Metrics of the printer, not of the screen: a line breaks where it will
     // break on paper.
-    QTextOption option;
-    if (m_document) {
-        m_layout = std::make_unique<QTextLayout>(m_block.text(), m_document->defaultFont(), m_device);
-        m_layout->setFormats(m_block.textFormats());
-        option = m_document->defaultTextOption();
-    } else {
-        m_layout = std::make_unique<QTextLayout>(m_text.mid(m_start, m_end - m_start), m_font, m_device);
-    }
+    m_layout = std::make_unique<QTextLayout>(m_block.text(), m_document->defaultFont(), m_device);
+    m_layout->setFormats(m_block.textFormats());
+    QTextOption option = m_document->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
@@ -108,21 +283,62 @@ StyledTextPrinter::Outcome StyledTextPrinter::drawBlock(QPainter& painter, int x
     painter.setPen(m_textColor);
     qreal used = 0;
     bool drawn = false;
-    while (!finished()) {
-        layOutParagraph();
-        if (m_line >= m_layout->lineCount()) {
-            nextParagraph();
-            continue;
-        }
-        const QTextLine line = m_layout->lineAt(m_line);
-        if (used + line.height() > height)
-            break;
-        // Each line is placed at the top of the room left on this page.
-        line.draw(&painter, QPointF(x, y + used - line.y()));
-        used += line.height();
+    auto placed = [&] {
         ++m_line;
         ++m_linesDrawn;
         drawn = true;
+    };
+    if (m_document) {
+        while (m_block.isValid()) {
+            layOutParagraph();
+            if (m_line >= m_layout->lineCount()) {
+                m_block = m_block.next();
+                m_layout.reset();
+                continue;
+            }
+            const QTextLine line = m_layout->lineAt(m_line);
+            if (used + line.height() > height)
+                break;
+            // Each line is placed at the top of the room left on this page.
+            line.draw(&painter, QPointF(x, y + used - line.y()));
+            used += line.height();
+            placed();
+        }
+    } else {
+        while (!m_plainDone) {
+            if (!m_plainTaken || m_line >= int(m_plainLines.size())) {
+                takePlainParagraph();
+                continue;
+            }
+            const PlainLine& line = m_plainLines[size_t(m_line)];
+            if (used + line.height > height)
+                break;
+            const QPointF at(x, y + used - line.y);
+            for (const PlainLine::Run& run : line.runs) {
+                const QString key = run.family + QLatin1Char('\n') + run.style + QLatin1Char('\n') +
+                                    QString::number(run.pixelSize) + QLatin1Char('\n') +
+                                    QString::number(run.weight) + QLatin1Char('\n') + QString::number(run.slant);
+                auto font = m_rawFonts.find(key);
+                if (font == m_rawFonts.end()) {
+                    QFont request(run.family);
+                    if (!run.style.isEmpty())
+                        request.setStyleName(run.style);
+                    request.setWeight(QFont::Weight(run.weight));
+                    request.setStyle(run.slant);
+                    request.setPixelSize(std::max(1, qRound(run.pixelSize)));
+                    QRawFont raw = QRawFont::fromFont(request);
+                    raw.setPixelSize(run.pixelSize);
+                    font = m_rawFonts.insert(key, raw);
+                }
+                QGlyphRun glyphs;
+                glyphs.setRawFont(*font);
+                glyphs.setGlyphIndexes(run.glyphs);
+                glyphs.setPositions(run.positions);
+                painter.drawGlyphRun(at, glyphs);
+            }
+            used += line.height;
+            placed();
+        }
     }
     painter.restore();
     return drawn ? Outcome::Drawn : Outcome::NoRoom;

@@ -6,7 +6,8 @@
 //
 // The text is a styled QTextDocument (character formats, font and colour,
 // are kept) or a plain text in one font, which needs no document: for a long
-// list, building the document would cost more than printing it.
+// list, building the document would cost more than printing it. A plain text
+// is laid out on a second thread, ahead of the pages (see Layouter).
 // Paragraphs are laid out as the pages need them, one at a time, and each
 // line is shaped once: the printer's cost grows with the printed text, not
 // with the whole text per page, and a long text needs no more memory than
@@ -16,9 +17,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QTextBlock>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -51,25 +55,26 @@ public:
     int linesDrawn() const { return m_linesDrawn; }
 
 private:
-    // Whether there is a paragraph after the current one; moving to it.
-    bool hasNextParagraph() const;
-    void nextParagraph();
-    // True when no paragraph is left.
-    bool finished() const { return m_document ? !m_block.isValid() : m_plainDone; }
-    // Lays out the current paragraph when it has no layout yet.
+    // Lays out the current paragraph of the document when it has no layout yet.
     void layOutParagraph();
 
+    class Layouter;
+    // Plain text: the next paragraph laid out by the layouter; false when
+    // none is left.
+    bool takePlainParagraph();
+
     const QTextDocument* m_document = nullptr;  // the styled text, or
-    QString m_text;                             // the plain text
-    QFont m_font;                               // and its font
     QPaintDevice* m_device;
     int m_width;
     QColor m_textColor;
     QTextBlock m_block;           // the paragraph being printed (styled)
-    qsizetype m_start = 0;        // the paragraph being printed (plain),
-    qsizetype m_end = 0;          // from m_start up to its line end at m_end
     bool m_plainDone = false;     // no plain paragraph left
     std::unique_ptr<QTextLayout> m_layout;  // the paragraph's layout, once made
+    std::unique_ptr<Layouter> m_layouter;   // lays out plain text ahead
+    struct PlainLine;
+    std::vector<PlainLine> m_plainLines;    // the plain paragraph's lines
+    bool m_plainTaken = false;              // m_plainLines holds a paragraph
+    QHash<QString, QRawFont> m_rawFonts;    // this thread's fonts of the lines
     int m_line = 0;                         // its next line
     int m_linesDrawn = 0;
 };
