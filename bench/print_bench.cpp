@@ -9,29 +9,35 @@
 // size; the generated databases (with and without the indexes our files
 // carry) are made once.
 //
-// Figures (RelWithDebInfo, shared 8-core build machine, wall time ~ CPU time;
-// the old and the new build taking turns within minutes, load average 2-3):
+// Figures (RelWithDebInfo, shared 8-core build machine; the old and the new
+// build taking turns within minutes at a load average of 1 to 3):
 //
-//   database   before               after
-//   indexed    11.5-11.7 s          4.9-7.7 s (26 MB)
-//   plain      97 s                 5.0-7.0 s
+//   database   before          after
+//   indexed    7.4-11.7 s      3.7-5.9 s (26 MB)
+//   plain      97 s            3.7-5.5 s
 //
 // Before, every selected row cost two and more queries (the grade list, then
 // one per grade): some 28,000 full table reads without indexes. The text went
-// into the hidden text area as a document of 270,000 paragraphs, and the
-// pages were compressed at zlib's default level. Now the table is read once,
-// the text is printed straight from the assembled string, and the pages are
-// compressed at the fastest level (see SentenceListPages.cpp). Both cases
-// also run in one process now (the closed window of the first case was
-// handed out again in the second and deleted itself under its own printout).
+// into the hidden text area as a document of 270,000 paragraphs, and every
+// line was laid out and drawn on the one thread, the pages compressed at
+// zlib's default level. Now the table is read once, the text is printed
+// straight from the assembled string, its lines are laid out on a second
+// thread while the pages are drawn (StyledTextPrinter's Layouter), and the
+// pages are compressed at the fastest level (SentenceListPages.cpp). Both
+// cases also run in one process now (the closed window of the first case
+// was handed out again in the second and deleted itself under its own
+// printout).
 //
-// Where the time goes now (perf, plain database, 6.3 s run): Qt's PDF text
-// output 37 % (QPdfEngine writes a position and a glyph per character),
-// line layout 34 % (HarfBuzz shaping in QTextLayout, each line once), page
-// compression 12 % (zlib in QPdfEngine::newPage), reading the table and
-// assembling the text 8 %, the rest 9 %. The first and the third are Qt's
-// and have no setting; the layout could move to a second thread only by
-// sharing font engines across threads, which Qt does not promise to be safe.
+// Where the time goes now (perf, plain database, main thread, 4.9 s of CPU
+// in a 5.5 s run): Qt's PDF text output 49 % (QPdfEngine writes a position
+// and a glyph per character), page compression 16 % (zlib in
+// QPdfEngine::newPage), reading the table and assembling the text 11 %,
+// taking over the laid-out lines 7 % (mostly freeing what the other thread
+// allocated), the rest 17 %. The layout thread keeps ahead of it. The PDF
+// output and its compression are Qt's and have no setting beyond the level,
+// so on a machine busy with other work the run still takes longer than 5 s
+// (5.5 to 8 s at a load average of 5 to 16, measured before the layout
+// thread came).
 
 #include <QApplication>
 #include <QFile>

@@ -62,9 +62,8 @@ private:
 };
 
 // Lays out the lines of a paragraph as the printer draws them.
-void layOutLines(QTextLayout& layout, int width)
+void layOutLines(QTextLayout& layout, QTextOption option, int width)
 {
-    QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
@@ -162,7 +161,7 @@ private:
         for (;;) {
             const qsizetype end = paragraphEnd(m_text, start);
             QTextLayout layout(m_text.mid(start, end - start), font, &device);
-            layOutLines(layout, m_width);
+            layOutLines(layout, QTextOption(), m_width);
             std::vector<PlainLine> lines(size_t(layout.lineCount()));
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
@@ -259,19 +258,7 @@ void StyledTextPrinter::layOutParagraph()
     // break on paper.
     m_layout = std::make_unique<QTextLayout>(m_block.text(), m_document->defaultFont(), m_device);
     m_layout->setFormats(m_block.textFormats());
-    QTextOption option = m_document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    m_layout->beginLayout();
-    qreal y = 0;
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(m_width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    m_layout->endLayout();
+    layOutLines(*m_layout, m_document->defaultTextOption(), m_width);
     m_line = 0;
 }
 
