@@ -14,7 +14,7 @@
 //
 //   database   before          after
 //   indexed    7.4-11.7 s      3.7-5.9 s (26 MB)
-//   plain      97 s            3.7-5.5 s
+//   plain      97 s            3.6-5.5 s
 //
 // Before, every selected row cost two and more queries (the grade list, then
 // one per grade): some 28,000 full table reads without indexes. The text went
@@ -28,16 +28,13 @@
 // was handed out again in the second and deleted itself under its own
 // printout).
 //
-// Where the time goes now (perf, plain database, main thread, 4.9 s of CPU
-// in a 5.5 s run): Qt's PDF text output 49 % (QPdfEngine writes a position
-// and a glyph per character), page compression 16 % (zlib in
-// QPdfEngine::newPage), reading the table and assembling the text 11 %,
-// taking over the laid-out lines 7 % (mostly freeing what the other thread
-// allocated), the rest 17 %. The layout thread keeps ahead of it. The PDF
-// output and its compression are Qt's and have no setting beyond the level,
-// so on a machine busy with other work the run still takes longer than 5 s
-// (5.5 to 8 s at a load average of 5 to 16, measured before the layout
-// thread came).
+// Where the time goes now (perf, plain database, main thread, 3.2 s of CPU
+// in a 4 s run): Qt's PDF text output 51 % (QPdfEngine writes a position
+// and a glyph per character), page compression 20 % (zlib in
+// QPdfEngine::newPage), reading the table and assembling the text 14 %, the
+// rest 15 %. The layout thread keeps ahead of it. The PDF output and its
+// compression are Qt's and have no setting beyond the level, so on a
+// machine busy with other work the run can still take longer than 5 s.
 
 #include <QApplication>
 #include <QFile>

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -118,13 +117,15 @@ public:
         m_changed.notify_all();
         m_thread->wait();
     }
-    // The lines of the next paragraph, waiting for them; nullopt when no
-    // paragraph is left.
-    std::optional<std::vector<PlainLine>> next()
+    // Swaps `lines` (the paragraph drawn last) for the lines of the next
+    // paragraph, waiting for them: what was drawn goes back into the batch,
+    // for the layouter to free with it. False when no paragraph is left.
+    bool next(std::vector<PlainLine>& lines)
     {
         if (m_taken >= m_batch.size() && !refill())
-            return std::nullopt;
-        return std::move(m_batch[m_taken++]);
+            return false;
+        lines.swap(m_batch[m_taken++]);
+        return true;
     }
     // True when no paragraph is left after those taken.
     bool exhausted() { return m_taken >= m_batch.size() && !refill(); }
@@ -143,6 +144,9 @@ private:
         m_changed.wait(lock, [&] { return !m_ready.empty() || m_done; });
         if (m_ready.empty())
             return false;
+        // The layouter frees what it allocated: freeing it on this thread
+        // would contend for its allocator.
+        m_spent.push_back(std::move(m_batch));
         m_batch = std::move(m_ready.front());
         m_ready.pop_front();
         m_taken = 0;
@@ -177,6 +181,7 @@ private:
             batch.push_back(std::move(lines));
             const bool last = end >= m_text.size();
             if (batch.size() >= kBatch || last) {
+                std::vector<Batch> spent;
                 {
                     std::unique_lock lock(m_mutex);
                     m_changed.wait(lock, [&] { return m_ready.size() < kBatchesAhead || m_stop; });
@@ -184,6 +189,7 @@ private:
                         return;
                     m_ready.push_back(std::move(batch));
                     m_done = last;
+                    spent.swap(m_spent);
                 }
                 m_changed.notify_all();
                 batch = Batch();
@@ -199,6 +205,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_ready;       // laid out, not yet handed over
+    std::vector<Batch> m_spent;      // drawn, for the layouter to free
     Batch m_batch;                   // the printer's batch
     size_t m_taken = 0;              // of which it has taken so many
     bool m_done = false, m_stop = false;
@@ -223,12 +230,10 @@ StyledTextPrinter::~StyledTextPrinter() = default;
 
 bool StyledTextPrinter::takePlainParagraph()
 {
-    std::optional<std::vector<PlainLine>> lines = m_layouter->next();
-    if (!lines) {
+    if (!m_layouter->next(m_plainLines)) {
         m_plainDone = true;
         return false;
     }
-    m_plainLines = std::move(*lines);
     m_plainTaken = true;
     m_line = 0;
     return true;
