@@ -89,13 +89,18 @@ TEST(StyledTextPrinter, PlainTextPrintsAsTheDocumentMadeFromIt)
 {
     QFont font;
     font.setPixelSize(11);
+    // A font without the signs below, so that a fallback font draws them.
+    QFont narrow(QStringLiteral("Nimbus Sans"));
+    narrow.setPixelSize(11);
     const QString texts[] = {
         "Erste Zeile\nzweite Zeile\n\nnach einer leeren Zeile\n",
         "Windows\r\nZeilenenden\rund alte\r\n\r\n",
         "",
         "\n",
         QString("Wort ").repeated(120) + "\nEnde",
+        QString::fromUtf8("Pfeil → Haken ✓ Integral ∮ Stern ✶ Note ♫ – „gut“"),
     };
+    for (const QFont& font : {font, narrow})
     for (const QString& text : texts) {
         QTextDocument doc;
         doc.setDefaultFont(font);
