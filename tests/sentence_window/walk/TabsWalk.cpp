@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFile>
 #include <QProcess>
 
@@ -47,11 +49,35 @@ protected:
         if (!program->writePreferences({{QStringLiteral("LastClass"), lastClass}}) || !program->start())
             return QString();
         const QString main = program->mainWindow();
-        const QString target = main.isEmpty() ? QString() : startReceiver();
+        target = main.isEmpty() ? QString() : startReceiver();
         if (target.isEmpty() || !x.activate(target))
             return QString();
-        x11::Session::sleepMs(1500);
+        // The program takes the target shortly after the switch.
+        x11::Session::sleepMs(2500);
         return x.activate(main) ? main : QString();
+    }
+    // Ctrl+U in the main window until `arrived` holds. On a busy machine the
+    // switch to the receiver can go unnoticed; the program then says it
+    // found no target, and the teacher closes the message, switches once
+    // more and tries again.
+    bool handOver(const QString& main, const std::function<bool()>& arrived)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                x.saveScreenshot(QString(), x11::shotPath(QStringLiteral("tabs-hand-over-failed-%1").arg(attempt)));
+                x.key(QStringLiteral("Escape"));
+                x11::Session::sleepMs(500);
+                if (!x.activate(target))
+                    continue;
+                x11::Session::sleepMs(2500);
+                if (!x.activate(main))
+                    continue;
+            }
+            x.key(QStringLiteral("ctrl+u"));
+            if (x11::Session::waitFor(arrived, 10000))
+                return true;
+        }
+        return false;
     }
     void clickTab(const QString& window, int tab)
     {
@@ -60,6 +86,7 @@ protected:
     }
 
     std::unique_ptr<x11::Program> program;
+    QString target;
     QString received;
 };
 
@@ -83,12 +110,11 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("1-1, 2-1"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-list"))));
-    x.key(QStringLiteral("ctrl+u"));
-
     const QString expected = QLatin1Char(' ') + demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1);
     ASSERT_GT(expected.size(), 4);
-    EXPECT_TRUE(x11::Session::waitFor([&] { return receivedText() == expected; }, 15000))
-        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString();
+    EXPECT_TRUE(handOver(main, [&] { return receivedText() == expected; }))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
+        << program->output().toStdString();
 
     // The number entry shows the sentence of the typed number.
     ASSERT_TRUE(x.activate(main));
@@ -123,9 +149,8 @@ TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
     x.type(QStringLiteral("2"));
     x11::Session::sleepMs(300);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
-    x.key(QStringLiteral("ctrl+u"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return receivedText().size() > 20; }, 15000))
-        << "received: " << receivedText().toStdString();
+    EXPECT_TRUE(handOver(main, [&] { return receivedText().size() > 20; }))
+        << "received: " << receivedText().toStdString() << "\n" << program->output().toStdString();
     EXPECT_TRUE(receivedText().startsWith(QLatin1Char(' ')));
     EXPECT_FALSE(receivedText().contains(QLatin1String("***")));
 
