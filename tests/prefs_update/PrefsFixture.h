@@ -18,6 +18,7 @@
 #include "SentenceDbFixture.h"
 #include "TargetDisplay.h"
 #include "TempDir.h"
+#include "TopLevelWindows.h"
 
 // Stands in for the main window: its target label and lock button (a
 // top-level widget, deleted with the other windows at the end of a test).
@@ -54,12 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::processEvents();
+        testsupport::deleteTopLevelWindows();
         appwindows::registry() = {};
         if (app)
             app->unregisterTargetDisplay(&mainDisplay);
