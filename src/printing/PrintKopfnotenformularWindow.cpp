@@ -90,13 +90,9 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     setup->setOrientation(QPageLayout::Landscape);
     if (!printing.pageSetupDialog(*setup, nullptr))
         return;
-    std::unique_ptr<platform::PrintJob> job = printing.printDialog(*setup, nullptr);
+    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
     if (!job)
         return;
-    if (!job->isActive()) {
-        printermessages::reportPrinterNotOpened();
-        return;
-    }
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {
         // No catalogue: no blank sheet.
         job->abort();

@@ -407,13 +407,9 @@ void PrintSentencesWindow::PrintSelectedCats()
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printing.printDialog(*setup, nullptr);
+    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
     if (!job)
         return;
-    if (!job->isActive()) {
-        printermessages::reportPrinterNotOpened();
-        return;
-    }
     pPaperMargin = 40;
     sentencelist::PageSettings settings;
     settings.margin = pPaperMargin;

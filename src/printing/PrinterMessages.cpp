@@ -20,4 +20,14 @@ void reportPrinterNotOpened()
                                  QStringLiteral("OK"));
 }
 
+std::unique_ptr<platform::PrintJob> startPrintJob(platform::Printing& printing, const QPageLayout& setup)
+{
+    std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr);
+    if (job && !job->isActive()) {
+        reportPrinterNotOpened();
+        job.reset();
+    }
+    return job;
+}
+
 }  // namespace printermessages

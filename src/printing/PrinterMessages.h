@@ -1,11 +1,19 @@
 #pragma once
 // The messages both printouts show when printing cannot start.
 
+#include <memory>
+
+#include "Services.h"
+
 namespace printermessages {
 
 // Nothing can print at all: the alert sound and "Drucker nicht gefunden!".
 void reportNoPrinter();
 // The chosen printer or output file could not be opened.
 void reportPrinterNotOpened();
+// The print dialog for `setup`, shown without parent window: the job to
+// draw into, or nothing when the teacher cancelled or, after telling so,
+// when the chosen printer or file could not be opened.
+std::unique_ptr<platform::PrintJob> startPrintJob(platform::Printing& printing, const QPageLayout& setup);
 
 }  // namespace printermessages

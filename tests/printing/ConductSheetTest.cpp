@@ -349,8 +349,9 @@ TEST_F(FormBesideSheet, FormAndSheetShowTheSameWordsInTheSamePlaces)
     for (const pdf::Word& w : printed) {
         const int table = int(w.box.left()) / 400, row = (int(w.box.top()) - 53) / 160;
         const double left = 20 + table * 400, top = 53 + row * 160;
-        if (w.box.top() > top && w.box.bottom() < top + kRow && w.box.left() < left + 114)
+        if (w.box.top() > top && w.box.bottom() < top + kRow && w.box.left() < left + 114) {
             EXPECT_LE(w.box.right(), left + 117) << w.text.toStdString();
+        }
     }
 
     // And the sheet prints nothing the form lacks but the bars' scale and the

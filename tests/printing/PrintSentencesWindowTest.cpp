@@ -290,6 +290,25 @@ TEST_F(SentenceList, WithoutAnyPrinterTheTeacherIsTold)
     EXPECT_TRUE(buttonsShown(w));
 }
 
+TEST_F(SentenceList, AnOutputThatCannotBeOpenedIsToldAndTheButtonsComeBack)
+{
+    buildDatabase();
+    fake->printing->pdfPath = tmp.file("no such folder/out.pdf");
+    answerDialogs(true, true);
+    QStringList shown;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            shown << label->text();
+        return 0;
+    });
+    PrintSentencesWindow& w = window();
+    w.PrintButton->click();
+    EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."));
+    EXPECT_FALSE(QFile::exists(fake->printing->pdfPath));
+    EXPECT_TRUE(buttonsShown(w));
+}
+
 TEST_F(SentenceList, SwissDemoDatabasePrintsItsBestGradeSix)
 {
     open(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rurizazaririvuzezoz2010-Schweiz.rbd"));
