@@ -170,7 +170,7 @@ protected:
     // Waits until the receiver's text is `expected`; its text then.
     QString receivedWhenItIs(const QString& expected, int ms = 5000)
     {
-        QTest::qWaitFor([&] { return fileText(received) == expected; }, ms);
+        (void)QTest::qWaitFor([&] { return fileText(received) == expected; }, ms);
         return fileText(received);
     }
 
@@ -227,8 +227,9 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
     } paths[] = {{"winword.exe", "MSWD"}, {"qm_receiver", "C#+A"}};
     const QStringList layouts = s_layouts ? QStringList{"de", "us"} : QStringList{QString()};
     for (const QString& layout : layouts) {
-        if (!layout.isEmpty())
+        if (!layout.isEmpty()) {
             ASSERT_TRUE(s_x->setKeyboardLayout(layout));
+        }
         for (const Path& path : paths) {
             SCOPED_TRACE(QStringLiteral("%1 on a %2 keyboard").arg(path.creator, layout).toStdString());
             // The receiver, another program, holds the clipboard with two formats.
