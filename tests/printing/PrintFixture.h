@@ -3,7 +3,9 @@
 // a demo file; the fake printer writes into a PDF in the test's folder.
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,6 +47,16 @@ protected:
     {
         fake->printing->pageSetupAnswers.push_back(pageSetup);
         fake->printing->printAnswers.push_back(print);
+    }
+
+    // The next message dialog is closed at once; its texts land in `shown`.
+    void recordNextMessage(QStringList& shown)
+    {
+        fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                shown << label->text();
+            return 0;
+        });
     }
 
     TempDir tmp;

@@ -276,11 +276,7 @@ TEST_F(SentenceList, WithoutAnyPrinterTheTeacherIsTold)
     buildDatabase();
     fake->printing->available = false;
     QStringList shown;
-    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
-        for (QLabel* label : d.findChildren<QLabel*>())
-            shown << label->text();
-        return 0;
-    });
+    recordNextMessage(shown);
     PrintSentencesWindow& w = window();
     w.PrintButton->click();
     EXPECT_EQ(fake->sound->beeps, 1);
@@ -296,11 +292,7 @@ TEST_F(SentenceList, AnOutputThatCannotBeOpenedIsToldAndTheButtonsComeBack)
     fake->printing->pdfPath = tmp.file("no such folder/out.pdf");
     answerDialogs(true, true);
     QStringList shown;
-    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
-        for (QLabel* label : d.findChildren<QLabel*>())
-            shown << label->text();
-        return 0;
-    });
+    recordNextMessage(shown);
     PrintSentencesWindow& w = window();
     w.PrintButton->click();
     EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
