@@ -81,6 +81,8 @@ SentenceWindow::SentenceWindow()
 
 SentenceWindow::~SentenceWindow()
 {
+    // The number fields lose the focus as they go: nothing is told then.
+    m_numberCheckPending = false;
     if (App::exists())
         App::instance().unregisterTargetDisplay(this);
 }

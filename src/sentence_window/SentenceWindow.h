@@ -229,10 +229,16 @@ public:
     // The record and line number typed (0 for none).
     qint64 getCatNo() const;
     qint64 getSubNo() const;
-    // Fills SentenceEditField with the sentence of the typed number. The
-    // "Nummer ungültig!" sheet shows only when `numberTyped` (an edit of the
-    // number fields); a refresh for a new pupil re-forms silently.
-    void updateSentence2Number(bool numberTyped = false);
+    // Fills SentenceEditField with the sentence of the typed number, formed
+    // for the pupil; silent (the number fields tell a wrong number through
+    // checkTypedNumber).
+    void updateSentence2Number();
+    // After an edit of the number fields: "Nummer ungültig!" when the
+    // number typed names no sentence (or only one of the other form). It
+    // runs when the teacher pauses (kNumberPauseMs without an edit) or
+    // leaves either number field, once per edited number.
+    void checkTypedNumber();
+    static constexpr int kNumberPauseMs = 700;
     // The number list resolved and formed sentence by sentence.
     QString formedNumListSentences();
     // Builds the orientation list for the class level (once more afterwards
@@ -293,7 +299,13 @@ private:
     void connectTabsAndEditMode();
     void buildOrientingList();
     void clearFocusOfWindow();
+    // Gives the focus to the first input control of a tab.
+    void focusFirstInputOfTab(int tab);
     tabs::SentenceListKey browserSentenceListKey() const;
+    tabs::NumberEntry resolveTypedNumber() const;
+    void numberFieldEdited();
+    bool m_numberCheckPending = false;
+    quint64 m_numberEdits = 0;
     void sentenceListRowsFilled();
     bool sentenceListRowsMatchBrowser() const;
     bool m_buildingOrientingList = false;
@@ -324,14 +336,20 @@ private:
 
     // The main road's own state (browser, lists, transfer, pupil files).
     static bool useDuSentences();
-    // Writes the collect box and remembers what was formed into it.
+    // Writes the collect box and remembers what was written into it.
     void setCollectBoxText(const QString& text);
+    // The collect box becomes one sentence, formed for the pupil.
+    void formIntoCollectBox(const QString& sentenceTemplate);
     // Refreshes the formed texts after a change of name or sex.
     void refreshForPupil();
     bool SentenceListBox_KeyDown(QKeyEvent* key);
     // The sentence list's clicks and keys, and the transfer button's press.
     void connectMainRoad();
     QString m_lastFormedCollectText;
+    // The collect box holds one sentence formed from this template, as it
+    // was formed (a name or sex change forms it anew).
+    QString m_collectBoxTemplate;
+    bool m_collectBoxHoldsOneFormed = false;
     // A mouse press on the sentence list is under way, with or without the
     // append modifier (Alt, or Ctrl for window managers that take Alt+click).
     bool m_sentenceClick = false;

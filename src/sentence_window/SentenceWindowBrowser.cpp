@@ -1,5 +1,7 @@
 // The class level and category browser, the tab change and the hidden
 // category chooser of the main window.
+#include <QTabBar>
+
 #include "App.h"
 #include "SentenceWindow.h"
 #include "TextFunctions.h"
@@ -87,6 +89,27 @@ void SentenceWindow::TabPanel1_Change()
         SetSentenceListEditable(false);
     if (tab == 3 && pOrientingListBoxNeedsUpdate)
         InitOrientingListBox();
+    focusFirstInputOfTab(tab);
+}
+
+void SentenceWindow::focusFirstInputOfTab(int tab)
+{
+    // The teacher goes on typing in the tab just chosen: never in a name
+    // field, and without a selection the teacher did not make. Stepping
+    // through the tabs with the arrow keys keeps the focus on the tabs.
+    if (focusWidget() == TabPanel1()->tabBar())
+        return;
+    QWidget* first = nullptr;
+    switch (tab) {
+    case 0: first = SentenceListBox(); break;
+    case 1: first = CatNoEditField(); break;
+    case 2: first = NumListEditField(); break;
+    case 3: first = OrientingListBox(); break;
+    case 4: first = StandardSentencesListBox(); break;
+    default: return;
+    }
+    if (TabPanel1()->currentIndex() == tab && first->isVisibleTo(this))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void SentenceWindow::InitSuperCatList() { refill(SuperCatListBox(), App::instance().pQMSuperCategories); }

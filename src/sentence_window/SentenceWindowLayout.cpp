@@ -368,6 +368,8 @@ void SentenceWindow::connectEvents()
     connect(CatNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::CatNoEditField_TextChange);
     SubNoEditField()->setKeyHook([this](QKeyEvent* key) { return SubNoEditField_KeyDown(key); });
     connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::SubNoEditField_LostFocus);
+    connect(CatNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
+    connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
     connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
 
     connect(CollectButton(), &QAbstractButton::clicked, this, &SentenceWindow::CollectButton_Action);

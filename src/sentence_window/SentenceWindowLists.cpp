@@ -52,17 +52,27 @@ void SentenceWindow::updateSentenceFromList(bool append)
     const int row = list->selectedRow();
     if (row < 0)
         return;
-    const QString sentence = formed(list->cellText(row, 0));
+    const QString sentenceTemplate = list->cellText(row, 0);
     if (append || CollectButton()->isChecked())
-        setCollectBoxText(SentenceFromListField()->text() + QLatin1Char(' ') + sentence);
+        setCollectBoxText(SentenceFromListField()->text() + QLatin1Char(' ') + formed(sentenceTemplate));
     else
-        setCollectBoxText(sentence);
+        formIntoCollectBox(sentenceTemplate);
+}
+
+void SentenceWindow::formIntoCollectBox(const QString& sentenceTemplate)
+{
+    setCollectBoxText(formed(sentenceTemplate));
+    m_collectBoxTemplate = sentenceTemplate;
+    m_collectBoxHoldsOneFormed = true;
 }
 
 void SentenceWindow::setCollectBoxText(const QString& text)
 {
+    // Whatever else the box receives (a collection, nothing) is no single
+    // formed sentence.
     SentenceFromListField()->setText(text);
     m_lastFormedCollectText = text;
+    m_collectBoxHoldsOneFormed = false;
 }
 
 bool SentenceWindow::SentenceListBox_DragRow(int row, QMimeData* drag)

@@ -39,12 +39,13 @@ void SentenceWindow::SexPopupMenu_Change()
 
 void SentenceWindow::refreshForPupil()
 {
-    // The collect box follows the pupil only while it holds just what was
-    // formed into it last: collected sentences and the teacher's own edits
-    // stay as they are, and collect mode never appends on a name change.
-    if (!CollectButton()->isChecked() && SentenceListBox()->selectedRow() >= 0
+    // The collect box follows the pupil only while it holds exactly the one
+    // sentence last formed into it: a collection (Alt/Ctrl+click, Return or
+    // the collect button) and the teacher's own edits stay as they are, and
+    // a name change never appends.
+    if (m_collectBoxHoldsOneFormed && SentenceListBox()->selectedRow() >= 0
         && SentenceFromListField()->text() == m_lastFormedCollectText)
-        updateSentenceFromList(false);
+        formIntoCollectBox(QString(m_collectBoxTemplate));
     updateSentence2Number();
     FillCompleteStdSentence(formCompleteStdSentence());
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 
 #include "App.h"
 #include "SentenceWindow.h"
@@ -82,30 +83,64 @@ qint64 SentenceWindow::getSubNo() const
     return SubNoEditField()->text().isEmpty() ? 0 : text::intVal(SubNoEditField()->text());
 }
 
-void SentenceWindow::updateSentence2Number(bool numberTyped)
+tabs::NumberEntry SentenceWindow::resolveTypedNumber() const
 {
     App& app = App::instance();
     const qint64 catNo = getCatNo();
     const qint64 subNo = getSubNo();
     const QString classLevel = getClass();
-    const tabs::NumberEntry entry = tabs::resolveNumberEntry(catNo, subNo, useDuPreference(), [&](bool du) {
+    return tabs::resolveNumberEntry(catNo, subNo, useDuPreference(), [&](bool du) {
         return app.getSentence2Number(catNo, subNo, classLevel, du);
     });
-    // Only an edit of the number fields shows the sheet: a refresh for a new
-    // first name or sex must not take the teacher's typing away.
-    if (numberTyped && !entry.sheetText.isEmpty())
-        app.ShowOKSheetDialog(QStringLiteral("Nummer ungültig!"), entry.sheetText, QStringLiteral("OK"));
-    SentenceEditField()->setText(app.QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));
+}
+
+void SentenceWindow::updateSentence2Number()
+{
+    const tabs::NumberEntry entry = resolveTypedNumber();
+    SentenceEditField()->setText(
+        App::instance().QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));
+}
+
+void SentenceWindow::numberFieldEdited()
+{
+    // Each keystroke shows the sentence of the number typed so far. Whether
+    // the number names a sentence is told once the teacher pauses or leaves
+    // the field: a message raised after the first digit of "999" would take
+    // the next keys.
+    updateSentence2Number();
+    m_numberCheckPending = true;
+    const quint64 edit = ++m_numberEdits;
+    auto check = [this, edit] {
+        if (edit == m_numberEdits)
+            checkTypedNumber();
+    };
+    platform::Clock* clock = App::instance().services().clock.get();
+    if (clock)
+        clock->callAfter(kNumberPauseMs, this, check);
+    else
+        QTimer::singleShot(kNumberPauseMs, this, check);
+}
+
+void SentenceWindow::checkTypedNumber()
+{
+    // One message per finished number: the pause and the leaving of the
+    // field after it do not tell it twice.
+    if (!m_numberCheckPending)
+        return;
+    m_numberCheckPending = false;
+    const tabs::NumberEntry entry = resolveTypedNumber();
+    if (!entry.sheetText.isEmpty())
+        App::instance().ShowOKSheetDialog(QStringLiteral("Nummer ungültig!"), entry.sheetText, QStringLiteral("OK"));
 }
 
 void SentenceWindow::CatNoEditField_TextChange()
 {
-    updateSentence2Number(true);
+    numberFieldEdited();
 }
 
 void SentenceWindow::SubNoEditField_TextChange()
 {
-    updateSentence2Number(true);
+    numberFieldEdited();
 }
 
 bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent* key)
@@ -246,12 +281,14 @@ bool SentenceWindow::OrientingListBox_KeyDown(QKeyEvent* key)
     ui::ListBox* list = OrientingListBox();
     const int row = list->selectedRow();
     const QString k = key->text();
-    // An empty list (a class level without criteria) has no row to grade.
-    if (row < 0 || k.isEmpty() || !k.at(0).isPrint())
+    // Arrows, Tab and the other keys without a character move as usual.
+    if (k.isEmpty() || !k.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
-    if (tabs::gradeInRange(k, list->cellText(row, 3), list->cellText(row, 4)))
+    // A typed character is a grade or nothing: the list's own search by
+    // typing would move the selection to another criterion.
+    if (row >= 0 && tabs::gradeInRange(k, list->cellText(row, 3), list->cellText(row, 4)))
         list->setCellText(row, 2, k);
-    return false;
+    return true;
 }
 
 void SentenceWindow::OrientingListBox_CellTextChange(int row, int column)

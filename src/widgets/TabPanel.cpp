@@ -90,8 +90,17 @@ QRect TabPanel::contentRect(const QWidget* control) const
 
 void TabPanel::showTab(int tab)
 {
-    // Hide the old tab's controls first, so the focus does not wander
-    // through them.
+    // A control that hides while it holds the focus hands it on to the next
+    // field of the focus chain (a line edit reached that way selects its
+    // whole text): take the focus away first. The window gives the new tab's
+    // controls the focus it wants them to have (currentChanged).
+    if (QWidget* focused = window()->focusWidget()) {
+        for (const Entry& e : m_entries)
+            if (e.tab != tab && (e.control == focused || e.control->isAncestorOf(focused))) {
+                focused->clearFocus();
+                break;
+            }
+    }
     for (const Entry& e : m_entries)
         if (e.tab != tab)
             e.control->setVisible(false);

@@ -2,6 +2,7 @@
 // category cascade, sentence list, collect box, pupil name and sex, transfer
 // button, double-click, Ctrl+U and drag-out.
 #include <QMimeData>
+#include <functional>
 #include <QTest>
 
 #include "Menu.h"
@@ -191,6 +192,57 @@ TEST_F(MainRoadTest, NameAndSexRefreshOnlyWhatTheProgramFormed)
     QTest::keyClicks(w.PrenameEditField(), "a", Qt::AltModifier);
     w.SexPopupMenu()->setSelectedRow(1);
     EXPECT_EQ(box->text(), " Len lernt gern.");
+}
+
+TEST_F(MainRoadTest, ANameChangeLeavesACollectionAsItStands)
+{
+    SentenceWindow& w = shown();
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    auto collectWithButton = [&](const std::function<void()>& second) {
+        clickRow(list, 0);
+        w.CollectButton()->click();
+        second();
+        w.CollectButton()->click();  // up again: the collection stays one
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> collect;
+    } ways[] = {
+        {"Alt+click", [&] { clickRow(list, 0); clickRow(list, 3, Qt::AltModifier); }},
+        {"Ctrl+click", [&] { clickRow(list, 0); clickRow(list, 3, Qt::ControlModifier); }},
+        {"collect button", [&] { collectWithButton([&] { clickRow(list, 3); }); }},
+        {"Return", [&] {
+             collectWithButton([&] {
+                 list->setFocus();
+                 for (int i = 0; i < 3; ++i)
+                     QTest::keyClick(list, Qt::Key_Down);
+                 QTest::keyClick(list, Qt::Key_Return);
+             });
+         }},
+    };
+    for (const Way& way : ways) {
+        w.TrashcanButton()->click();
+        w.SexPopupMenu()->setSelectedRow(0);
+        w.PrenameEditField()->setText("Jonas");
+        way.collect();
+        const QString collected = "Jonas' Heft ist sauber. Jonas lernt gern.";
+        ASSERT_EQ(box->text(), collected) << way.name;
+        QTest::keyClick(w.PrenameEditField(), Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), collected) << way.name;
+        QTest::keyClicks(w.PrenameEditField(), "s");
+        w.SexPopupMenu()->setSelectedRow(1);
+        EXPECT_EQ(box->text(), collected) << way.name;
+    }
+    // One sentence chosen again follows the pupil again.
+    clickRow(list, 0);
+    EXPECT_EQ(box->text(), "Jonas' Heft ist sauber.");
+    QTest::keyClick(w.PrenameEditField(), Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "Jonas Heft ist sauber.");
+    // An emptied box stays empty.
+    w.TrashcanButton()->click();
+    QTest::keyClicks(w.PrenameEditField(), "s");
+    EXPECT_EQ(box->text(), "");
 }
 
 TEST_F(MainRoadTest, RowsAlternateTheTwoListColours)

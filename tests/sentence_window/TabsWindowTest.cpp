@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTabBar>
 #include <QTimer>
 
 #include "MessageDialog.h"
@@ -37,16 +38,10 @@ protected:
         SentenceWindow::registerClass();
         w = &SentenceWindow::instance();
         bringToFront(w);
-        w->getContent(3);
-        browserBuilt = w->SuperCatListBox()->rowCount() > 0;
-        if (!browserBuilt) {
-            // The class level's load as the browser makes it.
-            app->GetCategories("3");
-            app->GetSuperCategories("3");
-            app->GetStdCategories();
-            w->InitStdCategoriesPopUp();
-            w->pOrientingListBoxNeedsUpdate = true;
-        }
+        // The window's own Open event has loaded class level 3: a broken
+        // chain from the class level to the browser shows here.
+        ASSERT_EQ(w->getClass(), "3");
+        ASSERT_GT(w->SuperCatListBox()->rowCount(), 0);
     }
     virtual void fill(SentenceDbFixture& fx)
     {
@@ -65,18 +60,12 @@ protected:
             .standard("Bemerkungen", 1, 4, 0, "")
             .standard("Versetzung", 2, 1, 0, "_ wird versetzt");
     }
+    // The pupil as the teacher sets it; the fields' own handlers refresh
+    // the tabs.
     void setName(const QString& name, const QString& sex = QStringLiteral("w"))
     {
         w->SexPopupMenu()->setSelectedRow(sex == "m" ? 0 : 1);
         w->PrenameEditField()->setText(name);
-        pupilChanged();
-    }
-    // The refresh a change of the pupil runs (again, where the field's own
-    // handler ran it already: the outcome is the same).
-    void pupilChanged()
-    {
-        w->updateSentence2Number();
-        w->FillCompleteStdSentence(w->formCompleteStdSentence());
     }
     void answerWith(const char* button)
     {
@@ -94,7 +83,6 @@ protected:
 
     QString dbPath;
     SentenceWindow* w = nullptr;
-    bool browserBuilt = false;
 };
 
 // ---- Number entry -----------------------------------------------------------------------
@@ -108,16 +96,66 @@ TEST_F(TabsWindowTest, NumberEntryResolvesEachKeystrokeAndFallsBackWithItsSheet)
     EXPECT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
     EXPECT_EQ(dialogs(), 0);
 
-    w->CatNoEditField()->setText("5");  // only a Du form: the sheet, then the Du form
+    w->CatNoEditField()->setText("5");  // only a Du form: the Du form, and the sheet at the pause
+    EXPECT_EQ(w->SentenceEditField()->text(), "Du hilfst gern.");
+    EXPECT_EQ(dialogs(), 0);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
     ASSERT_EQ(dialogs(), 1);
     EXPECT_EQ(w->SentenceEditField()->text(), "Du hilfst gern.");
     w->CatNoEditField()->setText("99");
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
     EXPECT_EQ(dialogs(), 2);
     EXPECT_EQ(w->SentenceEditField()->text(), "");
     w->CatNoEditField()->setText("ab");  // no number: silent
     w->CatNoEditField()->clear();
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
     EXPECT_EQ(dialogs(), 2);
     EXPECT_EQ(w->SentenceEditField()->text(), "");
+}
+
+TEST_F(TabsWindowTest, AWrongNumberIsToldOnceWhenTheTeacherPausesOrLeavesTheField)
+{
+    w->TabPanel1()->setCurrentIndex(1);
+    w->SubNoEditField()->setText("1");
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+    ASSERT_EQ(dialogs(), 0);
+
+    // Typed without a pause: every key reaches the field, no message yet.
+    w->CatNoEditField()->setFocus();
+    QTest::keyClicks(w->CatNoEditField(), "999");
+    EXPECT_EQ(w->CatNoEditField()->text(), "999");
+    EXPECT_EQ(dialogs(), 0);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs - 1);
+    EXPECT_EQ(dialogs(), 0);
+    fake->clock->advance(1);  // the pause: one message
+    EXPECT_EQ(dialogs(), 1);
+    QTest::keyClick(w->CatNoEditField(), Qt::Key_Tab);  // leaving it tells nothing more
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+    EXPECT_EQ(dialogs(), 1);
+
+    // Keys closer together than the pause: still one number.
+    w->CatNoEditField()->setFocus();
+    w->CatNoEditField()->selectAll();
+    QTest::keyClick(w->CatNoEditField(), '8');
+    fake->clock->advance(SentenceWindow::kNumberPauseMs / 2);
+    QTest::keyClick(w->CatNoEditField(), '8');
+    fake->clock->advance(SentenceWindow::kNumberPauseMs / 2);
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(w->CatNoEditField()->text(), "88");
+    // Leaving the field before the pause tells it at once, and only once.
+    QTest::keyClick(w->CatNoEditField(), Qt::Key_Tab);
+    EXPECT_EQ(dialogs(), 2);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+    EXPECT_EQ(dialogs(), 2);
+
+    // A line number that names a sentence: nothing to tell.
+    w->CatNoEditField()->setFocus();
+    w->CatNoEditField()->selectAll();
+    QTest::keyClicks(w->CatNoEditField(), "3");
+    QTest::keyClick(w->CatNoEditField(), Qt::Key_Tab);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+    EXPECT_EQ(dialogs(), 2);
+    EXPECT_EQ(w->SentenceEditField()->text(), "_ führt das Heft ordentlich.");
 }
 
 TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
@@ -126,13 +164,14 @@ TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
     w->SexPopupMenu()->setSelectedRow(1);
     w->CatNoEditField()->setText("1");
     w->SubNoEditField()->setText("2");  // no Du form for line 2: one sheet
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
     EXPECT_EQ(dialogs(), 1);
     EXPECT_EQ(w->SentenceEditField()->text(), "Sie lernt gern.");
     // Every letter of the name refreshes the field, and none raises the sheet.
     w->PrenameEditField()->setFocus();
     QTest::keyClicks(w->PrenameEditField(), "Max");
     w->SexPopupMenu()->setSelectedRow(0);
-    pupilChanged();
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
     EXPECT_EQ(w->PrenameEditField()->text(), "Max");
     EXPECT_EQ(dialogs(), 1);
     EXPECT_EQ(w->SentenceEditField()->text(), "Er lernt gern.");
@@ -197,6 +236,48 @@ TEST_F(TabsWindowTest, NumberListTabTransfersFormedSentencesAcrossLines)
     EXPECT_EQ(w->GetTransferSentence(), " Eva arbeitet fleißig. Sie lernt gern. Eva führt das Heft ordentlich.");
 }
 
+// ---- Focus on a tab switch --------------------------------------------------------------
+
+TEST_F(TabsWindowTest, ATabSwitchGivesTheFocusToTheTabsFirstInputNeverToTheName)
+{
+    w->PrenameEditField()->setFocus();
+    QTest::keyClicks(w->PrenameEditField(), "Lena");
+    ui::ListBox* sentences = w->SentenceListBox();
+    QTest::mouseClick(sentences->viewport(), Qt::LeftButton, {},
+                      sentences->visualItemRect(sentences->rowItem(0)).center());
+    ASSERT_EQ(w->SentenceFromListField()->text(), "Lena arbeitet fleißig.");
+    w->CatNoEditField()->setText("1");
+    QTabBar* bar = w->TabPanel1()->tabBar();
+    struct Case { int tab; QWidget* first; const char* typed; } cases[] = {
+        {1, w->CatNoEditField(), "5"},
+        {2, w->NumListEditField(), "3-1"},
+        {0, w->SentenceListBox(), nullptr},
+        {3, w->OrientingListBox(), nullptr},
+        {4, w->StandardSentencesListBox(), nullptr},
+        {1, w->CatNoEditField(), nullptr},
+    };
+    for (const Case& c : cases) {
+        bringToFront(w);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(c.tab).center());
+        ASSERT_EQ(w->TabPanel1()->currentIndex(), c.tab);
+        EXPECT_EQ(w->focusWidget(), c.first) << c.tab;
+        if (c.typed && w->focusWidget())
+            QTest::keyClicks(w->focusWidget(), c.typed);
+        EXPECT_EQ(w->PrenameEditField()->text(), "Lena") << c.tab;
+        EXPECT_FALSE(w->PrenameEditField()->hasSelectedText()) << c.tab;
+        EXPECT_FALSE(w->CatNoEditField()->hasSelectedText()) << c.tab;
+    }
+    EXPECT_EQ(w->CatNoEditField()->text(), "15");
+    EXPECT_TRUE(w->NumListEditField()->text().contains("3-1"));
+    EXPECT_EQ(w->SentenceFromListField()->text(), "Lena arbeitet fleißig.");
+
+    // Stepping through the tabs with the arrow keys keeps the focus there.
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(w->TabPanel1()->currentIndex(), 2);
+    EXPECT_EQ(w->focusWidget(), bar);
+}
+
 // ---- Orientation draft ----------------------------------------------------------------------
 
 TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)
@@ -213,6 +294,22 @@ TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)
     EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
 
     list->setFocus();
+    // Typed after a click in the "von" cell, the grades stay in the row
+    // clicked: the keys are the grade's, never a search for a row. A letter
+    // changes nothing; the arrows still move.
+    const QRect von = list->visualRect(list->model()->index(0, 3));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, von.center());
+    ASSERT_EQ(list->selectedRow(), 0);
+    for (const char* key : {"1", "2", "a", "x"}) {
+        QTest::keyClicks(list, key);
+        EXPECT_EQ(list->selectedRow(), 0) << key;
+    }
+    EXPECT_EQ(list->cellText(0, 2), "2");
+    EXPECT_EQ(list->cellText(1, 2), "-");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->selectedRow(), 1);
+    list->setCellText(0, 2, "-");
+
     struct Case { int row; const char* key; const char* grade; } cases[] = {
         {0, "2", "2"}, {0, "3", "2"}, {0, "a", "2"}, {0, "1", "1"}, {2, "3", "3"}, {2, "4", "3"},
     };
@@ -236,6 +333,31 @@ TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)
     list->setCellText(1, 2, "2");
     w->OrientingListBox_CellLostFocus(1, 2);
     EXPECT_EQ(list->cellText(1, 2), "2");
+
+    // The grade cell's editor checks as the teacher types: out of range or
+    // longer than one character sounds and turns into "-".
+    const int beeps = fake->sound->beeps;
+    bringToFront(w);  // the build's please-wait window took the activation
+    list->editCell(1, 2);
+    QLineEdit* editor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    EXPECT_EQ(editor->text(), "-");
+    EXPECT_EQ(fake->sound->beeps, beeps + 1);
+    editor->selectAll();
+    QTest::keyClicks(editor, "1");
+    EXPECT_EQ(editor->text(), "1");
+    QTest::keyClicks(editor, "2");
+    EXPECT_EQ(editor->text(), "-");
+    EXPECT_EQ(fake->sound->beeps, beeps + 2);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->cellText(1, 2), "2");
+    EXPECT_EQ(fake->sound->beeps, beeps + 2);
 }
 
 TEST_F(TabsWindowTest, DraftTakesTheGradedRowsInTheOrderShown)
@@ -280,19 +402,62 @@ TEST_F(TabsWindowTest, ABuildAskedForDuringABuildRunsAfterIt)
     w->TabPanel1()->setCurrentIndex(3);
     ui::ListBox* list = w->OrientingListBox();
     int builds = 0;
-    bool nested = false;
-    // While the first build lets events run, a second one is asked for.
+    int buildsInsideTheSecondCall = -1;
+    // Every build starts by emptying the list.
     QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [&] { ++builds; });
+    // While the first build lets events run, a second one is asked for: it
+    // must not run inside the first, but after it.
     QTimer::singleShot(0, w, [&] {
-        nested = true;
+        const int before = builds;
         w->InitOrientingListBox();
+        buildsInsideTheSecondCall = builds - before;
     });
     w->InitOrientingListBox();
-    EXPECT_TRUE(nested);
+    EXPECT_EQ(buildsInsideTheSecondCall, 0);
+    EXPECT_EQ(builds, 2);
     EXPECT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->cellText(2, 1), "Hilfe : Andere");
     EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
-    Q_UNUSED(builds);
+}
+
+// The hidden category chooser fills the sentence list at every class-level
+// load; its fill shows where the cascade's own fill leaves the list alone.
+class HiddenChooserTest : public TabsWindowTest {
+protected:
+    void fill(SentenceDbFixture& fx) override
+    {
+        // The cascade ends at grade 0, which has no sentence; the chooser
+        // takes the first criterion at grade 1.
+        fx.saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {"_ arbeitet fleißig.", "_ lernt gern."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 0, 1, 4, 2, {})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 5, 9, 3, {"_ arbeitet selbstständig."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 0, 5, 9, 4, {});
+    }
+    QStringList sentenceRows()
+    {
+        QStringList texts;
+        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
+            texts << w->SentenceListBox()->cellText(row, 0);
+        return texts;
+    }
+};
+
+TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascadeFindsNothing)
+{
+    EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
+    EXPECT_EQ(w->getSection(), "1");
+    EXPECT_EQ(w->getCurrSection(), "0");
+    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet fleißig.", "_ lernt gern.", "", "", "", "", ""}));
+    EXPECT_EQ(w->SentenceListBox()->selectedRow(), -1);
+    EXPECT_EQ(w->pCurrClass, 3);
+    EXPECT_FALSE(w->pCurrUseDu);
+
+    // Another class level: the chooser fills for that level.
+    w->ClassesPopupMenu()->setSelectedRow(5);
+    EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
+    EXPECT_EQ(w->getCurrSection(), "0");
+    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet selbstständig.", "", "", "", "", ""}));
+    EXPECT_EQ(w->pCurrClass, 6);
 }
 
 class DescendingGradesTest : public TabsWindowTest {
@@ -403,21 +568,6 @@ protected:
         select(w->MainCatListBox(), category);
         select(w->SubCatListBox(), sub);
         select(w->SubCatSectionListBox(), grade);
-        if (browserBuilt)
-            return;
-        // The fill of the sentence list as the browser's cascade makes it.
-        const bool du = app->pPrefs->GetUseDu();
-        w->SetSentenceListEditable(false);
-        w->pCurrClass = 3;
-        w->pCurrUseDu = du;
-        QString text = app->GetSentences2Category(super, category, sub, grade, 3, du, false);
-        if (QString(text).remove('\n').isEmpty() && du)
-            text = tabs::noDuSentencesNotice();
-        if (text.isEmpty())
-            return;
-        ui::ListBox* list = w->SentenceListBox();
-        list->removeAllRows();
-        list->addRows(text.split('\n') + QStringList{"", "", "", "", ""});
     }
     void select(ui::ListBox* list, const QString& text)
     {
@@ -426,8 +576,7 @@ protected:
                 list->setSelectedRow(row);
                 return;
             }
-        ASSERT_FALSE(browserBuilt) << "no row " << text.toStdString();
-        list->setSelectedRow(list->addRow(text));
+        FAIL() << "no row " << text.toStdString();
     }
     // Edits a cell as the teacher does: opens it, types, presses Return.
     void edit(int row, const QString& typed, bool clearFirst = true)
