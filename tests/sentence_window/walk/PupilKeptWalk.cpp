@@ -1,0 +1,140 @@
+// The pupil and the collect box as a teacher keeps them in the real program:
+// "Lena" (w) and a sentence; a look at "Nummerneingabe" with a number typed
+// there; back on "Satzliste" another sentence, Ctrl+U into the word
+// processor: the text arrives formed for Lena. Then two sentences collected,
+// the name edited and put back, Ctrl+U: both arrive.
+
+#include <QFile>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "SentenceDatabase.h"
+#include "SentenceForming.h"
+#include "TextFunctions.h"
+#include "WalkTest.h"
+
+namespace {
+
+// The sentences the cascade shows first for a class level of a database.
+QStringList firstSentences(const QString& databasePath, int level)
+{
+    SentenceDatabase db;
+    if (!db.openWithKeyOrPlain(databasePath))
+        return {};
+    const QString lv = QString::number(level);
+    const QString super = db.getSuperCategories(lv).split('\n').value(0);
+    const QString category = db.getMainCats(lv, super).split('\n').value(0);
+    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
+    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
+    return text::splitLines(db.getSentences2Category(super, category, sub, grade, level, false, false));
+}
+
+class PupilKeptWalk : public WalkTest {
+protected:
+    QString receivedText() const
+    {
+        QFile file(received);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Ctrl+U until `arrived` holds. On a busy machine the switch to the
+    // receiver can go unnoticed; the program then says it found no target,
+    // and the teacher closes the message, switches once more and tries again.
+    bool handOver(const QString& main, const std::function<bool()>& arrived)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                x.key(QStringLiteral("Escape"));
+                x11::Session::sleepMs(500);
+                if (!x.activate(writer))
+                    continue;
+                x11::Session::sleepMs(2500);
+                if (!x.activate(main))
+                    continue;
+            }
+            x.key(QStringLiteral("ctrl+u"));
+            if (x11::Session::waitFor(arrived, 10000))
+                return true;
+        }
+        return false;
+    }
+    QString received;
+    QString writer;
+};
+
+TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")}}));
+    const QStringList templates = firstSentences(program.demoFolder() + "/Rodazizizaroveverid2010.avo", 5);
+    ASSERT_GE(templates.size(), 2);
+    ASSERT_FALSE(templates.at(0).isEmpty());
+    ASSERT_FALSE(templates.at(1).isEmpty());
+    auto forLena = [&](int row) { return transfer::formSentence(templates.at(row), false, QStringLiteral("Lena")); };
+
+    received = program.home() + "/received.txt";
+    receiver.setProcessEnvironment(x.environment());
+    receiver.start(QStringLiteral(QM_RECEIVER), {received});
+    ASSERT_TRUE(receiver.waitForStarted(5000));
+    writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    ASSERT_FALSE(writer.isEmpty());
+
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(main));
+    // The controls stand below the menu bar.
+    const int menuBar = x.geometry(main).height() - 466;
+    const QPoint nameField(84 + 60, 18 + 12 + menuBar);
+    const QPoint firstSentence(13 + 100, 190 + menuBar);
+    auto tab = [&](int index) { return QPoint(QList<int>{42, 145}.at(index), 62 + menuBar); };
+
+    // "Lena", then Tab to the sex and "w", then the first sentence.
+    x.click(main, nameField);
+    x.type(QStringLiteral("Lena"));
+    x.key(QStringLiteral("Tab"));
+    x.type(QStringLiteral("w"));
+    x.click(main, firstSentence);
+
+    // A number typed on "Nummerneingabe" lands in the number field.
+    x.click(main, tab(1));
+    x11::Session::sleepMs(300);
+    x.type(QStringLiteral("5"));
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-number"))));
+
+    // Back on "Satzliste" the sentence list has the focus: the next sentence.
+    x.click(main, tab(0));
+    x11::Session::sleepMs(300);
+    x.key(QStringLiteral("Down"));
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-second"))));
+
+    // To the word processor and back, so it becomes the target; Ctrl+U.
+    ASSERT_TRUE(x.activate(writer));
+    x11::Session::sleepMs(2500);
+    ASSERT_TRUE(x.activate(main));
+    const QString first = forLena(1);
+    EXPECT_TRUE(handOver(main, [&] { return receivedText() == first; }))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
+        << program.output().toStdString();
+
+    // Two sentences collected (Ctrl+click appends), the name edited and put
+    // back, Ctrl+U: both arrive.
+    ASSERT_TRUE(x.activate(main));
+    x.xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    x.click(main, firstSentence);
+    x.xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    x.click(main, nameField);
+    x.key(QStringLiteral("End"));
+    x.key(QStringLiteral("BackSpace"));
+    x.type(QStringLiteral("a"));
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-collection"))));
+    const QString both = first + forLena(1) + QLatin1Char(' ') + forLena(0);
+    EXPECT_TRUE(handOver(main, [&] { return receivedText() == both; }))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << both.toStdString() << "\n"
+        << program.output().toStdString();
+
+    ASSERT_TRUE(x.activate(main));
+    EXPECT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+}  // namespace
