@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "ConductWindowFixture.h"
@@ -15,6 +16,19 @@ namespace {
 const QString AV = QStringLiteral("Arbeitsverhalten");
 const QString SV = QStringLiteral("Sozialverhalten");
 const QString LB = QStringLiteral("Lernbereitschaft");
+
+// Collects the areas a widget paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 class CriteriaListTest : public ConductWindowTest {
 protected:
@@ -119,11 +133,21 @@ TEST_F(CriteriaListTest, AClickOnARatingCellRatesAndRedrawsBothBars)
     };
     const int s = cell->pSegmentWidth;
     const Case cases[] = {{3 + 2 * s + 1, 2}, {3 + 5 * s + 1, 5}, {rect.width() - 1, 5}, {1, 0}, {3 + s, 1}};
+    list->setFocus();  // the focus coming in repaints every row
+    PaintedRegion painted(list->viewport());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
+        QTest::qWait(20);  // whatever was still to paint
+        painted.region = QRegion();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.x() + c.x, rect.center().y()));
         EXPECT_EQ(cell->rating, c.rating);
         EXPECT_EQ(w->s->getRating(AV, LB, "2"), c.rating);
+        // Drawn again: the rating cell and the bars of its sub-category and category.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(painted.region.contains(rect.center()));
+        EXPECT_TRUE(painted.region.contains(cellRect(1, 3).center())) << "the sub-category's bar";
+        EXPECT_TRUE(painted.region.contains(cellRect(0, 3).center())) << "the category's bar";
+        EXPECT_FALSE(painted.region.contains(cellRect(rowOf(SV), 3).center())) << "another category's bar";
     }
     // Rated 1: the sub-category 1, the category 1; both bars show it.
     EXPECT_DOUBLE_EQ(resultCell(AV, LB)->value, 1);
@@ -172,6 +196,22 @@ TEST_F(CriteriaListTest, ArrowsOpenAndCloseTheSelectedRows)
                                                 "  Kooperation"}));
     list->setExpanded(0, true);
     EXPECT_FALSE(list->isExpanded(1));  // its sub-categories come back closed
+
+    // The arrows are taken: the tree's own handling would move the current
+    // row (Right on an open row to its first child, Left on a criterion row
+    // to its sub-category), and the selection with it.
+    list->setCurrentItem(list->rowItem(0));
+    select({0});
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->currentItem(), list->rowItem(0));
+    EXPECT_EQ(list->selectedRows(), QList<int>({0}));
+    list->setExpanded(1, true);  // rows 2, 3, 4: its criteria
+    list->setCurrentItem(list->rowItem(3));
+    select({3});
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->currentItem(), list->rowItem(3));
+    EXPECT_EQ(list->selectedRows(), QList<int>({3}));
+    EXPECT_TRUE(list->isExpanded(1));
 }
 
 TEST_F(CriteriaListTest, DoubleClickTogglesTheSelectedRowAndHeadingsDoNotSort)
