@@ -21,6 +21,8 @@ const QString kGroupAttribute = QStringLiteral("Satzgruppe");
 // A pupil document is a few hundred bytes; anything far larger is no pupil.
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kEntityExpansionLimit = 1024;
+// Criteria named in the warning about another catalogue; the rest are counted.
+constexpr int kNamedCriteria = 3;
 
 bool is(QStringView name, const QString& wanted)
 {
@@ -125,21 +127,22 @@ QString apply(const Content& content, Schueler& pupil)
             const int row = pupil.findIndex(QString(), QString(), group);
             if (row < 0 || pupil.KNSatzCol[row].trimmed() == recorded.trimmed())
                 continue;
-            others.append(QStringLiteral("„%1“ (hier Nummer %2: „%3“)").arg(recorded.trimmed(), group,
-                                                                          pupil.KNSatzCol[row].trimmed()));
+            others.append(QStringLiteral("„%1“").arg(recorded.trimmed()));
             for (int p = 0; p < digits.size() && p < groups.size(); ++p)
                 if (groups[p].trimmed().compare(group, Qt::CaseInsensitive) == 0)
                     digits[p] = QLatin1Char('0');
         }
         QStringList warnings;
-        if (!others.isEmpty())
+        if (!others.isEmpty()) {
+            // The message box has room for a few names.
+            QString names = others.mid(0, kNamedCriteria).join(QStringLiteral(", "));
+            if (others.size() > kNamedCriteria)
+                names += QStringLiteral(" und %1 weiteren Kriterien").arg(others.size() - kNamedCriteria);
             warnings.append(QStringLiteral("Dieses Schülerdokument wurde mit einem anderen Kriterienkatalog "
-                                           "bewertet. Die Bewertungen dieser Kriterien werden nicht angezeigt, "
-                                           "weil die geöffnete Datenbank unter ihrer Nummer ein anderes "
-                                           "Kriterium führt:\n%1\nDie Datei bleibt unverändert, bis Sie den "
-                                           "Schüler sichern; dann werden diese Bewertungen nicht mehr "
-                                           "gespeichert.")
-                                .arg(others.join(QLatin1Char('\n'))));
+                                           "bewertet. Nicht angezeigt werden die Bewertungen zu %1. Die Datei "
+                                           "bleibt unverändert, bis Sie den Schüler sichern.")
+                                .arg(names));
+        }
         const int unplaced = pupil.setKopfnotenByGroups(digits, *content.groups);
         if (unplaced > 0)
             warnings.append(QStringLiteral("%1 Bewertung(en) dieses Schülerdokuments gehören zu Kriterien, die es "

@@ -163,7 +163,6 @@ TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced
         EXPECT_EQ(warning.isEmpty(), c.placed) << warning.toStdString();
         if (!c.placed) {
             EXPECT_TRUE(warning.contains("„Kriterium 2“")) << warning.toStdString();
-            EXPECT_TRUE(warning.contains("„Arbeitet ausdauernd“"));
             EXPECT_FALSE(warning.contains("„Kriterium 1“"));
             // Results come from the placed ratings only.
             EXPECT_DOUBLE_EQ(other.getRating(AV, LB, ""), 4);
@@ -179,6 +178,16 @@ TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced
     EXPECT_EQ(both.pupil.getKopfnotenString(), "100000000");
     EXPECT_TRUE(both.warning.contains("„Mündliche Mitarbeit“")) << both.warning.toStdString();
     EXPECT_TRUE(both.warning.contains("1 Bewertung(en)"));
+
+    // Many such criteria: the first three named, the others counted.
+    QByteArray many = "<Kopfnoten>11111</Kopfnoten><KopfnotenSatzgruppen>1|2|3|4|5</KopfnotenSatzgruppen>";
+    for (int g = 1; g <= 5; ++g)
+        many += "<Kriterium Satzgruppe=\"" + QByteArray::number(g) + "\">Alt " + QByteArray::number(g) + "</Kriterium>";
+    Opened o;
+    open(document(many), o);
+    EXPECT_EQ(o.pupil.getKopfnotenString(), "000000000");
+    EXPECT_TRUE(o.warning.contains("„Alt 1“, „Alt 2“, „Alt 3“ und 2 weiteren Kriterien")) << o.warning.toStdString();
+    EXPECT_FALSE(o.warning.contains("Alt 4"));
 }
 
 TEST(PupilDocument, DigitCountDifferingFromTheCatalogueIsTold)

@@ -194,7 +194,6 @@ TEST_F(PupilDocumentWindowTest, ACriterionThatReadsDifferentlyHereIsNamedBeforeT
     ASSERT_TRUE(w);
     ASSERT_EQ(shownTexts.size(), 1);
     EXPECT_TRUE(shownTexts[0].contains("„Mündliche Mitarbeit“")) << shownTexts[0].toStdString();
-    EXPECT_TRUE(shownTexts[0].contains("„Fragt nach“"));
     EXPECT_FALSE(shownTexts[0].contains("„Ist neugierig“"));
     EXPECT_EQ(rowsWhileAsked, QList<int>({0}));
     // The rating of group 1 stands; that of the other criterion is on no criterion.
