@@ -32,6 +32,9 @@ const QString kTransferTooltip = QStringLiteral(
     "Bericht schieben und Maustaste loslassen. Alternativ unter Mac: diesen Button anklicken um die Formulierungen "
     "in der gewählten Zielanwendung einzusetzen)");
 
+// Above this a weight drowns every other criterion of its sub-category.
+constexpr double kMaxWeight = 99.9;
+
 QString pupilFilter()
 {
     return FileTypes::QMManSchueler2XML().dialogFilter();
@@ -155,6 +158,8 @@ void HeadRatingWindow::makeCriteriaList()
     KatListBox->header()->setSectionResizeMode(QHeaderView::Fixed);
     KatListBox->header()->setSectionsMovable(false);
     KatListBox->setSortable(false);
+    // A weight shows whole, also in the bold of a selected row.
+    KatListBox->setColumnShrinksText(2, true);
     KatListBox->setExpandsOnDoubleClick(false);
     KatListBox->setDragRowsOut(true);
     m_anchors->lock(KatListBox, ui::Anchors::All);
@@ -287,6 +292,11 @@ void HeadRatingWindow::KatListBox_CellAction(int row, int column)
     if (column == 4) {
         s->setUebernahme(main, sub, g, KatListBox->isCellChecked(row, 4));
     } else if (column == 2) {
+        // An edit that leaves the shown text as it was changes nothing: the
+        // text may be rounded, and taking it would change the weight.
+        const QString shown = weightText(s->getGewicht(main, sub, g));
+        if (KatListBox->cellText(row, 2) == shown)
+            return;
         const std::optional<double> weight = parseWeight(KatListBox->cellText(row, 2));
         if (!weight) {
             // Refused: the weight stays as it was, in the list and the database.
@@ -405,9 +415,22 @@ QString HeadRatingWindow::getSGNs2Row(int row) const
 
 QString HeadRatingWindow::weightText(double weight)
 {
-    if (std::trunc(weight * 10) / 10 == weight && std::trunc(weight) == weight)
-        return QString::number(qint64(weight));
-    return text::format(weight, QStringLiteral("##.#"));
+    if (!std::isfinite(weight))
+        return QLocale().toString(weight);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = locale.toString(weight, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (t.contains(point)) {
+        while (t.endsWith(locale.zeroDigit()))
+            t.chop(locale.zeroDigit().size());
+        if (t.endsWith(point))
+            t.chop(point.size());
+    }
+    // A tiny negative weight rounds to "-0".
+    if (t == locale.negativeSign() + locale.zeroDigit())
+        t = locale.zeroDigit();
+    return t;
 }
 
 std::optional<double> HeadRatingWindow::parseWeight(const QString& input)
@@ -416,7 +439,7 @@ std::optional<double> HeadRatingWindow::parseWeight(const QString& input)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value) || value < 0)
+    if (!ok || !std::isfinite(value) || value < 0 || value > kMaxWeight)
         return std::nullopt;
     return value;
 }

@@ -88,11 +88,12 @@ public:
     QString getMainCat2Row(int row) const;
     QString getSubCat2Row(int row) const;
     QString getSGNs2Row(int row) const;
-    // A weight as the list shows it: whole numbers without decimals, others
-    // with one decimal in the user's number format ("1,5").
+    // A weight as the list shows it: with the decimals it has, at most two,
+    // in the user's number format ("2", "1,5", "0,04").
     static QString weightText(double weight);
     // A weight typed by the teacher: "," or "." as the decimal separator;
-    // none for an empty, non-numeric, negative or infinite text.
+    // none for an empty, non-numeric, negative, infinite or too large
+    // (above 99.9) text.
     static std::optional<double> parseWeight(const QString& text);
 
     // ---- Report text and transfer ------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 #include "Schueler.h"
 #include "TextFunctions.h"
@@ -15,9 +16,13 @@ namespace {
 
 const QString kRoot = QStringLiteral("QuillmarkKopfnoten");
 const QString kGroupsElement = QStringLiteral("KopfnotenSatzgruppen");
+const QString kCriterionElement = QStringLiteral("Kriterium");
+const QString kGroupAttribute = QStringLiteral("Satzgruppe");
 // A pupil document is a few hundred bytes; anything far larger is no pupil.
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kEntityExpansionLimit = 1024;
+// Criteria named in the warning about another catalogue; the rest are counted.
+constexpr int kNamedCriteria = 3;
 
 bool is(QStringView name, const QString& wanted)
 {
@@ -56,6 +61,7 @@ ReadResult parse(const QByteArray& xml)
             continue;
         }
         const QString element = reader.name().toString();
+        const QString group = reader.attributes().value(kGroupAttribute).toString().trimmed();
         const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
         if (reader.hasError())
             break;
@@ -74,6 +80,8 @@ ReadResult parse(const QByteArray& xml)
             c.kopfnoten = value;
         else if (is(element, kGroupsElement))
             c.groups = value;
+        else if (is(element, kCriterionElement) && !group.isEmpty())
+            c.criteria.append({group, value});
     }
     if (reader.hasError())
         return xmlError(reader.errorString());
@@ -109,15 +117,39 @@ QString apply(const Content& content, Schueler& pupil)
         pupil.setGeschlecht(text::intValInt(*content.geschlecht));
     if (!content.kopfnoten)
         return QString();
-    const QString digits = content.kopfnoten->trimmed();
+    QString digits = content.kopfnoten->trimmed();
     if (content.groups) {
+        // A group number whose criterion reads differently here is another
+        // criterion: its rating is not placed on it.
+        const QStringList groups = content.groups->trimmed().split(QLatin1Char('|'));
+        QStringList others;
+        for (const auto& [group, recorded] : content.criteria) {
+            const int row = pupil.findIndex(QString(), QString(), group);
+            if (row < 0 || pupil.KNSatzCol[row].trimmed() == recorded.trimmed())
+                continue;
+            others.append(QStringLiteral("„%1“").arg(recorded.trimmed()));
+            for (int p = 0; p < digits.size() && p < groups.size(); ++p)
+                if (groups[p].trimmed().compare(group, Qt::CaseInsensitive) == 0)
+                    digits[p] = QLatin1Char('0');
+        }
+        QStringList warnings;
+        if (!others.isEmpty()) {
+            // The message box has room for a few names.
+            QString names = others.mid(0, kNamedCriteria).join(QStringLiteral(", "));
+            if (others.size() > kNamedCriteria)
+                names += QStringLiteral(" und %1 weiteren Kriterien").arg(others.size() - kNamedCriteria);
+            warnings.append(QStringLiteral("Dieses Schülerdokument wurde mit einem anderen Kriterienkatalog "
+                                           "bewertet. Nicht angezeigt werden die Bewertungen zu %1. Die Datei "
+                                           "bleibt unverändert, bis Sie den Schüler sichern.")
+                                .arg(names));
+        }
         const int unplaced = pupil.setKopfnotenByGroups(digits, *content.groups);
-        if (unplaced == 0)
-            return QString();
-        return QStringLiteral("%1 Bewertung(en) dieses Schülerdokuments gehören zu Kriterien, die es in der "
-                              "geöffneten Datenbank nicht gibt. Sie werden nicht angezeigt und beim nächsten "
-                              "Sichern nicht mehr gespeichert.")
-            .arg(unplaced);
+        if (unplaced > 0)
+            warnings.append(QStringLiteral("%1 Bewertung(en) dieses Schülerdokuments gehören zu Kriterien, die es "
+                                           "in der geöffneten Datenbank nicht gibt. Sie werden nicht angezeigt und "
+                                           "beim nächsten Sichern nicht mehr gespeichert.")
+                                .arg(unplaced));
+        return warnings.join(QStringLiteral("\n\n"));
     }
     pupil.setKopfnoten(digits);
     const int criteria = pupil.criterionCount();
@@ -145,6 +177,15 @@ QByteArray write(const Schueler& pupil)
         xml.writeTextElement(QStringLiteral("Klasse"), QString::number(pupil.getKlasse()));
     xml.writeTextElement(QStringLiteral("Kopfnoten"), pupil.getKopfnotenString());
     xml.writeTextElement(kGroupsElement, pupil.getKopfnotenGroups());
+    for (int i = 0; i < pupil.rowCount(); ++i) {
+        const double r = std::trunc(pupil.KNRatingCol[i]);
+        if (pupil.KNSatzgruppenCol[i].isEmpty() || r < 1 || r > 5)
+            continue;
+        xml.writeStartElement(kCriterionElement);
+        xml.writeAttribute(kGroupAttribute, pupil.KNSatzgruppenCol[i]);
+        xml.writeCharacters(pupil.KNSatzCol[i]);
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;

@@ -8,16 +8,20 @@
 //     <Geschlecht>0|1</Geschlecht> [<Klasse>n</Klasse>]
 //     <Kopfnoten>grade digits</Kopfnoten>
 //     <KopfnotenSatzgruppen>group numbers of those digits, "|"-separated</KopfnotenSatzgruppen>
+//     <Kriterium Satzgruppe="n">criterion text</Kriterium>   one per rated criterion
 //   </QuillmarkKopfnoten>
 //
 // Element names are compared ignoring case; unknown elements are ignored,
 // so older readers read our files. The group numbers tie each digit to its
 // criterion, so a document opened with another catalogue keeps every rating
-// on its own criterion. Reading never resolves external entities and limits
-// entity expansion.
+// on its own criterion; the texts of the rated criteria tell when a group
+// number stands for another criterion in the open catalogue. Reading never
+// resolves external entities and limits entity expansion.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <utility>
 #include <optional>
 
 class Schueler;
@@ -35,6 +39,8 @@ struct Content {
     std::optional<QString> klasse;
     std::optional<QString> kopfnoten;
     std::optional<QString> groups;
+    // The recorded text of each rated criterion: (group number, text).
+    QList<std::pair<QString, QString>> criteria;
 };
 
 struct ReadResult {
@@ -52,7 +58,9 @@ ReadResult readFile(const QString& path);
 
 // Applies read content to a freshly filled record (names, sex, class number,
 // ratings; every result recomputed). Answers a German warning when ratings
-// may stand on other criteria than when they were saved, else empty.
+// may stand on other criteria than when they were saved, else empty. A rating
+// whose recorded criterion text differs from the catalogue's text for its
+// group number is not placed, and the warning names that criterion.
 QString apply(const Content& content, Schueler& pupil);
 
 // The document of a record, UTF-8 with declaration.

@@ -33,6 +33,8 @@ Geometry geometry(Style style, const QRect& box, double value, int count)
 
     // Whole percent, so the fill moves in steps of one percent.
     double percent = value * 100.0 / count;
+    if (std::isfinite(value) && !std::isfinite(percent))
+        percent = value > 0 ? 100.0 : 0.0;  // a finite value too large to scale: a full or an empty bar
     percent = std::isfinite(percent) ? std::clamp(std::trunc(percent), 0.0, 100.0) : 0.0;
     const int fillWidth = int(qint64(percent) * s * count / 100);
     const int fillHeight = cell ? box.height() - 6 : box.height() - 9;

@@ -52,7 +52,10 @@ KNFormText::KNFormText(QWidget* parent) : QLabel(parent) {}
 
 QString KNFormText::shownText() const
 {
-    return knform::fitText(font(), text(), textRoom(), font().pixelSize()).text;
+    // At the label's one size, in the unit it is set in.
+    const QFont shown = font();
+    return knform::fitText(shown, text(), textRoom(), shown.pixelSize() > 0 ? shown.pixelSize() : shown.pointSizeF())
+        .text;
 }
 
 void KNFormText::paintEvent(QPaintEvent*)

@@ -225,6 +225,9 @@ void KopfnotenFormular::throwWrongClass(const QString& name, qint64 index, const
 
 namespace {
 
+// Names are set no smaller than the printed sheet sets them.
+constexpr int kSmallestNameSize = 9;
+
 using LabelArray = QLabel* (KopfnotenFormular::*)(qint64) const;
 using TextArray = KNFormText* (KopfnotenFormular::*)(qint64) const;
 
@@ -247,16 +250,38 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-// A cell's text in the largest size up to its sheet's at which it fits the
-// cell (down to 7 pixels): "1.5" in the 12-pixel weight column.
-void setFittedText(QLabel* cell, const QString& text)
+// A weight in the largest size up to its sheet's at which it fits its cell:
+// "1.5" and "12.25" in the 12-pixel weight column. A number is never cut.
+void setFittedNumber(QLabel* cell, const QString& text)
 {
     if (!cell)
         return;
     cell->setText(text);
     QFont font = cell->font();
     font.setPixelSize(cell->property(kDesignedPixelSize).toInt());
-    cell->setFont(fitText(font, text, cell->width(), 7).font);
+    cell->setFont(fitText(font, text, cell->width(), 1).font);
+}
+
+// A name within `room` from the label's left, as the printed sheet sets it:
+// smaller down to `smallest` pixels, then cut with "…".
+void setFittedName(QLabel* label, const QString& text, int room, int smallest)
+{
+    if (!label)
+        return;
+    QFont font = label->font();
+    font.setPixelSize(label->property(kDesignedPixelSize).toInt());
+    const FittedText fitted = fitText(font, text, std::min(room, label->width()), smallest);
+    label->setFont(fitted.font);
+    label->setText(fitted.text);
+}
+
+// The room of a main category's name: up to its bar when the bar shows a
+// result (as on the printed sheet), else the label's width.
+int mainNameRoom(const QLabel* name, const QWidget* bar, bool withData)
+{
+    if (!withData || !bar || !name)
+        return name ? name->width() : 0;
+    return bar->x() + 3 - name->x() - 1;
 }
 
 void setBar(KNRatingBarCanvas* bar, bool withValue, double value)
@@ -276,14 +301,20 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
         setText(NameStaticText(), QString());
         return;
     }
+    // The marks of the pupil filled before go first.
+    for (const auto& byRating : kRatingArrays)
+        for (const LabelArray ratings : byRating)
+            for (int row = 0; row < kCriteria; ++row)
+                setText((this->*ratings)(row), QString());
     const SheetContent sheet = readSheet(*pupil, withData);
-    if (withData)
-        setText(NameStaticText(), sheet.pupilName);
+    if (QLabel* name = NameStaticText(); name && withData)
+        setFittedName(name, sheet.pupilName, name->width(), kSmallestNameSize);
 
     const int mains = std::min(int(sheet.mainCategories.size()), kMainCategories);
     for (int i = 1; i <= mains; ++i) {
         const SheetMainCategory& main = sheet.mainCategories[i - 1];
-        setText(MainCat_StaticText(i - 1), main.name);
+        setFittedName(MainCat_StaticText(i - 1), main.name,
+                      mainNameRoom(MainCat_StaticText(i - 1), KNRatingBarMain(i - 1), withData), kSmallestNameSize);
         setBar(KNRatingBarMain(i - 1), withData, main.result);
 
         const int subs = std::min(int(main.subCategories.size()), kSubCategories);
@@ -297,7 +328,7 @@ void KopfnotenFormular::FillForm_depreciated(const Schueler* pupil, bool withDat
             for (int k = 1; k <= criteria; ++k) {
                 const SheetCriterion& criterion = sub.criteria[k - 1];
                 setText((this->*kLabelArrays[section - 1])(k), criterion.text);
-                setFittedText((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
+                setFittedNumber((this->*kWeightArrays[section - 1])(k - 1), criterion.weight);
                 if (withData)
                     MarkRatingBox(i, j, k, criterion.mark);
             }

@@ -19,10 +19,12 @@ FittedText fitText(const QFont& font, const QString& text, qreal room, qreal sma
         return device ? QFontMetricsF(f, device).horizontalAdvance(text) : QFontMetricsF(f).horizontalAdvance(text);
     };
     const bool pixels = font.pixelSize() > 0;
+    // No font is smaller than one pixel or half a point, whatever the caller asks.
+    const qreal floor = std::max(smallest, pixels ? 1.0 : 0.5);
     while (width(fitted.font) > room) {
         const qreal size = pixels ? fitted.font.pixelSize() : fitted.font.pointSizeF();
         const qreal smaller = size - (pixels ? 1.0 : 0.5);
-        if (smaller < smallest)
+        if (smaller < floor || size <= 0)
             break;
         if (pixels)
             fitted.font.setPixelSize(int(smaller));

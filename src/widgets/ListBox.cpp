@@ -26,6 +26,9 @@ enum Role {
 
 }  // namespace
 
+// A shrinking column's text gets no smaller than this.
+constexpr int kSmallestShrunkSize = 6;
+
 // Paints backgrounds and cell objects, sizes rows from the font and reports
 // the steps of a cell edit.
 class ListBoxDelegate : public QStyledItemDelegate {
@@ -58,6 +61,31 @@ public:
             return;
         }
         QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_list->m_shrinkingColumns.contains(index.column()) || option->text.isEmpty() ||
+            option->rect.isEmpty())
+            return;
+        // The room the style leaves for the text (its margins as it elides),
+        // then a smaller size until the text fits.
+        const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+        // Two pixels to spare: the style lays the text out in fractions of a pixel.
+        const int available = option->rect.width() - 2 * margin - 2;
+        QFont font = option->font;
+        const bool pixels = font.pixelSize() > 0;
+        for (int size = pixels ? font.pixelSize() : font.pointSize(); size > kSmallestShrunkSize; --size) {
+            if (QFontMetrics(font).horizontalAdvance(option->text) <= available)
+                break;
+            if (pixels)
+                font.setPixelSize(size - 1);
+            else
+                font.setPointSize(size - 1);
+        }
+        option->font = font;
+        option->fontMetrics = QFontMetrics(font);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -480,6 +508,14 @@ void ListBox::setHeadings(const QStringList& headings)
 {
     setHeaderLabels(headings);
     setHeaderHidden(false);
+}
+
+void ListBox::setColumnShrinksText(int column, bool on)
+{
+    m_shrinkingColumns.removeAll(column);
+    if (on)
+        m_shrinkingColumns.append(column);
+    viewport()->update();
 }
 
 void ListBox::setColumnAlignment(int column, Qt::Alignment alignment)

@@ -123,6 +123,9 @@ public:
     void setColumnWidths(const QString& widths);
     void setHeadings(const QStringList& headings);
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    // The texts of a column are drawn in a smaller size where they would not
+    // fit their cell whole (short numbers in a narrow column).
+    void setColumnShrinksText(int column, bool on);
     void setSortable(bool sortable);
 
     // Editing: a column type (all its cells) and per-cell overrides.
@@ -198,6 +201,7 @@ private:
     bool m_keepSelection = false;
     bool m_multipleSelection = false;
     bool m_hasFolders = false;
+    QList<int> m_shrinkingColumns;
     bool m_reorder = false;
     QTreeWidgetItem* m_expanding = nullptr;
     QList<double> m_widthPercent;  // < 0: pixels (negated)

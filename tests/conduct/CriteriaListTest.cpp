@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "ConductWindowFixture.h"
@@ -15,6 +16,19 @@ namespace {
 const QString AV = QStringLiteral("Arbeitsverhalten");
 const QString SV = QStringLiteral("Sozialverhalten");
 const QString LB = QStringLiteral("Lernbereitschaft");
+
+// Collects the areas a widget paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 class CriteriaListTest : public ConductWindowTest {
 protected:
@@ -119,11 +133,21 @@ TEST_F(CriteriaListTest, AClickOnARatingCellRatesAndRedrawsBothBars)
     };
     const int s = cell->pSegmentWidth;
     const Case cases[] = {{3 + 2 * s + 1, 2}, {3 + 5 * s + 1, 5}, {rect.width() - 1, 5}, {1, 0}, {3 + s, 1}};
+    list->setFocus();  // the focus coming in repaints every row
+    PaintedRegion painted(list->viewport());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
+        QTest::qWait(20);  // whatever was still to paint
+        painted.region = QRegion();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.x() + c.x, rect.center().y()));
         EXPECT_EQ(cell->rating, c.rating);
         EXPECT_EQ(w->s->getRating(AV, LB, "2"), c.rating);
+        // Drawn again: the rating cell and the bars of its sub-category and category.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(painted.region.contains(rect.center()));
+        EXPECT_TRUE(painted.region.contains(cellRect(1, 3).center())) << "the sub-category's bar";
+        EXPECT_TRUE(painted.region.contains(cellRect(0, 3).center())) << "the category's bar";
+        EXPECT_FALSE(painted.region.contains(cellRect(rowOf(SV), 3).center())) << "another category's bar";
     }
     // Rated 1: the sub-category 1, the category 1; both bars show it.
     EXPECT_DOUBLE_EQ(resultCell(AV, LB)->value, 1);
@@ -172,6 +196,22 @@ TEST_F(CriteriaListTest, ArrowsOpenAndCloseTheSelectedRows)
                                                 "  Kooperation"}));
     list->setExpanded(0, true);
     EXPECT_FALSE(list->isExpanded(1));  // its sub-categories come back closed
+
+    // The arrows are taken: the tree's own handling would move the current
+    // row (Right on an open row to its first child, Left on a criterion row
+    // to its sub-category), and the selection with it.
+    list->setCurrentItem(list->rowItem(0));
+    select({0});
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->currentItem(), list->rowItem(0));
+    EXPECT_EQ(list->selectedRows(), QList<int>({0}));
+    list->setExpanded(1, true);  // rows 2, 3, 4: its criteria
+    list->setCurrentItem(list->rowItem(3));
+    select({3});
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->currentItem(), list->rowItem(3));
+    EXPECT_EQ(list->selectedRows(), QList<int>({3}));
+    EXPECT_TRUE(list->isExpanded(1));
 }
 
 TEST_F(CriteriaListTest, DoubleClickTogglesTheSelectedRowAndHeadingsDoNotSort)
@@ -222,6 +262,9 @@ TEST_F(CriteriaListTest, WeightIsWrittenWhenItsEditEnds)
     const Case cases[] = {
         {"1,5", "1,5", 1.5, 0}, {"2", "2", 2, 0}, {"1.5", "1,5", 1.5, 0},
         {"", "1,5", 1.5, 1},    {"-1", "1,5", 1.5, 1}, {"x", "1,5", 1.5, 1},
+        // Above 99.9 or not finite: refused (two such weights made the results not-a-number).
+        {"1e308", "1,5", 1.5, 1}, {"100", "1,5", 1.5, 1}, {"inf", "1,5", 1.5, 1}, {"nan", "1,5", 1.5, 1},
+        {"99,9", "99,9", 99.9, 0}, {"1,25", "1,25", 1.25, 0}, {"1,5", "1,5", 1.5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -236,6 +279,104 @@ TEST_F(CriteriaListTest, WeightIsWrittenWhenItsEditEnds)
     typeWeight("7", Qt::Key_Escape);
     EXPECT_EQ(list->cellText(3, 2), "1,5");
     EXPECT_DOUBLE_EQ(weightInDb().toDouble(), 1.5);
+}
+
+TEST_F(CriteriaListTest, WeightsShowTheirDigitsAndAnEditThatTypesNothingWritesNothing)
+{
+    struct Case {
+        int group;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {{1, "1.25", "1,25"}, {2, "0.04", "0,04"}, {3, "1.5", "1,5"}};
+    for (const Case& c : cases)
+        ASSERT_TRUE(app->pSentenceDB->execute(
+            QStringLiteral("UPDATE Kopfnotensaetze SET Gewicht = %1 WHERE Satzgruppennr = %2")
+                .arg(QString::fromLatin1(c.stored))
+                .arg(c.group),
+            {}));
+    w->close();
+    w = newPupil();
+    list = w->KatListBox;
+    list->setExpanded(1, true);  // rows 2, 3, 4: groups 1, 2, 3
+    const auto weightInDb = [this](int group) {
+        const auto rows = app->pSentenceDB->select(
+            QStringLiteral("SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = %1 AND Satznr = 0").arg(group),
+            {});
+        return rows ? rows->valueAt(0, 0).toDouble() : -1.0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const int row = 1 + c.group;
+        EXPECT_EQ(list->cellText(row, 2), c.shown);
+        // The cell opened and left with Return and with Tab, nothing typed.
+        for (Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+            w->dirty = false;
+            list->setFocus();
+            list->editCell(row, 2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(editor);
+            QTest::keyClick(editor, end);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(list->cellText(row, 2), c.shown);
+            EXPECT_DOUBLE_EQ(weightInDb(c.group), QByteArray(c.stored).toDouble());
+            EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, QString::number(c.group)), QByteArray(c.stored).toDouble());
+            EXPECT_FALSE(w->dirty);
+        }
+    }
+    // Weights show with the digits they have, at most two, in the desktop's format.
+    struct Shown {
+        double weight;
+        const char* german;
+        const char* english;
+    };
+    const Shown shown[] = {{2, "2", "2"},         {1.5, "1,5", "1.5"},   {1.25, "1,25", "1.25"}, {0.04, "0,04", "0.04"},
+                           {0.5, "0,5", "0.5"},   {99.9, "99,9", "99.9"}, {1.125, "1,13", "1.13"}, {-3, "-3", "-3"}};
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.weight);
+        EXPECT_EQ(HeadRatingWindow::weightText(c.weight), c.german);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_EQ(HeadRatingWindow::weightText(c.weight), c.english);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+}
+
+// The rightmost ink of a cell's text reaches above the middle of the row:
+// a digit does, the dots of "…" do not.
+bool lastInkReachesUp(const QImage& image, const QRect& cell)
+{
+    int right = -1;
+    for (int x = cell.right(); x >= cell.left() && right < 0; --x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 70)
+                right = x;
+    if (right < 0)
+        return false;
+    for (int x = right; x > right - 3; --x)
+        for (int y = cell.top(); y < cell.center().y() - 1; ++y)
+            if (qGray(image.pixel(x, y)) < 70)
+                return true;
+    return false;
+}
+
+TEST_F(CriteriaListTest, TheWeightOfTheBoldSelectedRowShowsWhole)
+{
+    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.25 WHERE Satzgruppennr = 2", {}));
+    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 3", {}));
+    w->close();
+    w = newPupil();
+    list = w->KatListBox;
+    list->setExpanded(1, true);  // rows 3 and 4: the weights 1,25 and 1,5
+    for (int row : {3, 4}) {
+        SCOPED_TRACE(row);
+        select({row});
+        ASSERT_TRUE(list->rowItem(row)->font(2).bold());
+        const QImage shown = list->viewport()->grab().toImage();
+        EXPECT_TRUE(lastInkReachesUp(shown, cellRect(row, 2))) << list->cellText(row, 2).toStdString();
+        const QRect other = cellRect(row == 3 ? 4 : 3, 2);
+        EXPECT_TRUE(lastInkReachesUp(shown, other)) << "the plain row";
+    }
 }
 
 TEST_F(CriteriaListTest, CriterionTextIsWrittenWhenItsEditEnds)

@@ -130,6 +130,66 @@ TEST(PupilDocument, RatingsStayOnTheirCriteriaWithAnotherCatalogue)
     EXPECT_TRUE(lost.warning.startsWith("1 Bewertung(en)")) << lost.warning.toStdString();
 }
 
+TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced)
+{
+    Schueler s;
+    fillSmallCatalogue(s);
+    s.setRating(AV, LB, "1", 5);
+    s.setRating(AV, LB, "2", 4);
+    s.setRating("Sozialverhalten", "Kooperation", "9", 1);
+    const QByteArray bytes = pupildoc::write(s);
+    // Each rated criterion's text stands beside its group number; unrated ones are left out.
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"1\">Kriterium 1</Kriterium>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"2\">Kriterium 2</Kriterium>"));
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"9\">Kriterium 9</Kriterium>"));
+    EXPECT_FALSE(bytes.contains("Satzgruppe=\"3\""));
+
+    struct Case {
+        const char* text2;  // group 2's text in the catalogue that opens the document
+        bool placed;
+    };
+    const Case cases[] = {{"Kriterium 2", true}, {"  Kriterium 2 ", true}, {"Arbeitet ausdauernd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text2);
+        Schueler other;
+        fillSmallCatalogue(other);
+        other.KNSatzCol[other.findIndex(AV, LB, "2")] = QString::fromUtf8(c.text2);
+        const pupildoc::ReadResult read = pupildoc::parse(bytes);
+        ASSERT_EQ(read.status, pupildoc::ReadResult::Ok);
+        const QString warning = pupildoc::apply(read.content, other);
+        EXPECT_EQ(other.getRating(AV, LB, "1"), 5);
+        EXPECT_EQ(other.getRating("Sozialverhalten", "Kooperation", "9"), 1);
+        EXPECT_EQ(other.getRating(AV, LB, "2"), c.placed ? 4 : 0);
+        EXPECT_EQ(warning.isEmpty(), c.placed) << warning.toStdString();
+        if (!c.placed) {
+            EXPECT_TRUE(warning.contains("„Kriterium 2“")) << warning.toStdString();
+            EXPECT_FALSE(warning.contains("„Kriterium 1“"));
+            // Results come from the placed ratings only.
+            EXPECT_DOUBLE_EQ(other.getRating(AV, LB, ""), 4);
+        }
+    }
+
+    // Both faults at once: a group the catalogue lacks and a group that reads differently.
+    Opened both;
+    open(document("<Kopfnoten>124</Kopfnoten><KopfnotenSatzgruppen>1|2|42</KopfnotenSatzgruppen>"
+                  "<Kriterium Satzgruppe=\"2\">Mündliche Mitarbeit</Kriterium>"
+                  "<kriterium satzgruppe=\" 1 \">Kriterium 1</kriterium>"),
+         both);
+    EXPECT_EQ(both.pupil.getKopfnotenString(), "100000000");
+    EXPECT_TRUE(both.warning.contains("„Mündliche Mitarbeit“")) << both.warning.toStdString();
+    EXPECT_TRUE(both.warning.contains("1 Bewertung(en)"));
+
+    // Many such criteria: the first three named, the others counted.
+    QByteArray many = "<Kopfnoten>11111</Kopfnoten><KopfnotenSatzgruppen>1|2|3|4|5</KopfnotenSatzgruppen>";
+    for (int g = 1; g <= 5; ++g)
+        many += "<Kriterium Satzgruppe=\"" + QByteArray::number(g) + "\">Alt " + QByteArray::number(g) + "</Kriterium>";
+    Opened o;
+    open(document(many), o);
+    EXPECT_EQ(o.pupil.getKopfnotenString(), "000000000");
+    EXPECT_TRUE(o.warning.contains("„Alt 1“, „Alt 2“, „Alt 3“ und 2 weiteren Kriterien")) << o.warning.toStdString();
+    EXPECT_FALSE(o.warning.contains("Alt 4"));
+}
+
 TEST(PupilDocument, DigitCountDifferingFromTheCatalogueIsTold)
 {
     for (const char* digits : {"1234", "1234512345", " 123451234 "}) {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "ConductWindowFixture.h"
+#include "CustomListbox.h"
 #include "ExtendedEditField.h"
 #include "PupilDocument.h"
 
@@ -12,7 +13,23 @@ namespace {
 const QString AV = QStringLiteral("Arbeitsverhalten");
 const QString LB = QStringLiteral("Lernbereitschaft");
 
-using PupilDocumentWindowTest = ConductWindowTest;
+class PupilDocumentWindowTest : public ConductWindowTest {
+protected:
+    // Answers the next dialog by its OK button and keeps, first, the number
+    // of rows each pupil window's list showed while the dialog was up.
+    void answerOkNotingRows()
+    {
+        answerWith("OKButton");
+        auto answer = std::move(fake->dialogs->execAnswers.back());
+        fake->dialogs->execAnswers.back() = [this, answer](QDialog& d) {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* h = qobject_cast<HeadRatingWindow*>(t))
+                    rowsWhileAsked << h->KatListBox->rowCount();
+            return answer(d);
+        };
+    }
+    QList<int> rowsWhileAsked;
+};
 
 TEST_F(PupilDocumentWindowTest, SavedPupilOpensInANewWindow)
 {
@@ -150,13 +167,44 @@ TEST_F(PupilDocumentWindowTest, DigitsThatMayHaveShiftedAreToldBeforeTheRatingsS
 {
     const QString path = writeFile("alt.qmkopfnoten",
                                    "<QuillmarkKopfnoten><Kopfnoten>12345</Kopfnoten></QuillmarkKopfnoten>");
-    answerWith("OKButton");
+    answerOkNotingRows();
     HeadRatingWindow* w = openPupil(path);
     ASSERT_EQ(shownTexts.size(), 1);
     EXPECT_TRUE(shownTexts[0].contains("5 Kopfnoten")) << shownTexts[0].toStdString();
     EXPECT_TRUE(shownTexts[0].contains("7 Kriterien"));
     EXPECT_EQ(w->s->getKopfnotenString(), "1234500");
     EXPECT_FALSE(w->dirty);
+    // Told before the list showed any rating, and the list shows them afterwards.
+    EXPECT_EQ(rowsWhileAsked, QList<int>({0}));
+    EXPECT_GT(w->KatListBox->rowCount(), 0);
+}
+
+TEST_F(PupilDocumentWindowTest, ACriterionThatReadsDifferentlyHereIsNamedBeforeTheListShowsAndTheFileStays)
+{
+    // Saved on a catalogue in which group 2 was "Mündliche Mitarbeit".
+    const QString path = writeFile(
+        "anders.qmkopfnoten",
+        "<QuillmarkKopfnoten><Vorname>Lena</Vorname><Kopfnoten>1200000</Kopfnoten>"
+        "<KopfnotenSatzgruppen>1|2|3|4|5|6|7</KopfnotenSatzgruppen>"
+        "<Kriterium Satzgruppe=\"1\">Ist neugierig</Kriterium>"
+        "<Kriterium Satzgruppe=\"2\">Mündliche Mitarbeit</Kriterium></QuillmarkKopfnoten>");
+    const QByteArray before = readFile(path);
+    answerOkNotingRows();
+    HeadRatingWindow* w = openPupil(path);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("„Mündliche Mitarbeit“")) << shownTexts[0].toStdString();
+    EXPECT_FALSE(shownTexts[0].contains("„Ist neugierig“"));
+    EXPECT_EQ(rowsWhileAsked, QList<int>({0}));
+    // The rating of group 1 stands; that of the other criterion is on no criterion.
+    EXPECT_EQ(w->s->getRating(AV, LB, "1"), 5);
+    EXPECT_EQ(w->s->getRating(AV, LB, "2"), 0);
+    EXPECT_FALSE(w->dirty);
+    // Unchanged on disk until the teacher saves; closing asks nothing.
+    EXPECT_EQ(readFile(path), before);
+    w->close();
+    EXPECT_EQ(pupilWindows(), 0);
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST_F(PupilDocumentWindowTest, OpeningTheSameDocumentAgainBringsItsWindowToTheFront)

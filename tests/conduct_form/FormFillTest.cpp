@@ -2,6 +2,7 @@
 // and without the pupil's own values, where the form has no room, the early
 // ends, and the single marks.
 
+#include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -402,4 +403,108 @@ TEST_F(FormFill, AWeightTooWideForItsCellIsSetSmallerAndBackWhenItFits)
     form.FillForm_depreciated(&pupil, false);
     EXPECT_EQ(half->text(), "2");
     EXPECT_EQ(half->font().pixelSize(), 10);
+}
+
+TEST_F(FormFill, WeightsAndNamesAreFittedAsOnThePrintedSheet)
+{
+    const QString longMain = QStringLiteral("Arbeits- und Sozialverhalten im Unterricht und in den Pausen");
+    std::vector<Criterion> criteria = catalogue();
+    for (Criterion& c : criteria)
+        if (c.main == "Arbeitsverhalten")
+            c.main = longMain;
+    openCatalogue(criteria);
+    Schueler longPupil;
+    longPupil.setVorname("Maximiliane-Friederike Annabell");
+    longPupil.setName("von Hohenzollern-Sigmaringen und Württemberg");
+    for (const Criterion& c : criteria) {
+        // Hilfsbereitschaft's first and third criteria: rows 1 and 3 of section 4.
+        const double weight = c.group == 20 ? 10.5 : c.group == 22 ? 12.25 : c.weight;
+        if (longPupil.findIndex(c.main, "", "") < 0)
+            longPupil.AddKNTableRow(longPupil.rowCount() + 1, c.main, "", "", "", 1, 0, false);
+        if (longPupil.findIndex(c.main, c.sub, "") < 0)
+            longPupil.AddKNTableRow(longPupil.rowCount() + 1, c.main, c.sub, "", "", 1, 0, false);
+        longPupil.AddKNTableRow(longPupil.rowCount() + 1, c.main, c.sub, QString::number(c.group), c.text, weight,
+                                0, true);
+    }
+    for (bool withData : {false, true}) {
+        SCOPED_TRACE(withData);
+        KopfnotenFormular form;
+        form.FillForm_depreciated(&longPupil, withData);
+
+        // A weight of three or more characters is set smaller until it fits
+        // its 12-pixel cell, and never cut.
+        for (const auto& [row, weight] : {std::pair{0, "10.5"}, std::pair{2, "12.25"}, std::pair{1, "1"}}) {
+            QLabel* cell = form.KNGewichtCol_4(row);
+            EXPECT_EQ(cell->text(), weight);
+            EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(cell->text()), cell->width()) << weight;
+            EXPECT_GT(cell->font().pixelSize(), 0);
+        }
+
+        // The main category's name: cut with "…" within its label, and
+        // with a result before its bar.
+        QLabel* main = form.MainCat_StaticText(0);
+        const int room = withData ? form.KNRatingBarMain(0)->x() + 3 - main->x() - 1 : main->width();
+        EXPECT_TRUE(main->text().endsWith(QStringLiteral("…"))) << main->text().toStdString();
+        EXPECT_TRUE(longMain.startsWith(main->text().chopped(1)));
+        EXPECT_LE(QFontMetrics(main->font()).horizontalAdvance(main->text()), room);
+        EXPECT_GE(main->font().pixelSize(), 9);
+        EXPECT_EQ(form.MainCat_StaticText(1)->text(), "Sozialverhalten");  // a name that fits stays whole
+
+        // The pupil's name within its label.
+        QLabel* name = form.NameStaticText();
+        if (withData) {
+            EXPECT_TRUE(name->text().endsWith(QStringLiteral("…"))) << name->text().toStdString();
+            EXPECT_TRUE(name->text().startsWith("Maximiliane"));
+            EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width());
+            EXPECT_GE(name->font().pixelSize(), 9);
+        }
+    }
+}
+
+TEST_F(FormFill, AFillClearsTheMarksOfThePupilBefore)
+{
+    openCatalogue(catalogue());
+    KopfnotenFormular form;
+    form.FillForm_depreciated(&pupil, true);
+    const auto marks = [&form] {
+        int n = 0;
+        for (const auto& [key, value] : snapshot(form))
+            n += value == "X";
+        return n;
+    };
+    ASSERT_GT(marks(), 10);
+    // The next pupil rated only the first criterion, with 2.
+    Schueler next = pupil;
+    for (const Criterion& c : catalogue())
+        next.setRating(c.main, c.sub, QString::number(c.group), c.group == 1 ? 2 : 0);
+    form.FillForm_depreciated(&next, true);
+    EXPECT_EQ(marks(), 1);
+    EXPECT_EQ(form.KNRating_M_1(0)->text(), "X");
+    // An empty form after a filled one shows no marks.
+    form.FillForm_depreciated(&pupil, true);
+    form.FillForm_depreciated(&pupil, false);
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST(SheetContent, FittingEndsWhateverTheSmallestSize)
+{
+    const QString text = QStringLiteral("Hilfsbereitschaft gegenüber allen Mitschülern");
+    QFont points = QApplication::font();
+    points.setPointSizeF(10);
+    QFont pixels = QApplication::font();
+    pixels.setPixelSize(10);
+    for (const QFont& font : {points, pixels})
+        for (qreal smallest : {0.0, -1.0, -1000.0, 0.5}) {
+            SCOPED_TRACE(smallest);
+            const FittedText fitted = fitText(font, text, 20, smallest);
+            EXPECT_TRUE(fitted.text.endsWith(QStringLiteral("…")) || fitted.text.isEmpty());
+            EXPECT_GT(font.pixelSize() > 0 ? fitted.font.pixelSize() : fitted.font.pointSizeF(), 0);
+        }
+    // A form text set in points fits at its one size.
+    KNFormText label;
+    label.setFont(points);
+    label.resize(30, 12);
+    label.setText(text);
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…")));
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), 10);
 }

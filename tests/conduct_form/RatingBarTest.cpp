@@ -2,6 +2,7 @@
 // values or counts that are no sensible bar.
 
 #include <QImage>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -91,7 +92,11 @@ TEST(RatingBar, CountsAndValuesThatAreNoBarDrawNothingOrAreClamped)
         {"minus infinite", -inf, 4, 0},
         {"negative", -2, 4, 0},
         {"huge", 1e300, 4, 116},
-        {"percentage beyond double", std::numeric_limits<double>::max(), 4, 0},
+        // A finite value too large to scale: full, as 1e306 is.
+        {"percentage beyond double", std::numeric_limits<double>::max(), 4, 116},
+        {"1e306", 1e306, 4, 116},
+        {"1e307", 1e307, 4, 116},
+        {"most negative", -std::numeric_limits<double>::max(), 4, 0},
         {"no segment", 2, 0, -1},
         {"negative count", 2, -3, -1},
         {"smallest count", 2, std::numeric_limits<qint64>::min(), -1},
@@ -129,4 +134,26 @@ TEST(RatingBar, SetMaxShowsAtTheNextPaintAndSetValueRepaints)
     EXPECT_EQ(bar.segmentWidth(), 39);
     bar.setValue(7.5);
     EXPECT_EQ(bar.value, 7.5);
+
+    // Shown: setValue paints again, setMax waits for the next paint.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    bar.setValue(0);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QTest::qWait(20);
+    bar.installEventFilter(&counter);
+    bar.setMax(4);
+    QTest::qWait(20);
+    EXPECT_EQ(counter.paints, 0);
+    bar.setValue(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    const QImage shown = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_GE(fillWidth(shown, 3), 57);  // half of four segments of 29
 }

@@ -204,4 +204,67 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
+TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
+{
+    // A pupil rated on the German demo database: its first two criteria
+    // ("Interesse und Lernbereitschaft", "Mündliche Mitarbeit") graded 1 and
+    // 2; the Swiss catalogue has other criteria under both numbers.
+    x11::Program program(x);
+    QStringList groups;
+    for (int g = 1; g <= 21; ++g)
+        groups << QString::number(g);
+    const QByteArray german =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuillmarkKopfnoten><Version>2</Version>"
+        "<Vorname>Lena</Vorname><Name>Schmidt</Name><Geschlecht>1</Geschlecht>"
+        "<Kopfnoten>12" + QByteArray(19, '0') + "</Kopfnoten><KopfnotenSatzgruppen>" + groups.join('|').toUtf8() +
+        "</KopfnotenSatzgruppen><Kriterium Satzgruppe=\"1\">Interesse und Lernbereitschaft</Kriterium>"
+        "<Kriterium Satzgruppe=\"2\">Mündliche Mitarbeit</Kriterium></QuillmarkKopfnoten>\n";
+    const QString file = program.home() + QStringLiteral("/Schmidt, Lena.qmkopfnoten");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(german), german.size());
+    }
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("SentencesDBName"),
+                                           QStringLiteral("Rurizazaririvuzezoz2010-Schweiz.rbd")}}));
+    ASSERT_TRUE(program.start({file}));
+
+    // The warning comes while the pupil's list is still empty.
+    const QString warning = x.waitForWindow(QStringLiteral("^Quillmark$"), 20000, program.pid());
+    ASSERT_FALSE(warning.isEmpty()) << program.output().toStdString();
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(warning, x11::shotPath(QStringLiteral("conduct-other-catalogue-warning"))));
+    const QStringList pupils = x.windows(kTitle, program.pid());
+    for (const QString& w : pupils)
+        EXPECT_TRUE(barFills(x.grab(w), menuBar(w)).isEmpty()) << "the list showed before the warning";
+
+    // Read, the list shows the Swiss catalogue with neither rating on it.
+    ASSERT_TRUE(x.activate(warning));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(warning));
+    const QString pupil = pupilWindow(program);
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    const QRect list = kList.translated(0, menuBar(pupil));
+    const auto rowsShown = [&] {
+        const QImage image = x.grab(pupil);
+        int dark = 0;
+        for (int y = list.top(); y <= list.bottom() && y < image.height(); ++y)
+            for (int x0 = list.left() + 4; x0 < list.left() + 200 && x0 < image.width(); ++x0)
+                dark += qGray(image.pixel(x0, y)) < 60;
+        return dark > 100;
+    };
+    ASSERT_TRUE(x11::Session::waitFor(rowsShown, 10000)) << program.output().toStdString();
+    x11::Session::sleepMs(200);
+    x.saveScreenshot(pupil, x11::shotPath(QStringLiteral("conduct-other-catalogue-opened")));
+    EXPECT_TRUE(barFills(x.grab(pupil), menuBar(pupil)).isEmpty()) << "a rating stands on another criterion";
+
+    // Not changed on disk: closing asks nothing, the file is as it was.
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(pupil)) << "the unchanged pupil asked before closing";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), german);
+}
+
 }  // namespace
