@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ConductTestSupport.h"
+#include "FullDisk.h"
 #include "PupilDocument.h"
 #include "Schueler.h"
 #include "TempDir.h"
@@ -255,35 +255,6 @@ TEST(PupilDocument, UnreadableHugeAndIrregularFiles)
     EXPECT_EQ(r.status, pupildoc::ReadResult::XmlError);
     EXPECT_TRUE(r.message.contains("keine gewöhnliche Datei")) << r.message.toStdString();
 }
-
-// A file system of 64 KiB of our own, filled to the last byte after `setUp`
-// ran; only root may mount one.
-class FullDisk {
-public:
-    explicit FullDisk(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    void fill()
-    {
-        QFile filler(m_folder + "/fuellung");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'x');
-        while (filler.write(block) > 0) {
-        }
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 QByteArray bytesOf(const QString& path)
 {
