@@ -574,7 +574,8 @@ HeadRatingWindow* HeadRatingWindow::windowHolding(const QString& path) const
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* other = qobject_cast<HeadRatingWindow*>(w);
-        if (other && other != this && other->s && !other->f.isEmpty() && pupildoc::sameFile(other->f, path))
+        if (other && other != this && other->isVisible() && other->s && !other->f.isEmpty()
+            && pupildoc::sameFile(other->f, path))
             return other;
     }
     return nullptr;

@@ -133,7 +133,7 @@ public:
     bool saveDocument();
     bool doSaveDocument();
     bool doSaveAsDocument();
-    // Another conduct-grade window whose document is the file `path`
+    // Another open conduct-grade window whose document is the file `path`
     // (however the path reaches it), or none.
     HeadRatingWindow* windowHolding(const QString& path) const;
 
