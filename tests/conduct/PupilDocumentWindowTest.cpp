@@ -143,7 +143,7 @@ TEST_F(PupilDocumentWindowTest, AFullDiskIsToldInGermanAndKeepsFileAndWindow)
 
     // A rating changed, Ctrl+S: nothing fits any more.
     w->s->setRating(AV, LB, "1", 5);
-    QTest::keyClicks(w->NameEditField, QString(3000, QLatin1Char('M')));
+    w->NameEditField->insert(QString(3000, QLatin1Char('M')));
     answerWith("OKButton");
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(shownTexts.size(), 1);
@@ -365,6 +365,11 @@ TEST_F(PupilDocumentWindowTest, OpeningTheSameDocumentAgainBringsItsWindowToTheF
     EXPECT_EQ(pupilWindows(), 2);
     HeadRatingWindow* again = openPupil(home.path() + "/./eins.qmkopfnoten");
     EXPECT_EQ(again, first);
+    EXPECT_EQ(pupilWindows(), 2);
+    // A hard link is the same file under another name.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(home.file("zwei.qmkopfnoten")).constData()),
+              0);
+    EXPECT_EQ(openPupil(home.file("zwei.qmkopfnoten")), first);
     EXPECT_EQ(pupilWindows(), 2);
     EXPECT_EQ(first->PrenameEditField->text(), "Änderung");  // nothing lost
 }
