@@ -159,6 +159,7 @@ private:
     // the chosen file with the document extension, or empty when cancelled.
     QString askForFile(const QString& proposed);
 
+
     // What f held when this window last read or wrote it.
     QByteArray m_seenOnDisk;
     ui::BevelButton* m_lockButton = nullptr;
