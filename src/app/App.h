@@ -250,6 +250,12 @@ public:
     bool isCheckingForUpdates() const { return m_checkingForUpdates; }
     bool _kFileMenuSNew_Action();
     bool _kFileMenuSchueleroeffnen_Action();
+    // Where the open and save dialogs for pupil documents start: the folder
+    // of the pupil document opened or saved last, else the documents folder,
+    // never the folder the program was started from.
+    QString pupilDocumentFolder() const;
+    // Remembers the folder of a pupil document just opened or saved.
+    void pupilDocumentUsed(const QString& path);
     bool _kFileMenuFormulierungshilfenoeffnen_Action(int index);
     bool _kFileMenuClose_Action();
     // Closes the front visible document window (the main window hides itself).
@@ -287,6 +293,7 @@ private:
     bool m_pendingShowMainWindow = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;
+    QString m_pupilFolder;
     std::function<void(int)> m_quit;
 
 public:

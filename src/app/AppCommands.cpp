@@ -1,5 +1,7 @@
 // The menu commands of the application object.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -121,10 +123,23 @@ bool App::_kFileMenuSchueleroeffnen_Action()
     const bool everyFile = services().input->optionKeyDown();
     const QString path = services().dialogs->openFile(nullptr, QString(), QString(),
                                                       everyFile ? QString() : shellglue::pupilDocumentFilter(),
-                                                      QString());
+                                                      pupilDocumentFolder());
     if (!path.isEmpty())
         appwindows::openPupilDocument(path);
     return true;
+}
+
+QString App::pupilDocumentFolder() const
+{
+    if (!m_pupilFolder.isEmpty() && QFileInfo(m_pupilFolder).isDir())
+        return m_pupilFolder;
+    const QString documents = m_services.paths->documentsFolder();
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void App::pupilDocumentUsed(const QString& path)
+{
+    m_pupilFolder = QFileInfo(path).absolutePath();
 }
 
 bool App::_kFileMenuFormulierungshilfenoeffnen_Action(int)

@@ -1,8 +1,11 @@
 #include "AppWindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace appwindows {
 
@@ -14,12 +17,19 @@ Registry& registry()
 
 namespace {
 
-// One file, however its path is written.
-QString fileKey(const QString& path)
+// One file, however its path reaches it (symbolic and hard links, "..").
+bool sameFile(const QString& a, const QString& b)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto key = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return key(a) == key(b);
 }
 
 void showInFront(QWidget* w)
@@ -33,10 +43,9 @@ void showInFront(QWidget* w)
 
 PupilWindow* findPupilWindow(const QString& path)
 {
-    const QString key = fileKey(path);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* window = dynamic_cast<PupilWindow*>(w);
-        if (window && w->isVisible() && !window->documentFile().isEmpty() && fileKey(window->documentFile()) == key)
+        if (window && w->isVisible() && !window->documentFile().isEmpty() && sameFile(window->documentFile(), path))
             return window;
     }
     return nullptr;

@@ -1,8 +1,11 @@
 #include "HeadRatingWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +41,27 @@ constexpr double kMaxWeight = 99.9;
 QString pupilFilter()
 {
     return FileTypes::QMManSchueler2XML().dialogFilter();
+}
+
+// A pupil as a message names it: "Anna Muster".
+QString pupilName(const Schueler& pupil)
+{
+    const QString name = (pupil.getVorname().trimmed() + QLatin1Char(' ') + pupil.getName().trimmed()).trimmed();
+    return name.isEmpty() ? QStringLiteral("eines Schülers ohne Namen") : QStringLiteral("„%1“").arg(name);
+}
+
+// Puts the name cleaned of control characters back into its field, where the
+// cursor stays; the clean name.
+QString takeName(QLineEdit* field, const QString& text)
+{
+    const QString clean = pupildoc::cleanName(text);
+    if (clean != text) {
+        const QSignalBlocker block(field);
+        const int cursor = field->cursorPosition();
+        field->setText(clean);
+        field->setCursorPosition(cursor);
+    }
+    return clean;
 }
 
 }  // namespace
@@ -106,13 +130,15 @@ HeadRatingWindow::HeadRatingWindow()
     });
 
     connect(PrenameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString clean = takeName(PrenameEditField, text);
         if (s)
-            s->setVorname(text);
+            s->setVorname(clean);
         dirty = true;
     });
     connect(NameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString clean = takeName(NameEditField, text);
         if (s)
-            s->setName(text);
+            s->setName(clean);
         dirty = true;
     });
     connect(SexPopupMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -547,8 +573,12 @@ void HeadRatingWindow::openDocument(const QString& path)
     }
     // A file that could not be read is never overwritten by the empty pupil
     // shown instead: the next save asks for a file.
-    if (read.status != pupildoc::ReadResult::Ok)
+    if (read.status != pupildoc::ReadResult::Ok) {
         f.clear();
+    } else {
+        m_seenOnDisk = pupildoc::fingerprint(path);
+        App::instance().pupilDocumentUsed(path);
+    }
     showPupilInFields();
     dirty = false;
     if (!warning.isEmpty())
@@ -560,37 +590,101 @@ bool HeadRatingWindow::saveDocument()
 {
     if (f.isEmpty())
         return false;
-    QString error;
-    if (!pupildoc::writeFile(f, *s, &error)) {
-        App::instance().ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
-                                     QStringLiteral("Der Schüler konnte nicht in „%1“ gesichert werden: %2")
-                                         .arg(App::GetFilenameFromPath(f), error),
-                                     QStringLiteral("OK"));
+    return writeTo(f);
+}
+
+HeadRatingWindow* HeadRatingWindow::windowHolding(const QString& path) const
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<HeadRatingWindow*>(w);
+        if (other && other != this && other->isVisible() && other->s && !other->f.isEmpty()
+            && pupildoc::sameFile(other->f, path))
+            return other;
+    }
+    return nullptr;
+}
+
+bool HeadRatingWindow::writeTo(const QString& path)
+{
+    App& app = App::instance();
+    const QString fileName = App::GetFilenameFromPath(path);
+    // One file, one pupil: the other window's next save would replace this pupil.
+    if (const HeadRatingWindow* holder = windowHolding(path)) {
+        app.ShowOKDialog(QStringLiteral("Sichern nicht möglich"),
+                         QStringLiteral("„%1“ ist das Dokument %2, das in einem anderen Fenster geöffnet ist. Bitte "
+                                        "sichern Sie diesen Schüler unter einem anderen Namen.")
+                             .arg(fileName, pupilName(*holder->s)),
+                         QStringLiteral("OK"));
         return false;
     }
+    // Changed by another program (or a colleague on a shared folder) since we
+    // read or wrote it: replaced only when the teacher says so.
+    if (!f.isEmpty() && !m_seenOnDisk.isEmpty() && pupildoc::sameFile(path, f)) {
+        const QByteArray now = pupildoc::fingerprint(path);
+        if (!now.isEmpty() && now != m_seenOnDisk) {
+            const int answer = app.ShowMessageDialog(
+                QStringLiteral("„%1“ wurde inzwischen geändert.").arg(fileName),
+                QStringLiteral("Ein anderes Programm hat das Schülerdokument geändert, seit es hier geöffnet oder "
+                               "gesichert wurde. Soll es trotzdem mit dem Schüler dieses Fensters überschrieben "
+                               "werden?"),
+                QStringLiteral("Überschreiben"), QString(), QStringLiteral("Abbrechen"), this);
+            if (answer != 1)
+                return false;
+        }
+    }
+    QString error;
+    if (!pupildoc::writeFile(path, *s, &error)) {
+        app.ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
+                         QStringLiteral("Der Schüler konnte nicht in „%1“ gesichert werden: %2").arg(fileName, error),
+                         QStringLiteral("OK"));
+        return false;
+    }
+    f = path;
+    m_seenOnDisk = pupildoc::fingerprint(path);
+    app.pupilDocumentUsed(path);
     dirty = false;
     return true;
 }
 
+QString HeadRatingWindow::askForFile(const QString& proposed)
+{
+    App& app = App::instance();
+    const QString typed = app.services().dialogs->saveFile(this, QString(), pupilFilter(),
+                                                           QDir(app.pupilDocumentFolder()).filePath(proposed));
+    if (typed.isEmpty())
+        return QString();
+    // Without its extension the open dialog would never list the document.
+    const QString path = pupildoc::withExtension(typed);
+    // The dialog asked about the name as typed, not about this one. (A file
+    // another window holds is refused when written, without this question.)
+    if (path != typed && QFileInfo::exists(path) && !windowHolding(path)) {
+        const int answer = app.ShowMessageDialog(
+            QStringLiteral("„%1“ ersetzen?").arg(App::GetFilenameFromPath(path)),
+            QStringLiteral("In diesem Ordner gibt es schon ein Dokument mit diesem Namen. Soll es ersetzt werden?"),
+            QStringLiteral("Ersetzen"), QString(), QStringLiteral("Abbrechen"), this);
+        if (answer != 1)
+            return QString();
+    }
+    return path;
+}
+
 bool HeadRatingWindow::doSaveDocument()
 {
-    if (f.isEmpty())
-        f = App::instance().services().dialogs->saveFile(this, QString(), pupilFilter(),
-                                                          pupildoc::defaultName(*s));
-    if (f.isEmpty())
+    if (!f.isEmpty())
+        return saveDocument();
+    const QString chosen = askForFile(pupildoc::defaultName(*s));
+    if (chosen.isEmpty())
         return true;
-    return saveDocument();
+    return writeTo(chosen);
 }
 
 bool HeadRatingWindow::doSaveAsDocument()
 {
     const QString proposed = f.isEmpty() ? pupildoc::defaultName(*s) : pupildoc::copyName(f);
-    const QString chosen = App::instance().services().dialogs->saveFile(
-        this, QString(), pupilFilter(), proposed);
+    const QString chosen = askForFile(proposed);
     if (chosen.isEmpty())
         return false;
-    f = chosen;
-    return saveDocument();
+    return writeTo(chosen);
 }
 
 bool HeadRatingWindow::_kFileMenuSchuelersichern_Action()

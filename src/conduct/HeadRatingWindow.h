@@ -134,6 +134,9 @@ public:
     bool saveDocument();
     bool doSaveDocument();
     bool doSaveAsDocument();
+    // Another open conduct-grade window whose document is the file `path`
+    // (however the path reaches it), or none.
+    HeadRatingWindow* windowHolding(const QString& path) const;
 
     // TargetDisplay: the target label and the lock button.
     Kind targetDisplayKind() const override { return Kind::Pupil; }
@@ -149,7 +152,17 @@ private:
     void AddMenuHandlers();
     void showPupilInFields();
     void redrawRow(int row);
+    // Writes the pupil into `path`, which then becomes f. Refused when
+    // another window holds that file; asks first when another program
+    // changed f since this window read or wrote it.
+    bool writeTo(const QString& path);
+    // The save dialog in the folder of pupil documents, proposing `proposed`;
+    // the chosen file with the document extension, or empty when cancelled.
+    QString askForFile(const QString& proposed);
 
+
+    // What f held when this window last read or wrote it.
+    QByteArray m_seenOnDisk;
     ui::BevelButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;

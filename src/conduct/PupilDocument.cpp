@@ -1,11 +1,16 @@
 #include "PupilDocument.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Schueler.h"
 #include "TextFunctions.h"
@@ -23,10 +28,32 @@ constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kEntityExpansionLimit = 1024;
 // Criteria named in the warning about another catalogue; the rest are counted.
 constexpr int kNamedCriteria = 3;
+// A pupil document is three levels deep; this leaves room for any harmless
+// wrapping and stops a document built to exhaust the stack.
+constexpr int kMaxDepth = 256;
 
 bool is(QStringView name, const QString& wanted)
 {
     return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// One element below the root, by its name.
+void take(const QString& element, const QString& group, const QString& value, Content& c)
+{
+    if (is(element, QStringLiteral("Vorname")))
+        c.vorname = value;
+    else if (is(element, QStringLiteral("Name")))
+        c.name = value;
+    else if (is(element, QStringLiteral("Geschlecht")))
+        c.geschlecht = value;
+    else if (is(element, QStringLiteral("Klasse")))
+        c.klasse = value;
+    else if (is(element, QStringLiteral("Kopfnoten")))
+        c.kopfnoten = value;
+    else if (is(element, kGroupsElement))
+        c.groups = value;
+    else if (is(element, kCriterionElement) && !group.isEmpty())
+        c.criteria.append({group, value});
 }
 
 ReadResult xmlError(const QString& reason)
@@ -45,43 +72,45 @@ ReadResult parse(const QByteArray& xml)
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
     ReadResult result;
     bool rootSeen = false;
+    int depth = 0;
+    // The element below the root being read, and its text so far (the text
+    // of any elements inside it included).
+    QString element;
+    QString group;
+    QString value;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (!rootSeen) {
-            rootSeen = true;
-            if (!is(reader.name(), kRoot)) {
-                result.status = ReadResult::WrongRoot;
-                // The whole document must still be well-formed XML.
-                while (!reader.atEnd())
-                    reader.readNext();
-                break;
-            }
-            continue;
-        }
-        const QString element = reader.name().toString();
-        const QString group = reader.attributes().value(kGroupAttribute).toString().trimmed();
-        const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (reader.hasError())
+        switch (reader.tokenType()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty())
+                return xmlError(QStringLiteral("Das Dokument deklariert Entitäten; ein Schülerdokument enthält keine."));
             break;
-        if (value.isEmpty())
-            continue;
-        Content& c = result.content;
-        if (is(element, QStringLiteral("Vorname")))
-            c.vorname = value;
-        else if (is(element, QStringLiteral("Name")))
-            c.name = value;
-        else if (is(element, QStringLiteral("Geschlecht")))
-            c.geschlecht = value;
-        else if (is(element, QStringLiteral("Klasse")))
-            c.klasse = value;
-        else if (is(element, QStringLiteral("Kopfnoten")))
-            c.kopfnoten = value;
-        else if (is(element, kGroupsElement))
-            c.groups = value;
-        else if (is(element, kCriterionElement) && !group.isEmpty())
-            c.criteria.append({group, value});
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
+                return xmlError(QStringLiteral("Das Dokument ist zu tief verschachtelt für ein Schülerdokument."));
+            if (depth == 1) {
+                rootSeen = true;
+                // Another root is no pupil, but the whole document must still be well-formed XML.
+                if (!is(reader.name(), kRoot))
+                    result.status = ReadResult::WrongRoot;
+            } else if (depth == 2) {
+                element = reader.name().toString();
+                group = reader.attributes().value(kGroupAttribute).toString().trimmed();
+                value.clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2 && result.status == ReadResult::Ok)
+                value += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && result.status == ReadResult::Ok && !value.isEmpty())
+                take(element, group, value, result.content);
+            --depth;
+            break;
+        default:
+            break;
+        }
     }
     if (reader.hasError())
         return xmlError(reader.errorString());
@@ -94,6 +123,10 @@ ReadResult parse(const QByteArray& xml)
 
 ReadResult readFile(const QString& path)
 {
+    // A pipe or a device would block or never end: only regular files.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return xmlError(QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(info.fileName()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return xmlError(file.errorString());
@@ -108,9 +141,9 @@ ReadResult readFile(const QString& path)
 QString apply(const Content& content, Schueler& pupil)
 {
     if (content.vorname)
-        pupil.setVorname(*content.vorname);
+        pupil.setVorname(cleanName(*content.vorname));
     if (content.name)
-        pupil.setName(*content.name);
+        pupil.setName(cleanName(*content.name));
     if (content.klasse)
         pupil.setKlasse(text::intValInt(*content.klasse));
     if (content.geschlecht)
@@ -162,7 +195,7 @@ QString apply(const Content& content, Schueler& pupil)
         .arg(criteria);
 }
 
-QByteArray write(const Schueler& pupil)
+QByteArray write(const Schueler& pupil, QString* error)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -188,19 +221,138 @@ QByteArray write(const Schueler& pupil)
     }
     xml.writeEndElement();
     xml.writeEndDocument();
+    // The writer drops what XML cannot hold (a control character, half of a
+    // surrogate pair) and only flags it: such a document is never saved.
+    if (xml.hasError()) {
+        if (error)
+            *error = QStringLiteral("Der Vor- oder Nachname enthält ein Zeichen, das sich nicht sichern lässt. "
+                                    "Bitte geben Sie den Namen neu ein.");
+        return QByteArray();
+    }
     return bytes;
 }
 
+namespace {
+
+// Why a file could not be written, in German words.
+QString reasonOf(int error, const QFileDevice& file)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
+    case EFBIG:
+        return QStringLiteral("Die Datei wäre größer, als auf diesem Datenträger erlaubt ist.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Sie haben keine Berechtigung, in diesem Ordner zu schreiben.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Der Ordner existiert nicht.");
+    case EISDIR:
+        return QStringLiteral("An dieser Stelle liegt ein Ordner.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang.");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler.");
+    default:
+        return QStringLiteral("Die Datei ließ sich nicht schreiben (%1).").arg(file.errorString());
+    }
+}
+
+}  // namespace
+
 bool writeFile(const QString& path, const Schueler& pupil, QString* error)
 {
+    const QByteArray bytes = write(pupil, error);
+    if (bytes.isEmpty())
+        return false;
     QSaveFile file(path);
-    const QByteArray bytes = write(pupil);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Each step's errno is kept at once: the next call may change it.
+    const auto fail = [&](int code) {
         if (error)
-            *error = file.errorString();
+            *error = reasonOf(code, file);
+        file.cancelWriting();
+        return false;
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        return fail(errno);
+    // The bytes must have reached the disk before the new file replaces the
+    // old one: commit() alone can answer true after a full disk swallowed
+    // them.
+    errno = 0;
+    if (!file.flush())
+        return fail(errno);
+    if (::fsync(file.handle()) != 0)
+        return fail(errno);
+    if (file.error() != QFileDevice::NoError)
+        return fail(0);
+    errno = 0;
+    if (!file.commit()) {
+        if (error)
+            *error = reasonOf(errno, file);
         return false;
     }
     return true;
+}
+
+QString cleanName(const QString& text)
+{
+    QString clean = text;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c.isHighSurrogate() && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate()) {
+            ++i;  // a whole pair: a character beyond the first plane
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool xmlCannotHold = c.isSurrogate() || u == 0xfffe || u == 0xffff;
+        if (c.category() == QChar::Other_Control || xmlCannotHold)
+            clean[i] = QLatin1Char(' ');
+    }
+    return clean;
+}
+
+QByteArray fingerprint(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    const QByteArray pa = QFile::encodeName(a);
+    const QByteArray pb = QFile::encodeName(b);
+    if (::stat(pa.constData(), &sa) == 0 && ::stat(pb.constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto key = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return key(a) == key(b);
+}
+
+QString withExtension(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(kExtension, Qt::CaseInsensitive))
+        return path;
+    return path + kExtension;
 }
 
 QString defaultName(const Schueler& pupil)

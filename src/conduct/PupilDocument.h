@@ -15,8 +15,10 @@
 // so older readers read our files. The group numbers tie each digit to its
 // criterion, so a document opened with another catalogue keeps every rating
 // on its own criterion; the texts of the rated criteria tell when a group
-// number stands for another criterion in the open catalogue. Reading never
-// resolves external entities and limits entity expansion.
+// number stands for another criterion in the open catalogue. Our writer never
+// declares entities, so a document that declares any (the road to external
+// files and to expansion bombs) is refused, as is one nested deeper than a
+// pupil document ever is. Only regular files are read.
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +55,8 @@ struct ReadResult {
 
 // Parses a document (any well-formed XML with the root "QuillmarkKopfnoten").
 ReadResult parse(const QByteArray& xml);
-// Reads a file; a file that cannot be read or is too large is an XmlError.
+// Reads a file; a file that cannot be read, is no regular file or is too
+// large is an XmlError.
 ReadResult readFile(const QString& path);
 
 // Applies read content to a freshly filled record (names, sex, class number,
@@ -63,11 +66,30 @@ ReadResult readFile(const QString& path);
 // group number is not placed, and the warning names that criterion.
 QString apply(const Content& content, Schueler& pupil);
 
-// The document of a record, UTF-8 with declaration.
-QByteArray write(const Schueler& pupil);
-// Writes atomically; on failure the old file stays whole and `error` (when
-// given) holds the system's reason.
+// The document of a record, UTF-8 with declaration; empty when a name holds
+// a character XML cannot carry (then `error`, when given, says so in German).
+QByteArray write(const Schueler& pupil, QString* error = nullptr);
+// Writes atomically: every step (the XML writer, the write, the flush to the
+// disk) is checked before the new file replaces the old one. On failure the
+// old file stays byte for byte and `error` (when given) holds the reason in
+// German words.
 bool writeFile(const QString& path, const Schueler& pupil, QString* error = nullptr);
+
+// A name as a teacher may enter it: control characters (a pasted line break,
+// a word processor's manual line break, a tab) and characters an XML file
+// cannot hold become a space.
+QString cleanName(const QString& text);
+
+// What the file holds now (a digest of its bytes); empty when it cannot be
+// read. Tells whether another program changed the file since we saw it.
+QByteArray fingerprint(const QString& path);
+// Whether two paths name one file: symbolic links, hard links and ".." all
+// resolved. A path that does not exist yet is compared by its clean
+// absolute form.
+bool sameFile(const QString& a, const QString& b);
+// The path with the document extension when the typed name has none
+// ("Lena Schmidt" becomes "Lena Schmidt.qmkopfnoten").
+QString withExtension(const QString& path);
 
 // "Muster, Anna.qmkopfnoten"; a "/" in a name becomes "-".
 QString defaultName(const Schueler& pupil);

@@ -49,6 +49,13 @@ public:
     QString resourcesFolder() const override { return findResourcesFolder(programFolder()); }
     QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
     QString workingDirectory() const override { return QDir::currentPath(); }
+    QString documentsFolder() const override
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty() && QFileInfo(documents).isDir())
+            return documents;
+        return QDir::homePath();
+    }
 };
 
 class QtAppearance final : public Appearance {

@@ -34,6 +34,9 @@ public:
     virtual QString resourcesFolder() const = 0;    // pictures and scripts
     virtual QString programFolder() const = 0;      // folder of the executable
     virtual QString workingDirectory() const = 0;
+    // Where a teacher's documents go: the desktop's documents folder, or the
+    // home folder when there is none.
+    virtual QString documentsFolder() const = 0;
 };
 
 // Light or dark desktop.
@@ -60,7 +63,8 @@ public:
     // A system open-file dialog; the chosen file's path or empty when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& prompt,
                              const QString& nameFilter, const QString& initialFolder) = 0;
-    // A system save-file dialog; the chosen path or empty when cancelled.
+    // A system save-file dialog; the chosen path or empty when cancelled. A
+    // default name with a folder opens the dialog in that folder.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& nameFilter,
                              const QString& defaultName) = 0;
     // A plain box with one text and an OK button.

@@ -1,10 +1,20 @@
 // The pupil document: writing, reading, the group numbers beside the grade
 // digits, hostile and broken files, and the proposed file names.
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <future>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ConductTestSupport.h"
+#include "FullDisk.h"
 #include "PupilDocument.h"
 #include "Schueler.h"
 #include "TempDir.h"
@@ -226,11 +236,24 @@ TEST(PupilDocument, BrokenAndForeignFiles)
          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
          "<QuillmarkKopfnoten><Vorname>&e;</Vorname></QuillmarkKopfnoten>",
          pupildoc::ReadResult::XmlError},
+        // Each reference stays below Qt's own limit per entity, so only our
+        // reader stops the 2,000-fold expansion of this 7 KB document.
+        {"many laughs",
+         "<?xml version=\"1.0\"?><!DOCTYPE QuillmarkKopfnoten [<!ENTITY a \"" + QByteArray(4000, 'a') +
+             "\">]><QuillmarkKopfnoten><Vorname>" + QByteArray("&a;").repeated(2000) +
+             "</Vorname></QuillmarkKopfnoten>",
+         pupildoc::ReadResult::XmlError},
+        {"60,000 levels deep", document(QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000)),
+         pupildoc::ReadResult::XmlError},
+        {"deep below another root",
+         "<Zeugnis>" + QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000) + "</Zeugnis>",
+         pupildoc::ReadResult::XmlError},
+        {"a few levels are fine", document("<Vorname><b><i>Anna</i></b></Vorname>"), pupildoc::ReadResult::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const pupildoc::ReadResult r = pupildoc::parse(c.xml);
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.status, c.status) << r.content.vorname.value_or("").size();
         if (c.status == pupildoc::ReadResult::XmlError) {
             EXPECT_TRUE(r.message.startsWith("XML error: ")) << r.message.toStdString();
         }
@@ -249,19 +272,24 @@ TEST(PupilDocument, ExternalEntitiesAreNeverRead)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("GEHEIM");
     }
-    const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE QuillmarkKopfnoten [<!ENTITY x SYSTEM \"file://" +
-                           secret.toUtf8() + "\">]><QuillmarkKopfnoten><Vorname>A&x;</Vorname>"
-                                             "<Name>&x;</Name></QuillmarkKopfnoten>";
-    const pupildoc::ReadResult r = pupildoc::parse(xml);
-    if (r.status == pupildoc::ReadResult::Ok) {
-        EXPECT_FALSE(r.content.vorname.value_or("").contains("GEHEIM"));
-        EXPECT_FALSE(r.content.name.value_or("").contains("GEHEIM"));
-    } else {
+    for (const QByteArray& declaration :
+         {"SYSTEM \"file://" + secret.toUtf8() + "\"", "SYSTEM \"" + secret.toUtf8() + "\"",
+          "PUBLIC \"-//Q//x\" \"file://" + secret.toUtf8() + "\""}) {
+        SCOPED_TRACE(declaration.constData());
+        const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE QuillmarkKopfnoten [<!ENTITY x " + declaration +
+                               ">]><QuillmarkKopfnoten><Vorname>A&x;</Vorname><Name>&x;</Name>"
+                               "</QuillmarkKopfnoten>";
+        const pupildoc::ReadResult r = pupildoc::parse(xml);
+        // Refused as a whole: no name of it reaches the window, read or not.
         EXPECT_EQ(r.status, pupildoc::ReadResult::XmlError);
+        EXPECT_TRUE(r.message.startsWith("XML error: ")) << r.message.toStdString();
+        EXPECT_FALSE(r.content.vorname.has_value());
+        EXPECT_FALSE(r.content.name.has_value());
+        EXPECT_FALSE(r.message.contains("GEHEIM"));
     }
 }
 
-TEST(PupilDocument, UnreadableAndHugeFiles)
+TEST(PupilDocument, UnreadableHugeAndIrregularFiles)
 {
     TempDir tmp;
     EXPECT_EQ(pupildoc::readFile(tmp.file("fehlt.qmkopfnoten")).status, pupildoc::ReadResult::XmlError);
@@ -270,16 +298,187 @@ TEST(PupilDocument, UnreadableAndHugeFiles)
     big.write(document("<Vorname>" + QByteArray(2 * 1024 * 1024, 'a') + "</Vorname>"));
     big.close();
     EXPECT_EQ(pupildoc::readFile(big.fileName()).status, pupildoc::ReadResult::XmlError);
+    EXPECT_EQ(pupildoc::readFile(tmp.path()).status, pupildoc::ReadResult::XmlError);
+
+    // A pipe named like a document is refused at once; opened, it would wait
+    // for a writer forever. (When the reader hangs, a writer frees it here.)
+    const QString fifo = tmp.file("x.qmkopfnoten");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [fifo] { return pupildoc::readFile(fifo); });
+    const bool answered = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        ::close(writer);
+    }
+    const pupildoc::ReadResult r = reading.get();
+    EXPECT_TRUE(answered) << "the reader waited on the pipe";
+    EXPECT_EQ(r.status, pupildoc::ReadResult::XmlError);
+    EXPECT_TRUE(r.message.contains("keine gewöhnliche Datei")) << r.message.toStdString();
 }
 
-TEST(PupilDocument, FailedWriteKeepsTheOldFile)
+QByteArray bytesOf(const QString& path)
 {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(fehlt)");
+}
+
+// The names of the files in a folder, but the filler.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll("fuellung");
+    return names;
+}
+
+TEST(PupilDocument, AFullDiskKeepsTheOldFileByteForByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount the small file system";
     TempDir tmp;
+    FullDisk disk(tmp.file("voll"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "tmpfs could not be mounted here";
+    const QString path = tmp.file("voll/Muster, Anna.qmkopfnoten");
     Schueler s;
     fillSmallCatalogue(s);
+    s.setVorname("Anna");
+    ASSERT_TRUE(pupildoc::writeFile(path, s));
+    const QByteArray old = bytesOf(path);
+    disk.fill();
+
+    s.setRating(AV, LB, "1", 5);
+    s.setName(QString(3000, QLatin1Char('M')));  // more than any page left
+    QString error;
+    EXPECT_FALSE(pupildoc::writeFile(path, s, &error));
+    EXPECT_EQ(error, "Auf dem Datenträger ist nicht genug Platz frei.");
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesIn(tmp.file("voll")), QStringList({"Muster, Anna.qmkopfnoten"}));  // no temporary file left
+}
+
+TEST(PupilDocument, AFailedWriteKeepsTheOldFileByteForByte)
+{
+    // A limit on the size of files written, in a child process of its own
+    // (with the signal that would end it ignored, the write fails instead).
+    TempDir tmp;
+    const QString path = tmp.file("Muster, Anna.qmkopfnoten");
+    Schueler s;
+    fillSmallCatalogue(s);
+    s.setVorname("Anna");
+    ASSERT_TRUE(pupildoc::writeFile(path, s));
+    const QByteArray old = bytesOf(path);
+    ASSERT_GT(old.size(), 200);
+
+    s.setName(QString(3000, QLatin1Char('M')));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        const bool written = pupildoc::writeFile(path, s, &error);
+        const QByteArray told = error.toUtf8();
+        if (::write(pipeEnds[1], told.constData(), size_t(told.size())) < 0)
+            ::_exit(3);
+        ::_exit(written ? 1 : 0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray told;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save was reported as done";
+    EXPECT_EQ(QString::fromUtf8(told), "Die Datei wäre größer, als auf diesem Datenträger erlaubt ist.");
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(filesIn(tmp.path()), QStringList({"Muster, Anna.qmkopfnoten"}));
+
+    // A folder that does not exist: told as such.
     QString error;
     EXPECT_FALSE(pupildoc::writeFile(tmp.file("fehlt/ordner/a.qmkopfnoten"), s, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, "Der Ordner existiert nicht.");
+}
+
+TEST(PupilDocument, NamesTheXmlCannotHoldAreNeverReportedAsSaved)
+{
+    TempDir tmp;
+    const QString path = tmp.file("a.qmkopfnoten");
+    Schueler s;
+    fillSmallCatalogue(s);
+    s.setVorname("Anna");
+    ASSERT_TRUE(pupildoc::writeFile(path, s));
+    const QByteArray old = bytesOf(path);
+    for (const QString& name : {QString("Anna\vLena"), QString("Anna") + QChar(0xd800), QString(QChar(0xdc00)) + "x",
+                                QString("Anna") + QChar(0xffff)}) {
+        SCOPED_TRACE(name.toStdString());
+        s.setName(name);
+        QString error;
+        EXPECT_TRUE(pupildoc::write(s, &error).isEmpty());
+        EXPECT_TRUE(error.contains("Zeichen")) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(pupildoc::writeFile(path, s, &error));
+        EXPECT_TRUE(error.contains("Zeichen")) << error.toStdString();
+        EXPECT_EQ(bytesOf(path), old);
+    }
+}
+
+TEST(PupilDocument, ControlCharactersInNamesBecomeSpaces)
+{
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct {
+        QString typed, kept;
+    } cases[] = {
+        {"Anna\vLena", "Anna Lena"},
+        {"Anna\tLena\r\n", "Anna Lena  "},
+        {QString("A") + QChar(0x7f) + QChar(0x85) + "B", "A  B"},
+        {QString("A") + QChar(0xd800) + "B" + QChar(0xdc00), "A B "},
+        {QString("A") + QChar(0xfffe), "A "},
+        {"Jürgen-Öskar " + smile, "Jürgen-Öskar " + smile},  // a pair whole is kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(pupildoc::cleanName(c.typed), c.kept);
+    }
+    // Read from a document, names are cleaned alike.
+    Opened o;
+    open(document("<Vorname>Anna&#9;Lena</Vorname><Name>M&#13;&#10;</Name>"), o);
+    EXPECT_EQ(o.read.status, pupildoc::ReadResult::Ok);
+    EXPECT_EQ(o.pupil.getVorname(), "Anna Lena");
+    EXPECT_EQ(o.pupil.getName(), "M  ");
+}
+
+TEST(PupilDocument, SameFileThroughLinksAndDots)
+{
+    TempDir tmp;
+    const QString file = tmp.file("a.qmkopfnoten");
+    QFile(file).open(QIODevice::WriteOnly);
+    QDir().mkpath(tmp.file("sub"));
+    ASSERT_TRUE(QFile::link(file, tmp.file("sub/link.qmkopfnoten")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(tmp.file("hart.qmkopfnoten")).constData()),
+              0);
+    QFile(tmp.file("b.qmkopfnoten")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("sub/link.qmkopfnoten")));
+    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("hart.qmkopfnoten")));
+    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("sub/../a.qmkopfnoten")));
+    EXPECT_TRUE(pupildoc::sameFile(tmp.file("neu.qmkopfnoten"), tmp.file("sub/../neu.qmkopfnoten")));
+    EXPECT_FALSE(pupildoc::sameFile(file, tmp.file("b.qmkopfnoten")));
+    EXPECT_FALSE(pupildoc::sameFile(file, tmp.file("neu.qmkopfnoten")));
+}
+
+TEST(PupilDocument, TheExtensionIsAddedToATypedName)
+{
+    EXPECT_EQ(pupildoc::withExtension("/d/Lena Schmidt"), "/d/Lena Schmidt.qmkopfnoten");
+    EXPECT_EQ(pupildoc::withExtension("/d/Dr. Schmidt"), "/d/Dr. Schmidt.qmkopfnoten");
+    EXPECT_EQ(pupildoc::withExtension("/d/Schmidt, L."), "/d/Schmidt, L..qmkopfnoten");
+    EXPECT_EQ(pupildoc::withExtension("/d/Lena.qmkopfnoten"), "/d/Lena.qmkopfnoten");
+    EXPECT_EQ(pupildoc::withExtension("/d/Lena.QMKOPFNOTEN"), "/d/Lena.QMKOPFNOTEN");
+    EXPECT_EQ(pupildoc::withExtension(""), "");
 }
 
 TEST(PupilDocument, ProposedNames)

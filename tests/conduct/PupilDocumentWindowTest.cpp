@@ -6,7 +6,9 @@
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "ExtendedEditField.h"
+#include "FullDisk.h"
 #include "PupilDocument.h"
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +145,197 @@ TEST_F(PupilDocumentWindowTest, FailedWriteIsToldAndKeepsTheWindowDirty)
     EXPECT_TRUE(w->dirty);
 }
 
+TEST_F(PupilDocumentWindowTest, AFullDiskIsToldInGermanAndKeepsFileAndWindow)
+{
+    FullDisk disk(home.file("voll"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "tmpfs could not be mounted here (root only)";
+    HeadRatingWindow* w = newPupil();
+    QTest::keyClicks(w->PrenameEditField, "Anna");
+    const QString path = home.file("voll/anna.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(path);
+    ASSERT_TRUE(w->doSaveDocument());
+    const QByteArray old = readFile(path);
+    disk.fill();
+
+    // A rating changed, Ctrl+S: nothing fits any more.
+    w->s->setRating(AV, LB, "1", 5);
+    w->NameEditField->insert(QString(3000, QLatin1Char('M')));
+    answerWith("OKButton");
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Sichern fehlgeschlagen"));
+    EXPECT_TRUE(shownTexts[0].contains("Auf dem Datenträger ist nicht genug Platz frei.")) << shownTexts[0].toStdString();
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_TRUE(w->dirty);
+
+    // So Ctrl+W still asks.
+    answerWith("CancelButton");
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(shownTexts.size(), 2);
+    EXPECT_TRUE(shownTexts[1].contains("Änderungen sichern?"));
+    EXPECT_TRUE(w->isVisible());
+    w->dirty = false;
+}
+
+TEST_F(PupilDocumentWindowTest, AFileAnotherWindowHoldsIsNeverSavedOver)
+{
+    HeadRatingWindow* anna = newPupil();
+    QTest::keyClicks(anna->PrenameEditField, "Anna");
+    QTest::keyClicks(anna->NameEditField, "Muster");
+    const QString annaFile = home.file("Muster, Anna.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(annaFile);
+    ASSERT_TRUE(anna->doSaveDocument());
+    const QByteArray annaBytes = readFile(annaFile);
+
+    QDir().mkpath(home.file("sub"));
+    ASSERT_TRUE(QFile::link(annaFile, home.file("sub/verweis.qmkopfnoten")));
+    ASSERT_EQ(::link(QFile::encodeName(annaFile).constData(),
+                     QFile::encodeName(home.file("zweiter Name.qmkopfnoten")).constData()),
+              0);
+
+    HeadRatingWindow* ben = newPupil();
+    QTest::keyClicks(ben->PrenameEditField, "Ben");
+    const QString benFile = home.file("ben.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(benFile);
+    ASSERT_TRUE(ben->doSaveDocument());
+    QTest::keyClicks(ben->NameEditField, "Beispiel");
+    const QByteArray benBytes = readFile(benFile);
+
+    for (const QString& target : {annaFile, home.file("sub/verweis.qmkopfnoten"), home.file("sub/../Muster, Anna"),
+                                  home.file("zweiter Name.qmkopfnoten")}) {
+        SCOPED_TRACE(target.toStdString());
+        shownTexts.clear();
+        answerWith("OKButton");
+        fake->dialogs->saveAnswers.push_back(target);
+        EXPECT_FALSE(ben->doSaveAsDocument());
+        ASSERT_EQ(shownTexts.size(), 1);
+        EXPECT_TRUE(shownTexts[0].contains("Sichern nicht möglich"));
+        EXPECT_TRUE(shownTexts[0].contains("„Anna Muster“")) << shownTexts[0].toStdString();
+        EXPECT_EQ(readFile(annaFile), annaBytes);
+        EXPECT_EQ(readFile(benFile), benBytes);
+        EXPECT_EQ(ben->f, benFile);
+        EXPECT_TRUE(ben->dirty);
+        EXPECT_EQ(anna->f, annaFile);
+        EXPECT_EQ(anna->s->getVorname(), "Anna");
+    }
+    // A file of its own is still written.
+    fake->dialogs->saveAnswers.push_back(home.file("Beispiel, Ben.qmkopfnoten"));
+    EXPECT_TRUE(ben->doSaveAsDocument());
+    EXPECT_TRUE(readFile(home.file("Beispiel, Ben.qmkopfnoten")).contains("<Name>Beispiel</Name>"));
+    EXPECT_EQ(readFile(annaFile), annaBytes);
+    anna->dirty = ben->dirty = false;
+}
+
+TEST_F(PupilDocumentWindowTest, AFileChangedOnDiskIsOverwrittenOnlyWhenTheTeacherSaysSo)
+{
+    const QString path = writeFile("anna.qmkopfnoten", "<QuillmarkKopfnoten><Vorname>Anna</Vorname>"
+                                                       "</QuillmarkKopfnoten>");
+    HeadRatingWindow* w = openPupil(path);
+    ASSERT_TRUE(w);
+    QTest::keyClicks(w->NameEditField, "Muster");
+    // A colleague saves the same pupil from another computer.
+    const QByteArray theirs = "<QuillmarkKopfnoten><Vorname>Anna</Vorname><Name>Kollegin</Name>"
+                              "</QuillmarkKopfnoten>";
+    writeFile("anna.qmkopfnoten", theirs);
+
+    answerWith("CancelButton");
+    EXPECT_FALSE(w->saveDocument());
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("„anna.qmkopfnoten“ wurde inzwischen geändert.")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("Überschreiben"));
+    EXPECT_EQ(readFile(path), theirs);
+    EXPECT_TRUE(w->dirty);
+
+    answerWith("ActionButton");
+    EXPECT_TRUE(w->saveDocument());
+    EXPECT_EQ(shownTexts.size(), 2);
+    EXPECT_TRUE(readFile(path).contains("<Name>Muster</Name>"));
+    EXPECT_FALSE(w->dirty);
+
+    // Saved by this window, the file is ours again: no question.
+    QTest::keyClicks(w->NameEditField, "-Meier");
+    EXPECT_TRUE(w->saveDocument());
+    EXPECT_EQ(shownTexts.size(), 2);
+}
+
+TEST_F(PupilDocumentWindowTest, DialogsStartInTheFolderOfPupilDocumentsAndTypedNamesGetTheExtension)
+{
+    const QString documents = home.file("Dokumente");
+    QDir().mkpath(documents);
+    fake->paths->documents = documents;
+    fake->paths->working = home.file("build/demo");
+
+    HeadRatingWindow* w = newPupil();
+    QTest::keyClicks(w->PrenameEditField, "Lena");
+    QTest::keyClicks(w->NameEditField, "Schmidt");
+    fake->dialogs->saveAnswers.push_back(documents + "/Lena Schmidt");
+    ASSERT_TRUE(w->doSaveDocument());
+    EXPECT_EQ(fake->dialogs->saveProposals, QStringList({documents + "/Schmidt, Lena.qmkopfnoten"}));
+    EXPECT_EQ(w->f, documents + "/Lena Schmidt.qmkopfnoten");
+    EXPECT_TRUE(readFile(w->f).contains("<Vorname>Lena</Vorname>"));
+    EXPECT_FALSE(QFile::exists(documents + "/Lena Schmidt"));
+    EXPECT_FALSE(w->dirty);
+
+    // Save-as into another folder: that folder is the one used last.
+    const QString klasse = home.file("Klasse 4b");
+    QDir().mkpath(klasse);
+    fake->dialogs->saveAnswers.push_back(klasse + "/Lena");
+    ASSERT_TRUE(w->doSaveAsDocument());
+    EXPECT_EQ(fake->dialogs->saveProposals.value(1), documents + "/Lena Schmidt Kopie.qmkopfnoten");
+    EXPECT_EQ(w->f, klasse + "/Lena.qmkopfnoten");
+    app->_kFileMenuSchueleroeffnen_Action();
+    EXPECT_EQ(fake->dialogs->openFolders, QStringList({klasse}));
+
+    // A typed name whose completed form exists: asked before it is replaced.
+    HeadRatingWindow* other = newPupil();
+    QTest::keyClicks(other->PrenameEditField, "Tom");
+    const QByteArray tom = writeFile("Klasse 4b/Tom.qmkopfnoten", "<QuillmarkKopfnoten/>").isEmpty()
+                               ? QByteArray()
+                               : readFile(klasse + "/Tom.qmkopfnoten");
+    ASSERT_FALSE(tom.isEmpty());
+    fake->dialogs->saveAnswers.push_back(klasse + "/Tom");
+    answerWith("CancelButton");
+    EXPECT_FALSE(other->doSaveAsDocument());
+    EXPECT_EQ(fake->dialogs->saveProposals.value(2), klasse + "/, Tom.qmkopfnoten");
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("„Tom.qmkopfnoten“ ersetzen?")) << shownTexts[0].toStdString();
+    EXPECT_EQ(readFile(klasse + "/Tom.qmkopfnoten"), tom);
+    EXPECT_TRUE(other->f.isEmpty());
+    EXPECT_TRUE(other->dirty);
+    // Told to replace it, the save goes ahead.
+    fake->dialogs->saveAnswers.push_back(klasse + "/Tom");
+    answerWith("ActionButton");
+    EXPECT_TRUE(other->doSaveAsDocument());
+    EXPECT_TRUE(readFile(klasse + "/Tom.qmkopfnoten").contains("<Vorname>Tom</Vorname>"));
+
+    // A folder that has gone: the documents folder again, never the working directory.
+    w->dirty = other->dirty = false;
+    w->close();
+    other->close();
+    ASSERT_TRUE(QDir(klasse).removeRecursively());
+    app->_kFileMenuSchueleroeffnen_Action();
+    EXPECT_EQ(fake->dialogs->openFolders.value(1), documents);
+}
+
+TEST_F(PupilDocumentWindowTest, ControlCharactersInNamesBecomeSpacesAsTheyAreEntered)
+{
+    HeadRatingWindow* w = newPupil();
+    QTest::keyClicks(w->PrenameEditField, "Anna");
+    w->PrenameEditField->insert(QStringLiteral("\vLena"));  // as a paste puts it in
+    EXPECT_EQ(w->PrenameEditField->text(), "Anna Lena");
+    EXPECT_EQ(w->PrenameEditField->cursorPosition(), 9);
+    EXPECT_EQ(w->s->getVorname(), "Anna Lena");
+    w->NameEditField->insert(QStringLiteral("Mus\tter\r\n"));
+    EXPECT_EQ(w->s->getName(), "Mus ter  ");
+    EXPECT_TRUE(w->dirty);
+    const QString path = home.file("anna.qmkopfnoten");
+    fake->dialogs->saveAnswers.push_back(path);
+    EXPECT_TRUE(w->doSaveDocument());
+    EXPECT_TRUE(readFile(path).contains("<Vorname>Anna Lena</Vorname>"));
+    EXPECT_FALSE(w->dirty);
+}
+
 TEST_F(PupilDocumentWindowTest, SexOutOfRangeSelectsNoRowAndIsKept)
 {
     const QString path = writeFile("sex.qmkopfnoten", "<QuillmarkKopfnoten><Vorname>Kim</Vorname>"
@@ -220,6 +413,11 @@ TEST_F(PupilDocumentWindowTest, OpeningTheSameDocumentAgainBringsItsWindowToTheF
     EXPECT_EQ(pupilWindows(), 2);
     HeadRatingWindow* again = openPupil(home.path() + "/./eins.qmkopfnoten");
     EXPECT_EQ(again, first);
+    EXPECT_EQ(pupilWindows(), 2);
+    // A hard link is the same file under another name.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(home.file("zwei.qmkopfnoten")).constData()),
+              0);
+    EXPECT_EQ(openPupil(home.file("zwei.qmkopfnoten")), first);
     EXPECT_EQ(pupilWindows(), 2);
     EXPECT_EQ(first->PrenameEditField->text(), "Änderung");  // nothing lost
 }

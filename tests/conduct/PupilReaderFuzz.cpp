@@ -1,5 +1,7 @@
 // Feeds the pupil-document reader random mutations of a valid document and
-// checks that it neither crashes nor hangs. Meant for a build with
+// checks that it neither crashes nor hangs, and that every pupil it reads is
+// written and read back with the same names, sex, class number and grade
+// digits. Meant for a build with
 // AddressSanitizer and UndefinedBehaviorSanitizer (scripts/fuzz_pupil_reader.sh),
 // which also reports leaks; the normal build runs a short round as a test.
 //
@@ -86,12 +88,32 @@ int main(int argc, char** argv)
             Schueler pupil;
             fillSmallCatalogue(pupil);
             pupildoc::apply(read.content, pupil);
-            // What was read must be written and read again.
-            const pupildoc::ReadResult again = pupildoc::parse(pupildoc::write(pupil));
-            if (again.status != pupildoc::ReadResult::Ok) {
-                std::fprintf(stderr, "case %d: a written document does not read back\n", i);
+            // What was read must be written and read back unchanged.
+            QString error;
+            const QByteArray written = pupildoc::write(pupil, &error);
+            const pupildoc::ReadResult again = pupildoc::parse(written);
+            if (written.isEmpty() || again.status != pupildoc::ReadResult::Ok) {
+                std::fprintf(stderr, "case %d: a written document does not read back: %s\n", i,
+                             qPrintable(error.isEmpty() ? again.message : error));
                 return 1;
             }
+            Schueler back;
+            fillSmallCatalogue(back);
+            pupildoc::apply(again.content, back);
+            const auto differs = [&](const char* what, const QString& before, const QString& after) {
+                if (before == after)
+                    return false;
+                std::fprintf(stderr, "case %d: %s \"%s\" read back as \"%s\"\n", i, what, qPrintable(before),
+                             qPrintable(after));
+                return true;
+            };
+            if (differs("first name", pupil.getVorname(), back.getVorname())
+                || differs("surname", pupil.getName(), back.getName())
+                || differs("sex", QString::number(pupil.getGeschlecht()), QString::number(back.getGeschlecht()))
+                || differs("class", pupil.hasKlasse() ? QString::number(pupil.getKlasse()) : QStringLiteral("none"),
+                           back.hasKlasse() ? QString::number(back.getKlasse()) : QStringLiteral("none"))
+                || differs("grade digits", pupil.getKopfnotenString(), back.getKopfnotenString()))
+                return 1;
             ++ok;
         } else {
             (read.status == pupildoc::ReadResult::XmlError ? xmlErrors : wrongRoot)++;

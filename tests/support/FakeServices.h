@@ -21,13 +21,14 @@ namespace fakes {
 
 class Paths final : public platform::Paths {
 public:
-    QString prefs, resources, program, working;
+    QString prefs, resources, program, working, documents;
     QString preferencesFolder() const override { return prefs; }
     QString resourcesFolder() const override { return resources; }
     QString programFolder() const override { return program; }
     QString workingDirectory() const override { return working; }
-    // Preferences, program and working folder all in one (a test's own).
-    void useFolder(const QString& folder) { prefs = program = working = folder; }
+    QString documentsFolder() const override { return documents; }
+    // Preferences, program, working and documents folder all in one (a test's own).
+    void useFolder(const QString& folder) { prefs = program = working = documents = folder; }
 };
 
 class Appearance final : public platform::Appearance {
@@ -60,6 +61,8 @@ public:
     std::deque<QString> openAnswers;  // paths; empty text = cancelled
     std::deque<QString> saveAnswers;
     QStringList log;                  // "exec <objectName>", "open <title>", "save <title>", "plain <text>"
+    QStringList openFolders;          // the initial folder of every open dialog
+    QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
 
     int exec(QDialog& dialog) override
     {
@@ -71,14 +74,16 @@ public:
         return answer(dialog);
     }
     QString openFile(QWidget*, const QString& title, const QString& prompt, const QString&,
-                     const QString&) override
+                     const QString& folder) override
     {
         log << "open " + (title.isEmpty() ? prompt : title);
+        openFolders << folder;
         return pop(openAnswers);
     }
-    QString saveFile(QWidget*, const QString& title, const QString&, const QString&) override
+    QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override
     {
         log << "save " + title;
+        saveProposals << proposed;
         return pop(saveAnswers);
     }
     void plainMessage(const QString& text) override { log << "plain " + text; }

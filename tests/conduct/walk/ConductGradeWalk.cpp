@@ -2,8 +2,12 @@
 // conduct-grade window (Ctrl+N), the names typed, three criteria rated by key,
 // Ctrl+S through the real file dialog; then the saved pupil opened again, once
 // handed to the running program by a second start and once by a fresh start
-// with the file as its argument, showing the same result bars.
+// with the file as its argument, showing the same result bars. Two pupils in
+// two windows: a name typed without extension is saved with it in the
+// documents folder, and the second pupil's "sichern unter..." onto the first
+// one's file is refused.
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -59,6 +63,46 @@ protected:
         return found;
     }
     int menuBar(const QString& window) const { return x.geometry(window).height() - kContentHeight; }
+    // A window of ours matching `title` that was not there `before`, in front.
+    QString newWindow(const x11::Program& program, const QString& title, const QStringList& before)
+    {
+        QString found;
+        x11::Session::waitFor(
+            [&] {
+                for (const QString& w : x.windows(title, program.pid()))
+                    if (!before.contains(w))
+                        found = w;
+                return !found.isEmpty();
+            },
+            20000);
+        if (!found.isEmpty())
+            x.activate(found);
+        return found;
+    }
+    // Presses `keys` in the front pupil window and answers the save dialog
+    // that opens with `typed` in its file name field.
+    bool saveThroughDialog(const x11::Program& program, const QString& keys, const QString& typed,
+                           const QString& shot = QString())
+    {
+        const QStringList before = x.windows(QStringLiteral("."), program.pid());
+        x.key(keys);
+        const QString dialog = newWindow(program, QStringLiteral("Save|Speichern|Sichern"), before);
+        if (dialog.isEmpty())
+            return false;
+        x11::Session::sleepMs(300);
+        if (!shot.isEmpty())
+            x.saveScreenshot(dialog, x11::shotPath(shot));
+        x.key(QStringLiteral("ctrl+a"));
+        x.type(typed);
+        x11::Session::sleepMs(300);
+        x.key(QStringLiteral("Return"));
+        return x.waitForWindowGone(dialog);
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     // The bars of a window once the program has drawn what `done` waits
     // for (it answers the fills); saved as build/walk-shots/<shot>.png.
     template <class F>
@@ -265,6 +309,70 @@ TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), german);
+}
+
+TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString documents = program.home() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(main));
+
+    // The first pupil, saved as "Lena Schmidt": the dialog starts in the
+    // documents folder, the name gets its extension.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString lena = pupilWindow(program);
+    ASSERT_FALSE(lena.isEmpty()) << program.output().toStdString();
+    x.click(lena, {84 + 40, 18 + 12 + menuBar(lena)});
+    x.type(QStringLiteral("Lena"));
+    x.key(QStringLiteral("Tab"));
+    x.type(QStringLiteral("Schmidt"));
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), QStringLiteral("Lena Schmidt"),
+                                  QStringLiteral("conduct-save-in-documents")))
+        << program.output().toStdString();
+    const QString lenaFile = documents + QStringLiteral("/Lena Schmidt.qmkopfnoten");
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(lenaFile); }, 15000))
+        << QDir(documents).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists(documents + QStringLiteral("/Lena Schmidt")));
+    const QByteArray lenaBytes = bytesOf(lenaFile);
+    EXPECT_TRUE(lenaBytes.contains("<Vorname>Lena</Vorname>"));
+    EXPECT_TRUE(lenaBytes.contains("<Name>Schmidt</Name>"));
+
+    // The second pupil's "sichern unter..." onto that file: refused, naming Lena.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString ben = pupilWindow(program, {lena});
+    ASSERT_FALSE(ben.isEmpty()) << program.output().toStdString();
+    x.click(ben, {84 + 40, 18 + 12 + menuBar(ben)});
+    x.type(QStringLiteral("Ben"));
+    const QStringList before = x.windows(QStringLiteral("."), program.pid());
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+alt+s"), QStringLiteral("Lena Schmidt")))
+        << program.output().toStdString();
+    const QString refused = newWindow(program, QStringLiteral("^Quillmark$"), before);
+    ASSERT_FALSE(refused.isEmpty()) << "no message after the refused save; " << program.output().toStdString();
+    x11::Session::sleepMs(200);
+    EXPECT_TRUE(x.saveScreenshot(refused, x11::shotPath(QStringLiteral("conduct-save-as-refused"))));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(refused));
+    EXPECT_EQ(bytesOf(lenaFile), lenaBytes);
+    const QStringList pupils = x.windows(kTitle, program.pid());
+    EXPECT_TRUE(pupils.contains(lena));
+    EXPECT_TRUE(pupils.contains(ben));
+
+    // Ben is still Ben: saved under a name of his own.
+    ASSERT_TRUE(x.activate(ben));
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), QStringLiteral("Ben")));
+    const QString benFile = documents + QStringLiteral("/Ben.qmkopfnoten");
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(benFile); }, 15000));
+    EXPECT_TRUE(bytesOf(benFile).contains("<Vorname>Ben</Vorname>"));
+    EXPECT_EQ(bytesOf(lenaFile), lenaBytes);
+
+    // Both pupils saved: the program ends without a question.
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_TRUE(QDir(program.demoFolder()).entryList({QStringLiteral("*.qmkopfnoten"), QStringLiteral("Lena*")}).isEmpty());
 }
 
 }  // namespace
