@@ -134,6 +134,9 @@ public:
 
     // ---- Layout of "Satzliste" (SentenceWindowLayout.cpp) --------------------------------
     void resizeCatBrowser();
+    // "Standardisierte Form" in a low window: the hand-over field keeps two
+    // lines, the lists above it give way.
+    void resizeStdForm();
     void Event_Resized();
 
     // ---- Browser (SentenceWindowBrowser.cpp) ---------------------------------------------
@@ -267,7 +270,9 @@ public:
     void LockBevelButton_Open();
     void LockBevelButton_Action();
     // The seven list controls take the font (name "System": the default
-    // family; a size of 0 or less: 13 pixels); then resizeCatBrowser.
+    // family; a size of 0 or less: 13 pixels; above 48: 48); then
+    // resizeCatBrowser.
+    static constexpr qint64 kLargestListFontSize = 48;
     void SetListFont(const QString& name, qint64 size);
     void UpdateListFont();
     // The controls that take the list font, in order.
