@@ -3,7 +3,8 @@
 // picks the wrapper script `lowriter` in "Zielanwendung wählen...". The
 // wrapper, as LibreOffice's does, starts the office program's executable
 // soffice.bin, whose window has no name of the wrapper's; the text must
-// arrive there all the same. Here soffice.bin is the test's receiver.
+// arrive there all the same, also for a choice stored earlier under the
+// wrapper's name. Here soffice.bin is the test's receiver.
 
 #include <QFile>
 #include <QProcess>
@@ -125,6 +126,25 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.preferences().value(QStringLiteral("TargetProcessname")), QStringLiteral("LibreOffice"));
     EXPECT_EQ(program.preferences().value(QStringLiteral("LinkLocked")), QStringLiteral("true"));
+
+    // A choice stored before under the wrapper's own name finds the window too.
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")},
+                                          {QStringLiteral("TargetProcessname"), QStringLiteral("lowriter")},
+                                          {QStringLiteral("LinkLocked"), QStringLiteral("true")}}));
+    ASSERT_TRUE(program.start());
+    const QString again = program.mainWindow();
+    ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
+    x11::Session::sleepMs(500);
+    x.click(again, {84 + 60, 18 + 12 + menuBar});
+    x.type(QStringLiteral("Jonas"));
+    x.click(again, {13 + 100, 190 + menuBar});
+    x11::Session::sleepMs(300);
+    x.click(again, {84 + 60, 18 + 12 + menuBar});
+    x.key(QStringLiteral("ctrl+u"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + jonas; }, 15000))
+        << readFile(received).toStdString() << "\n" << program.output().toStdString();
+    ASSERT_TRUE(x.activate(again));
+    EXPECT_TRUE(program.quit()) << program.output().toStdString();
 }
 
 }  // namespace
