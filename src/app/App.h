@@ -137,6 +137,12 @@ public:
     bool PutSentences2Category(const QString& superCategory, const QString& category, const QString& subCategory,
                                const QString& grade, int classLevel, bool useDu, const QString& text);
     bool PutSentences2Category(const QString& categoryLine, int classLevel, bool useDu, const QString& text);
+    // Writes a grade's sentences only while the database still holds the
+    // sentences `readText` that the caller read; a failure and a grade that
+    // is not unique are reported here, a changed grade (Changed, with the
+    // sentences stored now) is left to the caller.
+    SentenceDatabase::WriteOutcome PutSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
+                                                           const QString& readText, const QString& text);
     // Conduct grades; the updates answer whether they succeeded.
     QString GetKopfnotenMainCats();
     QString GetKopfnotenSubCats(const QString& category);

@@ -272,14 +272,31 @@ QString App::GetRandSentence2Category(const QString& superCategory, const QStrin
 
 namespace {
 
+// "Fehler beim …:" followed by the reason in words and the database's code.
+QString failureText(const QString& action, const SentenceDatabase::WriteOutcome& outcome)
+{
+    return action + QLatin1Char(' ') + SqlDatabase::errorReason(outcome.errorCode) +
+           QStringLiteral(" Fehlercode: ") + QString::number(outcome.errorCode);
+}
+
 QString sentencesFailure(const SentenceDatabase::WriteOutcome& outcome)
 {
     if (outcome.status == SentenceDatabase::WriteOutcome::NotUnique)
         return kSentencesUpdateFailed + QStringLiteral(" keine eindeutige Satzgruppe gefunden.");
-    return kSentencesUpdateFailed + QString::number(outcome.errorCode);
+    return failureText(kSentencesUpdateFailed, outcome);
 }
 
 }  // namespace
+
+SentenceDatabase::WriteOutcome App::PutSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
+                                                            const QString& readText, const QString& text)
+{
+    const SentenceDatabase::WriteOutcome outcome = sentenceDb().putSentencesIfUnchanged(place, readText, text);
+    if (outcome.status == SentenceDatabase::WriteOutcome::NotUnique
+        || outcome.status == SentenceDatabase::WriteOutcome::Failed)
+        reportDatabaseError(sentencesFailure(outcome));
+    return outcome;
+}
 
 bool App::PutSentences2Category(const QString& superCategory, const QString& category, const QString& subCategory,
                                 const QString& grade, int classLevel, bool useDu, const QString& text)
@@ -325,8 +342,7 @@ bool App::PutGewicht2SGN(const QString& category, const QString& subCategory, co
     const SentenceDatabase::WriteOutcome outcome =
         sentenceDb().putGewicht2SGN(category, subCategory, sentenceGroup, weight);
     if (!outcome.ok())
-        reportDatabaseError(QStringLiteral("Fehler beim Aktualisieren der Kopfnoten-Gewichtung:") +
-                            QString::number(outcome.errorCode));
+        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren der Kopfnoten-Gewichtung:"), outcome));
     return outcome.ok();
 }
 
@@ -335,8 +351,7 @@ bool App::PutSatz2SGN(const QString& category, const QString& subCategory, const
 {
     const SentenceDatabase::WriteOutcome outcome = sentenceDb().putSatz2SGN(category, subCategory, sentenceGroup, text);
     if (!outcome.ok())
-        reportDatabaseError(QStringLiteral("Fehler beim Aktualisieren der SGN-Formulierung:") +
-                            QString::number(outcome.errorCode));
+        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren der SGN-Formulierung:"), outcome));
     return outcome.ok();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <algorithm>
@@ -15,11 +16,15 @@
 #include "Scripts.h"
 #include "SentenceForming.h"
 #include "TargetCapture.h"
+#include "TargetChoice.h"
 #include "TargetDisplay.h"
 #include "TextFunctions.h"
 #include "Transfer.h"
 
 namespace {
+
+// A desktop entry is a few lines; more is not read.
+constexpr qint64 kDesktopEntryMaxBytes = 64 * 1024;
 
 // Counts a running script or dialog for as long as it lives.
 class DepthGuard {
@@ -203,8 +208,19 @@ bool App::SelectTargetApp()
         return false;
     }
 
+    // A wrapper or launcher (lowriter, a desktop entry) is stored under the
+    // name of the program's real window, which the hand-over looks for.
+    transfer::ChosenFile chosen;
+    chosen.fileName = file.fileName();
+    chosen.resolvedFileName = QFileInfo(file.canonicalFilePath()).fileName();
+    if (desktopEntry) {
+        QFile entry(file.filePath());
+        if (entry.open(QIODevice::ReadOnly))
+            chosen.desktopEntry = QString::fromUtf8(entry.read(kDesktopEntryMaxBytes));
+    }
+
     PreferencesClass& prefs = transferPrefs();
-    prefs.SetTargetProcessname(text::withoutControlCharacters(file.fileName()));
+    prefs.SetTargetProcessname(transfer::targetNameForChosenFile(chosen));
     prefs.SetLinkLocked(true);
 
     // Every window that shows the target learns the new name and lock, the

@@ -636,6 +636,80 @@ SentenceDatabase::WriteOutcome SentenceDatabase::writeSentences(const QString& c
     return out;
 }
 
+QString SentenceDatabase::sentencesAsRead(const QString& stored)
+{
+    return recordSentences(stored, 0, false);
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::putSentencesIfUnchanged(const SentencesPlace& place,
+                                                                         const QString& readText,
+                                                                         const QString& text)
+{
+    QString where;
+    QVariantList keys;
+    if (!place.categoryLine.isEmpty()) {
+        const CategoryLine parts = splitCategoryLine(place.categoryLine, QStringLiteral(":"));
+        const std::optional<QVariant> note = bareNumber(parts.grade);
+        if (!note) {
+            setError(genericErrorCode(), QStringLiteral("grade is no number"));
+            return failed();
+        }
+        where = QStringLiteral(
+            " where Kategorie = ? and Subkategorie = ? and Note = ? and Startklasse <= ? and Endklasse >= ?");
+        keys = {parts.category, parts.subCategory, *note, place.classLevel, place.classLevel};
+    } else {
+        const std::optional<QVariant> note = bareNumber(place.grade);
+        if (!note) {
+            setError(genericErrorCode(), QStringLiteral("grade is no number"));
+            return failed();
+        }
+        where = QStringLiteral(" where Oberkategorie = ? and Kategorie = ? and Subkategorie = ? and Note = ? and "
+                               "Startklasse <= ? and Endklasse >= ?");
+        keys = {place.superCategory, place.category, place.subCategory, *note, place.classLevel, place.classLevel};
+    }
+    const QString column = sentencesColumn(place.useDu);
+
+    // Inside a transaction of the caller (an import) the statements are part
+    // of it; otherwise they get one of their own that holds the write lock
+    // from the first read on.
+    const bool own = !inTransaction();
+    if (own && !beginTransaction(true))
+        return failed();
+    const auto giveUp = [&](WriteOutcome out) {
+        if (own)
+            rollback();
+        return out;
+    };
+
+    const std::optional<SqlResultSet> rows = select(QStringLiteral("select ") + column +
+                                                        QStringLiteral(" from Saetze") + where,
+                                                    keys);
+    if (!rows)
+        return giveUp(failed());
+    WriteOutcome out;
+    if (rows->rowCount() != 1) {
+        out.status = WriteOutcome::NotUnique;
+        return giveUp(out);
+    }
+    const QString storedNow = sentencesAsRead(rows->valueAt(0, 0));
+    if (storedNow != readText) {
+        out.status = WriteOutcome::Changed;
+        out.storedText = storedNow;
+        return giveUp(out);
+    }
+    if (!execute(QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where,
+                 QVariantList{sentencesValue(text)} + keys))
+        return giveUp(failed());
+    if (changes() != 1) {
+        out.status = WriteOutcome::NotUnique;
+        return giveUp(out);
+    }
+    if (own && !commit())
+        return giveUp(failed());
+    out.status = WriteOutcome::Written;
+    return out;
+}
+
 SentenceDatabase::WriteOutcome SentenceDatabase::putSentences2Category(const QString& superCategory,
                                                                        const QString& category,
                                                                        const QString& subCategory,

@@ -148,12 +148,33 @@ public:
 
     // Outcome of an update.
     struct WriteOutcome {
-        enum Status { Written, NotUnique, Failed };
+        enum Status { Written, NotUnique, Changed, Failed };
         Status status = Failed;
         int errorCode = 0;  // the engine's code when Failed
         QString errorMessage;
+        QString storedText;  // when Changed: the sentences stored now, as the queries give them
         bool ok() const { return status == Written; }
     };
+    // Where a grade's sentences stand: by the four keys, or, when
+    // `categoryLine` is set ("Kategorie : Subkategorie N"), by that line
+    // whatever the super category (the four keys then unused).
+    struct SentencesPlace {
+        QString superCategory, category, subCategory, grade;
+        QString categoryLine;
+        int classLevel = 0;
+        bool useDu = false;
+        bool operator==(const SentencesPlace&) const = default;
+    };
+    // The sentences of a place as the queries give them (line ends in place
+    // of the stored carriage returns).
+    static QString sentencesAsRead(const QString& stored);
+    // Writes a grade's sentences (joined by carriage returns) only while the
+    // record still holds `readText` (as getSentences2Category gave it):
+    // the comparison and the update run in one transaction that holds the
+    // write lock, so another program on the same file cannot write between
+    // them. Otherwise writes nothing: Changed with the stored sentences, or
+    // NotUnique when not exactly one record matches.
+    WriteOutcome putSentencesIfUnchanged(const SentencesPlace& place, const QString& readText, const QString& text);
     // Writes a grade's sentences (joined by carriage returns) when exactly one
     // record matches; otherwise writes nothing and says NotUnique.
     WriteOutcome putSentences2Category(const QString& superCategory, const QString& category,

@@ -377,9 +377,50 @@ bool SqlDatabase::commit()
     return execute(QStringLiteral("COMMIT"));
 }
 
-bool SqlDatabase::beginTransaction()
+bool SqlDatabase::beginTransaction(bool immediate)
 {
-    return execute(QStringLiteral("BEGIN"));
+    return execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+bool SqlDatabase::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+QString SqlDatabase::errorReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt. Bitte versuchen Sie "
+                              "es gleich noch einmal.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("Die Datenbankdatei darf nicht geändert werden (schreibgeschützt oder ohne "
+                              "Schreibrecht).");
+    case SQLITE_IOERR:
+        return QStringLiteral("Die Datenbankdatei konnte nicht gelesen oder geschrieben werden (zum Beispiel ein "
+                              "getrenntes Netzlaufwerk oder ein entfernter Datenträger).");
+    case SQLITE_FULL:
+        return QStringLiteral("Der Datenträger der Datenbank ist voll.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Die Datenbankdatei lässt sich nicht öffnen.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Es ist nicht genug Arbeitsspeicher frei.");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("Die Datenbank hat die Änderung abgewiesen: eine ihrer Regeln verbietet sie.");
+    case SQLITE_MISUSE:
+        return QStringLiteral("Die Verbindung zur Datenbank ist geschlossen.");
+    case SQLITE_ERROR:
+        return QStringLiteral("Die Datenbank hat den Befehl abgelehnt (die Tabelle fehlt oder ist anders "
+                              "aufgebaut).");
+    default:
+        return QStringLiteral("Die Datenbank meldet einen unbekannten Fehler.");
+    }
 }
 
 bool SqlDatabase::rollback()

@@ -141,8 +141,12 @@ public:
     // Ends an open transaction, if any. Outside a transaction every change
     // is already durable, so this is then a successful no-op.
     bool commit();
-    // Starts a transaction that lasts until commit() or rollback().
-    bool beginTransaction();
+    // Starts a transaction that lasts until commit() or rollback();
+    // `immediate` takes the write lock at once, so that no other connection
+    // (another program on a shared file) writes between its reads and writes.
+    bool beginTransaction(bool immediate = false);
+    // True while a transaction begun here is open.
+    bool inTransaction() const;
     bool rollback();
     // Releases every statement and closes the connection. Uncommitted work of
     // an explicit transaction is rolled back.
@@ -173,6 +177,10 @@ public:
     // before a statement runs, such as a value that must be a number).
     void setError(int code, const QString& message);
     void clearError();
+
+    // The reason for a failed statement in German words, for the teacher,
+    // from the engine's (primary or extended) result code.
+    static QString errorReason(int code);
 
     // The engine's code for a generic SQL error and for a closed connection.
     static int genericErrorCode();

@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "BevelButton.h"
@@ -31,6 +32,7 @@
 #include "ExtendedEditField.h"
 #include "ListBox.h"
 #include "PopupMenu.h"
+#include "SentenceDatabase.h"
 #include "TabPanel.h"
 #include "TargetDisplay.h"
 #include "TextField.h"
@@ -134,6 +136,9 @@ public:
 
     // ---- Layout of "Satzliste" (SentenceWindowLayout.cpp) --------------------------------
     void resizeCatBrowser();
+    // "Standardisierte Form" in a low window: the hand-over field keeps two
+    // lines, the lists above it give way.
+    void resizeStdForm();
     void Event_Resized();
 
     // ---- Browser (SentenceWindowBrowser.cpp) ---------------------------------------------
@@ -194,12 +199,16 @@ public:
     void InitActionsMenuItems();
     // Edit mode is on while column 0 of the sentence list is editable.
     bool IsSentenceListEditable() const;
-    // Refused (alert) when the database cannot be written, or when the rows
-    // are not those of the grade the browser shows.
+    // Refused, with the reason told, when the database cannot be written or
+    // the list was filled by no grade. When the browser's grade has no
+    // sentence (the rows of an earlier fill still standing), the list shows
+    // that grade's empty rows to be filled.
     void SetSentenceListEditable(bool editable);
     // The rows' texts joined by line ends, trailing empty rows cut.
     QString GetSentenceListBoxText() const;
-    // Writes the rows under the grade shown; false when nothing was written.
+    // Writes the rows under the grade that filled them, and only while the
+    // database still holds what was read there; false when nothing was
+    // written (the teacher is told why).
     bool SaveSentences();
 
     // ---- Tabs (SentenceWindowTabs.cpp) ---------------------------------------------------
@@ -273,7 +282,9 @@ public:
     void LockBevelButton_Open();
     void LockBevelButton_Action();
     // The seven list controls take the font (name "System": the default
-    // family; a size of 0 or less: 13 pixels); then resizeCatBrowser.
+    // family; a size of 0 or less: 13 pixels; above 48: 48); then
+    // resizeCatBrowser.
+    static constexpr qint64 kLargestListFontSize = 48;
     void SetListFont(const QString& name, qint64 size);
     void UpdateListFont();
     // The controls that take the list font, in order.
@@ -301,17 +312,28 @@ private:
     void clearFocusOfWindow();
     // Gives the focus to the first input control of a tab.
     void focusFirstInputOfTab(int tab);
-    tabs::SentenceListKey browserSentenceListKey() const;
     tabs::NumberEntry resolveTypedNumber() const;
     void numberFieldEdited();
     bool m_numberCheckPending = false;
     quint64 m_numberEdits = 0;
-    void sentenceListRowsFilled();
-    bool sentenceListRowsMatchBrowser() const;
+    // A fill of the sentence list has read `sentences` for `place`: the
+    // rows show them (an empty text leaves the rows as they are), and from
+    // now on the rows are written under that place only.
+    void sentencesRead(const SentenceDatabase::SentencesPlace& place, const QString& sentences);
+    // The rows: one per line of `sentences` and five empty ones, also when
+    // `sentences` is empty (the Du notice first where the Du form shows it).
+    void showSentenceRows(const QString& sentences, bool useDu);
+    // Another program changed the grade since the rows were read: the list
+    // shows what is stored, the teacher's typed rows go to the collect box.
+    void sentencesChangedElsewhere(const QStringList& typedRows, const QString& storedNow);
     bool m_buildingOrientingList = false;
     bool m_orientingListBuildAsked = false;
-    bool m_sentenceListFilled = false;
-    tabs::SentenceListKey m_sentenceListFilledFor;
+    // Where the rows come from and the sentences read there (or written last).
+    std::optional<SentenceDatabase::SentencesPlace> m_rowsPlace;
+    QString m_rowsRead;
+    // The grade the browser's last fill found without a sentence, the rows
+    // of an earlier fill left standing: edit mode opens it with empty rows.
+    std::optional<SentenceDatabase::SentencesPlace> m_emptyGradePlace;
     QString m_cellTextAtEditStart;
     Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;
 

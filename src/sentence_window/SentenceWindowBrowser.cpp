@@ -159,6 +159,7 @@ void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QSt
                                          const QString& subCategory, const QString& grade, bool useDu)
 {
     SetSentenceListEditable(false);
+    m_emptyGradePlace.reset();
     if (superCategory.isEmpty() || category.isEmpty() || subCategory.isEmpty())
         return;
     const int level = int(text::intVal(getClass()));
@@ -166,7 +167,12 @@ void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QSt
         App::instance().GetSentences2Category(superCategory, category, subCategory, grade, level, useDu, false);
     pCurrClass = level;
     pCurrUseDu = useDu;
-    InitSentenceList(orDuNotice(sentences, useDu));
+    const SentenceDatabase::SentencesPlace place{superCategory, category, subCategory, grade, {}, level, useDu};
+    sentencesRead(place, sentences);
+    // A grade without a sentence shows no rows of its own; edit mode gives it
+    // empty ones.
+    if (orDuNotice(sentences, useDu).isEmpty() && !grade.isEmpty())
+        m_emptyGradePlace = place;
 }
 
 void SentenceWindow::InitSentenceList(const QString& sentences)
@@ -229,11 +235,35 @@ void SentenceWindow::FillSentenceListBox()
                                    .arg(categoryRow));
         return;
     }
+    m_emptyGradePlace.reset();
     const bool useDu = useDuSentences();
     const int level = int(text::intVal(getClass()));
-    const QString sentences = App::instance().GetSentences2Category(
-        getCategory() + QLatin1Char(' ') + getSection(), level, useDu, false);
+    const QString categoryLine = getCategory() + QLatin1Char(' ') + getSection();
+    const QString sentences = App::instance().GetSentences2Category(categoryLine, level, useDu, false);
     pCurrClass = level;
     pCurrUseDu = useDu;
-    InitSentenceList(orDuNotice(sentences, useDu));
+    sentencesRead({{}, {}, {}, {}, categoryLine, level, useDu}, sentences);
+}
+
+void SentenceWindow::sentencesRead(const SentenceDatabase::SentencesPlace& place, const QString& sentences)
+{
+    const QString rows = orDuNotice(sentences, place.useDu);
+    if (rows.isEmpty())
+        return;  // the rows of the earlier fill stay, and so does their place
+    InitSentenceList(rows);
+    m_rowsPlace = place;
+    m_rowsRead = sentences;
+}
+
+void SentenceWindow::showSentenceRows(const QString& sentences, bool useDu)
+{
+    ui::ListBox* list = SentenceListBox();
+    const QString shown = orDuNotice(sentences, useDu);
+    QStringList rows = shown.isEmpty() ? QStringList() : text::splitLines(shown);
+    for (int i = 0; i < 5; ++i)
+        rows << QString();
+    list->setUpdatesEnabled(false);
+    list->removeAllRows();
+    list->addRows(rows);
+    list->setUpdatesEnabled(true);
 }

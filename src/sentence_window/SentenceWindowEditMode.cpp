@@ -1,14 +1,20 @@
 // The sentence editing mode and the actions menu of the main window.
+#include <QTimer>
+
 #include "App.h"
 #include "AppWindows.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
+#include "TextFunctions.h"
 
 namespace {
 
 const QString kEditable = QStringLiteral("Liste änderbar");
 const QString kNotEditable = QStringLiteral("Liste nicht änderbar");
 const QString kPreferences = QStringLiteral("Voreinstellungen...");
+const QString kNoGradeShown = QStringLiteral(
+    "Die Satzliste zeigt keine Formulierungen einer Note. Bitte wählen Sie zuerst die Note aus, deren "
+    "Formulierungen Sie ändern wollen.");
 
 bool sameText(const QString& a, const QString& b)
 {
@@ -76,13 +82,21 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
                 app.DoQuit();
             return;
         }
-        // The rows must be the ones of the grade the browser shows: an empty
-        // grade leaves the rows of an earlier one in the list, and writing
-        // them would store them under the wrong grade.
-        if (!sentenceListRowsMatchBrowser()) {
+        if (!m_rowsPlace && !m_emptyGradePlace) {
             app.Beep();
+            app.ShowMessageDialog(QStringLiteral("Liste nicht änderbar"), kNoGradeShown, QStringLiteral("OK"),
+                                  QString(), QString(), this);
             InitActionsMenuItems();
             return;
+        }
+        // The browser's grade has no sentence yet while the rows of an
+        // earlier fill still stand: its own, empty rows are what the teacher
+        // fills in.
+        if (m_emptyGradePlace) {
+            m_rowsPlace = m_emptyGradePlace;
+            m_rowsRead.clear();
+            m_emptyGradePlace.reset();
+            showSentenceRows(QString(), m_rowsPlace->useDu);
         }
         SentenceListBox()->setColumnEditable(0, true);
         CategoriesPopupMenu()->setEnabled(false);
@@ -97,25 +111,6 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
     CatSectionPopupMenu()->setEnabled(true);
     ClassesPopupMenu()->setEnabled(true);
     InitActionsMenuItems();
-}
-
-// ---- Which grade the rows belong to ------------------------------------------------------------
-
-tabs::SentenceListKey SentenceWindow::browserSentenceListKey() const
-{
-    return {getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory(), getCurrSection(), pCurrClass,
-            pCurrUseDu};
-}
-
-void SentenceWindow::sentenceListRowsFilled()
-{
-    m_sentenceListFilledFor = browserSentenceListKey();
-    m_sentenceListFilled = true;
-}
-
-bool SentenceWindow::sentenceListRowsMatchBrowser() const
-{
-    return m_sentenceListFilled && m_sentenceListFilledFor == browserSentenceListKey();
 }
 
 // ---- Cell edits and writing -------------------------------------------------------------------
@@ -158,16 +153,59 @@ QString SentenceWindow::GetSentenceListBoxText() const
 bool SentenceWindow::SaveSentences()
 {
     App& app = App::instance();
-    if (!sentenceListRowsMatchBrowser()) {
+    if (!m_rowsPlace) {
         app.Beep();
+        app.ShowMessageDialog(QStringLiteral("Formulierungen nicht gesichert"), kNoGradeShown, QStringLiteral("OK"),
+                              QString(), QString(), this);
         return false;
     }
     ui::ListBox* list = SentenceListBox();
     QStringList rows;
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->cellText(row, 0);
+    const QString text = tabs::storedSentencesText(rows);
     // A failure is reported by App; the rows stay as typed, so nothing is lost.
-    return app.PutSentences2Category(getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory(),
-                                     getCurrSection(), int(pCurrClass), pCurrUseDu,
-                                     tabs::storedSentencesText(rows));
+    const SentenceDatabase::WriteOutcome outcome = app.PutSentencesIfUnchanged(*m_rowsPlace, m_rowsRead, text);
+    if (outcome.ok()) {
+        m_rowsRead = SentenceDatabase::sentencesAsRead(text);
+        return true;
+    }
+    if (outcome.status == SentenceDatabase::WriteOutcome::Changed)
+        sentencesChangedElsewhere(rows, outcome.storedText);
+    return false;
+}
+
+void SentenceWindow::sentencesChangedElsewhere(const QStringList& typedRows, const QString& storedNow)
+{
+    // What the teacher typed: the rows that differ from what was read.
+    const QStringList read = text::splitLines(m_rowsRead);
+    QStringList typed;
+    for (qsizetype i = 0; i < typedRows.size(); ++i) {
+        const QString& row = typedRows.at(i);
+        if (!row.isEmpty() && row != tabs::noDuSentencesNotice() && row != read.value(i))
+            typed << row;
+    }
+    m_rowsRead = storedNow;
+    const bool useDu = m_rowsPlace->useDu;
+    // The list's own edit is still being committed: the rows are replaced
+    // once it has ended.
+    QTimer::singleShot(0, this, [this, typed, storedNow, useDu] {
+        showSentenceRows(storedNow, useDu);
+        QString kept;
+        if (!typed.isEmpty()) {
+            ui::TextArea* box = SentenceFromListField();
+            kept = typed.join(QLatin1Char('\n'));
+            box->setText(box->text().isEmpty() ? kept : box->text() + QLatin1Char('\n') + kept);
+        }
+        QString explanation = QStringLiteral(
+            "Die Formulierungen dieser Note wurden inzwischen an anderer Stelle geändert, von einem anderen "
+            "Programm oder an einem anderen Rechner mit derselben Formulierungshilfen-Datenbank. Ihre Änderung "
+            "wurde nicht gesichert, damit die andere Änderung nicht verloren geht. Die Liste zeigt jetzt die "
+            "gesicherten Formulierungen.");
+        if (!kept.isEmpty())
+            explanation += QStringLiteral(" Ihr geänderter Text steht in der Sammelbox unter der Liste: Bitte "
+                                          "tragen Sie ihn dort, wo er hingehört, noch einmal ein.");
+        App::instance().ShowMessageDialog(QStringLiteral("Formulierungen inzwischen geändert!"), explanation,
+                                          QStringLiteral("OK"), QString(), QString(), this);
+    });
 }

@@ -1,15 +1,19 @@
 // The main window's 40 controls as data, their making, the wiring of their
 // events, the focus order, and the vertical layout of the tab "Satzliste".
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 #include "App.h"
 #include "CatBrowserLayout.h"
 #include "Pictures.h"
 #include "SentenceWindow.h"
+#include "StdFormLayout.h"
 #include "UiKit.h"
 
 namespace {
@@ -436,7 +440,50 @@ void SentenceWindow::resizeCatBrowser()
     panel->place(SentenceListBox(), QRect(sentences.left(), layout.listTop, sentences.width(), layout.listHeight));
 }
 
+namespace {
+
+QRect declaredRect(const char* name)
+{
+    for (const ControlSpec& row : kControls)
+        if (qstrcmp(row.name, name) == 0)
+            return row.rect;
+    return QRect();
+}
+
+}  // namespace
+
+void SentenceWindow::resizeStdForm()
+{
+    ui::TabPanel* panel = TabPanel1();
+    ui::TextArea* field = CompleteStdSentenceEditField();
+    ui::ListBox* sentences = StandardSentencesListBox();
+    ui::ListBox* appendices = StandardAppendicesListBox();
+    const QRect declaredSentences = declaredRect("StandardSentencesListBox");
+    const QRect fieldNow = panel->contentRect(field);
+    // Two lines of text, the frame and the document's margins around them.
+    const int fieldMin = 2 * QFontMetrics(field->font()).lineSpacing() + 2 * field->frameWidth()
+                         + 2 * int(std::ceil(field->document()->documentMargin())) + 2;
+    const StdFormLayout layout = layoutStdForm({
+        .sentencesTop = declaredSentences.top(),
+        .sentencesHeight = declaredSentences.height(),
+        .appendicesHeight = declaredRect("StandardAppendicesListBox").height(),
+        .fieldBottom = fieldNow.top() + fieldNow.height(),
+        .fieldMinHeight = fieldMin,
+        .listMinHeight = std::max(sentences->defaultRowHeight(), appendices->defaultRowHeight())
+                         + 2 * sentences->frameWidth(),
+    });
+    const auto moveTo = [&](QWidget* control, int top, int height) {
+        const QRect now = panel->contentRect(control);
+        panel->place(control, QRect(now.left(), top, now.width(), height));
+    };
+    moveTo(sentences, declaredSentences.top(), layout.sentencesHeight);
+    moveTo(StaticText11(), layout.labelTop, declaredRect("StaticText11").height());
+    moveTo(appendices, layout.appendicesTop, layout.appendicesHeight);
+    moveTo(field, layout.fieldTop, layout.fieldHeight);
+}
+
 void SentenceWindow::Event_Resized()
 {
     resizeCatBrowser();
+    resizeStdForm();
 }

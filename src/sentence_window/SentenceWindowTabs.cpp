@@ -65,10 +65,6 @@ private:
 void SentenceWindow::connectTabsAndEditMode()
 {
     new FocusOutReason(SubNoEditField(), &m_subNoFocusOutReason);
-    // Whenever the sentence list gets rows, they are the rows of the grade
-    // the browser shows now.
-    connect(SentenceListBox()->model(), &QAbstractItemModel::rowsInserted, this,
-            [this] { sentenceListRowsFilled(); });
 }
 
 // ---- Number entry and number list --------------------------------------------------

@@ -73,14 +73,6 @@ QString completeStdSentence(const QString& sentence, const QString& appendix);
 // Du sentences.
 QString noDuSentencesNotice();
 
-// What the sentence list's rows were filled for, and what the browser names now.
-struct SentenceListKey {
-    QString superCategory, category, subCategory, grade;
-    qint64 classLevel = 0;
-    bool useDu = false;
-    bool operator==(const SentenceListKey&) const = default;
-};
-
 // The text stored for the list's rows: rows joined by carriage returns, the
 // trailing empty rows cut, empty rows between sentences kept as empty lines.
 // A first row that still holds the Du notice is left out: it is no sentence.

@@ -210,6 +210,10 @@ TEST_F(AppDb, ListPropertiesAndQueries)
     EXPECT_EQ(app->pQMCategoriesSuperCat, QString());
 }
 
+// The reason of a refused update in words, ending with the database's code.
+const QString kRefused =
+    QStringLiteral("Die Datenbank hat die Änderung abgewiesen: eine ihrer Regeln verbietet sie. Fehlercode: 19");
+
 TEST_F(AppDb, SentenceWriteBackReportsWhatItCouldNotWrite)
 {
     const QString path = tmp.file("s.avo");
@@ -239,7 +243,7 @@ TEST_F(AppDb, SentenceWriteBackReportsWhatItCouldNotWrite)
     ASSERT_TRUE(app->pSentenceDB->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Saetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 2, false, "X"));
-    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Formulierungen:19 | OK"}));
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Formulierungen: " + kRefused + " | OK"}));
 }
 
 TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
@@ -267,8 +271,8 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
     recordDialogs(2);
     EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
     EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
-    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung:19 | OK",
-                                  "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung:19 | OK"}));
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + kRefused + " | OK",
+                                  "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung: " + kRefused + " | OK"}));
 }
 
 TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)

@@ -374,14 +374,14 @@ TEST_F(AppTransfer, LockToggledTwiceComesBackAndEveryLockPictureFollows)
 TEST_F(AppTransfer, ChoosingAProgramFileSetsNameAndLockInEveryWindow)
 {
     setTarget("MSWD", "Alt");
-    fake.dialogs->openAnswers.push_back(makeFile("libreoffice-writer.desktop", false));
+    fake.dialogs->openAnswers.push_back(makeFile("textverarbeitung.desktop", false));
     EXPECT_TRUE(app->SelectTargetApp());
     EXPECT_EQ(fake.dialogs->log, QStringList({"open Zielanwendung wählen..."}));
-    EXPECT_EQ(prefs().GetTargetProcessName(), "libreoffice-writer.desktop");
+    EXPECT_EQ(prefs().GetTargetProcessName(), "textverarbeitung.desktop");
     EXPECT_EQ(prefs().GetTargetProcessCreator(), "MSWD");
     EXPECT_TRUE(prefs().GetLinkLocked());
     for (FakeDisplay* d : {&main, &pupil1, &pupil2})
-        EXPECT_EQ(d->label, "libreoffice-writer.desktop");
+        EXPECT_EQ(d->label, "textverarbeitung.desktop");
     EXPECT_EQ(pictures(), QStringList({"closeLock", "closeLock", "closeLock"}));
 
     // Already locked stays locked.
@@ -389,6 +389,40 @@ TEST_F(AppTransfer, ChoosingAProgramFileSetsNameAndLockInEveryWindow)
     EXPECT_TRUE(app->SelectTargetApp());
     EXPECT_TRUE(prefs().GetLinkLocked());
     EXPECT_EQ(prefs().GetTargetProcessName(), "abiword");
+}
+
+TEST_F(AppTransfer, AChosenWrapperOrLauncherIsStoredUnderItsProgramsWindowName)
+{
+    // The wrapper script, a link of another name to the suite's starter, and
+    // two desktop entries read from their files.
+    const QString lowriter = makeFile("lowriter", true);
+    const QString soffice = makeFile("soffice", true);
+    ASSERT_TRUE(QFile::link(soffice, dir.file("schreiben")));
+    const auto entry = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString startCenter = entry("libreoffice-startcenter.desktop",
+                                      "[Desktop Entry]\nExec=libreoffice %U\nStartupWMClass=libreoffice-startcenter\n");
+    const QString zeugnisse = entry("zeugnisse.desktop", "[Desktop Entry]\nExec=/usr/bin/lowriter %U\n");
+    const QString gedit = entry("org.gnome.gedit.desktop", "[Desktop Entry]\nExec=gedit %U\nStartupWMClass=Gedit\n");
+
+    const struct {
+        QString path;
+        QString stored;
+    } cases[] = {{lowriter, "LibreOffice"},    {dir.file("schreiben"), "LibreOffice"},
+                 {startCenter, "LibreOffice"}, {zeugnisse, "LibreOffice"},
+                 {gedit, "Gedit"}};
+    for (const auto& c : cases) {
+        setTarget("MSWD", "Alt");
+        fake.dialogs->openAnswers.push_back(c.path);
+        EXPECT_TRUE(app->SelectTargetApp()) << c.path.toStdString();
+        EXPECT_EQ(prefs().GetTargetProcessName(), c.stored) << c.path.toStdString();
+        EXPECT_EQ(main.label, c.stored);
+        EXPECT_EQ(prefs().GetTargetProcessCreator(), "MSWD");  // the code is not touched
+    }
 }
 
 TEST_F(AppTransfer, CancelledOrNonProgramChoiceChangesNothing)

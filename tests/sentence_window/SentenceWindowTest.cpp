@@ -69,6 +69,9 @@ const Declared kDeclared[] = {
 const QStringList kNeverShown = {"StaticText5", "CatSectionPopupMenu", "CategoriesPopupMenu"};
 // Sized by the layout of "Satzliste" from the list font, not by anchors alone.
 const QStringList kBrowserLists = {"SuperCatListBox", "MainCatListBox", "SubCatListBox", "SubCatSectionListBox"};
+// Moved in a low window so that the hand-over field of "Standardisierte Form" keeps two lines.
+const QStringList kStdFormGivingWay = {"StandardSentencesListBox", "StaticText11", "StandardAppendicesListBox",
+                                       "CompleteStdSentenceEditField"};
 
 // Where the anchors put a declared rectangle when the content area has
 // grown by dw, dh.
@@ -200,6 +203,10 @@ TEST_F(SentenceWindowTest, AnchorsAtTheMinimumSizeAndWhenLarger)
                 expected.setBottom(w.controlRect(w.SentenceFromListField()).top() - 6);
             } else if (QString(d.name) == "SentenceFromListField") {
                 expected.setTop(is.top());
+            } else if (kStdFormGivingWay.contains(d.name) && size == QSize(550, 340)) {
+                // Placed so that the hand-over field keeps two lines.
+                expected.setTop(is.top());
+                expected.setHeight(is.height());
             }
             EXPECT_EQ(is, expected);
         }
@@ -210,7 +217,9 @@ TEST_F(SentenceWindowTest, AnchorsAtTheMinimumSizeAndWhenLarger)
     EXPECT_EQ(w.controlRect(w.SubCatListBox()).width(), 157);
     EXPECT_EQ(w.controlRect(w.SubCatSectionListBox()).left(), 503);
     EXPECT_EQ(w.controlRect(w.CollectButton()).topLeft(), QPoint(514, 246));
-    EXPECT_EQ(w.controlRect(w.CompleteStdSentenceEditField()).size(), QSize(517, 9));
+    EXPECT_EQ(w.controlRect(w.CompleteStdSentenceEditField()).width(), 517);
+    EXPECT_GE(w.controlRect(w.CompleteStdSentenceEditField()).height(),
+              2 * QFontMetrics(w.CompleteStdSentenceEditField()->font()).lineSpacing());
     EXPECT_EQ(w.controlRect(w.LockBevelButton()).topLeft(), QPoint(512, 307));
     EXPECT_EQ(w.controlRect(w.TargetProcNameField()), QRect(278, 312, 207, 16));
     EXPECT_EQ(w.controlRect(w.ActionsButton()).topLeft(), QPoint(497, 16));

@@ -694,9 +694,14 @@ TEST_F(EditModeTest, RowsOfAnEarlierGradeAreNeverWrittenUnderANewOne)
     showGrade("Arbeitsverhalten", "Ordnung", "Heft", "2");  // empty: the rows of grade 1 stay
     ASSERT_EQ(rows().value(0), "_ führt das Heft ordentlich.");
     w->ActionsButton_Action("Liste änderbar");
-    EXPECT_FALSE(w->IsSentenceListEditable());
-    EXPECT_EQ(fake->sound->beeps, 1);
+    // The empty grade is edited in empty rows of its own.
+    EXPECT_TRUE(w->IsSentenceListEditable());
+    EXPECT_EQ(rows(), QStringList(5, QString()));
+    EXPECT_EQ(fake->sound->beeps, 0);
     EXPECT_EQ(stored(4), "");
+    edit(0, "_ hat ein sauberes Heft.");
+    EXPECT_EQ(stored(4), "_ hat ein sauberes Heft.");
+    EXPECT_EQ(stored(3), "_ führt das Heft ordentlich.");
 }
 
 TEST_F(EditModeTest, AFailedWriteIsReportedAndTheRowsStay)

@@ -76,10 +76,25 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The office suite's wrapper scripts and launchers, which start soffice.bin
+// (a target chosen as one of these files is stored as "LibreOffice"; an older
+// choice may still hold the wrapper's own name).
+bool isOfficeWrapper(const std::string& base)
+{
+    static const char* const wrappers[] = {"libreoffice", "loffice", "ooffice", "lowriter", "localc",
+                                           "loimpress",   "lodraw",  "lomath",  "lobase",   "loweb",
+                                           "swriter",     "scalc",   "simpress", "sdraw",   "smath",
+                                           "sbase",       "sweb",    "oowriter", "oocalc",  "ooimpress"};
+    for (const char* wrapper : wrappers)
+        if (base == wrapper)
+            return true;
+    return false;
+}
+
 // The names under which the target may run: the name itself, without
 // ".desktop", the last part of a reverse-domain desktop entry
 // (org.gnome.gedit.desktop: "gedit"), and for the office suite, stored as
-// "LibreOffice", its process soffice.bin.
+// "LibreOffice" or by one of its wrappers, its process soffice.bin.
 std::vector<std::string> targetNames(const std::string& name)
 {
     const std::string lname = lower(name);
@@ -92,7 +107,7 @@ std::vector<std::string> targetNames(const std::string& name)
         if (dot != std::string::npos)
             shortName = base.substr(dot + 1);
     }
-    if (base == "libreoffice")
+    if (isOfficeWrapper(base))
         shortName = "soffice";
     return {lname, base, shortName};
 }

@@ -1,0 +1,150 @@
+// A word processor chosen as a file, as a teacher does it in the real
+// program: no target yet, so Ctrl+U asks for the program, and the teacher
+// picks the wrapper script `lowriter` in "Zielanwendung wählen...". The
+// wrapper, as LibreOffice's does, starts the office program's executable
+// soffice.bin, whose window has no name of the wrapper's; the text must
+// arrive there all the same, also for a choice stored earlier under the
+// wrapper's name. Here soffice.bin is the test's receiver.
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "SentenceDatabase.h"
+#include "SentenceForming.h"
+#include "WalkTest.h"
+
+namespace {
+
+// The first sentence the cascade shows for a class level of the demo database.
+QString firstSentence(const QString& databasePath, int level)
+{
+    SentenceDatabase db;
+    db.setDatabaseFile(databasePath);
+    if (!db.connect())
+        return QString();
+    const QString lv = QString::number(level);
+    const QString super = db.getSuperCategories(lv).split('\n').value(0);
+    const QString category = db.getMainCats(lv, super).split('\n').value(0);
+    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
+    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
+    return db.getSentences2Category(super, category, sub, grade, level, false, false).split('\n').value(0);
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The stand-in office installation: bin/lowriter, a shell script that starts
+// program/soffice.bin (a link to the receiver) with its arguments.
+QString installStandInOffice(const QString& folder)
+{
+    if (!QDir().mkpath(folder + "/bin") || !QDir().mkpath(folder + "/program"))
+        return QString();
+    if (!QFile::link(QStringLiteral(QM_RECEIVER), folder + "/program/soffice.bin"))
+        return QString();
+    const QString wrapper = folder + "/bin/lowriter";
+    QFile script(wrapper);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("#!/bin/sh\n# Starts the word processor of the office suite.\nexec \"" +
+                 (folder + "/program/soffice.bin").toUtf8() + "\" \"$@\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return wrapper;
+}
+
+class TargetChoiceWalk : public WalkTest {};
+
+TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProcessor)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")}}));
+    const QString template5 = firstSentence(program.demoFolder() + "/Rodazizizaroveverid2010.avo", 5);
+    ASSERT_FALSE(template5.isEmpty());
+    const QString lowriter = installStandInOffice(program.home() + "/office");
+    ASSERT_FALSE(lowriter.isEmpty());
+
+    // The teacher has Writer open, started through the wrapper.
+    const QString received = program.home() + "/received.txt";
+    receiver.setProcessEnvironment(x.environment());
+    receiver.start(lowriter, {received});
+    ASSERT_TRUE(receiver.waitForStarted(5000));
+    const QString writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    ASSERT_FALSE(writer.isEmpty());
+
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    x11::Session::sleepMs(500);
+    const int menuBar = x.geometry(main).height() - 466;
+
+    // A first name and the first sentence of the list, then Ctrl+U.
+    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    x.type(QStringLiteral("Jonas"));
+    x.click(main, {13 + 100, 190 + menuBar});
+    x11::Session::sleepMs(300);
+    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    const QStringList before = x.windows(QStringLiteral("^Quillmark$"), program.pid());
+    x.key(QStringLiteral("ctrl+u"));
+
+    // No target yet: "Bitte Zielanwendung öffnen", then the file dialog.
+    QString notice;
+    ASSERT_TRUE(x11::Session::waitFor(
+        [&] {
+            for (const QString& w : x.windows(QStringLiteral("^Quillmark$"), program.pid()))
+                if (!before.contains(w))
+                    notice = w;
+            return !notice.isEmpty();
+        },
+        20000))
+        << program.output().toStdString();
+    ASSERT_TRUE(x.activate(notice));
+    x.key(QStringLiteral("Return"));
+    const QString dialog = x.waitForWindow(QStringLiteral("^Zielanwendung w"), 20000, program.pid());
+    ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(dialog));
+    x11::Session::sleepMs(300);
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(lowriter);
+    x11::Session::sleepMs(300);
+    EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("target-choice-dialog"))));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(dialog)) << program.output().toStdString();
+
+    // The text arrives in the window of soffice.bin.
+    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas; }, 15000))
+        << readFile(received).toStdString() << " / " << jonas.toStdString() << "\n"
+        << program.output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("target-choice-received"))));
+
+    // The choice is kept under the office suite's name, locked.
+    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("TargetProcessname")), QStringLiteral("LibreOffice"));
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LinkLocked")), QStringLiteral("true"));
+
+    // A choice stored before under the wrapper's own name finds the window too.
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")},
+                                          {QStringLiteral("TargetProcessname"), QStringLiteral("lowriter")},
+                                          {QStringLiteral("LinkLocked"), QStringLiteral("true")}}));
+    ASSERT_TRUE(program.start());
+    const QString again = program.mainWindow();
+    ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
+    x11::Session::sleepMs(500);
+    x.click(again, {84 + 60, 18 + 12 + menuBar});
+    x.type(QStringLiteral("Jonas"));
+    x.click(again, {13 + 100, 190 + menuBar});
+    x11::Session::sleepMs(300);
+    x.click(again, {84 + 60, 18 + 12 + menuBar});
+    x.key(QStringLiteral("ctrl+u"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + jonas; }, 15000))
+        << readFile(received).toStdString() << "\n" << program.output().toStdString();
+    ASSERT_TRUE(x.activate(again));
+    EXPECT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+}  // namespace
