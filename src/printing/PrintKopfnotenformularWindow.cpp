@@ -96,9 +96,12 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {
         // No catalogue: no blank sheet.
         job->abort();
+        printermessages::reportNothingToPrint(
+            QStringLiteral("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
         return;
     }
     PrintSheet(job->painter(), pupil, withData);
+    printermessages::finishPrintJob(*job);
 }
 
 void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil, bool withData)

@@ -212,6 +212,24 @@ TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumnsAndAWideWeightStay
     EXPECT_NEAR(weight[0].box.center().x(), columnCentre(1), 1);
 }
 
+TEST_F(ConductSheet, WithoutCriteriaNothingIsPrintedAndTheTeacherIsTold)
+{
+    SentenceDbFixture fx(tmp.file("none.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."});
+    fx.close();
+    open(fx.path());
+    Schueler empty;
+    initKopfnotensaetzeTable(empty, *app->pSentenceDB);
+    QStringList shown;
+    recordNextMessage(shown);
+    answerDialogs(true, true);
+    PrintKopfnotenformularWindow::instance().PrintWindow(empty, true);
+    EXPECT_EQ(fake->printing->log.size(), 2);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(shown.contains("Nichts zu drucken!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
+}
+
 TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)
 {
     fake->printing->pageSetupAnswers = {false};
