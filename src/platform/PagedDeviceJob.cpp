@@ -141,7 +141,8 @@ QString PagedDeviceJob::endWriting()
     // A write that the system cut short without saying so (some file systems
     // report a full disk only here).
     if (m_file->size() != m_file->pos())
-        return writeFailed(QStringLiteral("nur %1 von %2 Bytes auf dem Datenträger").arg(m_file->size()).arg(m_file->pos()));
+        return writeFailed(
+            QStringLiteral("nur %1 von %2 Bytes auf dem Datenträger").arg(m_file->size()).arg(m_file->pos()));
     // A file that stays: on the disk before it takes the target's name
     // (QSaveFile ignores a failed sync).
     if (!m_submit && (m_file->handle() < 0 || ::fsync(m_file->handle()) != 0))
