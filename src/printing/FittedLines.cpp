@@ -82,16 +82,23 @@ FittedLines fit(const QFont& font, const QString& text, const Limits& limits, co
             return {f, lines, false};
     }
 
-    // Cut: on two lines when the box holds two at the smallest size, else on
-    // one; the rest after "…".
+    // Cut: on two lines when the box holds two at the smallest size (the
+    // first as full as whole words make it, the second cut), else on one;
+    // the rest after "…".
     FittedLines fitted;
     const QFont small = sized(font, smallest);
     const QFontMetricsF m = metrics(small, device);
-    const QStringList lines = splitInTwo(text, m);
-    if (lines.size() == 2 && m.ascent() + m.lineSpacing() + m.descent() <= limits.height) {
-        const QString first = m.elidedText(lines[0], Qt::ElideRight, limits.width);
-        const QString second = m.elidedText(lines[1], Qt::ElideRight, limits.width);
-        fitted = {small, {first, second}, first != lines[0] || second != lines[1]};
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() >= 2 && m.ascent() + m.lineSpacing() + m.descent() <= limits.height) {
+        qsizetype taken = 1;
+        while (taken < words.size() - 1 &&
+               m.horizontalAdvance(words.mid(0, taken + 1).join(QLatin1Char(' '))) <= limits.width)
+            ++taken;
+        const QString first = words.mid(0, taken).join(QLatin1Char(' '));
+        const QString rest = words.mid(taken).join(QLatin1Char(' '));
+        fitted = {small,
+                  {m.elidedText(first, Qt::ElideRight, limits.width), m.elidedText(rest, Qt::ElideRight, limits.width)},
+                  true};
     } else {
         const QFont one = sized(font, std::min(limits.smallestOneLine, start));
         fitted = {one, {metrics(one, device).elidedText(text, Qt::ElideRight, limits.width)}, true};
