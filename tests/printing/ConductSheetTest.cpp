@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -234,6 +235,12 @@ TEST_F(ConductSheet, ALongCriterionTextGoesOnTwoLinesAndIsCutOnlyWhenTwoCannotHo
         EXPECT_LT(w.box.right(), kRight - 6 * kRow) << w.text.toStdString();
     EXPECT_TRUE(second.back().text.normalized(QString::NormalizationForm_KC).endsWith("..."))
         << second.back().text.toStdString();
+    // Only there: the first line holds whole words.
+    EXPECT_EQ(std::count_if(second.begin(), second.end(),
+                            [](const pdf::Word& w) {
+                                return w.text.normalized(QString::NormalizationForm_KC).contains("...");
+                            }),
+              1);
 
     const auto weight = page.find("0.125");
     ASSERT_EQ(weight.size(), 1u);
