@@ -1,8 +1,12 @@
-# qm_add_test(<name> SOURCES <files...> LIBS <libraries...>)
+# qm_add_test(<name> SOURCES <files...> LIBS <libraries...> [TIMEOUT <seconds>])
 # One GoogleTest executable; every test runs headless (offscreen) in its own
-# temporary HOME, so no test ever touches the real home folder.
+# temporary HOME, so no test ever touches the real home folder. Each case
+# may take 120 seconds unless TIMEOUT says otherwise.
 function(qm_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qm_test_support)
   target_compile_definitions(${name} PRIVATE
@@ -11,16 +15,16 @@ function(qm_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 120)
+               TIMEOUT ${T_TIMEOUT})
 endfunction()
 
-# qm_add_walk_test(<name> SOURCES <files...> [LIBS <libraries...>])
+# qm_add_walk_test(<name> SOURCES <files...> [LIBS <libraries...>] [TIMEOUT <seconds>])
 # A walk of the real program: the built `quillmark` under the test's own Xvfb
 # and openbox, driven with xdotool (tests/support/X11Session.h). The test
 # program itself runs offscreen; each GoogleTest case skips itself when a
 # desktop tool is missing.
 function(qm_add_walk_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT})
   add_dependencies(${name} quillmark demo_databases)
 endfunction()

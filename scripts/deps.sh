@@ -6,7 +6,8 @@ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
 libsqlcipher-dev sqlcipher
 libgtest-dev libgmock-dev libbenchmark-dev
 poppler-utils xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils fonts-dejavu-core
-libxcb1-dev libxcb-xtest0-dev"
+libxcb1-dev libxcb-xtest0-dev
+libcups2-dev cups printer-driver-cups-pdf"
 
 qm_missing_packages() {
     missing=""

@@ -1,35 +1,75 @@
 #pragma once
-// A print job on a paged paint device (a QPrinter or a QPdfWriter) whose
-// resolution is 72 dpi, so that one painter unit is one point.
+// A print job whose pages are drawn into a PDF file at 72 dpi, so that one
+// painter unit is one point. Nothing leaves the job before it is finished:
+//
+//   into a file   the pages go into a temporary file beside the target,
+//                 which takes the target's name when the job finishes;
+//   to a queue    the pages go into a temporary PDF file, which is handed
+//                 to the print queue when the job finishes, then removed.
+//
+// Aborting the job, destroying it unfinished or a failed write leaves no
+// file and sends nothing (a file that was there before stays as it was).
 
+#include <QPageLayout>
 #include <QPainter>
-#include <QPagedPaintDevice>
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 #include "Services.h"
 
+class QFileDevice;
+class QPdfWriter;
+class QPrinter;
+
 namespace platform {
 
 class PagedDeviceJob final : public PrintJob {
 public:
-    // Begins painting on `device`. `abortDevice` drops what was drawn (the
-    // printer's abort, or removing the output file); it runs while the
-    // painter is still active, just before it ends.
-    PagedDeviceJob(std::unique_ptr<QPagedPaintDevice> device, std::function<void()> abortDevice);
+    // Hands the finished PDF file at `pdfPath` to a print queue: empty when
+    // the queue took it, otherwise the reason (German).
+    using Submit = std::function<QString(const QString& pdfPath)>;
+
+    // Pages for the PDF file `path`. A target that exists but is no regular
+    // file (a device, a folder) is never opened: the job is not active.
+    static std::unique_ptr<PagedDeviceJob> toFile(const QString& path, const QPageLayout& layout,
+                                                  const QString& title = QString());
+    // Pages for a print queue, handed to `submit` when the job finishes.
+    static std::unique_ptr<PagedDeviceJob> toQueue(const QPageLayout& layout, const QString& title, Submit submit);
+    // The job as the print dialog left `printer`: into its output file when
+    // it prints into a PDF file, otherwise to its CUPS queue with the
+    // dialog's choices (copies, sides, the dialog's job options).
+    static std::unique_ptr<PagedDeviceJob> forPrinter(const QPrinter& printer);
+
     ~PagedDeviceJob() override;
 
     bool isActive() const override { return m_painter.isActive(); }
     QPainter& painter() override { return m_painter; }
     QSize pageSize() const override;
     bool newPage() override;
+    QString finish() override;
     void abort() override;
 
 private:
-    std::unique_ptr<QPagedPaintDevice> m_device;
-    std::function<void()> m_abortDevice;
+    PagedDeviceJob(std::unique_ptr<QFileDevice> file, const QPageLayout& layout, const QString& title, Submit submit);
+    // Ends the painter and checks that every byte reached the file; the
+    // reason when not.
+    QString endWriting();
+    void discard();
+
+    std::unique_ptr<QFileDevice> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    Submit m_submit;  // none: the file is a QSaveFile to commit
     QPainter m_painter;
-    bool m_aborted = false;
+    bool m_ended = false;
 };
+
+// The CUPS queue `queue` (an instance name after "/" is dropped) prints the
+// PDF file `pdfPath` under `title` with `options` (name, value, name, value,
+// ...); empty when the queue took the job, otherwise the reason. The server
+// is the one the CUPS library finds (the CUPS_SERVER environment variable,
+// the client configuration, the local scheduler).
+QString submitToCups(const QString& queue, const QString& pdfPath, const QString& title, const QStringList& options);
 
 }  // namespace platform

@@ -276,9 +276,9 @@ public:
     }
 };
 
-// Printing through Qt's print support. Every job runs at 72 dpi, so that one
-// painter unit is one point; Qt still prints in the printer's quality, since
-// text and lines go to the printer as outlines, not as pixels.
+// Printing through Qt's print support and CUPS. Every job runs at 72 dpi, so
+// that one painter unit is one point; the printer still prints in its own
+// quality, since text and lines go to it as outlines, not as pixels.
 class QtPrinting final : public Printing {
 public:
     std::optional<QPageLayout> defaultPageSetup() override
@@ -302,14 +302,17 @@ public:
     }
     std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) override
     {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPageLayout(setup);
-        QPrintDialog dialog(printer.get(), parent);
+        // The printer only carries the teacher's choice: the pages are drawn
+        // into a PDF file of their own that reaches the printer, or the
+        // chosen file, only when the printout ends normally (Qt's own output
+        // cannot drop what was drawn).
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(setup);
+        printer.setDocName(QStringLiteral("Quillmark"));
+        QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
-        printer->setResolution(72);
-        QPrinter* raw = printer.get();
-        return std::make_unique<PagedDeviceJob>(std::move(printer), [raw] { raw->abort(); });
+        return PagedDeviceJob::forPrinter(printer);
     }
 };
 

@@ -189,8 +189,8 @@ public:
 
 // One print job on the printer chosen in the print dialog. Its painter's unit
 // is one point (72 to the inch), measured from the top-left corner of the
-// page's printable area. Destroying the job ends it, and what was drawn is
-// printed.
+// page's printable area. What was drawn is printed only when the job is
+// finished; a job destroyed unfinished prints nothing.
 class PrintJob {
 public:
     virtual ~PrintJob() = default;
@@ -200,6 +200,10 @@ public:
     // The printable area in points, whole numbers.
     virtual QSize pageSize() const = 0;
     virtual bool newPage() = 0;
+    // Ends the job: the pages go to the printer, or the output file takes
+    // its place. Empty when that worked; otherwise the reason (German), and
+    // nothing was printed.
+    virtual QString finish() = 0;
     // Drops the job: nothing of it is printed.
     virtual void abort() = 0;
 };

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "App.h"
 #include "Pictures.h"
 #include "PopupMenu.h"
@@ -224,15 +226,22 @@ void PrefsDialog::InitFontPopUp(const QString& fontName)
 
 void PrefsDialog::InitFSizePopUp(int fontSize)
 {
-    const QStringList& rows = fontSizeRows();
-    int match = -1;
-    for (int i = 0; i < rows.size() && match < 0; ++i) {
-        if (text::intVal(rows.at(i)) == fontSize)
-            match = i;
-    }
+    // The row of the size the lists use (0 or less means the standard size,
+    // the lists take at most 500); a size the rows lack gets a row of its
+    // own, in order.
+    const int inUse = fontSize > 0 ? std::min(fontSize, 500) : 13;
+    QStringList rows = fontSizeRows();
+    int match = 0;
+    while (match < rows.size() && text::intVal(rows.at(match)) < inUse)
+        ++match;
+    if (match == rows.size() || text::intVal(rows.at(match)) != inUse)
+        rows.insert(match, QString::number(inUse));
+    FSizePopupMenu->removeAllRows();
+    FSizePopupMenu->addRows(rows);
+    // Left alone, the stored size stays as it was.
     m_storedSize = fontSize;
-    m_keepStoredSize = match < 0;
-    FSizePopupMenu->setSelectedRow(match >= 0 ? match : 0);
+    m_keepStoredSize = inUse != fontSize;
+    FSizePopupMenu->setSelectedRow(match);
 }
 
 void PrefsDialog::SetTargetProcNameField(const QString& name)

@@ -4,7 +4,11 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 #include "App.h"
+#include "FittedLines.h"
 #include "PrinterMessages.h"
 #include "RatingBar.h"
 #include "Schueler.h"
@@ -45,20 +49,54 @@ qreal textWidth(const QPainter& g, const QString& text)
     return QFontMetricsF(g.font(), g.device()).horizontalAdvance(text);
 }
 
-// Draws `text` from `at`, within `room`: smaller down to `smallest` points,
-// then cut with "…", so that no name runs under a bar and no criterion under
-// the columns. The font in force stays as it was.
-void drawFitted(QPainter& g, QPointF at, qreal room, const QString& text, qreal smallest)
+// Draws `text` left-aligned in the box (left, top, room wide, height high)
+// on `baseline`: smaller down to `smallest`, then on two lines down to
+// kSmallestTwoLines, and only then cut with "…", so that no name runs under
+// a bar and no criterion under the columns. The font in force stays as it
+// was.
+constexpr qreal kSmallestTwoLines = 5;
+void drawFitted(QPainter& g, qreal left, qreal top, qreal room, qreal height, qreal baseline, const QString& text,
+                qreal smallest)
 {
-    const FittedText fitted = fitText(g.font(), text, room, smallest, g.device());
-    const QFont font = g.font();
-    g.setFont(fitted.font);
-    g.drawText(at, fitted.text);
-    g.setFont(font);
+    const sheettext::FittedLines fitted =
+        sheettext::fit(g.font(), text, {room, height, smallest, kSmallestTwoLines}, g.device());
+    sheettext::draw(g, fitted, left, top, baseline);
 }
 
 // Room left of a bar that starts at `barLeft` (its outline begins 3 further).
 constexpr qreal kGapBeforeBar = 1;
+
+// The top of a main category's name on two lines: below the title.
+constexpr qreal kMainNameTop = 30;
+
+// The bar's labels go below its outlines, clear of them, and end no lower
+// than half a point below the bar's box (a table's first rule lies a point
+// below a sub-category's bar): made smaller when the room needs it.
+void placeLabelsBelowOutlines(QPainter& g, ratingbar::Geometry& bar, const QRect& box)
+{
+    if (bar.labels.isEmpty() || bar.outlines.isEmpty())
+        return;
+    int outlineBottom = 0;
+    for (const QRect& outline : bar.outlines)
+        outlineBottom = std::max(outlineBottom, outline.y() + outline.height());
+    const qreal top = outlineBottom + 0.5;
+    const qreal bottom = box.y() + box.height() + 0.5;
+    QString all;
+    for (const ratingbar::Label& label : bar.labels)
+        all += label.text;
+    QFont font = g.font();
+    int baseline = 0;
+    for (;;) {
+        const QRectF ink = QFontMetricsF(font, g.device()).tightBoundingRect(all);
+        baseline = int(std::ceil(top - ink.top()));
+        if (baseline + ink.bottom() <= bottom || font.pointSizeF() <= 4)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    g.setFont(font);
+    for (ratingbar::Label& label : bar.labels)
+        label.baseline = baseline;
+}
 
 }  // namespace
 
@@ -96,9 +134,12 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {
         // No catalogue: no blank sheet.
         job->abort();
+        printermessages::reportNothingToPrint(
+            QStringLiteral("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
         return;
     }
     PrintSheet(job->painter(), pupil, withData);
+    printermessages::finishPrintJob(*job);
 }
 
 void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil, bool withData)
@@ -118,7 +159,8 @@ void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil
         const qreal catSize = kRowHeight * 0.75;
         setTextSize(g, catSize);
         const qreal nameRoom = withData ? kMainBarLeft + 3 - kTableLeft - kGapBeforeBar : kColumnPitch - 2 * kTableLeft;
-        drawFitted(g, QPointF(h + kTableLeft, kTableTop - catSize + 2), nameRoom, main.name, 9);
+        drawFitted(g, h + kTableLeft, kMainNameTop, nameRoom, kTableTop - 1 - kMainNameTop, kTableTop - catSize + 2,
+                   main.name, 9);
         if (withData)
             PrintRatingBar(g, h + kMainBarLeft, int(kTableTop - catSize - 6), kMainBarWidth, 14, main.result,
                            kBarSegments, int(catSize * 7 / 12));
@@ -148,7 +190,7 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
     setTextSize(g, d / 2.0 + 2);
     setBold(g, true);
     const qreal titleRoom = (withData ? x + 114 + 3 - kGapBeforeBar : column(1) - 2) - (x + 4);
-    drawFitted(g, QPointF(x + 4, y + d - 3), titleRoom, sub.name, 8.5);
+    drawFitted(g, x + 4, y + 0.5, titleRoom, d - 1, y + d - 3, sub.name, 8.5);
     if (withData)
         PrintRatingBar(g, x + 114, y + 2, kSubBarWidth, kSubBarHeight, sub.result, kBarSegments,
                        int((d / 2.0 + 2) * 3 / 4));
@@ -165,7 +207,7 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
         const SheetCriterion& criterion = sub.criteria[k - 1];
         const qreal b = y + (k + 1) * d - 3;
         setTextSize(g, d / 2.0 + 1);
-        drawFitted(g, QPointF(x + 8, b), column(1) - 2 - (x + 8), criterion.text, 7);
+        drawFitted(g, x + 8, y + k * d + 0.5, column(1) - 2 - (x + 8), d - 1, b, criterion.text, 7);
         {
             // A weight such as 0.125 is set smaller to stay in its column
             // (a number is never cut).
@@ -193,7 +235,9 @@ void PrintKopfnotenformularWindow::printTable(QPainter& g, int x, int y, int w, 
 void PrintKopfnotenformularWindow::PrintRatingBar(QPainter& g, int x, int y, int w, int h, double value, int count,
                                                   int textSize)
 {
-    const ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::Sheet, QRect(x, y, w, h), value, count);
+    ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::Sheet, QRect(x, y, w, h), value, count);
     setTextSize(g, textSize);
+    placeLabelsBelowOutlines(g, bar, QRect(x, y, w, h));
     ratingbar::paint(g, bar);
+    setTextSize(g, textSize);
 }

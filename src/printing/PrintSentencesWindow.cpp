@@ -375,6 +375,7 @@ void PrintSentencesWindow::PrintSelectedCats()
             rowNumbers.push_back(i);
         }
         RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
+        bool cancelled = false;
         const auto found = app.pSentenceDB->getSentencesByGrade(
             wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
                 // The list is ordered by class level: the rows answered so
@@ -384,10 +385,17 @@ void PrintSentencesWindow::PrintSelectedCats()
                     if (wanted[k].classLevel <= level)
                         last = std::max(last, rowNumbers[k]);
                 PrintProgressBar->setValue(last);
-                return progress.step(answered);
+                cancelled = !progress.step(answered);
+                return !cancelled;
             });
-        if (!found)
+        if (!found) {
+            if (!cancelled)
+                printermessages::reportPrintFailed(
+                    QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
+                        .arg(app.pSentenceDB->errorCode())
+                        .arg(app.pSentenceDB->errorMessage()));
             return;
+        }
         qsizetype size = pTempPrintContainer.size();
         for (size_t k = 0; k < wanted.size(); ++k)
             for (const SentenceDatabase::GradeSentences& grade : (*found)[k])
@@ -435,17 +443,23 @@ void PrintSentencesWindow::PrintSelectedCats()
         });
     switch (outcome.status) {
     case sentencelist::PrintOutcome::Printed:
+        printermessages::finishPrintJob(*job);
         break;
     case sentencelist::PrintOutcome::Empty:
+        job->abort();
+        printermessages::reportNothingToPrint(
+            QStringLiteral("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
+        break;
     case sentencelist::PrintOutcome::Cancelled:
         job->abort();
         break;
     case sentencelist::PrintOutcome::NoRoom:
-        job.reset();
-        app.ShowOKDialog(QStringLiteral("Seite zu klein!"),
-                         QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
-                             .arg(outcome.pages),
-                         QStringLiteral("OK"));
+        // The pages before it are printed.
+        if (printermessages::finishPrintJob(*job))
+            app.ShowOKDialog(QStringLiteral("Seite zu klein!"),
+                             QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
+                                 .arg(outcome.pages),
+                             QStringLiteral("OK"));
         break;
     }
 }

@@ -20,6 +20,25 @@ void reportPrinterNotOpened()
                                  QStringLiteral("OK"));
 }
 
+void reportPrintFailed(const QString& reason)
+{
+    App::instance().ShowOKDialog(QStringLiteral("Drucken nicht möglich!"), reason, QStringLiteral("OK"));
+}
+
+void reportNothingToPrint(const QString& explanation)
+{
+    App::instance().ShowOKDialog(QStringLiteral("Nichts zu drucken!"), explanation, QStringLiteral("OK"));
+}
+
+bool finishPrintJob(platform::PrintJob& job)
+{
+    const QString error = job.finish();
+    if (error.isEmpty())
+        return true;
+    reportPrintFailed(error + QStringLiteral(" Es wurde nichts gedruckt."));
+    return false;
+}
+
 std::unique_ptr<platform::PrintJob> startPrintJob(platform::Printing& printing, const QPageLayout& setup)
 {
     std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr);

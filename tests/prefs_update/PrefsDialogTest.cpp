@@ -158,8 +158,11 @@ TEST_F(PrefsDialogTest, FontAndSizeMatching)
         {"System", 24, "System", "24", 24},
         {installed.toUpper(), 8, installed, "8", 8},
         {installed.toLower(), 13, installed, "13", 13},
-        {"", 15, "System", "8", 15},
-        {"System", 0, "System", "8", 0},
+        // A size the rows lack shows in a row of its own; 0 is the standard
+        // size, and the lists take at most 500. Left alone, each stays stored.
+        {"", 15, "System", "15", 15},
+        {"System", 0, "System", "13", 0},
+        {"System", 900, "System", "500", 900},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedFont.toStdString() + " " + std::to_string(c.storedSize));
@@ -175,15 +178,31 @@ TEST_F(PrefsDialogTest, FontAndSizeMatching)
         EXPECT_EQ(app->pPrefs->GetListFontSize(), c.savedSize);
     }
 
-    // A size the teacher picks is stored, also the row shown for 15.
+    // The row of its own stands in order among the others; a size the
+    // teacher picks is stored, also the row shown for 0.
     app->pPrefs->SetListFontSize(15);
     PrefsDialog& d = PrefsDialog::instance();
+    QStringList sizes;
+    for (int i = 0; i < d.FSizePopupMenu->count(); ++i)
+        sizes << d.FSizePopupMenu->itemText(i);
+    EXPECT_EQ(sizes.join(' '), "8 9 10 11 12 13 14 15 16 18 24");
     d.FSizePopupMenu->setFocus();
     QTest::keyClick(d.FSizePopupMenu, Qt::Key_Down);
     QTest::keyClick(d.FSizePopupMenu, Qt::Key_Up);
-    EXPECT_EQ(d.FSizePopupMenu->currentText(), "8");
+    QTest::keyClick(d.FSizePopupMenu, Qt::Key_Up);
+    EXPECT_EQ(d.FSizePopupMenu->currentText(), "14");
     save(d);
-    EXPECT_EQ(app->pPrefs->GetListFontSize(), 8);
+    EXPECT_EQ(app->pPrefs->GetListFontSize(), 14);
+
+    app->pPrefs->SetListFontSize(0);
+    PrefsDialog& again = PrefsDialog::instance();
+    EXPECT_EQ(again.FSizePopupMenu->count(), 10);
+    again.FSizePopupMenu->setFocus();
+    QTest::keyClick(again.FSizePopupMenu, Qt::Key_Down);
+    QTest::keyClick(again.FSizePopupMenu, Qt::Key_Up);
+    EXPECT_EQ(again.FSizePopupMenu->currentText(), "13");
+    save(again);
+    EXPECT_EQ(app->pPrefs->GetListFontSize(), 13);
 }
 
 TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "KopfnotenTable.h"
@@ -186,30 +189,166 @@ TEST_F(ConductSheet, EmptySheetHasTheFormWithoutNamesBarsOrMarks)
     EXPECT_EQ(greenRun(image, 39, 0, image.width() - 1), 0);
 }
 
-TEST_F(ConductSheet, ALongCriterionTextEndsCutBeforeTheColumnsAndAWideWeightStaysInItsColumn)
+TEST_F(ConductSheet, ALongCriterionTextGoesOnTwoLinesAndIsCutOnlyWhenTwoCannotHoldItAndAWideWeightStaysInItsColumn)
 {
     pupil.setGewicht("Arbeitsverhalten", "Sorgfalt", "3", 0.125);
-    pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "1",
-                  "Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts");
+    const QString twoLines =
+        QStringLiteral("Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts");
+    pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "1", twoLines);
+    QString tooLong;
+    for (int i = 1; i <= 12; ++i)
+        tooLong += QStringLiteral("Fragt nach Wort%1 ").arg(i);
+    pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "2", tooLong.trimmed());
     pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 5);
     const pdf::Page page = print(true);
-    const auto line = onLine(page, "Beteiligt", baseline(53, 1));
-    ASSERT_EQ(line.size(), 1u);
-    std::vector<pdf::Word> words;
-    for (const pdf::Word& w : page.words)
-        if (w.box.top() < baseline(53, 1) && w.box.bottom() > baseline(53, 1) - 2 && w.box.left() < columnCentre(1) - 8)
-            words.push_back(w);
-    ASSERT_GT(words.size(), 3u);
-    for (const pdf::Word& w : words)
+
+    // The words within criterion k's row, left of the columns.
+    auto wordsInRow = [&](int k) {
+        std::vector<pdf::Word> words;
+        for (const pdf::Word& w : page.words)
+            if (w.box.center().y() > 53 + k * kRow && w.box.center().y() < 53 + (k + 1) * kRow &&
+                w.box.left() < columnCentre(1) - 8)
+                words.push_back(w);
+        return words;
+    };
+    // Set smaller, on two lines within its row, every word whole, none
+    // under the columns.
+    const std::vector<pdf::Word> first = wordsInRow(1);
+    QStringList read;
+    std::set<int> lines;
+    for (const pdf::Word& w : first) {
+        read << w.text.normalized(QString::NormalizationForm_KC);
+        lines.insert(qRound(w.box.bottom()));
         EXPECT_LT(w.box.right(), kRight - 6 * kRow) << w.text.toStdString();
-    EXPECT_TRUE(words.back().text.normalized(QString::NormalizationForm_KC).endsWith("...")) << words.back().text.toStdString();
+        EXPECT_GE(w.box.top(), 53 + kRow - 1) << w.text.toStdString();
+        EXPECT_LE(w.box.bottom(), 53 + 2 * kRow + 1) << w.text.toStdString();
+    }
+    EXPECT_EQ(read.join(' '), twoLines);
+    EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(onLine(page, "X", baseline(53, 1)).size(), 1u);
+
+    // Too long for two lines at the smallest size: cut with "…" at its end,
+    // still left of the columns.
+    const std::vector<pdf::Word> second = wordsInRow(2);
+    ASSERT_GT(second.size(), 3u);
+    for (const pdf::Word& w : second)
+        EXPECT_LT(w.box.right(), kRight - 6 * kRow) << w.text.toStdString();
+    EXPECT_TRUE(second.back().text.normalized(QString::NormalizationForm_KC).endsWith("..."))
+        << second.back().text.toStdString();
+    // Only there: the first line holds whole words.
+    EXPECT_EQ(std::count_if(second.begin(), second.end(),
+                            [](const pdf::Word& w) {
+                                return w.text.normalized(QString::NormalizationForm_KC).contains("...");
+                            }),
+              1);
 
     const auto weight = page.find("0.125");
     ASSERT_EQ(weight.size(), 1u);
     EXPECT_GE(weight[0].box.left(), kRight - 6 * kRow);
     EXPECT_LE(weight[0].box.right(), kRight - 5 * kRow);
     EXPECT_NEAR(weight[0].box.center().x(), columnCentre(1), 1);
+}
+
+TEST_F(ConductSheet, LongCategoryNamesGoOnTwoLinesClearOfTheirBars)
+{
+    SentenceDbFixture fx(tmp.file("long.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."})
+        .criterion("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", 1, "Arbeitet")
+        .criterion("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", 2, "Prüft");
+    fx.close();
+    open(fx.path());
+    Schueler other;
+    ASSERT_TRUE(initKopfnotensaetzeTable(other, *app->pSentenceDB));
+    other.setRating("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", "1", 4);
+    answerDialogs(true, true);
+    PrintKopfnotenformularWindow::instance().PrintWindow(other, true);
+    const auto pages = pdf::words(pdfPath());
+    ASSERT_EQ(pages.size(), 1u);
+    const pdf::Page& page = pages.front();
+
+    struct Case {
+        QString name;
+        QRectF room;  // left of the bar's outline, between the title and the table, or within the head row
+    };
+    const Case cases[] = {
+        {"Arbeits- und Sozialverhalten im Schulalltag", QRectF(QPointF(20, 29), QPointF(150 + 3, 53))},
+        {"Sorgfalt und Selbstständigkeit", QRectF(QPointF(20, 53), QPointF(20 + 114 + 3, 53 + kRow))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QStringList read;
+        std::set<int> lines;
+        for (const pdf::Word& w : page.words) {
+            if (!c.room.contains(w.box.center()))
+                continue;
+            read << w.text.normalized(QString::NormalizationForm_KC);
+            lines.insert(qRound(w.box.bottom()));
+            EXPECT_LE(w.box.right(), c.room.right()) << w.text.toStdString();
+            EXPECT_GE(w.box.top(), c.room.top() - 1) << w.text.toStdString();
+            EXPECT_LE(w.box.bottom(), c.room.bottom() + 1) << w.text.toStdString();
+        }
+        EXPECT_EQ(read.join(' '), c.name);
+        EXPECT_EQ(lines.size(), 2u);
+    }
+}
+
+TEST_F(ConductSheet, GradeLabelsStandBelowTheBarOutlinesClearOfThem)
+{
+    pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 3);
+    print(true);
+    // Four pixels per point.
+    QTemporaryDir dir;
+    pdf::run("pdftoppm", {"-r", "288", "-png", "-singlefile", pdfPath(), dir.filePath("page")});
+    const QImage image(dir.filePath("page.png"));
+    ASSERT_FALSE(image.isNull());
+    // Dark pixels (the labels' grey; the outlines are light, the fill green)
+    // within the rectangle, in points.
+    auto darkPixels = [&](const QRectF& points) {
+        int dark = 0;
+        const QRect r(QPoint(int(points.left() * 4), int(points.top() * 4)),
+                      QPoint(int(points.right() * 4), int(points.bottom() * 4)));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                dark += c.red() < 140 && c.green() < 140 && c.blue() < 140;
+            }
+        return dark;
+    };
+    struct Case {
+        const char* bar;
+        QRectF outlines;  // the band of the segment outlines
+        QRectF below;     // from the outlines to half a point below the bar's box
+    };
+    // The category bar at (150, 35), 212 x 14: outlines from y 36, 7 high;
+    // the first sub-category bar at (134, 55), 128 x 12: outlines from y 56,
+    // 5 high, above the table's first rule at y 68.
+    const Case cases[] = {
+        {"category", QRectF(153, 36, 200, 7), QRectF(153, 43.5, 212, 6)},
+        {"sub-category", QRectF(137, 56, 116, 5), QRectF(137, 61.5, 128, 5.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        EXPECT_EQ(darkPixels(c.outlines), 0);
+        EXPECT_GT(darkPixels(c.below), 40) << "the labels stand below the outlines";
+    }
+}
+
+TEST_F(ConductSheet, WithoutCriteriaNothingIsPrintedAndTheTeacherIsTold)
+{
+    SentenceDbFixture fx(tmp.file("none.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."});
+    fx.close();
+    open(fx.path());
+    Schueler empty;
+    initKopfnotensaetzeTable(empty, *app->pSentenceDB);
+    QStringList shown;
+    recordNextMessage(shown);
+    answerDialogs(true, true);
+    PrintKopfnotenformularWindow::instance().PrintWindow(empty, true);
+    EXPECT_EQ(fake->printing->log.size(), 2);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(shown.contains("Nichts zu drucken!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
 }
 
 TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)

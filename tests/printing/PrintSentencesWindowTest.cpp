@@ -1,6 +1,7 @@
 // The sentence-list printing window and its printout, printed by the fake
 // printer into a PDF that poppler reads back.
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include <QTextEdit>
 #include "ListBox.h"
 
+#include "FullDisk.h"
 #include "Menu.h"
 #include "PdfProbe.h"
 #include "PrintFixture.h"
@@ -221,10 +223,15 @@ TEST_F(SentenceList, EmptyListPrintsNoPage)
     PrintSentencesWindow& w = window();
     EXPECT_EQ(w.CatListBox->topLevelItemCount(), 0);
     answerDialogs(true, true);
+    QStringList shown;
+    recordNextMessage(shown);
     w.PrintButton->click();
     EXPECT_EQ(fake->printing->log.size(), 2);
     EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_TRUE(buttonsShown(w));
+    EXPECT_TRUE(shown.contains("Nichts zu drucken!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
+    EXPECT_TRUE(QDir(tmp.path()).entryList({"out.pdf*"}).isEmpty()) << "no temporary file stays";
 }
 
 TEST_F(SentenceList, CancelAtEitherDialogPrintsNothingAndBringsTheButtonsBack)
@@ -267,6 +274,56 @@ TEST_F(SentenceList, CancelWhilePrintingLeavesNoOutput)
     };
     answerDialogs(true, true);
     w.PrintButton->click();
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_TRUE(buttonsShown(w));
+    EXPECT_TRUE(fake->dialogs->log.isEmpty()) << "a cancelled run says nothing";
+
+    // Printed again to the end: the whole list, every page.
+    fake->printing->onNewPage = {};
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    const QStringList pages = pdf::pageTexts(pdfPath());
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Seite %1").arg(pages.size())));
+    EXPECT_TRUE(pages.last().contains("Aufgabe 150 sicher"));
+}
+
+TEST_F(SentenceList, OutputThatCannotBeWrittenWholeIsToldAndLeavesNoFile)
+{
+    // Room for a few kilobytes, not for the whole list's pages.
+    FullDisk disk(8);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    buildDatabase();
+    fake->printing->pdfPath = disk.file("Satzliste.pdf");
+    PrintSentencesWindow& w = window();
+    w.PushButton2->click();
+    answerDialogs(true, true);
+    QStringList shown;
+    recordNextMessage(shown);
+    w.PrintButton->click();
+    EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.join('|').contains("Die Druckausgabe konnte nicht vollständig geschrieben werden"))
+        << shown.join('|').toStdString();
+    EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(' ').toStdString();
+    EXPECT_TRUE(buttonsShown(w));
+}
+
+TEST_F(SentenceList, AFailedTableReadIsToldAndNothingIsPrinted)
+{
+    buildDatabase();
+    PrintSentencesWindow& w = window();
+    w.PushButton2->click();
+    // The table goes after the list was built.
+    ASSERT_TRUE(app->pSentenceDB->execute("ALTER TABLE Saetze RENAME TO Weg", {}));
+    answerDialogs(true, true);
+    QStringList shown;
+    recordNextMessage(shown);
+    w.PrintButton->click();
+    EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.join('|').contains("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler "))
+        << shown.join('|').toStdString();
+    EXPECT_EQ(fake->printing->log, QStringList({"pageSetup PrintSentencesWindow"}));
     EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_TRUE(buttonsShown(w));
 }

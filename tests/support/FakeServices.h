@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QImage>
-#include <QPdfWriter>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -262,9 +261,10 @@ public:
 };
 
 // Printing into a PDF file at 72 dpi. Both dialogs answer from queues (true
-// confirms; an empty queue cancels); each confirmed print dialog starts a job
-// that writes `pdfPath`. The page layout has no margins, so PDF coordinates
-// are the painter's. An aborted job leaves no file.
+// confirms; an empty queue cancels); each confirmed print dialog starts the
+// real file job (`PagedDeviceJob::toFile`) on `pdfPath`, so the output appears
+// only when the job is finished. The page layout has no margins, so PDF
+// coordinates are the painter's.
 class Printing final : public platform::Printing {
 public:
     bool available = true;
@@ -297,11 +297,7 @@ public:
             onPrintDialog();
         if (!pop(printAnswers))
             return nullptr;
-        auto writer = std::make_unique<QPdfWriter>(pdfPath);
-        writer->setResolution(72);
-        writer->setPageLayout(setup);
-        const QString path = pdfPath;
-        auto job = std::make_unique<Job>(std::move(writer), [path] { QFile::remove(path); });
+        auto job = std::make_unique<Job>(platform::PagedDeviceJob::toFile(pdfPath, setup));
         job->onNewPage = onNewPage;
         return job;
     }
@@ -310,24 +306,22 @@ private:
     // Counts pages as they begin.
     class Job final : public platform::PrintJob {
     public:
-        Job(std::unique_ptr<QPdfWriter> writer, std::function<void()> remove)
-            : m_job(std::move(writer), std::move(remove))
-        {
-        }
+        explicit Job(std::unique_ptr<platform::PagedDeviceJob> job) : m_job(std::move(job)) {}
         std::function<void(int)> onNewPage;
-        bool isActive() const override { return m_job.isActive(); }
-        QPainter& painter() override { return m_job.painter(); }
-        QSize pageSize() const override { return m_job.pageSize(); }
+        bool isActive() const override { return m_job->isActive(); }
+        QPainter& painter() override { return m_job->painter(); }
+        QSize pageSize() const override { return m_job->pageSize(); }
         bool newPage() override
         {
             if (onNewPage)
                 onNewPage(++m_page);
-            return m_job.newPage();
+            return m_job->newPage();
         }
-        void abort() override { m_job.abort(); }
+        QString finish() override { return m_job->finish(); }
+        void abort() override { m_job->abort(); }
 
     private:
-        platform::PagedDeviceJob m_job;
+        std::unique_ptr<platform::PagedDeviceJob> m_job;
         int m_page = 1;
     };
     static bool pop(std::deque<bool>& q)

@@ -20,11 +20,12 @@ protected:
             return ::testing::AssertionFailure() << "no main window in front\n" << program.output().toStdString();
         return ::testing::AssertionSuccess();
     }
-    // Confirms the page set-up dialog, types `pdf` into the print dialog's
-    // "Output file" (Alt+F) and presses Return; succeeds once the file holds
-    // text and the print dialog is gone. Screenshots: <shots>-page-setup.png,
-    // <shots>-print-dialog.png.
-    ::testing::AssertionResult printIntoPdf(const x11::Program& program, const QString& pdf, const QString& shots)
+    // Confirms the page set-up dialog; in the print dialog types `pdf` into
+    // "Output file" (Alt+F), or keeps the printer it offers when `pdf` is
+    // empty, and presses Return; succeeds once the print dialog is gone.
+    // Screenshots: <shots>-page-setup.png, <shots>-print-dialog.png.
+    ::testing::AssertionResult answerPrintDialogs(const x11::Program& program, const QString& pdf,
+                                                  const QString& shots)
     {
         const QString setup = x.waitForWindow("Seite einrichten|Page Setup", 15000, program.pid());
         if (setup.isEmpty())
@@ -35,16 +36,25 @@ protected:
         const QString print = x.waitForWindow("^(Drucken|Print)$", 30000, program.pid());
         if (print.isEmpty())
             return ::testing::AssertionFailure() << "no print dialog\n" << program.output().toStdString();
-        x.saveScreenshot(print, x11::shotPath(shots + "-print-dialog"));
         x.activate(print);
-        x.key("alt+f");
-        x.key("ctrl+a");
-        x.type(pdf);
+        if (!pdf.isEmpty()) {
+            x.key("alt+f");
+            x.key("ctrl+a");
+            x.type(pdf);
+        }
+        x.saveScreenshot(print, x11::shotPath(shots + "-print-dialog"));
         x.key("Return");
+        if (!x.waitForWindowGone(print, 30000))
+            return ::testing::AssertionFailure() << "the print dialog stayed";
+        return ::testing::AssertionSuccess();
+    }
+    // The same into the PDF file `pdf`; succeeds once the file holds text.
+    ::testing::AssertionResult printIntoPdf(const x11::Program& program, const QString& pdf, const QString& shots)
+    {
+        if (::testing::AssertionResult answered = answerPrintDialogs(program, pdf, shots); !answered)
+            return answered;
         if (!x11::Session::waitFor([&] { return QFile::exists(pdf) && !pdf::pageTexts(pdf).isEmpty(); }, 60000))
             return ::testing::AssertionFailure() << "no PDF printed\n" << program.output().toStdString();
-        if (!x.waitForWindowGone(print))
-            return ::testing::AssertionFailure() << "the print dialog stayed";
         return ::testing::AssertionSuccess();
     }
 };

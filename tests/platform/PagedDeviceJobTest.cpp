@@ -1,0 +1,200 @@
+// The real print job on a real QPrinter in PDF mode (as the print dialog
+// leaves it when the teacher prints into a file) and on a print queue: the
+// output appears only when the job finishes; a cancelled or failed job
+// leaves no file and sends nothing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <functional>
+
+#include "FullDisk.h"
+#include "PagedDeviceJob.h"
+#include "TempDir.h"
+
+using platform::PagedDeviceJob;
+
+namespace {
+
+int pageCount(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A printer as the print dialog leaves it after "print into a file".
+std::unique_ptr<PagedDeviceJob> pdfPrinterJob(const QString& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return PagedDeviceJob::forPrinter(printer);
+}
+
+// Draws `pages` pages of text; `afterPage(n)` runs when page n is drawn and
+// may stop the drawing by answering false.
+void drawPages(platform::PrintJob& job, int pages, const std::function<bool(int)>& afterPage = {})
+{
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) {
+            ASSERT_TRUE(job.newPage());
+        }
+        for (int line = 0; line < 60; ++line)
+            job.painter().drawText(QPointF(40, 40 + line * 12),
+                                   QStringLiteral("Seite %1, Zeile %2: _ arbeitet stets aufmerksam mit.")
+                                       .arg(page)
+                                       .arg(line));
+        if (afterPage && !afterPage(page))
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(PagedDeviceJob, APdfPrinterGetsItsFileWholeOnlyWhenTheJobFinishes)
+{
+    TempDir dir;
+    const QString pdf = dir.file("Satzliste.pdf");
+    auto job = pdfPrinterJob(pdf);
+    ASSERT_TRUE(job->isActive());
+    // One point per unit: A4's printable area at 72 dpi.
+    EXPECT_NEAR(job->pageSize().width(), 595, 60);
+    EXPECT_NEAR(job->pageSize().height(), 842, 60);
+    drawPages(*job, 3, [&](int) {
+        EXPECT_FALSE(QFile::exists(pdf)) << "nothing reaches the target before the end";
+        return true;
+    });
+    EXPECT_EQ(job->finish(), QString());
+    EXPECT_EQ(pageCount(pdf), 3);
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Satzliste.pdf"})) << "no temporary file stays";
+    EXPECT_FALSE(job->isActive());
+}
+
+TEST(PagedDeviceJob, CancelAfterPageTwoLeavesNoFileAndAnOlderFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool olderFile;
+        bool destroyInsteadOfAbort;
+    };
+    const Case cases[] = {
+        {"abort", false, false},
+        {"destroyed unfinished", false, true},
+        {"abort over an older file", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString pdf = dir.file("Satzliste.pdf");
+        if (c.olderFile) {
+            QFile older(pdf);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        auto job = pdfPrinterJob(pdf);
+        ASSERT_TRUE(job->isActive());
+        drawPages(*job, 5, [](int page) { return page < 2; });
+        if (c.destroyInsteadOfAbort)
+            job.reset();
+        else
+            job->abort();
+        if (c.olderFile) {
+            QFile older(pdf);
+            ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+            EXPECT_EQ(older.readAll(), "older");
+            EXPECT_EQ(filesIn(dir.path()), QStringList({"Satzliste.pdf"}));
+        } else {
+            EXPECT_FALSE(QFile::exists(pdf));
+            EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << filesIn(dir.path()).join(' ').toStdString();
+        }
+        if (job) {
+            EXPECT_FALSE(job->isActive());
+            EXPECT_FALSE(job->finish().isEmpty()) << "an aborted job cannot be finished";
+            EXPECT_FALSE(QFile::exists(pdf) && !c.olderFile);
+        }
+    }
+}
+
+TEST(PagedDeviceJob, AFullDiskIsToldAndLeavesNoFile)
+{
+    FullDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString pdf = disk.file("Satzliste.pdf");
+    auto job = pdfPrinterJob(pdf);
+    ASSERT_TRUE(job->isActive());
+    drawPages(*job, 80);
+    const QString error = job->finish();
+    EXPECT_TRUE(error.startsWith("Die Druckausgabe konnte nicht vollständig geschrieben werden")) << error.toStdString();
+    EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(' ').toStdString();
+}
+
+TEST(PagedDeviceJob, ATargetThatIsNoRegularFileIsNotOpened)
+{
+    TempDir dir;
+    QDir(dir.path()).mkdir("Ordner.pdf");
+    for (const QString& target : {QStringLiteral("/dev/full"), dir.file("Ordner.pdf")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QStringList before = QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::System);
+        auto job = pdfPrinterJob(target);
+        EXPECT_FALSE(job->isActive());
+        EXPECT_FALSE(job->finish().isEmpty());
+        job.reset();
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::System), before);
+    }
+}
+
+TEST(PagedDeviceJob, AQueueGetsTheFinishedFileOnlyAndNothingWhenCancelled)
+{
+    TempDir dir;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toUtf8());
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QStringList handed;  // "<pages> there" per file the queue received in the temporary folder
+    QString answer;      // the queue's answer
+    auto queue = [&](const QString& path) {
+        handed << QStringLiteral("%1 %2").arg(pageCount(path)).arg(path.startsWith(dir.path()) ? "there" : path);
+        return answer;
+    };
+
+    // Cancelled after page 2: the queue receives nothing, no file stays.
+    auto cancelled = PagedDeviceJob::toQueue(a4, "Satzliste", queue);
+    ASSERT_TRUE(cancelled->isActive());
+    drawPages(*cancelled, 5, [&](int page) { return page < 2; });
+    cancelled->abort();
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+
+    // Finished: the queue receives the whole file once; then it goes.
+    auto whole = PagedDeviceJob::toQueue(a4, "Satzliste", queue);
+    drawPages(*whole, 3);
+    EXPECT_EQ(whole->finish(), QString());
+    EXPECT_EQ(handed, QStringList({"3 there"}));
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+
+    // A queue that refuses the job: its reason is told, no file stays.
+    answer = QStringLiteral("Der Drucker ist angehalten.");
+    auto refused = PagedDeviceJob::toQueue(a4, "Satzliste", queue);
+    drawPages(*refused, 1);
+    EXPECT_EQ(refused->finish(), answer);
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
+}
