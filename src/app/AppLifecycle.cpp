@@ -1,4 +1,5 @@
 // Start-up and shut-down of the application object.
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -36,8 +37,19 @@ void App::connectApplicationEvents()
             });
         });
     }
-    QTimer::singleShot(0, this, [this] {
+    // The database that start-up will open begins to open now, on a worker
+    // thread, while the event loop starts.
+    openSentenceDBAhead(storedSentenceDBName());
+    // Starting the event loop, Qt hands the application to its accessibility
+    // bridge, which first connects to the session bus: tens of milliseconds
+    // (more where no bus runs) before the Open event could run. The bridge
+    // gets the application once the main window is shown, as it does in a
+    // program that shows its window before the event loop starts.
+    const QAccessible::RootObjectHandler bridge = QAccessible::installRootObjectHandler([](QObject*) {});
+    QTimer::singleShot(0, this, [this, bridge] {
+        QAccessible::installRootObjectHandler(bridge);
         Event_Open();
+        QAccessible::setRootObject(qApp);
         // The about box is made after the Open event and never shown here.
         AboutDialog::instance();
         endStartUp();
@@ -62,7 +74,14 @@ void App::ShowFirstLaunchChooser()
 void App::handleStartUp()
 {
     pIsStartingUp = true;
-    const bool ok = shellglue::openDatabase(*this, pPrefs ? pPrefs->GetSentencesDBName() : QString());
+    const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
+    // While a worker thread opens the database (deriving its key takes tens
+    // of milliseconds), the main window's controls are made; the window is
+    // filled and shown only once the database is open.
+    const appwindows::Registry& windows = appwindows::registry();
+    if ((sentenceDBOpeningAhead() || openSentenceDBAhead(name)) && windows.prepareSentenceWindow)
+        windows.prepareSentenceWindow();
+    const bool ok = shellglue::openDatabase(*this, name);
     if (ok) {
         if (const auto& make = appwindows::registry().sentenceWindow) {
             if (QWidget* window = make()) {
@@ -72,6 +91,9 @@ void App::handleStartUp()
             }
         }
     } else {
+        // A window made ahead is never shown.
+        if (windows.discardPreparedSentenceWindow)
+            windows.discardPreparedSentenceWindow();
         ShowOKDialog(QString::fromUtf8(kNotFoundHeader), QString::fromUtf8(kNotFoundText), QString());
         m_quitting = true;
         quitApplication(0);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextStream>
@@ -56,6 +57,8 @@ protected:
             }
             return main;
         };
+        appwindows::registry().prepareSentenceWindow = nullptr;
+        appwindows::registry().discardPreparedSentenceWindow = nullptr;
         app->setQuitHandler([this](int code) {
             quits.push_back(code);
             events << QStringLiteral("quit %1, database open %2, preferences saved %3")
@@ -189,6 +192,48 @@ TEST_F(LifecycleTest, WithoutADatabaseTheMessageIsShownAndTheProgramQuitsWithout
     // The Close event still saves the preferences with the chooser's choice.
     app->Event_Close();
     EXPECT_TRUE(QFile::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, TheMainWindowIsMadeWhileAWorkerThreadOpensTheDatabase)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    appwindows::registry().prepareSentenceWindow = [this] {
+        events << QStringLiteral("controls made, database %1, opening ahead %2")
+                      .arg(app->pSentenceDB && app->pSentenceDB->isOpen() ? "open" : "not open")
+                      .arg(app->sentenceDBOpeningAhead());
+    };
+    appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
+    startUp();
+    EXPECT_EQ(events, QStringList({"made, flags 0 0", "controls made, database not open, opening ahead 1",
+                                   "main window made, flags 1 1, database 1", "started, flags 0 0"}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(app->sentenceDBOpeningAhead()) << "the connection opened ahead is the one in use";
+    ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), QFileInfo(QDir(fake->paths->working).filePath(kGerman)).absoluteFilePath());
+}
+
+TEST_F(LifecycleTest, AFileThatIsNoDatabaseDiscardsTheWindowMadeAheadUnshown)
+{
+    {
+        QFile notADatabase(QDir(fake->paths->working).filePath(kGerman));
+        ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+        notADatabase.write("Keine Datenbank\n");
+    }
+    writePrefs("11.5.5", kGerman);
+    appwindows::registry().prepareSentenceWindow = [this] { events << QStringLiteral("controls made"); };
+    appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
+    QStringList shown;
+    fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+        shown << d.findChild<QLabel*>("HeaderText")->text();
+        return int(QDialog::Accepted);
+    });
+    startUp();
+    EXPECT_EQ(shown, QStringList({"Formulierungshilfen nicht gefunden!"}));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events.mid(1, 2), QStringList({"controls made", "discarded"}));
+    EXPECT_TRUE(main.isNull()) << "no main window is shown";
 }
 
 TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
