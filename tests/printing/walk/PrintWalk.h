@@ -21,7 +21,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // Confirms the page set-up dialog, types `pdf` into the print dialog's
-    // "Output file" (Alt+F) and presses Return; succeeds once the file holds
+    // output file ("Ausgabedatei", Alt+D) and presses Return; succeeds once the file holds
     // text and the print dialog is gone. Screenshots: <shots>-page-setup.png,
     // <shots>-print-dialog.png.
     ::testing::AssertionResult printIntoPdf(const x11::Program& program, const QString& pdf, const QString& shots)
@@ -37,7 +37,8 @@ protected:
             return ::testing::AssertionFailure() << "no print dialog\n" << program.output().toStdString();
         x.saveScreenshot(print, x11::shotPath(shots + "-print-dialog"));
         x.activate(print);
-        x.key("alt+f");
+        // "Ausgabe&datei" in Qt's German, "Output &file" without it.
+        x.key(x.title(print) == QStringLiteral("Drucken") ? "alt+d" : "alt+f");
         x.key("ctrl+a");
         x.type(pdf);
         x.key("Return");
