@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextStream>
+#include <functional>
+#include <utility>
 
 #include "AboutDialog.h"
 #include "FirstLaunchChooser.h"
@@ -23,8 +25,14 @@ class FakeMainWindow : public QWidget {
 public:
     QStringList* events = nullptr;
     bool refuseClose = false;
+    std::function<void()> onPaint;
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (onPaint)
+            std::exchange(onPaint, nullptr)();
+    }
     void closeEvent(QCloseEvent* e) override
     {
         if (events)
@@ -211,6 +219,27 @@ TEST_F(LifecycleTest, TheMainWindowIsMadeWhileAWorkerThreadOpensTheDatabase)
     EXPECT_FALSE(app->sentenceDBOpeningAhead()) << "the connection opened ahead is the one in use";
     ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
     EXPECT_EQ(app->pSentenceDB->databaseFile(), QFileInfo(QDir(fake->paths->working).filePath(kGerman)).absoluteFilePath());
+}
+
+TEST_F(LifecycleTest, TheRestOfStartUpWaitsUntilTheMainWindowIsPainted)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    const auto make = appwindows::registry().sentenceWindow;
+    appwindows::registry().sentenceWindow = [this, make] {
+        auto* window = static_cast<FakeMainWindow*>(make());
+        window->setProperty("qmMainWindow", true);
+        window->onPaint = [this] {
+            events << QStringLiteral("painted, about box %1, start-up ended %2")
+                          .arg(AboutDialog::exists())
+                          .arg(app->startUpEnded());
+        };
+        return window;
+    };
+    startUp();
+    ASSERT_TRUE(app->startUpEnded());
+    EXPECT_EQ(events.filter("painted"), QStringList({"painted, about box 0, start-up ended 0"}));
+    EXPECT_TRUE(AboutDialog::exists());
 }
 
 TEST_F(LifecycleTest, AFileThatIsNoDatabaseDiscardsTheWindowMadeAheadUnshown)
