@@ -4,7 +4,10 @@
 // openbox); the two programs take turns, so that the load of a shared machine
 // weighs on both alike. Not a test, it only prints the times.
 //
-//   bench/startup_speed.sh [rounds]   (builds, then runs build/bench/startup_speed)
+//   bench/startup_speed.sh [rounds [build folder]]
+//
+// (builds, then runs build/bench/startup_speed; another build folder, e.g.
+// of an older version, has its quillmark and demo databases measured instead)
 //
 // A window counts as mapped when the window manager maps the frame it puts
 // around it: from then on it is on the screen.
@@ -72,7 +75,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    const QString binaryDir = QStringLiteral(QM_BINARY_DIR);
+    const QString binaryDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QM_BINARY_DIR);
     const QString emptyWindow = QStringLiteral(QM_EMPTY_WINDOW);
 
     x11::Session x;
@@ -143,7 +146,8 @@ int main(int argc, char* argv[])
         }
     }
     const double e = median(empty), q = median(ours);
-    std::printf("starts until the main window is mapped, median of %d alternating starts each:\n", rounds);
+    std::printf("starts until the main window is mapped, median of %d alternating starts each (%s):\n", rounds,
+                qPrintable(binaryDir));
     std::printf("  empty Qt main window with a menu bar: %6.1f ms (%.1f to %.1f)\n", e,
                 *std::min_element(empty.begin(), empty.end()), *std::max_element(empty.begin(), empty.end()));
     std::printf("  quillmark, preferences present:        %6.1f ms (%.1f to %.1f)\n", q,
