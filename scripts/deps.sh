@@ -2,7 +2,7 @@
 # Installs the Debian packages Quillmark needs to build, run and test, when
 # they are missing. Sourced by run.sh and test.sh.
 QM_PACKAGES="build-essential cmake ninja-build pkg-config git
-qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libsqlcipher-dev sqlcipher
 libgtest-dev libgmock-dev libbenchmark-dev
 poppler-utils xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils fonts-dejavu-core
@@ -38,7 +38,25 @@ qm_install_deps() {
     }
 }
 
+# What run.sh builds: the program, the scripts' X11 helper and the demo
+# sentence databases; the tests and benchmarks are left to test.sh.
+QM_PROGRAM_TARGETS="quillmark quillmark-x11 demo_databases"
+
+qm_configure() {
+    echo "Setting up the build folder $QM_ROOT/build (CMake) ..."
+    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja
+}
+
+# Everything, the tests included (test.sh).
 qm_build() {
-    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja >/dev/null &&
+    qm_configure &&
+        echo "Building Quillmark and its tests ..." &&
         cmake --build "$QM_ROOT/build" --parallel
+}
+
+# The program alone (run.sh).
+qm_build_program() {
+    qm_configure &&
+        echo "Building Quillmark (the first build takes a few minutes; later ones only what changed) ..." &&
+        cmake --build "$QM_ROOT/build" --parallel --target $QM_PROGRAM_TARGETS
 }

@@ -11,6 +11,7 @@
 #include "Menu.h"
 #include "PrefsDialog.h"
 #include "QtServices.h"
+#include "QtTranslation.h"
 #include "SentenceWindow.h"
 #include "SingleInstance.h"
 #include "UpdateCheckDialog.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
     // Closing the main window hides it; only the Quit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and shortcut names speak German, as the program does.
+    platform::installQtGermanTranslation(application);
 
     QStringList files;
     for (const QString& arg : QApplication::arguments().mid(1))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     // neither exists). Sets pFirstLaunchNewVersion when this version's file is
     // missing or was saved by another major.minor version.
     std::unique_ptr<PreferencesClass> ReadPrefs();
+    // The sentence database that the preferences file of this version names,
+    // read without touching anything; empty when there is no such file.
+    QString storedSentenceDBName() const;
     // Writes `prefs` with the running version into this version's file,
     // atomically: a failed write leaves the old file whole and is told to the
     // teacher (once, until a save works again). False when nothing was saved
@@ -97,6 +101,13 @@ public:
     // (the one in use before is committed and closed); on failure the
     // connection in use, if any, stays.
     bool OpenSentenceDBwithName(const QString& name);
+    // Starts opening the database file that `name` leads to on a worker
+    // thread, when it is found without asking; the next
+    // OpenSentenceDBwithName of that file takes the connection. Deriving the
+    // key takes tens of milliseconds, which start-up spends making the main
+    // window meanwhile. False when nothing was started.
+    bool openSentenceDBAhead(const QString& name);
+    bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
     // Opens the database the preferences now name in place of the one in use.
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
@@ -292,6 +303,17 @@ public:
 private:
     void quitApplication(int code);
     void endStartUp();
+    // The file that `name` leads to: the path itself, or the name in the
+    // working folder; empty when neither is a file.
+    QString findSentenceDBFile(const QString& name);
+    // The connection opened ahead to `path`; none when nothing was opened
+    // ahead, it was another file or it did not open.
+    std::unique_ptr<SentenceDatabase> takeSentenceDBOpenedAhead(const QString& path);
+    struct OpenedAhead {
+        QString path;
+        std::unique_ptr<SentenceDatabase> db;  // none when it did not open
+    };
+    std::future<OpenedAhead> m_sentenceDBAhead;
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;

@@ -1,9 +1,14 @@
 // Start-up and shut-down of the application object.
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "AboutDialog.h"
 #include "App.h"
@@ -17,8 +22,50 @@ namespace {
 // the X11 active window changes a little after our window lost the focus.
 constexpr int kDeactivateDelayMs = 200;
 
+// How long the end of start-up waits for the main window to be painted, at
+// most.
+constexpr int kFirstPaintLimitMs = 2000;
+
 const char* const kNotFoundHeader = "Formulierungshilfen nicht gefunden!";
 const char* const kNotFoundText = "Die Datenbank mit den Formulierungshilfen wurde nicht gefunden!";
+// Runs `done` once from the event loop after `window` was first painted (it
+// is on the screen then), or after kFirstPaintLimitMs when it never is.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> done) : QObject(window), m_done(std::move(done))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kFirstPaintLimitMs, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_done)
+            return;
+        const std::function<void()> done = std::exchange(m_done, nullptr);
+        deleteLater();
+        done();
+    }
+    std::function<void()> m_done;
+};
+
+QWidget* visibleMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("qmMainWindow").toBool() && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 }  // namespace
 
 void App::connectApplicationEvents()
@@ -36,11 +83,29 @@ void App::connectApplicationEvents()
             });
         });
     }
-    QTimer::singleShot(0, this, [this] {
+    // The database that start-up will open begins to open now, on a worker
+    // thread, while the event loop starts.
+    openSentenceDBAhead(storedSentenceDBName());
+    // Starting the event loop, Qt hands the application to its accessibility
+    // bridge, which first connects to the session bus: tens of milliseconds
+    // (more where no bus runs) before the Open event could run. The bridge
+    // gets the application once the main window is on the screen.
+    const QAccessible::RootObjectHandler bridge = QAccessible::installRootObjectHandler([](QObject*) {});
+    QTimer::singleShot(0, this, [this, bridge] {
+        QAccessible::installRootObjectHandler(bridge);
         Event_Open();
-        // The about box is made after the Open event and never shown here.
-        AboutDialog::instance();
-        endStartUp();
+        // The rest of start-up leaves the machine to the window system until
+        // the main window is on the screen. The about box is made after the
+        // Open event and never shown here.
+        const auto rest = [this] {
+            QAccessible::setRootObject(qApp);
+            AboutDialog::instance();
+            endStartUp();
+        };
+        if (QWidget* main = m_quitting ? nullptr : visibleMainWindow())
+            new AfterFirstPaint(main, rest);
+        else
+            rest();
     });
 }
 
@@ -62,7 +127,14 @@ void App::ShowFirstLaunchChooser()
 void App::handleStartUp()
 {
     pIsStartingUp = true;
-    const bool ok = shellglue::openDatabase(*this, pPrefs ? pPrefs->GetSentencesDBName() : QString());
+    const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
+    // While a worker thread opens the database (deriving its key takes tens
+    // of milliseconds), the main window's controls are made; the window is
+    // filled and shown only once the database is open.
+    const appwindows::Registry& windows = appwindows::registry();
+    if ((sentenceDBOpeningAhead() || openSentenceDBAhead(name)) && windows.prepareSentenceWindow)
+        windows.prepareSentenceWindow();
+    const bool ok = shellglue::openDatabase(*this, name);
     if (ok) {
         if (const auto& make = appwindows::registry().sentenceWindow) {
             if (QWidget* window = make()) {
@@ -72,6 +144,9 @@ void App::handleStartUp()
             }
         }
     } else {
+        // A window made ahead is never shown.
+        if (windows.discardPreparedSentenceWindow)
+            windows.discardPreparedSentenceWindow();
         ShowOKDialog(QString::fromUtf8(kNotFoundHeader), QString::fromUtf8(kNotFoundText), QString());
         m_quitting = true;
         quitApplication(0);

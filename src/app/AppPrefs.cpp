@@ -74,6 +74,25 @@ std::unique_ptr<PreferencesClass> App::ReadPrefs()
     return prefs;
 }
 
+QString App::storedSentenceDBName() const
+{
+    // Only this version's own file: after any other, the country chooser
+    // comes first and may name another database.
+    const QString folder = PreferencesFolder();
+    if (folder.isEmpty())
+        return {};
+    QFile file(QDir(folder).filePath(PreferencesClass::kFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString content = decodePrefsFile(file.read(kMaxPrefsFileSize));
+    QTextStream in(&content, QIODevice::ReadOnly);
+    PreferencesClass prefs;
+    prefs.Read(in);
+    if (!prefs.AppVersionEqualToVersionLastSaved(VersionInfo()))
+        return {};
+    return prefs.GetSentencesDBName();
+}
+
 bool App::SavePrefs(const PreferencesClass& prefs)
 {
     const QString folder = PreferencesFolder();

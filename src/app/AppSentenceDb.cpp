@@ -56,19 +56,45 @@ void App::reportDatabaseError(const QString& explanation)
 // ---------------------------------------------------------------------------
 // File and connection
 
+QString App::findSentenceDBFile(const QString& name)
+{
+    const QString cleaned = QDir::fromNativeSeparators(name);
+    if (cleaned.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(cleaned) && QFileInfo(cleaned).isFile())
+        return cleaned;
+    const QString inWorkingDir = QDir(services().paths->workingDirectory()).filePath(cleaned);
+    return QFileInfo(inWorkingDir).isFile() ? inWorkingDir : QString();
+}
+
+bool App::openSentenceDBAhead(const QString& name)
+{
+    const QString found = findSentenceDBFile(name);
+    if (found.isEmpty())
+        return false;
+    const QString path = QFileInfo(found).absoluteFilePath();
+    m_sentenceDBAhead = std::async(std::launch::async, [path] {
+        OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
+        if (!openSentenceDatabaseFile(*opened.db, path))
+            opened.db.reset();
+        return opened;
+    });
+    return true;
+}
+
+std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& path)
+{
+    if (!m_sentenceDBAhead.valid())
+        return nullptr;
+    OpenedAhead opened = m_sentenceDBAhead.get();
+    if (opened.path != path)
+        return nullptr;  // closed with it
+    return std::move(opened.db);
+}
+
 bool App::OpenSentenceDBwithName(const QString& name)
 {
-    QString path;
-    const QString cleaned = QDir::fromNativeSeparators(name);
-    if (!cleaned.isEmpty()) {
-        if (QDir::isAbsolutePath(cleaned) && QFileInfo(cleaned).isFile()) {
-            path = cleaned;
-        } else {
-            const QString inWorkingDir = QDir(services().paths->workingDirectory()).filePath(cleaned);
-            if (QFileInfo(inWorkingDir).isFile())
-                path = inWorkingDir;
-        }
-    }
+    QString path = findSentenceDBFile(name);
     bool chosen = false;
     if (path.isEmpty()) {
         path = ChooseDB();
@@ -79,10 +105,13 @@ bool App::OpenSentenceDBwithName(const QString& name)
         chosen = true;
     }
 
-    auto db = std::make_unique<SentenceDatabase>();
-    if (!openSentenceDatabaseFile(*db, QFileInfo(path).absoluteFilePath())) {
-        sentenceDb();
-        return false;
+    std::unique_ptr<SentenceDatabase> db = takeSentenceDBOpenedAhead(QFileInfo(path).absoluteFilePath());
+    if (!db) {
+        db = std::make_unique<SentenceDatabase>();
+        if (!openSentenceDatabaseFile(*db, QFileInfo(path).absoluteFilePath())) {
+            sentenceDb();
+            return false;
+        }
     }
     if (pSentenceDB && pSentenceDB->isOpen())
         shellglue::commitAndCloseDatabase(*this);

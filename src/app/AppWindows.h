@@ -52,6 +52,11 @@ public:
 struct Registry {
     // The one main window, made on first use (SentenceWindow's accessor).
     std::function<QWidget*()> sentenceWindow;
+    // Start-up: makes the main window's controls ahead, neither filled nor
+    // shown (the accessor above then opens and shows that window), or
+    // destroys such a window when the database did not open.
+    std::function<void()> prepareSentenceWindow;
+    std::function<void()> discardPreparedSentenceWindow;
     // A new conduct-grade window, visible, with an empty pupil.
     std::function<PupilWindow*()> newHeadRatingWindow;
     // The one preferences dialog, made on first use.

@@ -49,7 +49,7 @@ QString ProcessScriptRunner::scriptsFolder() const
     return m_paths->resourcesFolder() + QStringLiteral("/scripts/linux");
 }
 
-ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList& args)
+ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList& args, const QString& input)
 {
     ScriptResult result;
     result.status = ScriptResult::Status::Failed;
@@ -69,7 +69,9 @@ ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList
     if (!helper.isEmpty())
         environment.insert(QStringLiteral("QM_X11_HELPER"), helper);
     process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
+    // Without input the script reads an empty standard input, never ours.
+    if (input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     // Its own process group, so that a time-out also ends what the script started.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -95,7 +97,13 @@ ScriptResult ProcessScriptRunner::execute(const QString& name, const QStringList
         loop.quit();
     });
 
-    process.start(QIODevice::ReadOnly);
+    process.start(input.isEmpty() ? QIODevice::ReadOnly : QIODevice::ReadWrite);
+    if (!input.isEmpty() && !done) {
+        // Written while the loop below runs; a script that ends without
+        // reading all of it costs nothing (Qt writes without SIGPIPE).
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+    }
     if (!done && process.state() != QProcess::NotRunning) {
         timer.start(m_timeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -4,8 +4,8 @@
 namespace platform {
 
 // Runs the executables under <resources>/scripts/linux (or a folder set for
-// tests) as child processes. Texts reach a script only as its arguments; no
-// shell ever sees them. While a script runs, a local event loop keeps serving
+// tests) as child processes. Texts reach a script only as its arguments or on
+// its standard input; no shell ever sees them. While a script runs, a local event loop keeps serving
 // everything but user input (above all the clipboard, which a paste script
 // makes another program read from us). A script still running after the
 // time-out is killed together with its children, and control returns.
@@ -19,7 +19,8 @@ public:
     // Runs the scripts of `scriptsFolder` instead of the resources' ones.
     explicit ProcessScriptRunner(const QString& scriptsFolder);
 
-    ScriptResult execute(const QString& name, const QStringList& args) override;
+    using ScriptRunner::execute;
+    ScriptResult execute(const QString& name, const QStringList& args, const QString& input) override;
 
     void setScriptsFolder(const QString& folder) { m_scriptsFolder = folder; }
     QString scriptsFolder() const;

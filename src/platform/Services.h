@@ -122,8 +122,11 @@ struct ScriptResult {
 class ScriptRunner {
 public:
     virtual ~ScriptRunner() = default;
-    // Runs script `name` with `args`, each passed as one argument.
-    virtual ScriptResult execute(const QString& name, const QStringList& args) = 0;
+    // Runs script `name` with `args`, each passed as one argument, and
+    // `input` (UTF-8) on its standard input. A text of any length goes as
+    // input: an argument is limited to 128 KiB on Linux.
+    virtual ScriptResult execute(const QString& name, const QStringList& args, const QString& input) = 0;
+    ScriptResult execute(const QString& name, const QStringList& args) { return execute(name, args, QString()); }
     // The script's output alone (empty on failure or time-out).
     QString run(const QString& name, const QStringList& args)
     {

@@ -114,12 +114,13 @@ PrefsDialog::PrefsDialog()
     GenericTransferRadioButton = place(new QRadioButton(QStringLiteral("Allgemein"), GroupBox1),
                                        "GenericTransferRadioButton", QRect(22, 419, 243, 20));
     StaticText1 = makeText(GroupBox1, "StaticText1",
-                           QStringLiteral("Übernahme der Texte über anwendungsspezifische Kommandos (AppleEvents). "
-                                          "Empfohlen für RagTime 6.x und Microsoft Word."),
+                           QStringLiteral("Einfügen mit Strg+V in das Fenster des gewählten Programms; danach "
+                                          "hält die Zwischenablage wieder ihren alten Inhalt. Empfohlen für "
+                                          "Microsoft Word unter Wine."),
                            QRect(50, 392, 392, 24), 9, true);
     StaticText2 = makeText(GroupBox1, "StaticText2",
-                           QStringLiteral("Übernahme der Texte über AppleEvents, die programmunabhängiger verfügbar "
-                                          "sind."),
+                           QStringLiteral("Strg+V im Fenster des gewählten Programms; der Text bleibt in der "
+                                          "Zwischenablage."),
                            QRect(50, 438, 391, 20), 9, true);
 
     TargatAppGroupBox =

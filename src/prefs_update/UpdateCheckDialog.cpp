@@ -1,15 +1,18 @@
 #include "UpdateCheckDialog.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "App.h"
 #include "AppWindows.h"
 #include "INetSupport.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
+#include "WaitMessagesWindow.h"
 
 namespace {
 
@@ -51,8 +54,19 @@ void UpdateCheckDialog::runCheck()
     std::optional<VersionInfo> latest;
     std::optional<VersionInfo> updateFrom;
     QString downloadURL;
-    const int result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom,
-                                                     downloadURL);
+    int result = 0;
+    {
+        // The reply may take up to 15 s: the teacher sees that the check runs.
+        WaitMessagesWindow& wait = WaitMessagesWindow::instance();
+        wait.MessageText->setText(QStringLiteral("Suche nach Aktualisierungen..."));
+        wait.show();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        const auto busy = qScopeGuard([&wait] {
+            QApplication::restoreOverrideCursor();
+            wait.hide();
+        });
+        result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom, downloadURL);
+    }
     if (result != 0 || !App::exists())
         return;
     App& app = App::instance();
@@ -132,7 +146,7 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
             // Only a web address ever reaches the browser.
             if (INetSupport::isWebAddress(downloadURL)) {
                 pDownloadURL = downloadURL;
-                message += QStringLiteral("Klicken Sie auf \"Download\" um die neueste Version auf Ihren Computer "
+                message += QStringLiteral("Klicken Sie auf „Download“, um die neueste Version auf Ihren Computer "
                                           "herunterzuladen.") +
                            text::kLineEnd;
             } else {

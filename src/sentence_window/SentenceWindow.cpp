@@ -15,12 +15,16 @@
 
 namespace {
 QPointer<SentenceWindow> g_sentenceWindow;
+// The window's controls were made ahead at start-up; its Open event is due.
+bool g_openDue = false;
 }  // namespace
 
 SentenceWindow& SentenceWindow::instance()
 {
-    if (!g_sentenceWindow) {
-        g_sentenceWindow = new SentenceWindow;
+    if (!g_sentenceWindow || g_openDue) {
+        if (!g_sentenceWindow)
+            g_sentenceWindow = new SentenceWindow;
+        g_openDue = false;
         g_sentenceWindow->runOpenHandlers();
         g_sentenceWindow->Event_Open();
         g_sentenceWindow->show();
@@ -30,13 +34,25 @@ SentenceWindow& SentenceWindow::instance()
 
 bool SentenceWindow::exists()
 {
-    return !g_sentenceWindow.isNull();
+    return !g_sentenceWindow.isNull() && !g_openDue;
 }
 
 void SentenceWindow::registerClass()
 {
     appwindows::Registry& windows = appwindows::registry();
     windows.sentenceWindow = [] { return static_cast<QWidget*>(&instance()); };
+    windows.prepareSentenceWindow = [] {
+        if (!g_sentenceWindow) {
+            g_sentenceWindow = new SentenceWindow;
+            g_openDue = true;
+        }
+    };
+    windows.discardPreparedSentenceWindow = [] {
+        if (g_sentenceWindow && g_openDue) {
+            delete g_sentenceWindow.data();
+            g_openDue = false;
+        }
+    };
     // After the preferences were saved: the list font, and the lists of the
     // database in use (reopened) for the last class level.
     windows.mainWindowUpdateListFont = [] {

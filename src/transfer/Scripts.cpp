@@ -12,14 +12,14 @@ QString getFrontprocessname(platform::ScriptRunner& runner, const QStringList& a
     return runner.run(kGetFrontprocessname, args);
 }
 
-void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args)
+void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args, const QString& text)
 {
-    runner.run(kSetSelectionMSWD, args);
+    runner.execute(kSetSelectionMSWD, args, text);
 }
 
-void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args)
+void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args, const QString& text)
 {
-    runner.run(kSetSelectionRT65, args);
+    runner.execute(kSetSelectionRT65, args, text);
 }
 
 void setSelectionWithPaste(platform::ScriptRunner& runner, const QStringList& args)

@@ -3,7 +3,8 @@
 // function runs the script of its name (resources/scripts/linux/<name>, or
 // the AppleScript of that name on macOS) through the given runner with the
 // argument list and nothing else. The runner passes every text as one
-// argument, never through a shell command line.
+// argument, never through a shell command line; the two direct scripts get
+// the text on their standard input.
 
 #include <QString>
 #include <QStringList>
@@ -23,12 +24,12 @@ inline const QString kSetSelectionWithPasteMSWD = QStringLiteral("setSelectionWi
 QString getFrontprocess(platform::ScriptRunner& runner, const QStringList& args = {});
 // The process name of the frontmost program; empty when none was found.
 QString getFrontprocessname(platform::ScriptRunner& runner, const QStringList& args = {});
-// Put args[0] in place of the selection of Word / of the "C#+A" program, the
-// target named args[1]. (On Linux the program has put args[0] on the
-// clipboard, and the script makes the target paste it; the output names the
-// window that received the keys.)
-void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args);
-void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args);
+// Put `text` in place of the selection of Word / of the "C#+A" program, the
+// target named args[0]; the text goes on the script's standard input. (On
+// Linux the program has put the text on the clipboard, and the script makes
+// the target paste it; the output names the window that received the keys.)
+void setSelectionMSWD(platform::ScriptRunner& runner, const QStringList& args, const QString& text);
+void setSelectionRT65(platform::ScriptRunner& runner, const QStringList& args, const QString& text);
 // Makes the program named args[0] paste the clipboard; the output names the
 // window that received the keys.
 void setSelectionWithPaste(platform::ScriptRunner& runner, const QStringList& args);

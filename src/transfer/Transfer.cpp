@@ -40,23 +40,24 @@ TransferOutcome transferText(platform::ScriptRunner& runner, platform::Clipboard
     if (outcome.path == TransferPath::Nothing)
         return outcome;
 
-    QStringList args;
+    // The direct paths hand their script the text on standard input: a
+    // report of any length fits there, unlike in an argument.
+    QStringList args{processName};
+    QString input;
     switch (outcome.path) {
     case TransferPath::DirectMSWD:
         outcome.script = scripts::kSetSelectionMSWD;
-        args = QStringList{text, processName};
+        input = text;
         break;
     case TransferPath::DirectRT65:
         outcome.script = scripts::kSetSelectionRT65;
-        args = QStringList{text, processName};
+        input = text;
         break;
     case TransferPath::PasteMSWD:
         outcome.script = scripts::kSetSelectionWithPasteMSWD;
-        args = QStringList{processName};
         break;
     default:
         outcome.script = scripts::kSetSelectionWithPaste;
-        args = QStringList{processName};
         break;
     }
 
@@ -68,7 +69,7 @@ TransferOutcome transferText(platform::ScriptRunner& runner, platform::Clipboard
         return outcome;
     }
 
-    outcome.result = runner.execute(outcome.script, args);
+    outcome.result = runner.execute(outcome.script, args, input);
     const QString window = outcome.result.output.trimmed();
     if (outcome.result.ok() && !window.isEmpty())
         outcome.taken = clipboard.waitUntilTaken(window, kTakeTimeoutMs);
@@ -84,6 +85,9 @@ QString transferFailureText(const TransferOutcome& outcome, const QString& proce
     const bool direct = isDirect(outcome.path);
     const QString target = processName.isEmpty() ? QStringLiteral("Zielanwendung") : processName;
     QString what;
+    // Whether trying again once the teacher's form is open can help: not
+    // after a script that failed by itself or a target that took nothing.
+    bool retryHelps = true;
     if (outcome.result.status == platform::ScriptResult::Status::TimedOut) {
         what = QStringLiteral("„%1“ hat nicht rechtzeitig geantwortet.").arg(target);
     } else if (!outcome.result.ok()) {
@@ -98,18 +102,26 @@ QString transferFailureText(const TransferOutcome& outcome, const QString& proce
             what = QStringLiteral("Das Übergabeprogramm „%1“ ist fehlgeschlagen (Status %2).")
                        .arg(outcome.script)
                        .arg(outcome.result.exitCode);
+            retryHelps = false;
             break;
         }
     } else if (direct && !outcome.taken) {
         what = QStringLiteral("„%1“ hat den Text nicht angenommen.").arg(target);
+        retryHelps = false;
     } else {
         return {};
     }
-    const QString rest =
-        direct ? QStringLiteral("Der Text wurde nicht übernommen. Bitte öffnen Sie Ihr Zeugnisformular und "
-                                "versuchen Sie es noch einmal.")
-               : QStringLiteral("Der Text liegt in der Zwischenablage: Sie können ihn in Ihrem Zeugnisformular "
-                                "mit Strg+V selbst einfügen.");
+    QString rest;
+    if (!direct)
+        rest = QStringLiteral("Der Text liegt in der Zwischenablage: Sie können ihn in Ihrem Zeugnisformular "
+                              "mit Strg+V selbst einfügen.");
+    else if (retryHelps)
+        rest = QStringLiteral("Der Text wurde nicht übernommen. Bitte öffnen Sie Ihr Zeugnisformular und "
+                              "versuchen Sie es noch einmal.");
+    else
+        rest = QStringLiteral("Der Text wurde nicht übernommen. Mit der Textübernahme „Allgemein“ "
+                              "(Voreinstellungen) bleibt er in der Zwischenablage, und Sie können ihn "
+                              "mit Strg+V selbst einfügen.");
     return what + QLatin1Char(' ') + rest;
 }
 

@@ -10,8 +10,8 @@ namespace transfer {
 
 enum class TransferPath {
     Nothing,           // creator "RBv2": the text goes nowhere
-    DirectMSWD,        // setSelectionMSWD([text, process name])
-    DirectRT65,        // setSelectionRT65([text, process name])
+    DirectMSWD,        // setSelectionMSWD([process name]), the text on its standard input
+    DirectRT65,        // setSelectionRT65([process name]), the text on its standard input
     PasteMSWD,         // clipboard, then setSelectionWithPasteMSWD([process name])
     Paste,             // clipboard, then setSelectionWithPaste([process name])
 };
@@ -38,7 +38,8 @@ struct TransferOutcome {
 // process name no paste script runs, so no keys go to whatever window
 // happens to be in front.
 //
-// Direct paths: the script receives the text and the target's process name.
+// Direct paths: the script receives the target's process name as its
+// argument and the text on its standard input (of any length).
 // On Linux it makes the target paste, since X11 cannot type every character;
 // so the text goes on the clipboard for that moment only, and what the
 // clipboard held before is put back once the target has taken the text.

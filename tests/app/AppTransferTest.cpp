@@ -120,16 +120,17 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         QStringList expected;
     };
     const QString paste = "clipboard " + text;
-    // The direct paths hand the text and the target to their script, through
-    // the clipboard for that moment only: its former contents come back.
+    // The direct paths hand the target to their script and the text on its
+    // standard input, through the clipboard for that moment only: its former
+    // contents come back.
     const QString restored = QStringLiteral("clipboard restored Vorher");
     const Row rows[] = {
         {"RBv2", "ConnectGeneric", {}},
         {"rbv2", "ConectCustom", {}},
-        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD " + text + " | Writer", restored}},
-        {"mswd", "conectcustom", {paste, "script setSelectionMSWD " + text + " | Writer", restored}},
-        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 " + text + " | Writer", restored}},
-        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 " + text + " | Writer", restored}},
+        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD Writer < " + text, restored}},
+        {"mswd", "conectcustom", {paste, "script setSelectionMSWD Writer < " + text, restored}},
+        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 Writer < " + text, restored}},
+        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 Writer < " + text, restored}},
         {"MSWD", "ConnectGeneric", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"Mswd", "Unbekannt", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"C#+A", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
@@ -156,7 +157,7 @@ TEST_F(AppTransfer, TheTargetIsServedUntilItHasTakenTheTextAndOnlyThenRestored)
     fake.clipboard->text = QStringLiteral("Vorher");
     fake.scripts->answers["setSelectionRT65"] = "4194311";  // the window that got Ctrl+V
     app->TransferSentence(QStringLiteral("René"));
-    EXPECT_EQ(log, QStringList({"clipboard René", "script setSelectionRT65 René | Writer",
+    EXPECT_EQ(log, QStringList({"clipboard René", "script setSelectionRT65 Writer < René",
                                 "clipboard taken by 4194311", "clipboard restored Vorher"}));
 
     log.clear();
@@ -179,13 +180,19 @@ TEST_F(AppTransfer, AFailedOrLateTransferIsReportedNeverPassedOver)
         int exitCode;
         bool taken;
         const char* says;  // a piece of the explanation
+        bool retry;        // whether it asks the teacher to try again
     } rows[] = {
-        {"C#+A", "ConectCustom", "setSelectionRT65", Status::TimedOut, -1, true, "„Writer“ hat nicht rechtzeitig geantwortet."},
-        {"MSWD", "ConectCustom", "setSelectionMSWD", Status::Failed, 2, true, "kein Fenster von „Writer“"},
-        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Failed, 1, true, "ließ sich nicht nach vorn holen"},
-        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Ok, 0, false, "„Writer“ hat den Text nicht angenommen."},
-        {"SOFF", "ConnectGeneric", "setSelectionWithPaste", Status::Failed, 2, true, "mit Strg+V selbst einfügen"},
-        {"MSWD", "ConnectGeneric", "setSelectionWithPasteMSWD", Status::Failed, 127, true, "(Status 127)"},
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::TimedOut, -1, true, "„Writer“ hat nicht rechtzeitig geantwortet.", true},
+        {"MSWD", "ConectCustom", "setSelectionMSWD", Status::Failed, 2, true, "kein Fenster von „Writer“", true},
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Failed, 1, true, "ließ sich nicht nach vorn holen", true},
+        // Trying again cannot mend a script that fails by itself (one that
+        // could not even start) or a target that takes nothing: the teacher
+        // learns the way round instead.
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Ok, 0, false, "„Writer“ hat den Text nicht angenommen.", false},
+        {"C#+A", "ConectCustom", "setSelectionRT65", Status::Failed, -1, true, "Textübernahme „Allgemein“", false},
+        {"MSWD", "ConectCustom", "setSelectionMSWD", Status::Failed, 126, true, "(Status 126)", false},
+        {"SOFF", "ConnectGeneric", "setSelectionWithPaste", Status::Failed, 2, true, "mit Strg+V selbst einfügen", false},
+        {"MSWD", "ConnectGeneric", "setSelectionWithPasteMSWD", Status::Failed, 127, true, "(Status 127)", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
@@ -208,6 +215,8 @@ TEST_F(AppTransfer, AFailedOrLateTransferIsReportedNeverPassedOver)
         EXPECT_EQ(app->TransferSentence(QStringLiteral("Text")), 0);
         EXPECT_EQ(header, "FEHLER");
         EXPECT_TRUE(explanation.contains(QString::fromUtf8(row.says))) << explanation.toStdString();
+        EXPECT_EQ(explanation.contains(QStringLiteral("versuchen Sie es noch einmal")), row.retry)
+            << explanation.toStdString();
         // A direct transfer leaves the clipboard as it was, a paste the text there.
         const bool direct = QString(row.connection) == "ConectCustom";
         EXPECT_EQ(fake.clipboard->text, direct ? "Vorher" : "Text");

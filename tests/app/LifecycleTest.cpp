@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextStream>
+#include <functional>
+#include <utility>
 
 #include "AboutDialog.h"
 #include "FirstLaunchChooser.h"
@@ -22,8 +25,14 @@ class FakeMainWindow : public QWidget {
 public:
     QStringList* events = nullptr;
     bool refuseClose = false;
+    std::function<void()> onPaint;
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (onPaint)
+            std::exchange(onPaint, nullptr)();
+    }
     void closeEvent(QCloseEvent* e) override
     {
         if (events)
@@ -56,6 +65,8 @@ protected:
             }
             return main;
         };
+        appwindows::registry().prepareSentenceWindow = nullptr;
+        appwindows::registry().discardPreparedSentenceWindow = nullptr;
         app->setQuitHandler([this](int code) {
             quits.push_back(code);
             events << QStringLiteral("quit %1, database open %2, preferences saved %3")
@@ -189,6 +200,69 @@ TEST_F(LifecycleTest, WithoutADatabaseTheMessageIsShownAndTheProgramQuitsWithout
     // The Close event still saves the preferences with the chooser's choice.
     app->Event_Close();
     EXPECT_TRUE(QFile::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, TheMainWindowIsMadeWhileAWorkerThreadOpensTheDatabase)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    appwindows::registry().prepareSentenceWindow = [this] {
+        events << QStringLiteral("controls made, database %1, opening ahead %2")
+                      .arg(app->pSentenceDB && app->pSentenceDB->isOpen() ? "open" : "not open")
+                      .arg(app->sentenceDBOpeningAhead());
+    };
+    appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
+    startUp();
+    EXPECT_EQ(events, QStringList({"made, flags 0 0", "controls made, database not open, opening ahead 1",
+                                   "main window made, flags 1 1, database 1", "started, flags 0 0"}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(app->sentenceDBOpeningAhead()) << "the connection opened ahead is the one in use";
+    ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), QFileInfo(QDir(fake->paths->working).filePath(kGerman)).absoluteFilePath());
+}
+
+TEST_F(LifecycleTest, TheRestOfStartUpWaitsUntilTheMainWindowIsPainted)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    const auto make = appwindows::registry().sentenceWindow;
+    appwindows::registry().sentenceWindow = [this, make] {
+        auto* window = static_cast<FakeMainWindow*>(make());
+        window->setProperty("qmMainWindow", true);
+        window->onPaint = [this] {
+            events << QStringLiteral("painted, about box %1, start-up ended %2")
+                          .arg(AboutDialog::exists())
+                          .arg(app->startUpEnded());
+        };
+        return window;
+    };
+    startUp();
+    ASSERT_TRUE(app->startUpEnded());
+    EXPECT_EQ(events.filter("painted"), QStringList({"painted, about box 0, start-up ended 0"}));
+    EXPECT_TRUE(AboutDialog::exists());
+}
+
+TEST_F(LifecycleTest, AFileThatIsNoDatabaseDiscardsTheWindowMadeAheadUnshown)
+{
+    {
+        QFile notADatabase(QDir(fake->paths->working).filePath(kGerman));
+        ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+        notADatabase.write("Keine Datenbank\n");
+    }
+    writePrefs("11.5.5", kGerman);
+    appwindows::registry().prepareSentenceWindow = [this] { events << QStringLiteral("controls made"); };
+    appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
+    QStringList shown;
+    fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+        shown << d.findChild<QLabel*>("HeaderText")->text();
+        return int(QDialog::Accepted);
+    });
+    startUp();
+    EXPECT_EQ(shown, QStringList({"Formulierungshilfen nicht gefunden!"}));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events.mid(1, 2), QStringList({"controls made", "discarded"}));
+    EXPECT_TRUE(main.isNull()) << "no main window is shown";
 }
 
 TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)

@@ -113,6 +113,23 @@ TEST_F(PrefsDialogTest, WindowAndControls)
     EXPECT_FALSE(d.SelectDBButton->autoDefault() || d.SelectTargetButton->autoDefault());
 }
 
+TEST_F(PrefsDialogTest, TransferTextsSayWhatTheProgramDoesHereAndFitTheirRoom)
+{
+    PrefsDialog& d = PrefsDialog::instance();
+    for (QLabel* label : {d.StaticText1, d.StaticText2}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QString text = label->text();
+        // Words of another system have no place here.
+        for (const char* foreign : {"AppleEvent", "RagTime"})
+            EXPECT_FALSE(text.contains(QLatin1String(foreign))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Zwischenablage"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Fenster des gewählten Programms"))) << text.toStdString();
+        // Every line of it shows in the label's room.
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << text.toStdString();
+    }
+    EXPECT_TRUE(d.StaticText1->text().contains(QStringLiteral("Word unter Wine")));
+}
+
 TEST_F(PrefsDialogTest, OpeningShowsThePreferences)
 {
     PreferencesClass& prefs = *app->pPrefs;

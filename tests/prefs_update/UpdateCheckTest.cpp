@@ -1,6 +1,7 @@
 // The version-information reply, the comparison of versions, the update-check
 // sheet and the check as the Help menu runs it (on the fake web service).
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "INetSupport.h"
 #include "PrefsFixture.h"
 #include "UpdateCheckDialog.h"
+#include "WaitMessagesWindow.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ TEST_F(UpdateSheet, MessagesAndDownloadButton)
     const QString noUpdate = "Keine Aktualisierungen verfügbar.\n";
     const QString newer = "Es steht eine aktualisierte Version zur Verfügung!\n";
     const QString clickDownload =
-        "Klicken Sie auf \"Download\" um die neueste Version auf Ihren Computer herunterzuladen.\n";
+        "Klicken Sie auf „Download“, um die neueste Version auf Ihren Computer herunterzuladen.\n";
     const QString dl = "https://www.quillmark.de/download/";
     struct Case {
         const char* latest;  // nullptr: none
@@ -247,6 +249,32 @@ TEST_F(UpdateSheet, TheHelpMenuCheckFetchesFillsAndShowsTheSheetOnce)
     EXPECT_EQ(fake->http->requests.size(), 2);
     EXPECT_EQ(message, "Keine Update-Information verfügbar\n");
     EXPECT_FALSE(UpdateCheckDialog::exists()) << "a sheet closed any other way ends too";
+}
+
+TEST_F(UpdateSheet, TheCheckShowsThatItIsBusyWhileItWaits)
+{
+    UpdateCheckDialog::registerClass();
+    bool shown = false;
+    QString says;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    fake->http->onGet = [&](const QString&) {
+        shown = WaitMessagesWindow::exists() && WaitMessagesWindow::instance().isVisible();
+        if (shown)
+            says = WaitMessagesWindow::instance().MessageText->text();
+        if (const QCursor* c = QApplication::overrideCursor())
+            cursor = c->shape();
+    };
+    fake->dialogs->execAnswers.push_back([&](QDialog&) {
+        // Gone before the answer shows.
+        EXPECT_FALSE(WaitMessagesWindow::instance().isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        return 0;
+    });
+    app->Search4Updates();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(says, QStringLiteral("Suche nach Aktualisierungen..."));
+    EXPECT_EQ(cursor, Qt::BusyCursor);
+    EXPECT_EQ(fake->dialogs->log, QStringList({"exec UpdateCheckDialog"}));
 }
 
 TEST_F(UpdateSheet, AReplyKeepsWhatItDoesNotGive)

@@ -157,10 +157,12 @@ public:
     std::map<QString, QString> answers;               // script name -> output
     std::map<QString, platform::ScriptResult> ends;   // script name -> how it ends (answers ignored)
     std::function<void(const QString&)> onRun;
-    platform::ScriptResult execute(const QString& name, const QStringList& args) override
+    using platform::ScriptRunner::execute;
+    platform::ScriptResult execute(const QString& name, const QStringList& args, const QString& input) override
     {
         if (log)
-            *log << "script " + name + (args.isEmpty() ? QString() : " " + args.join(" | "));
+            *log << "script " + name + (args.isEmpty() ? QString() : " " + args.join(" | "))
+                        + (input.isEmpty() ? QString() : " < " + input);
         if (onRun)
             onRun(name);
         if (auto end = ends.find(name); end != ends.end())

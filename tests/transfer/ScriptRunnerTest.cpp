@@ -43,6 +43,32 @@ TEST_F(ScriptRunner, EveryTextArrivesAsOneUnchangedArgument)
     EXPECT_FALSE(QFileInfo::exists(dir.file("pwned2")));
 }
 
+TEST_F(ScriptRunner, ATextLongerThanAnArgumentMayBeArrivesWholeOnStandardInput)
+{
+    // Linux takes at most 128 KiB in one argument; standard input has no limit.
+    QString text;
+    for (int i = 0; text.toUtf8().size() <= 3 * 131072; ++i)
+        text += QStringLiteral("%1. Zoë übt „fleißig“; `rm` $x\n").arg(i);
+    script("reads", "cat > \"$1\"; printf '%s' \"$1\"\n");
+    const platform::ScriptResult result = runner.execute("reads", {dir.file("got")}, text);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.output, dir.file("got"));
+    QFile got(dir.file("got"));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), text);
+
+    // A script that never reads its input still ends normally, and so do we.
+    script("ignores", "echo done\n");
+    EXPECT_EQ(runner.run("ignores", {}), "done");
+    const platform::ScriptResult ignored = runner.execute("ignores", {}, text);
+    EXPECT_TRUE(ignored.ok());
+    EXPECT_EQ(ignored.output, "done");
+
+    // Without input a script reads an empty standard input, never the test's.
+    script("empty", "wc -c\n");
+    EXPECT_EQ(runner.run("empty", {}).trimmed(), "0");
+}
+
 TEST_F(ScriptRunner, ReturnsOutputWithoutOnlyTheFinalLineEnd)
 {
     script("out", "printf '%s' \"$1\"\n");

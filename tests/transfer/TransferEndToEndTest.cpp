@@ -179,13 +179,14 @@ protected:
     QString receiverOutput;
 };
 
-// A report of 10,000 characters with letters that typing loses on X11.
+// A report of 120,000 characters (more than the 128 KiB Linux allows in one
+// argument) with letters that typing loses on X11.
 QString longReport()
 {
     QString text;
-    for (int i = 1; text.size() < 10000; ++i)
+    for (int i = 1; text.size() < 120000; ++i)
         text += QStringLiteral("%1. René, Chloé, Zoë, Şükrü, Dženan, ß, `^´ übt fleißig „gut“.\n").arg(i);
-    text.truncate(10000);
+    text.truncate(120000);
     return text;
 }
 
@@ -220,7 +221,8 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
 TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAndRestoreTheClipboard)
 {
     const QString report = longReport();
-    ASSERT_EQ(report.size(), 10000);
+    ASSERT_EQ(report.size(), 120000);
+    ASSERT_GT(report.toUtf8().size(), 131072);
     struct Path {
         const char* program;  // the receiver's name: captured as the target
         const char* creator;  // the creator code the path is for

@@ -1,6 +1,8 @@
--- Puts the text (first argument) in place of Microsoft Word's selection.
+-- Puts the text in place of Microsoft Word's selection.
 on run argv
-	set theText to item 1 of argv
+	-- The text also comes on standard input, which osascript does not read;
+	-- the program has put the same text on the clipboard.
+	set theText to (the clipboard as text)
 	tell application "Microsoft Word"
 		activate
 		type text selection text theText

@@ -21,7 +21,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // Confirms the page set-up dialog; in the print dialog types `pdf` into
-    // "Output file" (Alt+F), or keeps the printer it offers when `pdf` is
+    // the output file ("Ausgabedatei", Alt+D; "Output file", Alt+F, where Qt
+    // speaks English), or keeps the printer it offers when `pdf` is
     // empty, and presses Return; succeeds once the print dialog is gone.
     // Screenshots: <shots>-page-setup.png, <shots>-print-dialog.png.
     ::testing::AssertionResult answerPrintDialogs(const x11::Program& program, const QString& pdf,
@@ -38,7 +39,8 @@ protected:
             return ::testing::AssertionFailure() << "no print dialog\n" << program.output().toStdString();
         x.activate(print);
         if (!pdf.isEmpty()) {
-            x.key("alt+f");
+            // "Ausgabe&datei" in Qt's German, "Output &file" without it.
+            x.key(x.title(print) == QStringLiteral("Drucken") ? "alt+d" : "alt+f");
             x.key("ctrl+a");
             x.type(pdf);
         }

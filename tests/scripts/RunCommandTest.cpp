@@ -1,0 +1,119 @@
+// The README's run command builds the program, never a test: run.sh is run
+// with stand-ins for CMake and the program, and the builds it asks CMake for
+// are looked up in this build's own plan (ninja -t commands lists every step
+// a target needs, whether or not it is built already).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "TempDir.h"
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& text, bool executable = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return true;
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    return source.open(QIODevice::ReadOnly) && writeFile(to, source.readAll(), true);
+}
+
+// The targets of each `cmake --build` call in the log ("" for the default,
+// which builds everything).
+QStringList buildsAskedFor(const QString& log)
+{
+    QStringList builds;
+    for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!words.contains(QStringLiteral("--build")))
+            continue;
+        QStringList targets;
+        for (qsizetype i = words.indexOf(QStringLiteral("--target")) + 1; i > 0 && i < words.size(); ++i) {
+            if (words.at(i).startsWith(QLatin1Char('-')))
+                break;
+            targets << words.at(i);
+        }
+        builds << targets.join(QLatin1Char(' '));
+    }
+    return builds;
+}
+
+TEST(RunCommand, BuildsTheProgramItsHelperAndTheDemoDatabasesButNoTestAndShowsItsWork)
+{
+    TempDir dir;
+    const QString root = dir.file(QStringLiteral("clone"));
+    const QString bin = dir.file(QStringLiteral("bin"));
+    const QString log = dir.file(QStringLiteral("cmake.log"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/scripts")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/demo")));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/run.sh"), root + QStringLiteral("/run.sh")));
+    ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/scripts/deps.sh"), root + QStringLiteral("/scripts/deps.sh")));
+    // CMake notes its arguments and talks as it does while configuring.
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/cmake"),
+                          "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QM_CMAKE_LOG\"\n"
+                          "case \"$1\" in -S) echo '-- Configuring done';; esac\n",
+                          true));
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/dpkg-query"), "#!/bin/sh\nprintf 'install ok installed'\n", true));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/build/quillmark"), "#!/bin/sh\necho 'the program started'\n", true));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("QM_CMAKE_LOG"), log);
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("sh"), {root + QStringLiteral("/run.sh")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString output = QString::fromUtf8(run.readAll());
+    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+    // The teacher sees CMake at work, then the program.
+    EXPECT_TRUE(output.contains(QStringLiteral("-- Configuring done"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the program started"))) << output.toStdString();
+
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QStringList builds = buildsAskedFor(QString::fromUtf8(logFile.readAll()));
+    ASSERT_FALSE(builds.isEmpty());
+
+    // Every step of those builds, as this build folder would take them.
+    QStringList steps;
+    for (const QString& targets : builds) {
+        QProcess ninja;
+        ninja.start(QStringLiteral("ninja"), QStringList{QStringLiteral("-C"), QStringLiteral(QM_TEST_BINARY_DIR),
+                                                         QStringLiteral("-t"), QStringLiteral("commands")}
+                                                 + targets.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        ASSERT_TRUE(ninja.waitForFinished(30000));
+        ASSERT_EQ(ninja.exitCode(), 0) << targets.toStdString() << ": " << ninja.readAllStandardError().toStdString();
+        steps += QString::fromUtf8(ninja.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    const auto makes = [&steps](const QString& pattern) {
+        const QRegularExpression re(pattern);
+        QStringList found;
+        for (const QString& step : steps)
+            if (re.match(step).hasMatch())
+                found << step.left(200);
+        return found;
+    };
+    EXPECT_FALSE(makes(QStringLiteral("\\s-o\\s+quillmark(\\s|$)")).isEmpty()) << "the program is not built";
+    EXPECT_FALSE(makes(QStringLiteral("\\s-o\\s+\\S*quillmark-x11(\\s|$)")).isEmpty()) << "the X11 helper is not built";
+    EXPECT_FALSE(makes(QStringLiteral("build_demo_db")).isEmpty()) << "the demo databases are not built";
+    // Nothing of the tests or the benchmarks: no object, no program.
+    const QStringList testSteps = makes(QStringLiteral("\\s-o\\s+(tests|bench)/"));
+    EXPECT_TRUE(testSteps.isEmpty()) << testSteps.size() << " steps, e.g. " << testSteps.value(0).toStdString();
+}
+
+}  // namespace
