@@ -58,11 +58,11 @@ int main(int argc, char* argv[])
     for (const QString& arg : QApplication::arguments().mid(1))
         files << QFileInfo(arg).absoluteFilePath();
 
-    // A second start hands its files to the running program and ends.
-    SingleInstance single(SingleInstance::defaultServerName());
-    if (single.forwardToRunning(files))
-        return 0;
-    single.listen();
+    // A second start on this display hands its files to the running program
+    // and ends.
+    SingleInstance single(SingleInstance::defaultChannel());
+    if (const std::optional<int> handedOver = single.startOrHandOver(files))
+        return *handedOver;
 
     // The file types are known before the application object is made.
     FileTypes::Initialize();

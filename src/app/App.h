@@ -258,9 +258,11 @@ public:
     // Documents handed over by the system.
     void Event_OpenDocument(const QString& path);
     // A file from the command line or from a second start: opened now when
-    // start-up has ended, else kept until it has.
+    // start-up has ended, else kept until it has. Files that arrive while one
+    // is being opened (its message box shown) wait their turn.
     void openDocumentWhenStarted(const QString& path);
-    // A second start without files: shows the main window (after start-up).
+    // A second start without files: shows the main window (after start-up),
+    // in turn with the files.
     void showMainWindowWhenStarted();
 
     // Message boxes and web pages.
@@ -283,8 +285,9 @@ private:
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;
-    QStringList m_pendingDocuments;
-    bool m_pendingShowMainWindow = false;
+    void openPendingDocuments();
+    QStringList m_pendingDocuments;  // an empty entry: show the main window
+    bool m_openingDocuments = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;
     std::function<void(int)> m_quit;

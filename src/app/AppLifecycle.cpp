@@ -85,11 +85,7 @@ void App::endStartUp()
     if (m_quitting)
         return;
     m_startUpEnded = true;
-    const QStringList pending = std::exchange(m_pendingDocuments, {});
-    for (const QString& path : pending)
-        Event_OpenDocument(path);
-    if (std::exchange(m_pendingShowMainWindow, false))
-        _kFileMenuFormulierungshilfenoeffnen_Action(1);
+    openPendingDocuments();
 }
 
 void App::DoQuit()

@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextStream>
 
 #include "AboutDialog.h"
+#include "FileTypes.h"
 #include "FirstLaunchChooser.h"
 #include "SentenceDbFixture.h"
 #include "ShellFixture.h"
@@ -212,6 +214,52 @@ TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
     EXPECT_FALSE(app->_FileQuit_Action());
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_FALSE(app->pSentenceDB->isOpen());
+}
+
+// A pupil window whose document takes a while to open (its message box is
+// up): meanwhile more files are handed over.
+class SlowPupilWindow : public QWidget, public appwindows::PupilWindow {
+public:
+    std::function<void(const QString&)> opening;
+    QWidget* widget() override { return this; }
+    void setDocumentFile(const QString& path) override { m_file = path; }
+    QString documentFile() const override { return m_file; }
+    void openDocument(const QString& path) override { opening(path); }
+    void initListBox() override {}
+
+private:
+    QString m_file;
+};
+
+TEST_F(LifecycleTest, FilesHandedOverMeanwhileOpenOneAfterAnother)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    FileTypes::Initialize();
+    int handedOver = 0;
+    appwindows::registry().newHeadRatingWindow = [&]() -> appwindows::PupilWindow* {
+        auto* w = new SlowPupilWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->opening = [&](const QString& path) {
+            events << "begin " + QFileInfo(path).fileName();
+            // A burst of hand-overs while this one's message box is shown.
+            if (handedOver++ == 0) {
+                app->openDocumentWhenStarted("/tmp/b.qmkopfnoten");
+                app->showMainWindowWhenStarted();
+                app->openDocumentWhenStarted("/tmp/c.qmkopfnoten");
+            }
+            events << "end " + QFileInfo(path).fileName();
+        };
+        return w;
+    };
+    startUp();
+    ASSERT_FALSE(main.isNull());
+    main->hide();
+    events.clear();
+    app->openDocumentWhenStarted("/tmp/a.qmkopfnoten");
+    EXPECT_EQ(events, QStringList({"begin a.qmkopfnoten", "end a.qmkopfnoten", "begin b.qmkopfnoten",
+                                   "end b.qmkopfnoten", "begin c.qmkopfnoten", "end c.qmkopfnoten"}));
+    EXPECT_TRUE(main->isVisible()) << "the request for the main window took its turn";
 }
 
 TEST_F(LifecycleTest, NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)
