@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral("11.5.5"));
     QApplication::setOrganizationDomain(QStringLiteral("quillmark.de"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
-    // Closing the main window hides it; only the Quit command ends the program.
+    // The App ends the program when the last window closes, the way the Quit
+    // command does (the main window only hides itself when closed).
     QApplication::setQuitOnLastWindowClosed(false);
 
     QStringList files;
@@ -87,6 +88,7 @@ int main(int argc, char* argv[])
             app.openDocumentWhenStarted(f);
 
         app.connectApplicationEvents();
+        app.connectSessionEndSignals();
         code = QApplication::exec();
 
         // The windows end before the application object.

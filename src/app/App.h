@@ -226,6 +226,14 @@ public:
     // The application turned inactive (after the short delay): no capture
     // before the preferences exist, while starting up or while locked.
     void applicationDeactivated();
+    // Writes the preferences (and commits the database) when the desktop
+    // session ends; SIGTERM and SIGHUP then also end the program.
+    void connectSessionEndSignals();
+    void saveAtSessionEnd();
+    // After the last visible window has closed or hidden itself (the main
+    // window hides when closed): the program ends as the Quit command ends it.
+    void lastWindowClosed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // True from DoQuit (or a failed start) until the quit was cancelled.
     bool isQuitting() const { return m_quitting; }
     // True once start-up has run to its end with the main window shown.
@@ -288,6 +296,7 @@ private:
     void openPendingDocuments();
     QStringList m_pendingDocuments;  // an empty entry: show the main window
     bool m_openingDocuments = false;
+    bool m_lastWindowCheckPending = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;
     std::function<void(int)> m_quit;
