@@ -96,7 +96,13 @@ public:
     // it and it holds the sentence table. On success it becomes pSentenceDB
     // (the one in use before is committed and closed); on failure the
     // connection in use, if any, stays.
+    // A file that is there but no sound sentence database (another key, a
+    // plain SQLite file, empty, cut off, damaged pages, no regular file) is
+    // told in a message, and the teacher chooses another, as for a missing one.
     bool OpenSentenceDBwithName(const QString& name);
+    // Empty when `path` would open as the sentence database; else what is
+    // wrong with it, in the teacher's words. Nothing is kept open.
+    QString checkSentenceDatabaseFile(const QString& path);
     // Opens the database the preferences now name in place of the one in use.
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
