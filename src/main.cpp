@@ -52,7 +52,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral("11.5.5"));
     QApplication::setOrganizationDomain(QStringLiteral("quillmark.de"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
-    // Closing the main window hides it; only the Quit command ends the program.
+    // The App ends the program when the last window closes, the way the Quit
+    // command does (the main window only hides itself when closed).
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and shortcut names speak German, as the program does.
     platform::installQtGermanTranslation(application);
@@ -61,11 +62,11 @@ int main(int argc, char* argv[])
     for (const QString& arg : QApplication::arguments().mid(1))
         files << QFileInfo(arg).absoluteFilePath();
 
-    // A second start hands its files to the running program and ends.
-    SingleInstance single(SingleInstance::defaultServerName());
-    if (single.forwardToRunning(files))
-        return 0;
-    single.listen();
+    // A second start on this display hands its files to the running program
+    // and ends.
+    SingleInstance single(SingleInstance::defaultChannel());
+    if (const std::optional<int> handedOver = single.startOrHandOver(files))
+        return *handedOver;
 
     // The file types are known before the application object is made.
     FileTypes::Initialize();
@@ -90,6 +91,7 @@ int main(int argc, char* argv[])
             app.openDocumentWhenStarted(f);
 
         app.connectApplicationEvents();
+        app.connectSessionEndSignals();
         code = QApplication::exec();
 
         // The windows end before the application object.

@@ -100,6 +100,9 @@ public:
     // it and it holds the sentence table. On success it becomes pSentenceDB
     // (the one in use before is committed and closed); on failure the
     // connection in use, if any, stays.
+    // A file that is there but no sound sentence database (another key, a
+    // plain SQLite file, empty, cut off, damaged pages, no regular file) is
+    // told in a message, and the teacher chooses another, as for a missing one.
     bool OpenSentenceDBwithName(const QString& name);
     // Starts opening the database file that `name` leads to on a worker
     // thread, when it is found without asking; the next
@@ -108,6 +111,9 @@ public:
     // window meanwhile. False when nothing was started.
     bool openSentenceDBAhead(const QString& name);
     bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
+    // Empty when `path` would open as the sentence database; else what is
+    // wrong with it, in the teacher's words. Nothing is kept open.
+    QString checkSentenceDatabaseFile(const QString& path);
     // Opens the database the preferences now name in place of the one in use.
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
@@ -243,6 +249,14 @@ public:
     // The application turned inactive (after the short delay): no capture
     // before the preferences exist, while starting up or while locked.
     void applicationDeactivated();
+    // Writes the preferences (and commits the database) when the desktop
+    // session ends; SIGTERM and SIGHUP then also end the program.
+    void connectSessionEndSignals();
+    void saveAtSessionEnd();
+    // After the last visible window has closed or hidden itself (the main
+    // window hides when closed): the program ends as the Quit command ends it.
+    void lastWindowClosed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // True from DoQuit (or a failed start) until the quit was cancelled.
     bool isQuitting() const { return m_quitting; }
     // True once start-up has run to its end with the main window shown.
@@ -281,9 +295,11 @@ public:
     // Documents handed over by the system.
     void Event_OpenDocument(const QString& path);
     // A file from the command line or from a second start: opened now when
-    // start-up has ended, else kept until it has.
+    // start-up has ended, else kept until it has. Files that arrive while one
+    // is being opened (its message box shown) wait their turn.
     void openDocumentWhenStarted(const QString& path);
-    // A second start without files: shows the main window (after start-up).
+    // A second start without files: shows the main window (after start-up),
+    // in turn with the files.
     void showMainWindowWhenStarted();
 
     // Message boxes and web pages.
@@ -304,7 +320,8 @@ private:
     void quitApplication(int code);
     void endStartUp();
     // The file that `name` leads to: the path itself, or the name in the
-    // working folder; empty when neither is a file.
+    // working folder; empty when neither is there (a folder counts as not
+    // there).
     QString findSentenceDBFile(const QString& name);
     // The connection opened ahead to `path`; none when nothing was opened
     // ahead, it was another file or it did not open.
@@ -317,8 +334,10 @@ private:
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;
-    QStringList m_pendingDocuments;
-    bool m_pendingShowMainWindow = false;
+    void openPendingDocuments();
+    QStringList m_pendingDocuments;  // an empty entry: show the main window
+    bool m_openingDocuments = false;
+    bool m_lastWindowCheckPending = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;
     QString m_pupilFolder;

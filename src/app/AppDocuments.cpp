@@ -52,16 +52,30 @@ void App::Event_OpenDocument(const QString& path)
 
 void App::openDocumentWhenStarted(const QString& path)
 {
-    if (m_startUpEnded)
-        Event_OpenDocument(path);
-    else
-        m_pendingDocuments << path;
+    m_pendingDocuments << path;
+    openPendingDocuments();
 }
 
 void App::showMainWindowWhenStarted()
 {
-    if (m_startUpEnded)
-        _kFileMenuFormulierungshilfenoeffnen_Action(1);
-    else
-        m_pendingShowMainWindow = true;
+    // An empty entry stands for the main window.
+    m_pendingDocuments << QString();
+    openPendingDocuments();
+}
+
+void App::openPendingDocuments()
+{
+    // One at a time: a file that leads to a message box holds back the next
+    // until it is closed, however many arrive meanwhile.
+    if (!m_startUpEnded || m_openingDocuments)
+        return;
+    m_openingDocuments = true;
+    while (!m_pendingDocuments.isEmpty() && !m_quitting) {
+        const QString path = m_pendingDocuments.takeFirst();
+        if (path.isEmpty())
+            _kFileMenuFormulierungshilfenoeffnen_Action(1);
+        else
+            Event_OpenDocument(path);
+    }
+    m_openingDocuments = false;
 }

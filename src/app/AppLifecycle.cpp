@@ -5,10 +5,16 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "AboutDialog.h"
 #include "App.h"
@@ -68,9 +74,35 @@ QWidget* visibleMainWindow()
 
 }  // namespace
 
+namespace {
+// The end of a desktop session (or a plain `kill`) as SIGTERM or SIGHUP: the
+// handler only writes a byte; the event loop does the rest.
+int g_sessionEndPipe[2] = {-1, -1};
+
+void onSessionEndSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_sessionEndPipe[0], &byte, 1);
+}
+
+// A visible window of the program, as the teacher sees it.
+bool isShownWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
+           type != Qt::SplashScreen;
+}
+}  // namespace
+
 void App::connectApplicationEvents()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+    // Closing the last visible window ends the program (see lastWindowClosed).
+    qApp->installEventFilter(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The desktop session ends: what the teacher set is kept.
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { saveAtSessionEnd(); });
+    }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationInactive || m_deactivatePending)
@@ -160,11 +192,7 @@ void App::endStartUp()
     if (m_quitting)
         return;
     m_startUpEnded = true;
-    const QStringList pending = std::exchange(m_pendingDocuments, {});
-    for (const QString& path : pending)
-        Event_OpenDocument(path);
-    if (std::exchange(m_pendingShowMainWindow, false))
-        _kFileMenuFormulierungshilfenoeffnen_Action(1);
+    openPendingDocuments();
 }
 
 void App::DoQuit()
@@ -176,7 +204,7 @@ void App::DoQuit()
     // itself be closed now, goes last, so a refused quit leaves it open.
     QList<QPointer<QWidget>> windows, last;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        if (!isShownWindow(w))
             continue;
         if (w->property("qmMainWindow").toBool())
             last << w;
@@ -193,6 +221,62 @@ void App::DoQuit()
     if (pSentenceDB)
         shellglue::commitAndCloseDatabase(*this);
     quitApplication(0);
+}
+
+void App::connectSessionEndSignals()
+{
+    if (g_sessionEndPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sessionEndPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_sessionEndPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(g_sessionEndPipe[1], &byte, 1);
+        saveAtSessionEnd();
+        m_quitting = true;
+        quitApplication(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSessionEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void App::saveAtSessionEnd()
+{
+    if (pSentenceDB && pSentenceDB->isOpen())
+        pSentenceDB->commit();
+    if (pPrefs)
+        shellglue::savePrefs(*this);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && !m_lastWindowCheckPending && m_startUpEnded && !m_quitting) {
+        // Looked at once the hiding is over (a closing window may still be
+        // on its way out, another one on its way in).
+        m_lastWindowCheckPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_lastWindowCheckPending = false;
+            lastWindowClosed();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void App::lastWindowClosed()
+{
+    if (m_quitting || !m_startUpEnded)
+        return;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (isShownWindow(w))
+            return;
+    }
+    // No window is left to bring the program back: it ends as "Beenden"
+    // does, asking the windows and writing the preferences.
+    DoQuit();
 }
 
 void App::Event_Close()

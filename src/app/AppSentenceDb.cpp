@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "App.h"
 #include "AppWindows.h"
@@ -29,24 +34,110 @@ SentenceDatabase& App::sentenceDb()
 
 namespace {
 
-// A sentence database is a file the program's key reads and that holds the
-// sentence table. A plain SQLite file, an empty file (which SQLite takes for a
-// new database), a file under another key or any other file is refused.
-bool openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
+const QByteArray kPlainSQLiteHeader("SQLite format 3\0", 16);
+
+// What the program can tell of a file before the database engine sees it. The
+// file is opened without waiting (a FIFO would block a plain open) and looked
+// at through that same descriptor.
+struct FileLook {
+    bool regular = false;
+    bool readable = false;
+    qint64 size = 0;
+    QByteArray head;  // the first bytes, up to 512
+};
+
+// Text of some kind (a database starts with its header or with random salt).
+bool looksLikeText(const QByteArray& head)
 {
+    for (const char c : head) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A character cut off at the end of the head does not count.
+    const QString decoded = utf8.decode(head.left(head.size() - 3));
+    return !utf8.hasError() && !decoded.isEmpty();
+}
+
+FileLook lookAt(const QString& path)
+{
+    FileLook look;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        look.regular = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        return look;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        look.regular = true;
+        look.readable = true;
+        look.size = st.st_size;
+        char head[512];
+        const ssize_t got = ::read(fd, head, sizeof head);
+        if (got > 0)
+            look.head = QByteArray(head, int(got));
+    }
+    ::close(fd);
+    return look;
+}
+
+// A sentence database is a regular file the program's key reads, that holds
+// the sentence table and whose pages are whole. On success `db` is connected;
+// otherwise the answer says, in the teacher's words, what is wrong with the
+// file, which is left as it is.
+QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
+{
+    const QString name = QStringLiteral("„%1“").arg(QFileInfo(path).fileName());
+    const FileLook look = lookAt(path);
+    if (!look.regular)
+        return QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(name);
+    if (!look.readable)
+        return QStringLiteral("%1 lässt sich nicht lesen: Es fehlt die Berechtigung.").arg(name);
+    if (look.size == 0)
+        return QStringLiteral("%1 ist leer.").arg(name);
+    if (look.head.startsWith(kPlainSQLiteHeader))
+        return QStringLiteral("%1 ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit "
+                              "Formulierungshilfen.")
+            .arg(name);
+    if (looksLikeText(look.head))
+        return QStringLiteral("%1 ist eine Textdatei, keine Datenbank mit Formulierungshilfen.").arg(name);
+
     db.setDatabaseFile(path);
-    if (!db.connect())
-        return false;
+    if (!db.connect()) {
+        // Encrypted pages come in whole kilobytes; anything else was cut off.
+        if (look.size % 1024 != 0)
+            return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
+        return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
+                              "Schlüssel verschlüsselt.")
+            .arg(name);
+    }
     const std::optional<SqlResultSet> tables = db.select(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
         {QStringLiteral("Saetze")});
-    if (tables && tables->rowCount() == 1 && tables->valueAt(0, 0) != QLatin1String("0"))
-        return true;
-    db.close();
-    return false;
+    if (!tables || tables->rowCount() != 1 || tables->valueAt(0, 0) == QLatin1String("0")) {
+        db.close();
+        return QStringLiteral("%1 enthält keine Formulierungshilfen: Die Tabelle der Sätze fehlt.").arg(name);
+    }
+    // Damaged pages would show as empty lists later; they are told now.
+    const std::optional<SqlResultSet> check = db.select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check || check->rowCount() != 1 || check->valueAt(0, 0) != QLatin1String("ok")) {
+        db.close();
+        return QStringLiteral("%1 ist beschädigt: Teile der Datei lassen sich nicht mehr lesen.").arg(name);
+    }
+    return QString();
 }
 
 }  // namespace
+
+QString App::checkSentenceDatabaseFile(const QString& path)
+{
+    SentenceDatabase probe;
+    const QString problem = openSentenceDatabaseFile(probe, QFileInfo(path).absoluteFilePath());
+    probe.close();
+    return problem;
+}
 
 void App::reportDatabaseError(const QString& explanation)
 {
@@ -58,13 +149,19 @@ void App::reportDatabaseError(const QString& explanation)
 
 QString App::findSentenceDBFile(const QString& name)
 {
+    // Something there that is no folder counts as found (a FIFO too: it is
+    // told, never opened).
+    const auto found = [](const QString& p) {
+        const QFileInfo info(p);
+        return info.exists() && !info.isDir();
+    };
     const QString cleaned = QDir::fromNativeSeparators(name);
     if (cleaned.isEmpty())
         return {};
-    if (QDir::isAbsolutePath(cleaned) && QFileInfo(cleaned).isFile())
+    if (QDir::isAbsolutePath(cleaned) && found(cleaned))
         return cleaned;
     const QString inWorkingDir = QDir(services().paths->workingDirectory()).filePath(cleaned);
-    return QFileInfo(inWorkingDir).isFile() ? inWorkingDir : QString();
+    return found(inWorkingDir) ? inWorkingDir : QString();
 }
 
 bool App::openSentenceDBAhead(const QString& name)
@@ -75,7 +172,7 @@ bool App::openSentenceDBAhead(const QString& name)
     const QString path = QFileInfo(found).absoluteFilePath();
     m_sentenceDBAhead = std::async(std::launch::async, [path] {
         OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
-        if (!openSentenceDatabaseFile(*opened.db, path))
+        if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
         return opened;
     });
@@ -96,22 +193,30 @@ bool App::OpenSentenceDBwithName(const QString& name)
 {
     QString path = findSentenceDBFile(name);
     bool chosen = false;
-    if (path.isEmpty()) {
-        path = ChooseDB();
+    std::unique_ptr<SentenceDatabase> db;
+    for (;;) {
         if (path.isEmpty()) {
-            sentenceDb();
-            return false;
+            path = ChooseDB();
+            if (path.isEmpty()) {
+                sentenceDb();
+                return false;
+            }
+            chosen = true;
         }
-        chosen = true;
-    }
-
-    std::unique_ptr<SentenceDatabase> db = takeSentenceDBOpenedAhead(QFileInfo(path).absoluteFilePath());
-    if (!db) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        db = takeSentenceDBOpenedAhead(absolute);
+        if (db)
+            break;
         db = std::make_unique<SentenceDatabase>();
-        if (!openSentenceDatabaseFile(*db, QFileInfo(path).absoluteFilePath())) {
-            sentenceDb();
-            return false;
-        }
+        const QString problem = openSentenceDatabaseFile(*db, absolute);
+        if (problem.isEmpty())
+            break;
+        // Like a missing file, but the teacher learns what is wrong with this
+        // one; the file itself stays as it is.
+        ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),
+                     problem + QStringLiteral(" Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen."),
+                     QString());
+        path.clear();
     }
     if (pSentenceDB && pSentenceDB->isOpen())
         shellglue::commitAndCloseDatabase(*this);

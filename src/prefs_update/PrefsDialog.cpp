@@ -308,8 +308,10 @@ void PrefsDialog::SaveButton_Action()
                                : QString();
     if (SaveSettings() != SaveOutcome::DatabaseKept)
         return;
-    QString text = QStringLiteral("„%1“ ist keine Datenbank mit Formulierungshilfen oder lässt sich nicht öffnen.")
-                       .arg(App::GetFilenameFromPath(chosen));
+    QString text = m_databaseProblem.isEmpty()
+                       ? QStringLiteral("„%1“ ist keine Datenbank mit Formulierungshilfen oder lässt sich nicht öffnen.")
+                             .arg(App::GetFilenameFromPath(chosen))
+                       : m_databaseProblem;
     App& app = App::instance();
     if (app.pSentenceDB && app.pSentenceDB->isOpen())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.")
@@ -378,13 +380,24 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         close();
         return SaveOutcome::Saved;
     }
-    // The conduct-grade windows hold the catalogue of the database in use:
-    // they close (asking their save question) before another one comes.
-    if (pDBChanged && !isDatabaseInUse(pSentencesDBName) && !app.ClosePupilWindows())
-        return SaveOutcome::Refused;
-
     PreferencesClass& prefs = *app.pPrefs;
     const QString previousDatabase = prefs.GetSentencesDBName();
+    m_databaseProblem.clear();
+    if (pDBChanged && !isDatabaseInUse(pSentencesDBName)) {
+        // The new file is looked at first: one that will not be used changes
+        // nothing, and the windows stay open.
+        m_databaseProblem = app.checkSentenceDatabaseFile(QDir::fromNativeSeparators(pSentencesDBName));
+        if (!m_databaseProblem.isEmpty()) {
+            pDBChanged = false;
+            pSentencesDBName = previousDatabase;
+        } else if (!app.ClosePupilWindows()) {
+            // The conduct-grade windows hold the catalogue of the database in
+            // use: they close (asking their save question) before another
+            // one comes.
+            return SaveOutcome::Refused;
+        }
+    }
+
     if (CustomTransferRadioButton->isChecked())
         prefs.SetConnectionType(kConnectCustom);
     else if (GenericTransferRadioButton->isChecked())
@@ -415,7 +428,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         duChanged = true;
     }
 
-    SaveOutcome outcome = SaveOutcome::Saved;
+    SaveOutcome outcome = m_databaseProblem.isEmpty() ? SaveOutcome::Saved : SaveOutcome::DatabaseKept;
     if (pDBChanged || duChanged) {
         if (!app.ReopenSentenceDB(previousDatabase))
             outcome = SaveOutcome::DatabaseKept;

@@ -101,5 +101,7 @@ private:
     // The stored size matched no row: the pop-up shows "8", and saving keeps
     // the stored size unless the teacher picks a size.
     bool m_keepStoredSize = false;
+    // What is wrong with the database file chosen last (empty when nothing).
+    QString m_databaseProblem;
     int m_storedSize = 0;
 };

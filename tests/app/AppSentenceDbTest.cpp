@@ -5,7 +5,12 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRandomGenerator>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "App.h"
@@ -155,6 +160,104 @@ TEST_F(AppDb, NothingFoundNothingChosenOrNothingOpenableGivesFalse)
     EXPECT_EQ(app->GetStdCategories(), 0);
     EXPECT_EQ(app->GetSentences2CatNumber(1, "1", false), QString());
     EXPECT_EQ(app->GetKopfnotenMainCats(), QString());
+}
+
+TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
+{
+    const QString good = tmp.file("gut.avo");
+    buildGerman(good);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    goodFile.close();
+    ASSERT_GE(goodBytes.size(), 4 * 1024);
+
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QByteArray randomBytes(8192, '\0');
+    QRandomGenerator generator(23);
+    for (char& b : randomBytes)
+        b = char(generator.bounded(256));
+    QByteArray damagedPage = goodBytes;
+    for (int i = 0; i < 64; ++i)
+        damagedPage[damagedPage.size() - 512 + i] = char(damagedPage[damagedPage.size() - 512 + i] ^ 0x5a);
+
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"falsch.avo",
+         [](const QString& p) {
+             SentenceDatabase db;
+             db.setEncryptionKey("ein ganz anderer Schlüssel");
+             db.setDatabaseFile(p);
+             return db.createDatabaseFile() && db.createTables(true, true, true).isEmpty();
+         },
+         "„falsch.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
+         "verschlüsselt."},
+        {"plain.avo",
+         [](const QString& p) {
+             SentenceDbFixture fx(p, SentenceDbFixture::Plain);
+             fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
+             return true;
+         },
+         "„plain.avo“ ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit Formulierungshilfen."},
+        {"leer.avo", [&](const QString& p) { return write(p, {}); }, "„leer.avo“ ist leer."},
+        {"halb.avo", [&](const QString& p) { return write(p, goodBytes.left(2500)); },
+         "„halb.avo“ ist unvollständig (abgeschnitten) und lässt sich nicht öffnen."},
+        {"zufall.avo", [&](const QString& p) { return write(p, randomBytes); },
+         "„zufall.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
+         "verschlüsselt."},
+        {"seiten.avo", [&](const QString& p) { return write(p, damagedPage); },
+         "„seiten.avo“ ist beschädigt: Teile der Datei lassen sich nicht mehr lesen."},
+        {"fifo.avo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "„fifo.avo“ ist keine gewöhnliche Datei."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.file(c.name);
+        ASSERT_TRUE(c.make(path));
+        const QFileInfo before(path);
+        QByteArray bytesBefore;
+        if (before.isFile()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytesBefore = f.readAll();
+        }
+        app->pPrefs->SetSentencesDBName(path);
+        fake.dialogs->log.clear();
+        QString told;
+        fake.dialogs->execAnswers.push_back([&](QDialog& d) {
+            told = d.findChild<QLabel*>("HeaderText")->text() + " | " + d.findChild<QLabel*>("SubText")->text();
+            return 1;
+        });
+        fake.dialogs->openAnswers = {good};
+
+        ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+        EXPECT_EQ(told, QStringLiteral("Datenbank nicht geöffnet! | ") + c.told +
+                            " Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen.");
+        EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
+        EXPECT_EQ(app->pSentenceDB->databaseFile(), good);
+        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(good));
+        // The damaged file is left exactly as it was.
+        if (before.isFile()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytesBefore);
+        }
+        EXPECT_EQ(QFileInfo(path).lastModified(), before.lastModified());
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
+    }
+
+    // A damaged file and nothing else chosen: no database, as when missing.
+    app->pPrefs->SetSentencesDBName(tmp.file("zufall.avo"));
+    fake.dialogs->log.clear();
+    EXPECT_FALSE(app->OpenSentenceDBwithName(tmp.file("zufall.avo")));
+    EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
 }
 
 TEST_F(AppDb, RefusesAPlainSQLiteFile)

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextStream>
+#include <csignal>
 #include <functional>
 #include <utility>
 
 #include "AboutDialog.h"
+#include "FileTypes.h"
 #include "FirstLaunchChooser.h"
 #include "SentenceDbFixture.h"
 #include "ShellFixture.h"
@@ -169,6 +171,7 @@ TEST_F(LifecycleTest, TheChooserComesBackOnlyForAnotherVersion)
         SCOPED_TRACE(c.version.toStdString());
         TearDown();
         SetUp();
+        quits.clear();  // closing the last case's windows ended its program
         writePrefs(c.version, kGerman);
         answerChooser(0);
         startUp();
@@ -286,6 +289,99 @@ TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
     EXPECT_FALSE(app->_FileQuit_Action());
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_FALSE(app->pSentenceDB->isOpen());
+}
+
+// A pupil window whose document takes a while to open (its message box is
+// up): meanwhile more files are handed over.
+class SlowPupilWindow : public QWidget, public appwindows::PupilWindow {
+public:
+    std::function<void(const QString&)> opening;
+    QWidget* widget() override { return this; }
+    void setDocumentFile(const QString& path) override { m_file = path; }
+    QString documentFile() const override { return m_file; }
+    void openDocument(const QString& path) override { opening(path); }
+    void initListBox() override {}
+
+private:
+    QString m_file;
+};
+
+TEST_F(LifecycleTest, FilesHandedOverMeanwhileOpenOneAfterAnother)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    FileTypes::Initialize();
+    int handedOver = 0;
+    appwindows::registry().newHeadRatingWindow = [&]() -> appwindows::PupilWindow* {
+        auto* w = new SlowPupilWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->opening = [&](const QString& path) {
+            events << "begin " + QFileInfo(path).fileName();
+            // A burst of hand-overs while this one's message box is shown.
+            if (handedOver++ == 0) {
+                app->openDocumentWhenStarted("/tmp/b.qmkopfnoten");
+                app->showMainWindowWhenStarted();
+                app->openDocumentWhenStarted("/tmp/c.qmkopfnoten");
+            }
+            events << "end " + QFileInfo(path).fileName();
+        };
+        return w;
+    };
+    startUp();
+    ASSERT_FALSE(main.isNull());
+    QWidget other;  // keeps the program from ending while the main window is hidden
+    other.show();
+    main->hide();
+    events.clear();
+    app->openDocumentWhenStarted("/tmp/a.qmkopfnoten");
+    EXPECT_EQ(events, QStringList({"begin a.qmkopfnoten", "end a.qmkopfnoten", "begin b.qmkopfnoten",
+                                   "end b.qmkopfnoten", "begin c.qmkopfnoten", "end c.qmkopfnoten"}));
+    EXPECT_TRUE(main->isVisible()) << "the request for the main window took its turn";
+}
+
+TEST_F(LifecycleTest, ClosingTheLastVisibleWindowEndsTheProgramAsTheQuitCommandDoes)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    startUp();
+    ASSERT_FALSE(main.isNull());
+    auto* pupil = new SlowPupilWindow;
+    pupil->setAttribute(Qt::WA_DeleteOnClose);
+    pupil->show();
+    QFile::remove(prefsFile());
+    events.clear();
+
+    // While a pupil window is open, the closed main window only hides (its
+    // menu brings it back); a minimized window still counts as open.
+    main->hide();
+    pupil->showMinimized();
+    QTest::qWait(20);
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(events.isEmpty()) << events.join(" | ").toStdString();
+
+    // The last visible window closes: the windows are asked, the database
+    // committed and closed, and the Close event writes the preferences.
+    pupil->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 2000));
+    EXPECT_EQ(events, QStringList({"quit 0, database open 0, preferences saved 0"}));
+    app->Event_Close();  // aboutToQuit
+    EXPECT_TRUE(QFile::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, TheEndOfTheDesktopSessionWritesThePreferences)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    startUp();
+    QFile::remove(prefsFile());
+    app->connectSessionEndSignals();
+    events.clear();
+    ::raise(SIGTERM);
+    const bool ended = QTest::qWaitFor([&] { return !quits.empty(); }, 2000);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(events, QStringList({"quit 0, database open 1, preferences saved 1"}));
 }
 
 TEST_F(LifecycleTest, NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked)

@@ -1,13 +1,19 @@
-// A second start hands its files (or a request for the main window) to the
-// running program.
-#include <QSignalSpy>
+// One running program per user and display: who owns the hand-over channel,
+// what a second start hands over, and what the owner accepts.
 #include <QElapsedTimer>
-#include <QUuid>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
 #include <atomic>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <thread>
 
 #include "SingleInstance.h"
-#include "ShellFixture.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -20,51 +26,249 @@ bool waitUntil(const std::function<bool()>& done, int ms = 5000)
     return done();
 }
 
-QString uniqueName()
-{
-    return "quillmark-test-" + QUuid::createUuid().toString(QUuid::Id128);
-}
-
 // The second start runs in a thread of its own: it waits for the answer of
 // the running program, which needs this thread's event loop.
-bool forwardFromSecondStart(const QString& name, const QStringList& files)
+SingleInstance::Outcome startInThread(const QString& channel, const QStringList& files, int timeoutMs = 3000)
 {
     std::atomic<int> result{-1};
     std::thread second([&] {
-        SingleInstance client(name);
-        result = client.forwardToRunning(files, 3000) ? 1 : 0;
+        SingleInstance client(channel);
+        result = int(client.start(files, timeoutMs));
     });
-    waitUntil([&] { return result != -1; });
+    waitUntil([&] { return result != -1; }, timeoutMs + 2000);
     second.join();
-    return result == 1;
+    return SingleInstance::Outcome(result.load());
 }
 
-TEST(SingleInstance, SecondStartForwardsItsFilesOrAsksForTheMainWindow)
+// The running program in a process of its own (tests/app/peer).
+class Peer {
+public:
+    explicit Peer(const QString& channel)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(QM_SINGLE_INSTANCE_PEER), {channel});
+    }
+    ~Peer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGCONT);
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    bool waitForLine(const QString& line, int ms = 10000)
+    {
+        return waitUntil(
+            [&] {
+                m_output += QString::fromUtf8(m_process.readAll());
+                return m_output.split('\n').contains(line);
+            },
+            ms);
+    }
+    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    bool waitForEnd() { return m_process.waitForFinished(5000); }
+    QString output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    QString channel() const { return tmp.file("quillmark-x11-_0"); }
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsOverItsFilesOrAsksForTheMainWindow)
 {
-    const QString name = uniqueName();
-    SingleInstance running(name);
-    ASSERT_TRUE(running.listen());
+    SingleInstance running(channel());
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+    EXPECT_TRUE(running.isOwner());
     QSignalSpy opened(&running, &SingleInstance::openRequested);
     QSignalSpy shown(&running, &SingleInstance::showRequested);
 
     const QStringList files = {"/home/anna/Schüler/Jürgen Weiß.qmkopfnoten", "/tmp/a b.rbd"};
-    EXPECT_TRUE(forwardFromSecondStart(name, files));
-    EXPECT_TRUE(waitUntil([&] { return opened.count() == 2; }));
-    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(startInThread(channel(), files), SingleInstance::Outcome::HandedOver);
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 2; }));
     EXPECT_EQ(opened.at(0).at(0).toString(), files[0]);
     EXPECT_EQ(opened.at(1).at(0).toString(), files[1]);
     EXPECT_EQ(shown.count(), 0);
 
-    EXPECT_TRUE(forwardFromSecondStart(name, {}));
+    EXPECT_EQ(startInThread(channel(), {}), SingleInstance::Outcome::HandedOver);
     EXPECT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+    EXPECT_EQ(opened.count(), 2);
+
+    // The line the second start prints.
+    EXPECT_EQ(SingleInstance::handedOverLine(files), "Quillmark läuft auf dieser Anzeige schon; es öffnet die 2 Dateien.");
+    EXPECT_EQ(SingleInstance::handedOverLine({}), "Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt.");
 }
 
-TEST(SingleInstance, WithoutARunningProgramTheStartRunsItself)
+TEST_F(SingleInstanceTest, TheChannelIsFreeOnceItsOwnerHasEnded)
 {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    EXPECT_FALSE(first.forwardToRunning({"/tmp/x.qmk"}, 200));
-    EXPECT_TRUE(first.listen());
+    {
+        SingleInstance first(channel());
+        ASSERT_EQ(first.start({"/tmp/x.qmk"}, 200), SingleInstance::Outcome::Owner);
+        EXPECT_TRUE(QFileInfo::exists(first.lockPath()));
+        EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+    }
+    SingleInstance next(channel());
+    EXPECT_EQ(next.start({}, 200), SingleInstance::Outcome::Owner);
+
+    // An owner that was killed leaves its lock and socket behind; the next
+    // start takes them over.
+    const QString other = tmp.file("other");
+    {
+        Peer peer(other);
+        ASSERT_TRUE(peer.waitForLine("owner")) << peer.output().toStdString();
+        peer.signal(SIGKILL);
+        ASSERT_TRUE(peer.waitForEnd());
+    }
+    ASSERT_TRUE(QFileInfo::exists(other + ".socket"));
+    SingleInstance after(other);
+    EXPECT_EQ(after.start({}, 1000), SingleInstance::Outcome::Owner);
+}
+
+TEST_F(SingleInstanceTest, AStalledOwnerKeepsItsChannelAndTakesTheFilesWhenItGoesOn)
+{
+    Peer peer(channel());
+    ASSERT_TRUE(peer.waitForLine("owner")) << peer.output().toStdString();
+    peer.signal(SIGSTOP);
+
+    // Alive but not answering: no second owner, however often it is tried.
+    for (const QString& file : {QStringLiteral("/tmp/eins.qmkopfnoten"), QStringLiteral("/tmp/zwei.qmkopfnoten")}) {
+        SingleInstance second(channel());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(second.start({file}, 400), SingleInstance::Outcome::NotAnswering);
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_FALSE(second.isOwner());
+        EXPECT_TRUE(QFileInfo::exists(second.socketPath()));
+    }
+
+    peer.signal(SIGCONT);
+    EXPECT_TRUE(peer.waitForLine("open /tmp/eins.qmkopfnoten")) << peer.output().toStdString();
+    EXPECT_TRUE(peer.waitForLine("open /tmp/zwei.qmkopfnoten")) << peer.output().toStdString();
+    SingleInstance third(channel());
+    EXPECT_EQ(third.start({"/tmp/drei.qmkopfnoten"}, 5000), SingleInstance::Outcome::HandedOver);
+    EXPECT_TRUE(peer.waitForLine("open /tmp/drei.qmkopfnoten")) << peer.output().toStdString();
+}
+
+// A raw client of the channel, for requests a second start never sends.
+QByteArray header(const QByteArray& magic, quint32 length)
+{
+    char bytes[4];
+    qToBigEndian(length, bytes);
+    return magic + QByteArray(bytes, 4);
+}
+
+QByteArray fileList(const QStringList& files)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << files;
+    return payload;
+}
+
+TEST_F(SingleInstanceTest, TheOwnerReadsALengthFirstAndRefusesWhatIsTooLongOrMalformed)
+{
+    SingleInstance running(channel());
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+    QSignalSpy opened(&running, &SingleInstance::openRequested);
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    const QByteArray valid = fileList({"/tmp/a.qmk"});
+    struct Case {
+        const char* what;
+        QByteArray request;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"64 MiB announced", header("QMK1", 64u * 1024 * 1024) + QByteArray(4096, 'x'), false},
+        {"just over the cap", header("QMK1", quint32(SingleInstance::kMaxRequestSize) + 1), false},
+        {"another program's greeting", header("HTTP", quint32(valid.size())) + valid, false},
+        {"garbage of the announced length", header("QMK1", 12) + QByteArray(12, '\xff'), false},
+        {"more than the list", header("QMK1", quint32(valid.size() + 3)) + valid + "abc", false},
+        {"a list in one go", header("QMK1", quint32(valid.size())) + valid, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = opened.count();
+        QLocalSocket client;
+        client.connectToServer(running.socketPath());
+        ASSERT_TRUE(client.waitForConnected(2000));
+        client.write(c.request);
+        client.flush();
+        ASSERT_TRUE(waitUntil([&] {
+            return client.state() != QLocalSocket::ConnectedState || client.bytesAvailable() >= 2;
+        }));
+        if (c.accepted) {
+            EXPECT_EQ(client.readAll(), "ok");
+            EXPECT_TRUE(waitUntil([&] { return opened.count() == before + 1; }));
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(opened.count(), before);
+            EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState);
+        }
+    }
+
+    // A request that comes in many small pieces is read once, whole.
+    QStringList many;
+    for (int i = 0; i < 2000; ++i)
+        many << QStringLiteral("/home/anna/Schüler/Klasse 4b/Schüler %1.qmkopfnoten").arg(i);
+    const QByteArray payload = fileList(many);
+    ASSERT_LT(payload.size(), SingleInstance::kMaxRequestSize);
+    const QByteArray request = header("QMK1", quint32(payload.size())) + payload;
+    QLocalSocket client;
+    client.connectToServer(running.socketPath());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    const int before = opened.count();
+    for (qsizetype at = 0; at < request.size(); at += 1000) {
+        client.write(request.mid(at, 1000));
+        client.flush();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == before + 2000; }));
+    EXPECT_EQ(opened.at(before + 1999).at(0).toString(), many.last());
+    EXPECT_EQ(shown.count(), 0);
+}
+
+TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUserAndTheDisplay)
+{
+    struct Case {
+        const char* runtimeDir;
+        const char* display;
+        const char* channel;
+    };
+    const Case cases[] = {
+        {"/run/user/1000", "x11-:0", "/run/user/1000/quillmark-x11-_0"},
+        {"/run/user/1000", "x11-:1", "/run/user/1000/quillmark-x11-_1"},
+        {"/run/user/1000", "wayland-wayland-0", "/run/user/1000/quillmark-wayland-wayland-0"},
+        {"/run/user/1000", "x11-remote.example:10", "/run/user/1000/quillmark-x11-remote.example_10"},
+        {"", "x11-:0", "/tmp/quillmark-1000-anna/quillmark-x11-_0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleInstance::channelFor(c.runtimeDir, "/tmp", "1000-anna", c.display), QString(c.channel));
+
+    struct Display {
+        const char* platform;
+        const char* x11;
+        const char* wayland;
+        const char* name;
+    };
+    const Display displays[] = {
+        {"xcb", ":0", "", "x11-:0"},
+        {"xcb", ":0.0", "wayland-0", "x11-:0"},  // the screen number does not count
+        {"xcb", ":1", "", "x11-:1"},
+        {"xcb", "localhost:10.0", "", "x11-localhost:10"},
+        {"wayland", ":0", "wayland-1", "wayland-wayland-1"},
+        {"wayland-egl", "", "", "wayland-wayland-0"},
+        {"offscreen", ":0", "", "offscreen"},
+        {"", ":3", "", "x11-:3"},
+    };
+    for (const Display& d : displays)
+        EXPECT_EQ(SingleInstance::displayName(d.platform, d.x11, d.wayland), QString(d.name)) << d.platform << d.x11;
 }
 
 }  // namespace

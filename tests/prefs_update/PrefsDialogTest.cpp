@@ -407,6 +407,36 @@ TEST_F(PrefsDialogTest, ADatabaseThatDoesNotOpenLeavesThePreviousOneAndSaysSo)
     EXPECT_EQ(app->pQMSuperCategories, "Erste");
 }
 
+TEST_F(PrefsDialogTest, AWrongDatabaseFileIsToldBeforeAnyPupilWindowIsAsked)
+{
+    // Two pupil windows that would close if asked.
+    QPointer<PupilWindowStub> first = new PupilWindowStub(true);
+    QPointer<PupilWindowStub> second = new PupilWindowStub(true);
+    const QString text = home.file("x.rbd");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Das ist nur ein Text, keine Datenbank.\n");
+    }
+    QString shown;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        shown = d.findChild<QLabel*>("HeaderText")->text() + " | " + d.findChild<QLabel*>("SubText")->text();
+        EXPECT_TRUE(first && first->isVisible() && second && second->isVisible()) << "the windows are still open";
+        return 1;
+    });
+    PrefsDialog& d = PrefsDialog::instance();
+    d.SetSentenceDB(text);
+    save(d);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->questions + second->questions, 0);
+    EXPECT_EQ(shown.toStdString(), "Datenbank nicht geöffnet! | „x.rbd“ ist eine Textdatei, keine Datenbank mit "
+                                   "Formulierungshilfen. Die bisherige Datenbank „a.avo“ bleibt in Gebrauch.");
+    EXPECT_EQ(databaseInUse(), "a.avo");
+    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    delete first.data();
+    delete second.data();
+}
+
 TEST_F(PrefsDialogTest, AnUnwritablePreferencesFileIsToldOnce)
 {
     // A folder where the file should be: both writes of the save fail.

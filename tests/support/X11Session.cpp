@@ -424,7 +424,10 @@ bool Program::start(const QStringList& args, const QString& workDir)
     m_process->setWorkingDirectory(workDir.isEmpty() ? demoFolder() : workDir);
     // Into a file: a pipe nobody reads could fill and stall the program.
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setStandardOutputFile(home() + QStringLiteral("/quillmark-output.txt"));
+    // Two programs of one user (two displays) each write a file of their own.
+    m_outputFile = home() + (m_sameUser.isEmpty() ? QStringLiteral("/quillmark-output.txt")
+                                                  : QStringLiteral("/quillmark-output-2.txt"));
+    m_process->setStandardOutputFile(m_outputFile);
     m_process->start(m_binaryDir + QStringLiteral("/quillmark"), args);
     return m_process->waitForStarted(10000);
 }
@@ -434,12 +437,16 @@ int Program::startSecond(const QStringList& args, int timeoutMs)
     QProcess second;
     second.setProcessEnvironment(environment());
     second.setWorkingDirectory(demoFolder());
+    second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(m_binaryDir + QStringLiteral("/quillmark"), args);
-    if (!second.waitForStarted(10000) || !second.waitForFinished(timeoutMs)) {
+    const bool ended = second.waitForStarted(10000) && second.waitForFinished(timeoutMs);
+    if (!ended) {
         second.kill();
         second.waitForFinished(2000);
-        return -1;
     }
+    m_secondOutput = QString::fromLocal8Bit(second.readAll());
+    if (!ended)
+        return -1;
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
@@ -481,7 +488,7 @@ int Program::exitCode() const
 
 QString Program::output() const
 {
-    QFile f(home() + QStringLiteral("/quillmark-output.txt"));
+    QFile f(m_outputFile);
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 

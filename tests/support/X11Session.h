@@ -128,7 +128,10 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_sameUser.isEmpty() ? m_home.path() : m_sameUser; }
+    // The same user as `other` (its HOME, preferences and runtime folder),
+    // e.g. logged in on a second display.
+    void useHomeOf(const Program& other) { m_sameUser = other.home(); }
     QString demoFolder() const { return m_binaryDir + QStringLiteral("/demo"); }
     QString preferencesFile() const;
     // Writes a preferences file of the running version, so the start skips
@@ -147,6 +150,8 @@ public:
     // Starts a second instance with the same HOME (it hands its arguments to
     // the running one) and waits for it to end; its exit code, -1 on failure.
     int startSecond(const QStringList& args, int timeoutMs = 15000);
+    // What the last second start printed (standard output and error).
+    QString secondOutput() const { return m_secondOutput; }
     qint64 pid() const;
     bool running() const;
     // The main window ("Quillmark - Satzbausteine") once it shows.
@@ -164,6 +169,9 @@ private:
     Session& m_session;
     QString m_binaryDir;
     QTemporaryDir m_home;
+    QString m_sameUser;
+    QString m_secondOutput;
+    QString m_outputFile;
     std::unique_ptr<QProcess> m_process;
     QMap<QString, QString> m_extraEnvironment;
 };

@@ -1,0 +1,38 @@
+// A stand-in for the running program in the single-instance tests: it owns
+// (or hands over to) the channel given as its first argument and prints what
+// it receives, one line each, so the test can stop it (SIGSTOP) and watch it.
+//
+// Usage: single_instance_peer <channel> [files...]
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "SingleInstance.h"
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return 2;
+    SingleInstance single(args.takeFirst());
+    QTextStream out(stdout);
+    switch (single.start(args, 2000)) {
+    case SingleInstance::Outcome::Owner:
+        break;
+    case SingleInstance::Outcome::HandedOver:
+        out << "handed over" << Qt::endl;
+        return 0;
+    case SingleInstance::Outcome::NotAnswering:
+        out << "not answering" << Qt::endl;
+        return 1;
+    case SingleInstance::Outcome::Alone:
+        out << "alone" << Qt::endl;
+        return 3;
+    }
+    QObject::connect(&single, &SingleInstance::openRequested, [&out](const QString& path) {
+        out << "open " << path << Qt::endl;
+    });
+    QObject::connect(&single, &SingleInstance::showRequested, [&out] { out << "show" << Qt::endl; });
+    out << "owner" << Qt::endl;
+    return QCoreApplication::exec();
+}

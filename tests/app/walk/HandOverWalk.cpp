@@ -1,0 +1,164 @@
+// The running program and later starts of the same teacher: damaged documents
+// handed over one after another, a start on a second display, Ctrl+W on the
+// main window as the last window, and a damaged database at the stored path.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "WalkTest.h"
+
+namespace {
+
+class HandOverWalk : public WalkTest {};
+
+// The visible message boxes of the program: its windows of neither the main
+// window's nor a pupil window's title (a plain message box has none).
+QStringList messageBoxes(const x11::Session& x, const x11::Program& program)
+{
+    QStringList boxes;
+    const QStringList ours = x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--all"), QStringLiteral("--pid"),
+                                        QString::number(program.pid()), QStringLiteral("--class"),
+                                        QStringLiteral("^quillmark$")})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& w : ours) {
+        const QString title = x.title(w);
+        if (!title.startsWith(QLatin1String("Quillmark - ")) && x.geometry(w).width() > 1)
+            boxes << w;
+    }
+    return boxes;
+}
+
+TEST_F(HandOverWalk, ThreeDamagedDocumentsHandedOverLeaveTheProgramRunning)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_TRUE(program.start());
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+
+    const QList<QByteArray> damaged = {"<QuillmarkKopfnoten><Vorname>Jo", "\x89PNG\r\n\x1a\n\0\0garbage",
+                                       "<?xml version=\"1.0\"?><QuillmarkKopfnoten>"};
+    QStringList files;
+    for (int i = 0; i < damaged.size(); ++i) {
+        files << program.home() + QStringLiteral("/kaputt%1.qmkopfnoten").arg(i + 1);
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged[i]);
+    }
+    // Handed over one after another while the first one's message is still up.
+    for (const QString& file : files) {
+        QElapsedTimer handOver;
+        handOver.start();
+        EXPECT_EQ(program.startSecond({file}), 0) << program.secondOutput().toStdString();
+        EXPECT_EQ(program.secondOutput().trimmed(), QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei."));
+        ASSERT_TRUE(program.running()) << program.output().toStdString();
+        EXPECT_LT(handOver.elapsed(), 10000) << "the running program answers at once";
+    }
+    // Their messages come one at a time.
+    for (int i = 0; i < files.size(); ++i) {
+        QStringList boxes;
+        ASSERT_TRUE(x11::Session::waitFor([&] { return !(boxes = messageBoxes(x, program)).isEmpty(); }, 15000))
+            << "message " << i + 1 << "\n" << program.output().toStdString() << [&] {
+                   std::string t;
+                   for (const QString& w : x.windows(QStringLiteral("."), program.pid()))
+                       t += "[" + x.title(w).toStdString() + "] ";
+                   return t;
+               }();
+        EXPECT_EQ(boxes.size(), 1);
+        if (i == 0) {
+            EXPECT_TRUE(x.saveScreenshot(boxes.first(), x11::shotPath(QStringLiteral("hand-over-damaged-document"))));
+        }
+        ASSERT_TRUE(x.activate(boxes.first()));
+        x.key(QStringLiteral("Return"));
+        ASSERT_TRUE(x.waitForWindowGone(boxes.first()));
+    }
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(x.windows(QStringLiteral("^Quillmark - Kopfnoten$"), program.pid()).size(), 3);
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(HandOverWalk, AStartOnASecondDisplayOpensItsOwnWindowThere)
+{
+    x11::Session second;
+    ASSERT_TRUE(second.start()) << second.error().toStdString();
+    x11::Program first(x);
+    ASSERT_TRUE(first.writePreferences());
+    ASSERT_TRUE(first.start());
+    ASSERT_FALSE(first.mainWindow().isEmpty()) << first.output().toStdString();
+
+    // The same teacher logged in on another display: a program of its own.
+    x11::Program there(second);
+    there.useHomeOf(first);
+    ASSERT_TRUE(there.start());
+    ASSERT_FALSE(there.mainWindow().isEmpty()) << there.output().toStdString();
+    EXPECT_TRUE(first.running());
+
+    // A start on the first display still hands over to the program there.
+    EXPECT_EQ(first.startSecond({}), 0);
+    EXPECT_EQ(first.secondOutput().trimmed(),
+              QStringLiteral("Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt."));
+    EXPECT_TRUE(there.running());
+
+    ASSERT_TRUE(there.quit()) << there.output().toStdString();
+    ASSERT_TRUE(first.quit()) << first.output().toStdString();
+}
+
+TEST_F(HandOverWalk, CtrlWOnTheMainWindowAloneEndsTheProgramWithThePreferencesWritten)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("4")}}));
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    // What the program read at its start; it writes the file anew when it ends.
+    ASSERT_TRUE(QFile::remove(program.preferencesFile()));
+
+    ASSERT_TRUE(x.activate(main));
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(program.waitForExit(15000)) << "still running without a window\n" << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("4"));
+}
+
+TEST_F(HandOverWalk, ADamagedDatabaseAtTheStoredPathIsToldAndAnotherOneChosen)
+{
+    x11::Program program(x);
+    const QString damaged = program.home() + QStringLiteral("/Formulierungshilfen.avo");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(8192, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        f.write(bytes);
+    }
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("SentencesDBName"), damaged}}));
+    ASSERT_TRUE(program.start());
+
+    // The message says what is wrong with the file; OK leads to the choice.
+    QStringList boxes;
+    ASSERT_TRUE(x11::Session::waitFor([&] { return !(boxes = messageBoxes(x, program)).isEmpty(); }, 20000))
+        << program.output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(boxes.first(), x11::shotPath(QStringLiteral("damaged-database-message"))));
+    ASSERT_TRUE(x.activate(boxes.first()));
+    x.key(QStringLiteral("Return"));
+    const QString dialog = x.waitForWindow(QStringLiteral("^Datenbank auswählen"), 20000, program.pid());
+    ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(dialog));
+    const QString chosen = program.demoFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(chosen);
+    x.key(QStringLiteral("Return"));
+
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), chosen);
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), 8192) << "the damaged file is left as it was";
+}
+
+}  // namespace
