@@ -256,12 +256,14 @@ TEST_F(LifecycleTest, AFileThatIsNoDatabaseDiscardsTheWindowMadeAheadUnshown)
     appwindows::registry().prepareSentenceWindow = [this] { events << QStringLiteral("controls made"); };
     appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
     QStringList shown;
-    fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
-        shown << d.findChild<QLabel*>("HeaderText")->text();
-        return int(QDialog::Accepted);
-    });
+    // What is wrong with the file, then (no other database chosen) the end.
+    for (int i = 0; i < 2; ++i)
+        fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+            shown << d.findChild<QLabel*>("HeaderText")->text();
+            return int(QDialog::Accepted);
+        });
     startUp();
-    EXPECT_EQ(shown, QStringList({"Formulierungshilfen nicht gefunden!"}));
+    EXPECT_EQ(shown, QStringList({"Datenbank nicht geöffnet!", "Formulierungshilfen nicht gefunden!"}));
     EXPECT_EQ(quits, std::vector<int>({0}));
     ASSERT_GE(events.size(), 3);
     EXPECT_EQ(events.mid(1, 2), QStringList({"controls made", "discarded"}));
