@@ -1,11 +1,9 @@
 #include "AppWindows.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QWidget>
-#include <sys/stat.h>
+
+#include "FileFunctions.h"
 
 namespace appwindows {
 
@@ -16,21 +14,6 @@ Registry& registry()
 }
 
 namespace {
-
-// One file, however its path reaches it (symbolic and hard links, "..").
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const auto key = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    return key(a) == key(b);
-}
 
 void showInFront(QWidget* w)
 {
@@ -45,7 +28,7 @@ PupilWindow* findPupilWindow(const QString& path)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* window = dynamic_cast<PupilWindow*>(w);
-        if (window && w->isVisible() && !window->documentFile().isEmpty() && sameFile(window->documentFile(), path))
+        if (window && w->isVisible() && !window->documentFile().isEmpty() && files::sameFile(window->documentFile(), path))
             return window;
     }
     return nullptr;

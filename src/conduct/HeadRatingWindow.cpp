@@ -17,6 +17,7 @@
 #include "BevelButton.h"
 #include "CustomListbox.h"
 #include "ExtendedEditField.h"
+#include "FileFunctions.h"
 #include "FileTypes.h"
 #include "KopfnotenTable.h"
 #include "PressTracker.h"
@@ -598,7 +599,7 @@ HeadRatingWindow* HeadRatingWindow::windowHolding(const QString& path) const
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* other = qobject_cast<HeadRatingWindow*>(w);
         if (other && other != this && other->isVisible() && other->s && !other->f.isEmpty()
-            && pupildoc::sameFile(other->f, path))
+            && files::sameFile(other->f, path))
             return other;
     }
     return nullptr;
@@ -619,7 +620,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
     }
     // Changed by another program (or a colleague on a shared folder) since we
     // read or wrote it: replaced only when the teacher says so.
-    if (!f.isEmpty() && !m_seenOnDisk.isEmpty() && pupildoc::sameFile(path, f)) {
+    if (!f.isEmpty() && !m_seenOnDisk.isEmpty() && files::sameFile(path, f)) {
         const QByteArray now = pupildoc::fingerprint(path);
         if (!now.isEmpty() && now != m_seenOnDisk) {
             const int answer = app.ShowMessageDialog(

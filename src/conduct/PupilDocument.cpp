@@ -9,7 +9,6 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Schueler.h"
@@ -330,22 +329,6 @@ QByteArray fingerprint(const QString& path)
     if (!hash.addData(&file))
         return QByteArray();
     return hash.result();
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    const QByteArray pa = QFile::encodeName(a);
-    const QByteArray pb = QFile::encodeName(b);
-    if (::stat(pa.constData(), &sa) == 0 && ::stat(pb.constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const auto key = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    return key(a) == key(b);
 }
 
 QString withExtension(const QString& path)

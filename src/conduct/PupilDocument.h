@@ -83,10 +83,6 @@ QString cleanName(const QString& text);
 // What the file holds now (a digest of its bytes); empty when it cannot be
 // read. Tells whether another program changed the file since we saw it.
 QByteArray fingerprint(const QString& path);
-// Whether two paths name one file: symbolic links, hard links and ".." all
-// resolved. A path that does not exist yet is compared by its clean
-// absolute form.
-bool sameFile(const QString& a, const QString& b);
 // The path with the document extension when the typed name has none
 // ("Lena Schmidt" becomes "Lena Schmidt.qmkopfnoten").
 QString withExtension(const QString& path);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileFunctions.h"
 #include "ConductTestSupport.h"
 #include "FullDisk.h"
 #include "PupilDocument.h"
@@ -463,12 +464,12 @@ TEST(PupilDocument, SameFileThroughLinksAndDots)
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(tmp.file("hart.qmkopfnoten")).constData()),
               0);
     QFile(tmp.file("b.qmkopfnoten")).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("sub/link.qmkopfnoten")));
-    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("hart.qmkopfnoten")));
-    EXPECT_TRUE(pupildoc::sameFile(file, tmp.file("sub/../a.qmkopfnoten")));
-    EXPECT_TRUE(pupildoc::sameFile(tmp.file("neu.qmkopfnoten"), tmp.file("sub/../neu.qmkopfnoten")));
-    EXPECT_FALSE(pupildoc::sameFile(file, tmp.file("b.qmkopfnoten")));
-    EXPECT_FALSE(pupildoc::sameFile(file, tmp.file("neu.qmkopfnoten")));
+    EXPECT_TRUE(files::sameFile(file, tmp.file("sub/link.qmkopfnoten")));
+    EXPECT_TRUE(files::sameFile(file, tmp.file("hart.qmkopfnoten")));
+    EXPECT_TRUE(files::sameFile(file, tmp.file("sub/../a.qmkopfnoten")));
+    EXPECT_TRUE(files::sameFile(tmp.file("neu.qmkopfnoten"), tmp.file("sub/../neu.qmkopfnoten")));
+    EXPECT_FALSE(files::sameFile(file, tmp.file("b.qmkopfnoten")));
+    EXPECT_FALSE(files::sameFile(file, tmp.file("neu.qmkopfnoten")));
 }
 
 TEST(PupilDocument, TheExtensionIsAddedToATypedName)
