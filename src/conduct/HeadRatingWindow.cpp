@@ -20,6 +20,7 @@
 #include "FileFunctions.h"
 #include "FileTypes.h"
 #include "KopfnotenTable.h"
+#include "KopfnotenTransfer.h"
 #include "PressTracker.h"
 #include "Menu.h"
 #include "PrintKopfnotenformularWindow.h"
@@ -345,13 +346,11 @@ bool HeadRatingWindow::KatListBox_KeyDown(QKeyEvent* event)
 {
     const QString key = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (plain && key.size() == 1 && key[0] >= QLatin1Char('0') && key[0] <= QLatin1Char('5')) {
+    if (const std::optional<int> rating = plain ? kntransfer::ratingOfKey(key) : std::nullopt) {
         // A school grade: 1 is the best rating 5, 0 clears the rating.
-        const int digit = key[0].unicode() - '0';
-        const int rating = digit > 0 ? 6 - digit : 0;
         for (int row : KatListBox->selectedRows())
             if (const auto cell = std::dynamic_pointer_cast<RatingCell>(KatListBox->cellAt(row, 3))) {
-                cell->setRating(rating);
+                cell->setRating(*rating);
                 redrawRow(row);
             }
         return true;  // no search for a row beginning with the digit
@@ -480,28 +479,16 @@ QString HeadRatingWindow::getTransferSentences(int row)
         return QString();
     App& app = App::instance();
     const bool useDu = app.pPrefs && app.pPrefs->GetUseDu();
-    const bool male = s->getGeschlecht() == 0;
-    const QString firstName = s->getVorname();
-    const QString main = getMainCat2Row(row);
-    const QString sub = getSubCat2Row(row);
     const QString groups = getSGNs2Row(row);
     if (groups.isEmpty()) {
         app.Beep();
         app.Beep();
         return QString();
     }
-    QString text;
-    for (const QString& g : groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const int rating = int(s->getRating(main, sub, g));
-        if (rating <= 0 || !s->getUebernahme(main, sub, g))
-            continue;
-        const QString sentence = app.getKopfnotenSentence(g, rating, male, useDu);
-        if (sentence.isEmpty())
-            continue;
-        // Each sentence formed on its own: an open "#" in one cannot reach the next.
-        text += app.QM_formSentence(sentence, male, firstName) + QLatin1Char(' ');
-    }
-    return text;
+    return kntransfer::rowText(*s, getMainCat2Row(row), getSubCat2Row(row), groups, useDu,
+                               [&app, male = s->getGeschlecht() == 0](const QString& group, int rating, bool du) {
+                                   return app.getKopfnotenSentence(group, rating, male, du);
+                               });
 }
 
 QString HeadRatingWindow::getTransferSentences()

@@ -1,5 +1,7 @@
 #include "Schueler.h"
 
+#include "KopfnotenTransfer.h"
+
 #include <cmath>
 
 namespace {
@@ -7,15 +9,6 @@ namespace {
 bool same(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// The rating a grade digit stands for: "1" (best grade) is 5, "5" is 1;
-// every other character leaves the criterion unrated.
-double ratingOfDigit(QChar c)
-{
-    if (c < QLatin1Char('1') || c > QLatin1Char('5'))
-        return 0;
-    return 6 - (c.unicode() - '0');
 }
 
 const QString kBar = QStringLiteral("|");
@@ -181,7 +174,7 @@ int Schueler::criterionCount() const
 
 void Schueler::applyDigit(int row, QChar digit)
 {
-    KNRatingCol[row] = ratingOfDigit(digit);
+    KNRatingCol[row] = kntransfer::ratingOfDigit(digit);
 }
 
 void Schueler::setKopfnoten(const QString& text)
@@ -206,7 +199,7 @@ int Schueler::setKopfnotenByGroups(const QString& text, const QString& groupList
             KNRatingCol[i] = 0;
     int unplaced = 0;
     for (int p = 0; p < digits.size(); ++p) {
-        const bool rated = ratingOfDigit(digits[p]) > 0;
+        const bool rated = kntransfer::ratingOfDigit(digits[p]) > 0;
         const QString group = p < groups.size() ? groups[p].trimmed() : QString();
         const int row = group.isEmpty() ? -1 : findIndex(QString(), QString(), group);
         if (row >= 0)

@@ -18,6 +18,7 @@
 #include "Pictures.h"
 #include "PrinterMessages.h"
 #include "SentenceListPages.h"
+#include "SentenceListText.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
 
@@ -315,18 +316,8 @@ void PrintSentencesWindow::PrintButton_Action()
 void PrintSentencesWindow::InitPrintContainer()
 {
     const QString today = App::exists() ? App::instance().services().clock->todayLong() : QString();
-    pTempPrintContainer = QStringLiteral("SATZLISTENDRUCK Quillmark") + text::kLineEnd + QStringLiteral("Datum: ") +
-                          today + text::kLineEnd + text::kLineEnd;
+    pTempPrintContainer = sentencelist::listOpening(today);
     PrintContainerField->clear();
-}
-
-void PrintSentencesWindow::InsertIntoPrintContainer(int classFrom, int classTo, const QString& categoryPath,
-                                                    int grade, const QString& sentences)
-{
-    pTempPrintContainer += QStringLiteral("Klasse: ") + QString::number(classFrom) + QLatin1Char('-') +
-                           QString::number(classTo) + QStringLiteral("  ") + categoryPath + text::kLineEnd +
-                           QStringLiteral("Stufe: ") + QString::number(grade) + text::kLineEnd + sentences +
-                           text::kLineEnd + text::kLineEnd;
 }
 
 void PrintSentencesWindow::PrintSelectedCats()
@@ -365,15 +356,17 @@ void PrintSentencesWindow::PrintSelectedCats()
         PrintProgressBar->show();
         // The selected rows' sub-categories at their first class level, all
         // read at once.
-        std::vector<SentenceDatabase::SubCategoryAt> wanted;
-        std::vector<int> rowNumbers;  // of each wanted entry, from 1
+        std::vector<sentencelist::ListedRow> rows;
+        std::vector<int> rowNumbers;  // of each selected row, from 1
         for (int i = 1; i <= n; ++i) {
             if (!isRowSelected(i - 1))
                 continue;
             const CatRow& row = rowData(i - 1);
-            wanted.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom)});
+            rows.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom),
+                            int(text::intVal(row.classTo))});
             rowNumbers.push_back(i);
         }
+        const std::vector<SentenceDatabase::SubCategoryAt> wanted = sentencelist::wantedSentences(rows);
         RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
         bool cancelled = false;
         const auto found = app.pSentenceDB->getSentencesByGrade(
@@ -396,21 +389,7 @@ void PrintSentencesWindow::PrintSelectedCats()
                         .arg(app.pSentenceDB->errorMessage()));
             return;
         }
-        qsizetype size = pTempPrintContainer.size();
-        for (size_t k = 0; k < wanted.size(); ++k)
-            for (const SentenceDatabase::GradeSentences& grade : (*found)[k])
-                size += grade.sentences.size() + 200;
-        pTempPrintContainer.reserve(size);
-        for (size_t k = 0; k < wanted.size(); ++k) {
-            const CatRow& row = rowData(rowNumbers[k] - 1);
-            const QString path = row.superCategory + QStringLiteral(" : ") + row.category + QStringLiteral(" : ") +
-                                 row.subCategory;
-            for (const SentenceDatabase::GradeSentences& grade : (*found)[k]) {
-                if (!grade.sentences.isEmpty())
-                    InsertIntoPrintContainer(int(wanted[k].classLevel), int(text::intVal(row.classTo)), path,
-                                             grade.grade, grade.sentences);
-            }
-        }
+        sentencelist::appendBlocks(pTempPrintContainer, rows, *found);
     }
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();

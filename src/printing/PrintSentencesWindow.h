@@ -57,8 +57,6 @@ public:
     // The printout of the selected rows.
     void PrintSelectedCats();
     void InitPrintContainer();
-    void InsertIntoPrintContainer(int classFrom, int classTo, const QString& categoryPath, int grade,
-                                  const QString& sentences);
 
     void Event_Open();
     // Row colours by position: list colour 1 on even rows, 2 on odd rows.

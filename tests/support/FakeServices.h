@@ -61,6 +61,7 @@ public:
     std::deque<QString> saveAnswers;
     QStringList log;                  // "exec <objectName>", "open <title>", "save <title>", "plain <text>"
     QStringList openFolders;          // the initial folder of every open dialog
+    QStringList openPrompts;          // the prompt of every open dialog
     QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
 
     int exec(QDialog& dialog) override
@@ -77,6 +78,7 @@ public:
     {
         log << "open " + (title.isEmpty() ? prompt : title);
         openFolders << folder;
+        openPrompts << prompt;
         return pop(openAnswers);
     }
     QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override
