@@ -11,11 +11,10 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <span>
-
-class QWidget;
 
 namespace ui {
 
@@ -107,5 +106,13 @@ QWidget* makeControl(const ControlSpec& row, QWidget* parent, const IconLookup& 
 // controls by name.
 QHash<QString, QWidget*> buildControls(std::span<const ControlSpec> table, QWidget* parent, Anchors* anchors,
                                        const IconLookup& icons = {}, const CustomMaker& custom = {});
+
+// Sets `member` to the control `name` of `controls`, which is of its class.
+template <class Widget>
+void take(const QHash<QString, QWidget*>& controls, Widget*& member, const char* name)
+{
+    member = dynamic_cast<Widget*>(controls.value(QLatin1String(name)));
+    Q_ASSERT(member);
+}
 
 }  // namespace ui
