@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +14,7 @@
 
 #include "App.h"
 #include "ControlTable.h"
+#include "OneInstance.h"
 #include "Pictures.h"
 #include "PopupMenu.h"
 #include "TargetDisplay.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-QPointer<PrefsDialog> g_prefs;
+ui::OneInstance<PrefsDialog> g_prefs;
 
 const QString kConnectCustom = QStringLiteral("ConectCustom");
 const QString kConnectGeneric = QStringLiteral("ConnectGeneric");
@@ -97,14 +97,12 @@ const ui::ControlSpec kControls[] = {
 
 PrefsDialog& PrefsDialog::instance()
 {
-    if (!g_prefs)
-        g_prefs = new PrefsDialog;
-    return *g_prefs;
+    return g_prefs.get([] { return new PrefsDialog; });
 }
 
 bool PrefsDialog::exists()
 {
-    return !g_prefs.isNull();
+    return g_prefs.exists();
 }
 
 void PrefsDialog::registerClass()

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -10,13 +9,14 @@
 #include "ControlTable.h"
 #include "AppWindows.h"
 #include "INetSupport.h"
+#include "OneInstance.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
 
-QPointer<UpdateCheckDialog> g_sheet;
+ui::OneInstance<UpdateCheckDialog> g_sheet;
 
 using ui::ControlKind;
 
@@ -42,14 +42,12 @@ const ui::ControlSpec kControls[] = {
 
 UpdateCheckDialog& UpdateCheckDialog::instance()
 {
-    if (!g_sheet)
-        g_sheet = new UpdateCheckDialog;
-    return *g_sheet;
+    return g_sheet.get([] { return new UpdateCheckDialog; });
 }
 
 bool UpdateCheckDialog::exists()
 {
-    return !g_sheet.isNull();
+    return g_sheet.exists();
 }
 
 void UpdateCheckDialog::registerClass()
@@ -85,7 +83,7 @@ void UpdateCheckDialog::runCheck()
     sheet.SetContent(latest, updateFrom, current, downloadURL);
     app.services().dialogs->exec(sheet);
     // However the sheet was closed, the next check starts with a new one.
-    delete g_sheet.data();
+    delete g_sheet.current();
 }
 
 UpdateCheckDialog::UpdateCheckDialog()

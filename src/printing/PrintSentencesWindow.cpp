@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "App.h"
 #include "ControlTable.h"
 #include "ListBox.h"
+#include "OneInstance.h"
 #include "Pictures.h"
 #include "PrinterMessages.h"
 #include "SentenceListPages.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-QPointer<PrintSentencesWindow> g_window;
+ui::OneInstance<PrintSentencesWindow> g_window;
 
 using ui::ControlKind;
 constexpr int L = ui::Anchors::Left, T = ui::Anchors::Top, R = ui::Anchors::Right, B = ui::Anchors::Bottom;
@@ -107,16 +107,14 @@ private:
 
 PrintSentencesWindow& PrintSentencesWindow::instance()
 {
-    if (!g_window) {
-        g_window = new PrintSentencesWindow;
-        g_window->show();
-    }
-    return *g_window;
+    if (!g_window.exists())
+        g_window.get([] { return new PrintSentencesWindow; }).show();
+    return *g_window.current();
 }
 
 bool PrintSentencesWindow::exists()
 {
-    return !g_window.isNull();
+    return g_window.exists();
 }
 
 PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
@@ -134,8 +132,7 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
     // deleted: until then the next command must not get it back (a printout
     // run in it would delete it under its own feet).
     connect(this, &QDialog::finished, this, [this] {
-        if (g_window == this)
-            g_window = nullptr;
+        g_window.letGo(this);
     });
     m_anchors = new ui::Anchors(this);
     const QHash<QString, QWidget*> controls = ui::buildControls(kControls, this, m_anchors);
