@@ -121,8 +121,9 @@ TEST_F(PrefsDialogTest, OneLineCaptionsKeepTheirSizeWhereTheyFitTheirPlace)
     for (QLabel* label : {d.StaticText6, d.StaticText3, d.StaticText4}) {
         const QFont font = label->font();
         SCOPED_TRACE(label->objectName().toStdString());
-        if (QFontMetrics(ui::systemFont(13)).horizontalAdvance(label->text()) <= label->width())
+        if (QFontMetrics(ui::systemFont(13)).horizontalAdvance(label->text()) <= label->width()) {
             EXPECT_EQ(font.pixelSize(), 13);
+        }
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->text()), label->width());
     }
 }
