@@ -126,7 +126,7 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     setup->setOrientation(QPageLayout::Landscape);
     if (!printing.pageSetupDialog(*setup, nullptr))
         return;
-    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
     if (!job)
         return;
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {

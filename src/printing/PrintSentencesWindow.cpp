@@ -379,7 +379,7 @@ void PrintSentencesWindow::PrintSelectedCats()
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
     if (!job)
         return;
     pPaperMargin = 40;
