@@ -3,28 +3,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 #include "App.h"
+#include "OneInstance.h"
 #include "ShellPictures.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
 
 namespace {
-QPointer<AboutDialog> g_about;
+ui::OneInstance<AboutDialog> g_about;
 }
 
 AboutDialog& AboutDialog::instance()
 {
-    if (!g_about)
-        g_about = new AboutDialog;
-    return *g_about;
+    return g_about.get([] { return new AboutDialog; });
 }
 
 bool AboutDialog::exists()
 {
-    return !g_about.isNull();
+    return g_about.exists();
 }
 
 AboutDialog::AboutDialog()

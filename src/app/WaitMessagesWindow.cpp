@@ -4,15 +4,15 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
 #include "Menu.h"
+#include "OneInstance.h"
 #include "UiKit.h"
 
 namespace {
-QPointer<WaitMessagesWindow> g_wait;
+ui::OneInstance<WaitMessagesWindow> g_wait;
 }
 
 ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this))
@@ -54,14 +54,12 @@ void ProgressWheel::hideEvent(QHideEvent* event)
 
 WaitMessagesWindow& WaitMessagesWindow::instance()
 {
-    if (!g_wait)
-        g_wait = new WaitMessagesWindow;
-    return *g_wait;
+    return g_wait.get([] { return new WaitMessagesWindow; });
 }
 
 bool WaitMessagesWindow::exists()
 {
-    return !g_wait.isNull();
+    return g_wait.exists();
 }
 
 WaitMessagesWindow::WaitMessagesWindow()

@@ -15,6 +15,7 @@
 
 #include "App.h"
 #include "BevelButton.h"
+#include "ControlTable.h"
 #include "CustomListbox.h"
 #include "ExtendedEditField.h"
 #include "FileFunctions.h"
@@ -32,10 +33,36 @@
 
 namespace {
 
-const QString kTransferTooltip = QStringLiteral(
-    "Formulierungen zu ausgewählten Kriterien in Bericht übernehmen (Diesen Button an die gewünschte Stelle im "
-    "Bericht schieben und Maustaste loslassen. Alternativ unter Mac: diesen Button anklicken um die Formulierungen "
-    "in der gewählten Zielanwendung einzusetzen)");
+using ui::ControlKind;
+constexpr int L = ui::Anchors::Left, T = ui::Anchors::Top, R = ui::Anchors::Right, B = ui::Anchors::Bottom;
+constexpr int kTransferIcon = 1;
+
+// clang-format off
+const ui::ControlSpec kControls[] = {
+    {.name = "StaticText1", .kind = ControlKind::Label, .rect = {20, 20, 59, 18}, .text = "Vorname:"},
+    {.name = "PrenameEditField", .kind = ControlKind::EditField, .rect = {84, 18, 124, 24}},
+    {.name = "StaticText3", .kind = ControlKind::Label, .rect = {219, 20, 75, 18}, .text = "Nachname:"},
+    {.name = "NameEditField", .kind = ControlKind::EditField, .rect = {293, 18, 145, 24}},
+    {.name = "StaticText2", .kind = ControlKind::Label, .rect = {437, 20, 84, 18}, .text = "Geschlecht:",
+     .align = Qt::AlignRight},
+    {.name = "SexPopupMenu", .kind = ControlKind::ComboBox, .rect = {528, 17, 57, 22}, .fontSize = ui::kParentFont,
+     .text = "m|w", .tooltip = "Menü zur Auswahl des Geschlechtes (männlich/weiblich)", .chosen = 0},
+    {.name = "KatListBox", .kind = ControlKind::Custom, .rect = {20, 56, 565, 278}, .anchors = L | T | R | B,
+     .columns = 5},
+    {.name = "TransferNumListButton", .kind = ControlKind::BevelButton, .rect = {20, 341, 170, 26}, .anchors = L | B,
+     .focus = ui::kNoFocus, .fontSize = 11, .text = "Übernehmen",
+     .tooltip = "Formulierungen zu ausgewählten Kriterien in Bericht übernehmen (Diesen Button an die gewünschte "
+                "Stelle im Bericht schieben und Maustaste loslassen. Alternativ unter Mac: diesen Button anklicken "
+                "um die Formulierungen in der gewählten Zielanwendung einzusetzen)",
+     .icon = kTransferIcon, .leftIcon = QPoint(4, 0)},
+    {.name = "StaticText4", .kind = ControlKind::Label, .rect = {192, 346, 76, 16}, .anchors = L | B, .fontSize = 9,
+     .text = "in Anwendung:", .align = Qt::AlignRight},
+    {.name = "TargetProcNameField", .kind = ControlKind::Label, .rect = {274, 346, 247, 16}, .anchors = L | R | B,
+     .fontSize = 10, .text = " -", .bold = true},
+    {.name = "LockBevelButton", .kind = ControlKind::BevelButton, .rect = {559, 341, 26, 26}, .anchors = R | B,
+     .focus = ui::kNoFocus, .fontSize = 12},
+};
+// clang-format on
 
 // Above this a weight drowns every other criterion of its sub-category.
 constexpr double kMaxWeight = 99.9;
@@ -91,41 +118,25 @@ HeadRatingWindow::HeadRatingWindow()
     resize(605, 379 + menuBar()->sizeHint().height());
     m_anchors = new ui::Anchors(m_content);
 
-    StaticText1 = ui::makeLabel(m_content, "StaticText1", QStringLiteral("Vorname:"), QRect(20, 20, 59, 18),
-                                ui::systemFont(), Qt::AlignLeft, false);
-    PrenameEditField = new ExtendedEditField(m_content);
-    PrenameEditField->setObjectName("PrenameEditField");
-    PrenameEditField->setGeometry(84, 18, 124, 24);
-    PrenameEditField->setFont(ui::systemFont(13));
-    StaticText3 = ui::makeLabel(m_content, "StaticText3", QStringLiteral("Nachname:"), QRect(219, 20, 75, 18),
-                                ui::systemFont(), Qt::AlignLeft, false);
-    NameEditField = new ExtendedEditField(m_content);
-    NameEditField->setObjectName("NameEditField");
-    NameEditField->setGeometry(293, 18, 145, 24);
-    NameEditField->setFont(ui::systemFont(13));
-    StaticText2 = ui::makeLabel(m_content, "StaticText2", QStringLiteral("Geschlecht:"), QRect(437, 20, 84, 18),
-                                ui::systemFont(), Qt::AlignRight, false);
-    SexPopupMenu = new QComboBox(m_content);
-    SexPopupMenu->setObjectName("SexPopupMenu");
-    SexPopupMenu->setGeometry(528, 17, 57, 22);
-    SexPopupMenu->addItems({QStringLiteral("m"), QStringLiteral("w")});
-    SexPopupMenu->setToolTip(QStringLiteral("Menü zur Auswahl des Geschlechtes (männlich/weiblich)"));
-    SexPopupMenu->setCurrentIndex(0);
+    const QHash<QString, QWidget*> controls = ui::buildControls(
+        kControls, m_content, m_anchors, [](int) { return Pictures::uebernehmenicon(); },
+        [this](const ui::ControlSpec& row, QWidget* parent) {
+            KatListBox = new KopfnotenListBox(parent, row.columns);
+            return KatListBox;
+        });
+    ui::take(controls, StaticText1, "StaticText1");
+    ui::take(controls, PrenameEditField, "PrenameEditField");
+    ui::take(controls, StaticText3, "StaticText3");
+    ui::take(controls, NameEditField, "NameEditField");
+    ui::take(controls, StaticText2, "StaticText2");
+    ui::take(controls, SexPopupMenu, "SexPopupMenu");
+    ui::take(controls, TransferNumListButton, "TransferNumListButton");
+    ui::take(controls, StaticText4, "StaticText4");
+    ui::take(controls, TargetProcNameField, "TargetProcNameField");
+    ui::take(controls, m_lockButton, "LockBevelButton");
+    m_lockButton->setIconSize(QSize(20, 20));
     makeCriteriaList();
     makeTransferButton();
-    StaticText4 = ui::makeLabel(m_content, "StaticText4", QStringLiteral("in Anwendung:"), QRect(192, 346, 76, 16),
-                                ui::systemFont(9), Qt::AlignRight, false);
-    m_anchors->lock(StaticText4, ui::Anchors::Left | ui::Anchors::Bottom);
-    TargetProcNameField = ui::makeLabel(m_content, "TargetProcNameField", QStringLiteral(" -"),
-                                        QRect(274, 346, 247, 16), ui::systemFont(10, true), Qt::AlignLeft, false);
-    m_anchors->lock(TargetProcNameField, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
-    m_lockButton = new ui::BevelButton(m_content);
-    m_lockButton->setObjectName("LockBevelButton");
-    m_lockButton->setGeometry(559, 341, 26, 26);
-    m_lockButton->setFocusPolicy(Qt::NoFocus);
-    m_lockButton->setFont(ui::systemFont(12));
-    m_lockButton->setIconSize(QSize(20, 20));
-    m_anchors->lock(m_lockButton, ui::Anchors::Right | ui::Anchors::Bottom);
     connect(m_lockButton, &QAbstractButton::clicked, this, [] {
         if (App::exists())
             App::instance().ToggleLinkLock();
@@ -175,9 +186,6 @@ HeadRatingWindow::~HeadRatingWindow()
 
 void HeadRatingWindow::makeCriteriaList()
 {
-    KatListBox = new KopfnotenListBox(m_content, 5);
-    KatListBox->setObjectName("KatListBox");
-    KatListBox->setGeometry(20, 56, 565, 278);
     KatListBox->setFont(ui::systemFont(12));
     KatListBox->setColumnWidths(QStringLiteral("50%,1%,5%,38%,6%"));
     // The 1 % column stays as narrow as its share: the header's own minimum
@@ -190,7 +198,6 @@ void HeadRatingWindow::makeCriteriaList()
     KatListBox->setColumnShrinksText(2, true);
     KatListBox->setExpandsOnDoubleClick(false);
     KatListBox->setDragRowsOut(true);
-    m_anchors->lock(KatListBox, ui::Anchors::All);
     KatListBox_Open();
 
     KatListBox->setDragRowHook([this](int row, QMimeData* data) { return KatListBox_DragRow(row, data); });
@@ -204,16 +211,6 @@ void HeadRatingWindow::makeCriteriaList()
 
 void HeadRatingWindow::makeTransferButton()
 {
-    TransferNumListButton = new ui::BevelButton(m_content);
-    TransferNumListButton->setObjectName("TransferNumListButton");
-    TransferNumListButton->setIcon(QIcon(Pictures::uebernehmenicon()));
-    TransferNumListButton->setIconPlacement(ui::BevelButton::IconPlacement::LeftEdge, QPoint(4, 0));
-    TransferNumListButton->setText(QStringLiteral("Übernehmen"));
-    TransferNumListButton->setGeometry(20, 341, 170, 26);
-    TransferNumListButton->setFont(ui::systemFont(11));
-    TransferNumListButton->setFocusPolicy(Qt::NoFocus);
-    TransferNumListButton->setToolTip(kTransferTooltip);
-    m_anchors->lock(TransferNumListButton, ui::Anchors::Left | ui::Anchors::Bottom);
     if (!App::exists())
         return;
     // A click transfers; a long press drags the report text out (the same

@@ -7,13 +7,14 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
 
 #include "App.h"
+#include "ControlTable.h"
+#include "OneInstance.h"
 #include "Pictures.h"
 #include "PopupMenu.h"
 #include "TargetDisplay.h"
@@ -22,67 +23,86 @@
 
 namespace {
 
-QPointer<PrefsDialog> g_prefs;
+ui::OneInstance<PrefsDialog> g_prefs;
 
 const QString kConnectCustom = QStringLiteral("ConectCustom");
 const QString kConnectGeneric = QStringLiteral("ConnectGeneric");
 
-// Places a control made for `parent` at a rectangle given in the window's
-// coordinates (controls inside a group box are its children).
-template <class Widget>
-Widget* place(Widget* widget, const char* name, const QRect& inWindow)
-{
-    widget->setObjectName(QLatin1String(name));
-    QPoint origin;
-    for (QWidget* p = widget->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-        origin += p->pos();
-    widget->setGeometry(inWindow.translated(-origin));
-    return widget;
-}
+using ui::ControlKind;
 
-QGroupBox* makeGroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry)
-{
-    auto* box = place(new QGroupBox(title, parent), name, geometry);
-    box->setFont(ui::systemFont());
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* button = place(new QPushButton(caption, parent), name, geometry);
-    button->setFont(ui::systemFont());
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* makeText(QWidget* parent, const char* name, const QString& text, const QRect& inWindow, int size = 13,
-                 bool wrapping = false, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    QLabel* label = ui::makeLabel(parent, QLatin1String(name), text, QRect(), ui::systemFont(size), alignment,
-                                  wrapping);
-    place(label, name, inWindow);
-    return label;
-}
-
-ui::PopupMenu* makePopup(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* popup = place(new ui::PopupMenu(parent), name, geometry);
-    popup->setFont(ui::systemFont());
-    return popup;
-}
+// The places are in the window's coordinates, also inside the group boxes.
+// clang-format off
+const ui::ControlSpec kControls[] = {
+    {.name = "GroupBox1", .kind = ControlKind::GroupBox, .rect = {13, 353, 439, 106}, .text = "Textübernahme:"},
+    {.name = "CustomTransferRadioButton", .kind = ControlKind::RadioButton, .rect = {23, 374, 295, 20},
+     .fontSize = ui::kParentFont, .text = "Anwendungsspezifisch", .inside = "GroupBox1"},
+    {.name = "GenericTransferRadioButton", .kind = ControlKind::RadioButton, .rect = {22, 419, 243, 20},
+     .fontSize = ui::kParentFont, .text = "Allgemein", .inside = "GroupBox1"},
+    {.name = "StaticText1", .kind = ControlKind::Label, .rect = {50, 392, 392, 24}, .fontSize = 9,
+     .text = "Einfügen mit Strg+V in das Fenster des gewählten Programms; danach hält die Zwischenablage wieder ihren "
+             "alten Inhalt. Empfohlen für Microsoft Word unter Wine.",
+     .inside = "GroupBox1", .wrap = true},
+    {.name = "StaticText2", .kind = ControlKind::Label, .rect = {50, 438, 391, 20}, .fontSize = 9,
+     .text = "Strg+V im Fenster des gewählten Programms; der Text bleibt in der Zwischenablage.",
+     .inside = "GroupBox1", .wrap = true},
+    {.name = "TargatAppGroupBox", .kind = ControlKind::GroupBox, .rect = {13, 263, 440, 83},
+     .text = "Übernehmen in Anwendung:"},
+    {.name = "StaticText4", .kind = ControlKind::Label, .rect = {25, 286, 102, 20}, .text = "Zielanwendung:",
+     .inside = "TargatAppGroupBox"},
+    {.name = "SelectTargetButton", .kind = ControlKind::PushButton, .rect = {355, 287, 80, 24}, .text = "Auswahl",
+     .tooltip = "Klicken Sie hier um ein gerade laufendes Programm als Ziel für das Einsetzen der Textbausteine "
+                "auszuwählen.",
+     .inside = "TargatAppGroupBox"},
+    {.name = "TargetProcessName", .kind = ControlKind::Label, .rect = {131, 286, 215, 21},
+     .inside = "TargatAppGroupBox"},
+    {.name = "StaticText5", .kind = ControlKind::Label, .rect = {25, 311, 410, 25}, .fontSize = 9,
+     .text = "Optional! Hier das Programm wählen, in welches die Beurteilungen durch einfachen Mausklick übernommen "
+             "werden sollen. ",
+     .inside = "TargatAppGroupBox", .wrap = true},
+    {.name = "SaveButton", .kind = ControlKind::PushButton, .rect = {357, 476, 94, 24}, .text = "Sichern",
+     .isDefault = true},
+    {.name = "CancelButton", .kind = ControlKind::PushButton, .rect = {238, 476, 107, 24}, .text = "Abbrechen"},
+    {.name = "GroupBox2", .kind = ControlKind::GroupBox, .rect = {13, 97, 440, 64}, .text = "Darstellung:"},
+    {.name = "FontPopupMenu", .kind = ControlKind::PopupMenu, .rect = {163, 125, 190, 22}, .inside = "GroupBox2"},
+    {.name = "FSizePopupMenu", .kind = ControlKind::PopupMenu, .rect = {363, 125, 65, 22}, .inside = "GroupBox2"},
+    {.name = "StaticText3", .kind = ControlKind::Label, .rect = {25, 126, 134, 22}, .text = "Schrift für Satzliste:",
+     .inside = "GroupBox2"},
+    {.name = "GroupBox4", .kind = ControlKind::GroupBox, .rect = {13, 167, 440, 86}, .text = "Formulierungen:"},
+    {.name = "UseDuCheckBox", .kind = ControlKind::CheckBox, .rect = {25, 195, 100, 22}, .fontSize = ui::kParentFont,
+     .text = "\"Du-Form\"",
+     .tooltip = "Formulierungen in \"Du\"-Form verwenden.\nACHTUNG: Die \"Du\"-Form ist nur bei den "
+                "Formulierungshilfen der Normalform verfügbar.",
+     .inside = "GroupBox4"},
+    {.name = "StaticText7", .kind = ControlKind::Label, .rect = {137, 196, 296, 51}, .fontSize = 9,
+     .text = "Formulierungen in der Du-Form verwenden. Nur für einige Kriterien verfügbar (ab Klasse 3 -> Normalform "
+             "-> Arbeitshaltung und Zusammenarbeit) und nicht in allen Versionen der "
+             "Formulierungshilfen-Datenbanken!",
+     .inside = "GroupBox4", .wrap = true},
+    {.name = "GroupBox5", .kind = ControlKind::GroupBox, .rect = {13, 14, 440, 76},
+     .text = "Formulierungshilfen-Datenbank:"},
+    {.name = "StaticText6", .kind = ControlKind::Label, .rect = {25, 39, 74, 22}, .text = "Datenbank:",
+     .inside = "GroupBox5"},
+    {.name = "SelectDBButton", .kind = ControlKind::PushButton, .rect = {356, 40, 80, 24}, .text = "Auswahl",
+     .tooltip = "Klicken Sie hier, um die Satzbaustein-Datenbank auszuwählen.", .inside = "GroupBox5"},
+    {.name = "SentencesDBNameStaticText", .kind = ControlKind::Label, .rect = {100, 40, 244, 22},
+     .inside = "GroupBox5"},
+    {.name = "SentencesDBPathStaticText", .kind = ControlKind::Label, .rect = {56, 70, 377, 14}, .fontSize = 8,
+     .inside = "GroupBox5", .align = Qt::AlignRight},
+    {.name = "Canvas1", .kind = ControlKind::PictureCanvas, .rect = {25, 67, 19, 19}, .fontSize = ui::kParentFont,
+     .inside = "GroupBox5"},
+};
+// clang-format on
 
 }  // namespace
 
 PrefsDialog& PrefsDialog::instance()
 {
-    if (!g_prefs)
-        g_prefs = new PrefsDialog;
-    return *g_prefs;
+    return g_prefs.get([] { return new PrefsDialog; });
 }
 
 bool PrefsDialog::exists()
 {
-    return !g_prefs.isNull();
+    return g_prefs.exists();
 }
 
 void PrefsDialog::registerClass()
@@ -108,70 +128,34 @@ PrefsDialog::PrefsDialog()
     setFixedSize(465, 526);
     setFont(ui::systemFont());
 
-    GroupBox1 = makeGroupBox(this, "GroupBox1", QStringLiteral("Textübernahme:"), QRect(13, 353, 439, 106));
-    CustomTransferRadioButton = place(new QRadioButton(QStringLiteral("Anwendungsspezifisch"), GroupBox1),
-                                      "CustomTransferRadioButton", QRect(23, 374, 295, 20));
-    GenericTransferRadioButton = place(new QRadioButton(QStringLiteral("Allgemein"), GroupBox1),
-                                       "GenericTransferRadioButton", QRect(22, 419, 243, 20));
-    StaticText1 = makeText(GroupBox1, "StaticText1",
-                           QStringLiteral("Einfügen mit Strg+V in das Fenster des gewählten Programms; danach "
-                                          "hält die Zwischenablage wieder ihren alten Inhalt. Empfohlen für "
-                                          "Microsoft Word unter Wine."),
-                           QRect(50, 392, 392, 24), 9, true);
-    StaticText2 = makeText(GroupBox1, "StaticText2",
-                           QStringLiteral("Strg+V im Fenster des gewählten Programms; der Text bleibt in der "
-                                          "Zwischenablage."),
-                           QRect(50, 438, 391, 20), 9, true);
-
-    TargatAppGroupBox =
-        makeGroupBox(this, "TargatAppGroupBox", QStringLiteral("Übernehmen in Anwendung:"), QRect(13, 263, 440, 83));
-    StaticText4 = makeText(TargatAppGroupBox, "StaticText4", QStringLiteral("Zielanwendung:"),
-                           QRect(25, 286, 102, 20));
-    SelectTargetButton =
-        makeButton(TargatAppGroupBox, "SelectTargetButton", QStringLiteral("Auswahl"), QRect(355, 287, 80, 24));
-    SelectTargetButton->setToolTip(QStringLiteral("Klicken Sie hier um ein gerade laufendes Programm als Ziel für "
-                                                  "das Einsetzen der Textbausteine auszuwählen."));
-    TargetProcessName = makeText(TargatAppGroupBox, "TargetProcessName", QString(), QRect(131, 286, 215, 21));
-    StaticText5 = makeText(TargatAppGroupBox, "StaticText5",
-                           QStringLiteral("Optional! Hier das Programm wählen, in welches die Beurteilungen durch "
-                                          "einfachen Mausklick übernommen werden sollen. "),
-                           QRect(25, 311, 410, 25), 9, true);
-
-    SaveButton = makeButton(this, "SaveButton", QStringLiteral("Sichern"), QRect(357, 476, 94, 24));
-    SaveButton->setDefault(true);
-    CancelButton = makeButton(this, "CancelButton", QStringLiteral("Abbrechen"), QRect(238, 476, 107, 24));
-
-    GroupBox2 = makeGroupBox(this, "GroupBox2", QStringLiteral("Darstellung:"), QRect(13, 97, 440, 64));
-    FontPopupMenu = makePopup(GroupBox2, "FontPopupMenu", QRect(163, 125, 190, 22));
-    FSizePopupMenu = makePopup(GroupBox2, "FSizePopupMenu", QRect(363, 125, 65, 22));
+    const QHash<QString, QWidget*> controls = ui::buildControls(kControls, this, nullptr);
+    ui::take(controls, GroupBox1, "GroupBox1");
+    ui::take(controls, CustomTransferRadioButton, "CustomTransferRadioButton");
+    ui::take(controls, GenericTransferRadioButton, "GenericTransferRadioButton");
+    ui::take(controls, StaticText1, "StaticText1");
+    ui::take(controls, StaticText2, "StaticText2");
+    ui::take(controls, TargatAppGroupBox, "TargatAppGroupBox");
+    ui::take(controls, StaticText4, "StaticText4");
+    ui::take(controls, SelectTargetButton, "SelectTargetButton");
+    ui::take(controls, TargetProcessName, "TargetProcessName");
+    ui::take(controls, StaticText5, "StaticText5");
+    ui::take(controls, SaveButton, "SaveButton");
+    ui::take(controls, CancelButton, "CancelButton");
+    ui::take(controls, GroupBox2, "GroupBox2");
+    ui::take(controls, FontPopupMenu, "FontPopupMenu");
+    ui::take(controls, FSizePopupMenu, "FSizePopupMenu");
+    ui::take(controls, StaticText3, "StaticText3");
+    ui::take(controls, GroupBox4, "GroupBox4");
+    ui::take(controls, UseDuCheckBox, "UseDuCheckBox");
+    ui::take(controls, StaticText7, "StaticText7");
+    ui::take(controls, GroupBox5, "GroupBox5");
+    ui::take(controls, StaticText6, "StaticText6");
+    ui::take(controls, SelectDBButton, "SelectDBButton");
+    ui::take(controls, SentencesDBNameStaticText, "SentencesDBNameStaticText");
+    ui::take(controls, SentencesDBPathStaticText, "SentencesDBPathStaticText");
+    ui::take(controls, Canvas1, "Canvas1");
     FSizePopupMenu->addRows(fontSizeRows());
     FSizePopupMenu->setSelectedRow(fontSizeRows().indexOf("10"));
-    StaticText3 = makeText(GroupBox2, "StaticText3", QStringLiteral("Schrift für Satzliste:"),
-                           QRect(25, 126, 134, 22));
-
-    GroupBox4 = makeGroupBox(this, "GroupBox4", QStringLiteral("Formulierungen:"), QRect(13, 167, 440, 86));
-    UseDuCheckBox = place(new QCheckBox(QStringLiteral("\"Du-Form\""), GroupBox4), "UseDuCheckBox",
-                          QRect(25, 195, 100, 22));
-    UseDuCheckBox->setToolTip(QStringLiteral("Formulierungen in \"Du\"-Form verwenden.\n"
-                                             "ACHTUNG: Die \"Du\"-Form ist nur bei den Formulierungshilfen der "
-                                             "Normalform verfügbar."));
-    StaticText7 = makeText(GroupBox4, "StaticText7",
-                           QStringLiteral("Formulierungen in der Du-Form verwenden. Nur für einige Kriterien "
-                                          "verfügbar (ab Klasse 3 -> Normalform -> Arbeitshaltung und "
-                                          "Zusammenarbeit) und nicht in allen Versionen der "
-                                          "Formulierungshilfen-Datenbanken!"),
-                           QRect(137, 196, 296, 51), 9, true);
-
-    GroupBox5 =
-        makeGroupBox(this, "GroupBox5", QStringLiteral("Formulierungshilfen-Datenbank:"), QRect(13, 14, 440, 76));
-    StaticText6 = makeText(GroupBox5, "StaticText6", QStringLiteral("Datenbank:"), QRect(25, 39, 74, 22));
-    SelectDBButton = makeButton(GroupBox5, "SelectDBButton", QStringLiteral("Auswahl"), QRect(356, 40, 80, 24));
-    SelectDBButton->setToolTip(QStringLiteral("Klicken Sie hier, um die Satzbaustein-Datenbank auszuwählen."));
-    SentencesDBNameStaticText =
-        makeText(GroupBox5, "SentencesDBNameStaticText", QString(), QRect(100, 40, 244, 22));
-    SentencesDBPathStaticText = makeText(GroupBox5, "SentencesDBPathStaticText", QString(), QRect(56, 70, 377, 14),
-                                         8, false, Qt::AlignRight);
-    Canvas1 = place(new ui::PictureCanvas(GroupBox5), "Canvas1", QRect(25, 67, 19, 19));
     if (App::exists())
         Canvas1->setBackdrop(Pictures::reveal().toImage());
     Canvas1->setCursor(Qt::PointingHandCursor);

@@ -1,47 +1,53 @@
 #include "UpdateCheckDialog.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 
 #include "App.h"
+#include "ControlTable.h"
 #include "AppWindows.h"
 #include "INetSupport.h"
+#include "OneInstance.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
 
-QPointer<UpdateCheckDialog> g_sheet;
+ui::OneInstance<UpdateCheckDialog> g_sheet;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFont(ui::systemFont());
+using ui::ControlKind;
+
+// clang-format off
+const ui::ControlSpec kControls[] = {
+    {.name = "Canvas1", .kind = ControlKind::Blank, .rect = {20, 15, 37, 35}, .fontSize = ui::kParentFont},
+    {.name = "StaticText3", .kind = ControlKind::Label, .rect = {79, 15, 387, 20}, .text = "Quillmark Aktualisierungen:"},
+    {.name = "Separator1", .kind = ControlKind::Separator, .rect = {79, 38, 387, 3}, .fontSize = ui::kParentFont},
+    {.name = "StaticText1", .kind = ControlKind::Label, .rect = {79, 47, 100, 20}, .text = "Ihre Version:"},
+    {.name = "AppVersionText", .kind = ControlKind::Label, .rect = {210, 47, 100, 20}, .text = "-"},
+    {.name = "StaticText2", .kind = ControlKind::Label, .rect = {79, 79, 119, 20}, .text = "Neueste Version:"},
+    {.name = "LatestVersionText", .kind = ControlKind::Label, .rect = {210, 79, 100, 20}, .text = "-"},
     // Neither button answers Return.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+    {.name = "DownloadButton", .kind = ControlKind::PushButton, .rect = {356, 77, 110, 22}, .text = "Download"},
+    {.name = "MessageText", .kind = ControlKind::Label, .rect = {79, 111, 387, 63}, .fontSize = 11, .text = "-",
+     .align = Qt::AlignLeft | Qt::AlignTop, .wrap = true},
+    {.name = "BevelButton1", .kind = ControlKind::LinkButton, .rect = {79, 182, 211, 22}, .fontSize = 10},
+    {.name = "CloseWindowButton", .kind = ControlKind::PushButton, .rect = {356, 182, 110, 22}, .text = "Schließen"},
+};
+// clang-format on
 
 }  // namespace
 
 UpdateCheckDialog& UpdateCheckDialog::instance()
 {
-    if (!g_sheet)
-        g_sheet = new UpdateCheckDialog;
-    return *g_sheet;
+    return g_sheet.get([] { return new UpdateCheckDialog; });
 }
 
 bool UpdateCheckDialog::exists()
 {
-    return !g_sheet.isNull();
+    return g_sheet.exists();
 }
 
 void UpdateCheckDialog::registerClass()
@@ -77,7 +83,7 @@ void UpdateCheckDialog::runCheck()
     sheet.SetContent(latest, updateFrom, current, downloadURL);
     app.services().dialogs->exec(sheet);
     // However the sheet was closed, the next check starts with a new one.
-    delete g_sheet.data();
+    delete g_sheet.current();
 }
 
 UpdateCheckDialog::UpdateCheckDialog()
@@ -91,36 +97,19 @@ UpdateCheckDialog::UpdateCheckDialog()
     setFixedSize(486, 224);
     setFont(ui::systemFont());
 
-    Canvas1 = new QWidget(this);
-    Canvas1->setObjectName("Canvas1");
-    Canvas1->setGeometry(20, 15, 37, 35);
-
-    const QFont font = ui::systemFont();
-    StaticText3 = ui::makeLabel(this, "StaticText3", QStringLiteral("Quillmark Aktualisierungen:"),
-                                QRect(79, 15, 387, 20), font, Qt::AlignLeft, false);
-    auto* line = new QFrame(this);
-    line->setObjectName("Separator1");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(79, 38, 387, 3);
-    Separator1 = line;
-    StaticText1 = ui::makeLabel(this, "StaticText1", QStringLiteral("Ihre Version:"), QRect(79, 47, 100, 20), font,
-                                Qt::AlignLeft, false);
-    AppVersionText = ui::makeLabel(this, "AppVersionText", QStringLiteral("-"), QRect(210, 47, 100, 20), font,
-                                   Qt::AlignLeft, false);
-    StaticText2 = ui::makeLabel(this, "StaticText2", QStringLiteral("Neueste Version:"), QRect(79, 79, 119, 20),
-                                font, Qt::AlignLeft, false);
-    LatestVersionText = ui::makeLabel(this, "LatestVersionText", QStringLiteral("-"), QRect(210, 79, 100, 20),
-                                      font, Qt::AlignLeft, false);
-    DownloadButton = makeButton(this, "DownloadButton", QStringLiteral("Download"), QRect(356, 77, 110, 22));
-    MessageText = ui::makeLabel(this, "MessageText", QStringLiteral("-"), QRect(79, 111, 387, 63),
-                                ui::systemFont(11), Qt::AlignLeft | Qt::AlignTop, true);
-    BevelButton1 = new ui::HoverBoldButton(ui::linkCaption(QStringLiteral(QM_HOMEPAGE_URL)), this);
-    BevelButton1->setObjectName("BevelButton1");
-    BevelButton1->setGeometry(79, 182, 211, 22);
-    BevelButton1->setFont(ui::systemFont(10));
-    BevelButton1->setAutoDefault(false);
-    CloseWindowButton = makeButton(this, "CloseWindowButton", QStringLiteral("Schließen"), QRect(356, 182, 110, 22));
+    const QHash<QString, QWidget*> controls = ui::buildControls(kControls, this, nullptr);
+    ui::take(controls, Canvas1, "Canvas1");
+    ui::take(controls, StaticText3, "StaticText3");
+    ui::take(controls, Separator1, "Separator1");
+    ui::take(controls, StaticText1, "StaticText1");
+    ui::take(controls, AppVersionText, "AppVersionText");
+    ui::take(controls, StaticText2, "StaticText2");
+    ui::take(controls, LatestVersionText, "LatestVersionText");
+    ui::take(controls, DownloadButton, "DownloadButton");
+    ui::take(controls, MessageText, "MessageText");
+    ui::take(controls, BevelButton1, "BevelButton1");
+    ui::take(controls, CloseWindowButton, "CloseWindowButton");
+    BevelButton1->setText(ui::linkCaption(QStringLiteral(QM_HOMEPAGE_URL)));
 
     connect(DownloadButton, &QPushButton::clicked, this, &UpdateCheckDialog::DownloadButton_Action);
     connect(CloseWindowButton, &QPushButton::clicked, this, &UpdateCheckDialog::CloseWindowButton_Action);

@@ -2,13 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 
 #include "App.h"
 #include "FittedLines.h"
+#include "OneInstance.h"
 #include "PrinterMessages.h"
 #include "RatingBar.h"
 #include "Schueler.h"
@@ -17,7 +17,7 @@ using namespace knform;
 
 namespace {
 
-QPointer<PrintKopfnotenformularWindow> g_form;
+ui::OneInstance<PrintKopfnotenformularWindow> g_form;
 
 // Measures of the sheet, in points, besides those it shares with the form.
 constexpr int kColumnPitch = 400;  // between main categories
@@ -102,14 +102,12 @@ void placeLabelsBelowOutlines(QPainter& g, ratingbar::Geometry& bar, const QRect
 
 PrintKopfnotenformularWindow& PrintKopfnotenformularWindow::instance()
 {
-    if (!g_form)
-        g_form = new PrintKopfnotenformularWindow;
-    return *g_form;
+    return g_form.get([] { return new PrintKopfnotenformularWindow; });
 }
 
 bool PrintKopfnotenformularWindow::exists()
 {
-    return !g_form.isNull();
+    return g_form.exists();
 }
 
 PrintKopfnotenformularWindow::PrintKopfnotenformularWindow()
@@ -128,7 +126,7 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     setup->setOrientation(QPageLayout::Landscape);
     if (!printing.pageSetupDialog(*setup, nullptr))
         return;
-    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
     if (!job)
         return;
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {

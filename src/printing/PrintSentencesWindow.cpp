@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -14,7 +13,9 @@
 #include <algorithm>
 
 #include "App.h"
+#include "ControlTable.h"
 #include "ListBox.h"
+#include "OneInstance.h"
 #include "Pictures.h"
 #include "PrinterMessages.h"
 #include "SentenceListPages.h"
@@ -24,7 +25,46 @@
 
 namespace {
 
-QPointer<PrintSentencesWindow> g_window;
+ui::OneInstance<PrintSentencesWindow> g_window;
+
+using ui::ControlKind;
+constexpr int L = ui::Anchors::Left, T = ui::Anchors::Top, R = ui::Anchors::Right, B = ui::Anchors::Bottom;
+
+// clang-format off
+const ui::ControlSpec kControls[] = {
+    {.name = "StaticText1", .kind = ControlKind::Label, .rect = {20, 14, 446, 45}, .anchors = L | R,
+     .text = "Wählen Sie in der Liste die gewünschten Satzbereiche  aus und klicken Sie dann auf die Schaltfläche "
+             "\"Drucken\".",
+     .align = Qt::AlignLeft | Qt::AlignTop, .wrap = true},
+    {.name = "CatListBox", .kind = ControlKind::ListBox, .rect = {18, 56, 448, 196}, .anchors = L | T | R | B, .fontSize = 11,
+     .columns = 4, .widths = "15%,10%,20%,55%", .headings = "Klasse von|bis|Kategorie|Bereich", .keepSelection = true},
+    {.name = "PushButton2", .kind = ControlKind::PushButton, .rect = {316, 261, 69, 22}, .anchors = R | B,
+     .fontSize = ui::kParentFont, .text = "Alles"},
+    {.name = "PushButton1", .kind = ControlKind::PushButton, .rect = {397, 261, 69, 22}, .anchors = R | B,
+     .fontSize = ui::kParentFont, .text = "Nichts"},
+    {.name = "PrintProgressBar", .kind = ControlKind::ProgressBar, .rect = {19, 270, 285, 15}, .anchors = L | R | B,
+     .fontSize = ui::kParentFont, .visible = false},
+    {.name = "Separator1", .kind = ControlKind::Separator, .rect = {18, 290, 448, 11}, .anchors = L | R | B,
+     .fontSize = ui::kParentFont},
+    {.name = "PrintContainerField", .kind = ControlKind::RichTextField, .rect = {19, 297, 227, 34},
+     .anchors = L | R | B, .fontSize = 11, .visible = false},
+    {.name = "CancelButton", .kind = ControlKind::PushButton, .rect = {258, 307, 91, 22}, .anchors = R | B,
+     .fontSize = ui::kParentFont, .text = "Abbrechen"},
+    {.name = "PrintButton", .kind = ControlKind::PushButton, .rect = {373, 307, 91, 22}, .anchors = R | B,
+     .fontSize = ui::kParentFont, .text = "Drucken", .isDefault = true},
+    // The information panel across the bottom: the lettering and a link to
+    // the home page, both opening it.
+    {.name = "InfoPanel", .kind = ControlKind::Panel, .rect = {0, 349, 486, 115}, .anchors = L | R | B,
+     .fontSize = ui::kParentFont},
+    {.name = "InfoPicture", .kind = ControlKind::PushButton, .rect = {56, 361, 373, 46}, .fontSize = ui::kParentFont,
+     .inside = "InfoPanel"},
+    {.name = "InfoText", .kind = ControlKind::Label, .rect = {20, 409, 446, 30}, .fontSize = 11,
+     .text = "Formulierungshilfen für Zeugnisse – neue Satzbausteine und Hinweise finden Sie auf unserer Homepage.",
+     .inside = "InfoPanel", .align = Qt::AlignHCenter | Qt::AlignTop, .wrap = true},
+    {.name = "InfoLinkButton", .kind = ControlKind::LinkButton, .rect = {0, 439, 486, 20}, .fontSize = 11,
+     .text = "Quillmark – www.quillmark.de", .inside = "InfoPanel"},
+};
+// clang-format on
 
 // Teacher-cancellable progress of a long run: appears after half a second,
 // keeps the program responsive and blocks every other window meanwhile.
@@ -68,16 +108,14 @@ private:
 
 PrintSentencesWindow& PrintSentencesWindow::instance()
 {
-    if (!g_window) {
-        g_window = new PrintSentencesWindow;
-        g_window->show();
-    }
-    return *g_window;
+    if (!g_window.exists())
+        g_window.get([] { return new PrintSentencesWindow; }).show();
+    return *g_window.current();
 }
 
 bool PrintSentencesWindow::exists()
 {
-    return !g_window.isNull();
+    return g_window.exists();
 }
 
 PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
@@ -95,122 +133,48 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
     // deleted: until then the next command must not get it back (a printout
     // run in it would delete it under its own feet).
     connect(this, &QDialog::finished, this, [this] {
-        if (g_window == this)
-            g_window = nullptr;
+        g_window.letGo(this);
     });
     m_anchors = new ui::Anchors(this);
-    using A = ui::Anchors;
+    const QHash<QString, QWidget*> controls = ui::buildControls(kControls, this, m_anchors);
+    ui::take(controls, StaticText1, "StaticText1");
+    ui::take(controls, CatListBox, "CatListBox");
+    ui::take(controls, PushButton2, "PushButton2");
+    ui::take(controls, PushButton1, "PushButton1");
+    ui::take(controls, PrintProgressBar, "PrintProgressBar");
+    ui::take(controls, Separator1, "Separator1");
+    ui::take(controls, PrintContainerField, "PrintContainerField");
+    ui::take(controls, CancelButton, "CancelButton");
+    ui::take(controls, PrintButton, "PrintButton");
 
-    StaticText1 = ui::makeLabel(
-        this, "StaticText1",
-        QStringLiteral("Wählen Sie in der Liste die gewünschten Satzbereiche  aus und klicken Sie dann auf die "
-                       "Schaltfläche \"Drucken\"."),
-        QRect(20, 14, 446, 45), ui::systemFont(), Qt::AlignLeft | Qt::AlignTop, true);
-    StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_anchors->lock(StaticText1, A::Left | A::Right);
-
-    CatListBox = new ui::ListBox(this, 4);
-    CatListBox->setObjectName("CatListBox");
-    CatListBox->setGeometry(18, 56, 448, 196);
-    CatListBox->setFont(ui::systemFont(11));
-    CatListBox->setHeadings({QStringLiteral("Klasse von"), QStringLiteral("bis"), QStringLiteral("Kategorie"),
-                             QStringLiteral("Bereich")});
-    CatListBox->setColumnWidths(QStringLiteral("15%,10%,20%,55%"));
     CatListBox->setColumnAlignment(0, Qt::AlignRight);
     CatListBox->setColumnAlignment(1, Qt::AlignHCenter);
     CatListBox->setUniformRowHeights(true);
     CatListBox->setMultipleSelection(true);
-    CatListBox->setKeepSelection(true);
     CatListBox->setCellBackgroundPainter([this](QPainter& g, int row, int, const QRect& cell, bool) {
         return CatListBox_CellBackgroundPaint(g, row, cell);
     });
-    m_anchors->lock(CatListBox, A::All);
-
-    PushButton2 = new QPushButton(QStringLiteral("Alles"), this);
-    PushButton2->setObjectName("PushButton2");
-    PushButton2->setGeometry(316, 261, 69, 22);
-    PushButton2->setAutoDefault(false);
-    m_anchors->lock(PushButton2, A::Right | A::Bottom);
-    connect(PushButton2, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton2_Action);
-
-    PushButton1 = new QPushButton(QStringLiteral("Nichts"), this);
-    PushButton1->setObjectName("PushButton1");
-    PushButton1->setGeometry(397, 261, 69, 22);
-    PushButton1->setAutoDefault(false);
-    m_anchors->lock(PushButton1, A::Right | A::Bottom);
-    connect(PushButton1, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton1_Action);
-
-    PrintProgressBar = new QProgressBar(this);
-    PrintProgressBar->setObjectName("PrintProgressBar");
-    PrintProgressBar->setGeometry(19, 270, 285, 15);
-    PrintProgressBar->setRange(0, 100);
-    PrintProgressBar->setValue(0);
-    PrintProgressBar->setTextVisible(false);
-    PrintProgressBar->hide();
-    m_anchors->lock(PrintProgressBar, A::Left | A::Right | A::Bottom);
-
-    Separator1 = new QFrame(this);
-    Separator1->setObjectName("Separator1");
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
-    Separator1->setGeometry(18, 290, 448, 11);
-    m_anchors->lock(Separator1, A::Left | A::Right | A::Bottom);
-
-    PrintContainerField = new QTextEdit(this);
-    PrintContainerField->setObjectName("PrintContainerField");
-    PrintContainerField->setGeometry(19, 297, 227, 34);
-    PrintContainerField->setFont(ui::systemFont(11));
-    PrintContainerField->setAcceptRichText(true);
     PrintContainerField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette fieldPalette = PrintContainerField->palette();
     fieldPalette.setColor(QPalette::Text, QColor(25, 25, 25));
     fieldPalette.setColor(QPalette::Base, Qt::white);
     PrintContainerField->setPalette(fieldPalette);
-    PrintContainerField->hide();
-    m_anchors->lock(PrintContainerField, A::Left | A::Right | A::Bottom);
-
-    CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelButton->setObjectName("CancelButton");
-    CancelButton->setGeometry(258, 307, 91, 22);
-    CancelButton->setAutoDefault(false);
-    m_anchors->lock(CancelButton, A::Right | A::Bottom);
+    connect(PushButton2, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton2_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &PrintSentencesWindow::PushButton1_Action);
     connect(CancelButton, &QPushButton::clicked, this, &PrintSentencesWindow::CancelButton_Action);
-
-    PrintButton = new QPushButton(QStringLiteral("Drucken"), this);
-    PrintButton->setObjectName("PrintButton");
-    PrintButton->setGeometry(373, 307, 91, 22);
-    PrintButton->setDefault(true);
-    m_anchors->lock(PrintButton, A::Right | A::Bottom);
     connect(PrintButton, &QPushButton::clicked, this, &PrintSentencesWindow::PrintButton_Action);
 
-    // The information panel across the bottom: the lettering and a link to
-    // the home page, both opening it.
-    auto* panel = new QFrame(this);
-    panel->setObjectName("InfoPanel");
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setGeometry(0, 349, 486, 115);
-    m_anchors->lock(panel, A::Left | A::Right | A::Bottom);
-    auto* picture = new QPushButton(panel);
-    picture->setObjectName("InfoPicture");
+    QPushButton* picture = nullptr;
+    ui::take(controls, picture, "InfoPicture");
     picture->setFlat(true);
     picture->setFocusPolicy(Qt::NoFocus);
-    picture->setGeometry(56, 12, 373, 46);
     if (App::exists()) {
         const QPixmap& lettering = Pictures::Qm11Schriftzug();
         picture->setIcon(lettering);
         picture->setIconSize(QSize(373, 46));
     }
-    ui::makeLabel(panel, "InfoText",
-                  QStringLiteral("Formulierungshilfen für Zeugnisse – neue Satzbausteine und Hinweise finden Sie "
-                                 "auf unserer Homepage."),
-                  QRect(20, 60, 446, 30), ui::systemFont(11), Qt::AlignHCenter | Qt::AlignTop, true);
-    auto* link = new ui::HoverBoldButton(QStringLiteral("Quillmark – www.quillmark.de"), panel);
-    link->setObjectName("InfoLinkButton");
-    link->setGeometry(0, 90, 486, 20);
-    link->setFont(ui::systemFont(11));
-    link->setAutoDefault(false);
-    for (QPushButton* opener : {picture, static_cast<QPushButton*>(link)})
-        connect(opener, &QPushButton::clicked, this, [] {
+    for (const char* opener : {"InfoPicture", "InfoLinkButton"})
+        connect(static_cast<QPushButton*>(controls.value(QLatin1String(opener))), &QPushButton::clicked, this, [] {
             if (App::exists())
                 App::instance().ShowHLQhomepage();
         });
@@ -394,7 +358,7 @@ void PrintSentencesWindow::PrintSelectedCats()
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printermessages::startPrintJob(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
     if (!job)
         return;
     pPaperMargin = 40;

@@ -39,7 +39,7 @@ bool finishPrintJob(platform::PrintJob& job)
     return false;
 }
 
-std::unique_ptr<platform::PrintJob> startPrintJob(platform::Printing& printing, const QPageLayout& setup)
+std::unique_ptr<platform::PrintJob> openPrinterFromDialog(platform::Printing& printing, const QPageLayout& setup)
 {
     std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr);
     if (job && !job->isActive()) {

@@ -22,6 +22,6 @@ bool finishPrintJob(platform::PrintJob& job);
 // The print dialog for `setup`, shown without parent window: the job to
 // draw into, or nothing when the teacher cancelled or, after telling so,
 // when the chosen printer or file could not be opened.
-std::unique_ptr<platform::PrintJob> startPrintJob(platform::Printing& printing, const QPageLayout& setup);
+std::unique_ptr<platform::PrintJob> openPrinterFromDialog(platform::Printing& printing, const QPageLayout& setup);
 
 }  // namespace printermessages

@@ -181,12 +181,6 @@ bool SqlStatement::bindAll(const QVariantList& values)
     return ok;
 }
 
-void SqlStatement::clearBindings()
-{
-    if (m_stmt)
-        sqlite3_clear_bindings(m_stmt);
-}
-
 std::optional<SqlResultSet> SqlStatement::select()
 {
     if (!usable())

@@ -89,7 +89,6 @@ public:
     bool bind(int index, const QVariant& value);
     // Binds values to the parameters 1, 2, ... in order.
     bool bindAll(const QVariantList& values);
-    void clearBindings();
 
     // Runs the statement and reads all its rows. No result set when the
     // statement is invalid or fails; the connection then holds the error.

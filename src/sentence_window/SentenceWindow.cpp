@@ -6,35 +6,34 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPointer>
 
 #include "App.h"
 #include "AppWindows.h"
 #include "Menu.h"
+#include "OneInstance.h"
 #include "PrintSentencesWindow.h"
 
 namespace {
-QPointer<SentenceWindow> g_sentenceWindow;
+ui::OneInstance<SentenceWindow> g_sentenceWindow;
 // The window's controls were made ahead at start-up; its Open event is due.
 bool g_openDue = false;
 }  // namespace
 
 SentenceWindow& SentenceWindow::instance()
 {
-    if (!g_sentenceWindow || g_openDue) {
-        if (!g_sentenceWindow)
-            g_sentenceWindow = new SentenceWindow;
+    if (!g_sentenceWindow.exists() || g_openDue) {
+        SentenceWindow& window = g_sentenceWindow.get([] { return new SentenceWindow; });
         g_openDue = false;
-        g_sentenceWindow->runOpenHandlers();
-        g_sentenceWindow->Event_Open();
-        g_sentenceWindow->show();
+        window.runOpenHandlers();
+        window.Event_Open();
+        window.show();
     }
-    return *g_sentenceWindow;
+    return *g_sentenceWindow.current();
 }
 
 bool SentenceWindow::exists()
 {
-    return !g_sentenceWindow.isNull() && !g_openDue;
+    return g_sentenceWindow.exists() && !g_openDue;
 }
 
 void SentenceWindow::registerClass()
@@ -42,14 +41,14 @@ void SentenceWindow::registerClass()
     appwindows::Registry& windows = appwindows::registry();
     windows.sentenceWindow = [] { return static_cast<QWidget*>(&instance()); };
     windows.prepareSentenceWindow = [] {
-        if (!g_sentenceWindow) {
-            g_sentenceWindow = new SentenceWindow;
+        if (!g_sentenceWindow.exists()) {
+            g_sentenceWindow.get([] { return new SentenceWindow; });
             g_openDue = true;
         }
     };
     windows.discardPreparedSentenceWindow = [] {
-        if (g_sentenceWindow && g_openDue) {
-            delete g_sentenceWindow.data();
+        if (g_sentenceWindow.exists() && g_openDue) {
+            delete g_sentenceWindow.current();
             g_openDue = false;
         }
     };

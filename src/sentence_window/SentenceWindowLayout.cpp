@@ -11,6 +11,7 @@
 
 #include "App.h"
 #include "CatBrowserLayout.h"
+#include "ControlTable.h"
 #include "Pictures.h"
 #include "SentenceWindow.h"
 #include "StdFormLayout.h"
@@ -18,48 +19,16 @@
 
 namespace {
 
-enum class ControlKind { TabPanel, ListBox, Label, PopupMenu, TextArea, EditField, BevelButton, UpDownArrows };
-enum class Drag { None, Out, Reorder };
-enum class Icon { None, AddCart, Trash, CloseLock, Transfer, Action };
+using ui::ControlKind;
+using ui::ControlSpec;
+using ui::Drag;
+namespace Icon {
+enum : int { None, AddCart, Trash, CloseLock, Transfer, Action };
+}
 
 constexpr int L = ui::Anchors::Left, T = ui::Anchors::Top, R = ui::Anchors::Right, B = ui::Anchors::Bottom;
-constexpr int kNone = -1;  // a control of the content area, on no tab
-constexpr int kNoFocus = -1;
-
-// One control. `text` is a label's text, a text area's or field's initial
-// text, a button's caption, or a pop-up's rows separated by '|'.
-struct ControlSpec {
-    const char* name;
-    ControlKind kind;
-    int tab;
-    QRect rect;
-    int anchors;
-    int focus;
-    int fontSize = 13;  // pixels
-    const char* text = "";
-    const char* tooltip = "";
-    bool visible = true;
-    // labels
-    Qt::Alignment align = Qt::AlignLeft;
-    bool bold = false;
-    bool wrap = false;
-    // pop-up menus
-    int chosen = -1;
-    // text fields
-    int maxTyped = 0;
-    // list boxes
-    int columns = 1;
-    const char* widths = "";
-    const char* headings = "";
-    bool keepSelection = false;
-    Drag drag = Drag::None;
-    // bevel buttons
-    Icon icon = Icon::None;
-    bool toggle = false;
-    bool leftIcon = false;
-    bool grey = false;
-    bool menu = false;
-};
+constexpr int kNone = ui::kNoTab;  // a control of the content area, on no tab
+constexpr int kNoFocus = ui::kNoFocus;
 
 const char* const kSentenceListTip =
     "Gewünschten Satz anklicken.\n"
@@ -109,7 +78,7 @@ const ControlSpec kControls[] = {
      .wrap = true},
     {.name = "OrientingListBox", .kind = ControlKind::ListBox, .tab = 3, .rect = {14, 92, 687, 291}, .anchors = L | T | R | B, .focus = 0, .fontSize = 11,
      .tooltip = kOrientingTip, .columns = 5, .widths = "20%,52%,15%,6%,6%", .headings = "Kategorie|Kriterium|Stufe|von|bis",
-     .keepSelection = true, .drag = Drag::Reorder},
+     .keepSelection = true, .drag = Drag::Reorder, .fixedColumns = true},
     {.name = "StaticText8", .kind = ControlKind::Label, .tab = 3, .rect = {15, 389, 684, 38}, .anchors = L | R | B, .focus = kNoFocus, .fontSize = 10,
      .text = "Handhabung:\nKriterium anklicken und Beurteilungsstufe eintippen. Pfeiltasten um nach oben/unten zu wechseln.",
      .wrap = true},
@@ -154,13 +123,13 @@ const ControlSpec kControls[] = {
     {.name = "LockBevelButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {672, 433, 26, 26}, .anchors = R | B, .focus = kNoFocus,
      .fontSize = 12, .icon = Icon::CloseLock, .toggle = true},
     {.name = "TransferNumListButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {14, 433, 173, 26}, .anchors = L | B,
-     .focus = kNoFocus, .fontSize = 11, .text = "Übernehmen", .tooltip = kTransferTip, .icon = Icon::Transfer, .leftIcon = true},
+     .focus = kNoFocus, .fontSize = 11, .text = "Übernehmen", .tooltip = kTransferTip, .icon = Icon::Transfer, .leftIcon = QPoint(12, 1)},
     {.name = "ActionsButton", .kind = ControlKind::BevelButton, .tab = kNone, .rect = {657, 16, 40, 28}, .anchors = T | R, .focus = kNoFocus,
      .fontSize = 11, .tooltip = "Menü mit Sonderfunktionen", .icon = Icon::Action, .grey = true, .menu = true},
 };
 // clang-format on
 
-QPixmap iconPicture(Icon icon)
+QPixmap iconPicture(int icon)
 {
     if (!App::exists())
         return {};
@@ -170,86 +139,8 @@ QPixmap iconPicture(Icon icon)
     case Icon::CloseLock: return Pictures::closeLock();
     case Icon::Transfer: return Pictures::uebernehmenicon();
     case Icon::Action: return Pictures::Action();
-    case Icon::None: break;
     }
     return {};
-}
-
-QWidget* makeControl(const ControlSpec& row, QWidget* parent)
-{
-    const QFont font = ui::systemFont(row.fontSize);
-    const QString text = QString::fromUtf8(row.text);
-    switch (row.kind) {
-    case ControlKind::TabPanel: {
-        auto* panel = new ui::TabPanel(parent);
-        panel->setGeometry(row.rect);
-        panel->setTabFont(font);
-        for (const QString& caption : text.split('|'))
-            panel->addTab(caption);
-        panel->setCurrentIndex(0);
-        return panel;
-    }
-    case ControlKind::ListBox: {
-        auto* list = new ui::ListBox(parent, row.columns);
-        list->setFont(font);
-        if (*row.widths)
-            list->setColumnWidths(QString::fromUtf8(row.widths));
-        if (*row.headings)
-            list->setHeadings(QString::fromUtf8(row.headings).split('|'));
-        list->setKeepSelection(row.keepSelection);
-        if (row.drag == Drag::Out)
-            list->setDragRowsOut(true);
-        else if (row.drag == Drag::Reorder)
-            list->setReorderRows(true);
-        if (row.columns > 1)
-            list->header()->setSectionsMovable(false);
-        return list;
-    }
-    case ControlKind::Label: {
-        return ui::makeLabel(parent, row.name, text, row.rect, ui::systemFont(row.fontSize, row.bold), row.align,
-                             row.wrap);
-    }
-    case ControlKind::PopupMenu: {
-        auto* popup = new ui::PopupMenu(parent);
-        popup->setFont(font);
-        if (!text.isEmpty())
-            popup->addRows(text.split('|'));
-        if (row.chosen >= 0)
-            popup->setSelectedRow(row.chosen);
-        return popup;
-    }
-    case ControlKind::TextArea: {
-        auto* area = new ui::TextArea(parent);
-        area->setFont(font);
-        area->setText(text);
-        return area;
-    }
-    case ControlKind::EditField: {
-        auto* field = new ExtendedEditField(parent);
-        field->setFont(font);
-        field->setMaxTypedLength(row.maxTyped);
-        field->setText(text);
-        return field;
-    }
-    case ControlKind::BevelButton: {
-        auto* button = new ui::BevelButton(parent);
-        button->setIcon(QIcon(iconPicture(row.icon)));
-        button->setFont(font);
-        button->setText(text);
-        button->setToggle(row.toggle);
-        if (row.leftIcon)
-            button->setIconPlacement(ui::BevelButton::IconPlacement::LeftEdge, QPoint(12, 1));
-        if (row.grey)
-            button->setBackground(QColor(210, 210, 210));
-        button->setHasMenu(row.menu);
-        if (row.focus == kNoFocus)
-            button->setFocusPolicy(Qt::NoFocus);
-        return button;
-    }
-    case ControlKind::UpDownArrows:
-        return new ui::UpDownArrows(parent);
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -267,7 +158,7 @@ void SentenceWindow::CreateControls()
     ui::Anchors* anchors = new ui::Anchors(m_content);
     ui::TabPanel* panel = nullptr;
     for (const ControlSpec& row : kControls) {
-        QWidget* control = makeControl(row, m_content);
+        QWidget* control = ui::makeControl(row, m_content, iconPicture);
         control->setObjectName(QString::fromLatin1(row.name));
         if (*row.tooltip)
             control->setToolTip(QString::fromUtf8(row.tooltip));

@@ -78,12 +78,6 @@ bool BevelButton::isMenuRowChecked(int row) const
     return action && action->isChecked();
 }
 
-void BevelButton::setMenuRowEnabled(int row, bool enabled)
-{
-    if (QAction* action = menuAction(row))
-        action->setEnabled(enabled);
-}
-
 QSize BevelButton::sizeHint() const
 {
     const QSize iconSize = icon().isNull() ? QSize() : icon().actualSize(QSize(64, 64));

@@ -45,7 +45,6 @@ public:
     QString menuRowText(int row) const;
     void setMenuRowChecked(int row, bool checked);
     bool isMenuRowChecked(int row) const;
-    void setMenuRowEnabled(int row, bool enabled);
     QMenu* popupMenu() const { return m_menu; }
 
     QSize sizeHint() const override;

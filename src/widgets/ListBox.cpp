@@ -18,7 +18,6 @@ namespace {
 
 enum Role {
     RowTagRole = Qt::UserRole,
-    CellTagRole,
     CellObjectRole,
     EditableRole,
     FolderRole,
@@ -344,19 +343,6 @@ void ListBox::setRowTag(int row, const QVariant& tag)
     Quiet quiet(m_quiet);
     if (QTreeWidgetItem* item = rowItem(row))
         item->setData(0, RowTagRole, tag);
-}
-
-QVariant ListBox::cellTag(int row, int column) const
-{
-    const QTreeWidgetItem* item = rowItem(row);
-    return item ? item->data(column, CellTagRole) : QVariant();
-}
-
-void ListBox::setCellTag(int row, int column, const QVariant& tag)
-{
-    Quiet quiet(m_quiet);
-    if (QTreeWidgetItem* item = rowItem(row))
-        item->setData(column, CellTagRole, tag);
 }
 
 int ListBox::selectedRow() const

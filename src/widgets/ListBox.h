@@ -101,8 +101,6 @@ public:
     void setCellText(int row, int column, const QString& text);
     QVariant rowTag(int row) const;
     void setRowTag(int row, const QVariant& tag);
-    QVariant cellTag(int row, int column) const;
-    void setCellTag(int row, int column, const QVariant& tag);
 
     // Selection (single row).
     int selectedRow() const;

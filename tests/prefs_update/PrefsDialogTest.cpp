@@ -113,6 +113,21 @@ TEST_F(PrefsDialogTest, WindowAndControls)
     EXPECT_FALSE(d.SelectDBButton->autoDefault() || d.SelectTargetButton->autoDefault());
 }
 
+TEST_F(PrefsDialogTest, OneLineCaptionsKeepTheirSizeWhereTheyFitTheirPlace)
+{
+    // A caption is shrunk only when its text is wider than its place; the
+    // places inside the group boxes count, not an empty rectangle.
+    PrefsDialog& d = PrefsDialog::instance();
+    for (QLabel* label : {d.StaticText6, d.StaticText3, d.StaticText4}) {
+        const QFont font = label->font();
+        SCOPED_TRACE(label->objectName().toStdString());
+        if (QFontMetrics(ui::systemFont(13)).horizontalAdvance(label->text()) <= label->width()) {
+            EXPECT_EQ(font.pixelSize(), 13);
+        }
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->text()), label->width());
+    }
+}
+
 TEST_F(PrefsDialogTest, TransferTextsSayWhatTheProgramDoesHereAndFitTheirRoom)
 {
     PrefsDialog& d = PrefsDialog::instance();
