@@ -7,13 +7,16 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +74,41 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    releaseLock();
+}
+
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    const QByteArray path = QFile::encodeName(lockPath());
+    for (;;) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return Lock::Failed;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(fd);
+            return busy ? Lock::Busy : Lock::Failed;
+        }
+        // An owner that ended removed the file between our opening and our
+        // lock: the lock is on a file nobody else sees, so try afresh.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return Lock::Taken;
+        }
+        ::close(fd);
+    }
+}
+
+void SingleInstance::releaseLock()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while still held, so that no start locks the old file.
+    ::unlink(QFile::encodeName(lockPath()).constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 QString SingleInstance::currentDisplay()
@@ -134,7 +172,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
     for (;;) {
         if (tryToOwn())
             return Outcome::Owner;
-        if (!m_lock || m_lock->error() != QLockFile::LockFailedError)
+        if (m_lockState != Lock::Busy)
             return Outcome::Alone;
         switch (handOver(files, int(qMax<qint64>(deadline.remainingTime(), 1)))) {
         case Delivery::Delivered:
@@ -174,21 +212,21 @@ bool SingleInstance::tryToOwn()
     if (!folder.exists()) {
         // A folder of the user's own, readable by nobody else.
         if (!QDir().mkpath(folder.absoluteFilePath())) {
-            m_lock.reset();
+            m_lockState = Lock::Failed;
             return false;
         }
         QFile::setPermissions(folder.absoluteFilePath(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (QFileInfo(folder.absoluteFilePath()).ownerId() != ::getuid()) {
-        m_lock.reset();
+        m_lockState = Lock::Failed;
         return false;
     }
 
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a lock whose process has ended is stale, however old it is.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
+    // The kernel's lock on the open file ends with its process however it
+    // ends; nothing is written or synced to the disk.
+    m_lockState = takeLock();
+    if (m_lockState != Lock::Taken)
         return false;
     // We hold the lock: a socket still there was left by an owner that died.
     QLocalServer::removeServer(socketPath());
@@ -196,8 +234,8 @@ bool SingleInstance::tryToOwn()
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath())) {
         delete server;
-        m_lock->unlock();
-        m_lock.reset();
+        releaseLock();
+        m_lockState = Lock::Failed;
         return false;
     }
     m_server = server;

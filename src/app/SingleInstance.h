@@ -19,7 +19,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -72,13 +71,17 @@ signals:
 
 private:
     enum class Delivery { Delivered, NotAnswering, NoOwner };
+    enum class Lock { Failed, Busy, Taken };
     bool tryToOwn();
+    Lock takeLock();
+    void releaseLock();
     Delivery handOver(const QStringList& files, int timeoutMs);
     void acceptConnections();
     void readRequest(QLocalSocket* socket, QByteArray& buffer);
     void deliver(const QStringList& files);
 
     QString m_channel;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;  // the open lock file while we own the channel
+    Lock m_lockState = Lock::Failed;
     QLocalServer* m_server = nullptr;
 };

@@ -1,6 +1,7 @@
 // One running program per user and display: who owns the hand-over channel,
 // what a second start hands over, and what the owner accepts.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -127,6 +128,31 @@ TEST_F(SingleInstanceTest, TheChannelIsFreeOnceItsOwnerHasEnded)
     ASSERT_TRUE(QFileInfo::exists(other + ".socket"));
     SingleInstance after(other);
     EXPECT_EQ(after.start({}, 1000), SingleInstance::Outcome::Owner);
+}
+
+TEST_F(SingleInstanceTest, OwningTheChannelWritesNothingToTheDisk)
+{
+    // A start waits for nothing the disk does: the lock is the kernel's, on
+    // an empty file (a written lock file is synced to the disk, which took
+    // tens of milliseconds of every start on a busy machine).
+    {
+        SingleInstance first(channel());
+        ASSERT_EQ(first.start({}, 200), SingleInstance::Outcome::Owner);
+        const QFileInfo lock(first.lockPath());
+        ASSERT_TRUE(lock.exists());
+        EXPECT_EQ(lock.size(), 0);
+        EXPECT_EQ(startInThread(channel(), {}), SingleInstance::Outcome::HandedOver);
+    }
+    EXPECT_FALSE(QFileInfo::exists(channel() + ".lock"));
+
+    // A lock file nobody holds, whatever it holds, is taken over.
+    {
+        QFile left(channel() + ".lock");
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("4711\nquillmark\nother-host\n");
+    }
+    SingleInstance next(channel());
+    EXPECT_EQ(next.start({}, 200), SingleInstance::Outcome::Owner);
 }
 
 TEST_F(SingleInstanceTest, AStalledOwnerKeepsItsChannelAndTakesTheFilesWhenItGoesOn)
