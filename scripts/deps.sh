@@ -42,9 +42,10 @@ qm_install_deps() {
 # sentence databases; the tests and benchmarks are left to test.sh.
 QM_PROGRAM_TARGETS="quillmark quillmark-x11 demo_databases"
 
+# Warnings are errors in both builds (run.sh and test.sh).
 qm_configure() {
     echo "Setting up the build folder $QM_ROOT/build (CMake) ..."
-    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja
+    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja -DQM_WERROR=ON
 }
 
 # Everything, the tests included (test.sh).

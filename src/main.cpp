@@ -15,6 +15,7 @@
 #include "SentenceWindow.h"
 #include "SingleInstance.h"
 #include "UpdateCheckDialog.h"
+#include "VersionInfo.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
@@ -49,7 +50,7 @@ int main(int argc, char* argv[])
 {
     QuillmarkApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
-    QApplication::setApplicationVersion(QStringLiteral("11.5.5"));
+    QApplication::setApplicationVersion(ProgramVersionData::running().shortVersion);
     QApplication::setOrganizationDomain(QStringLiteral("quillmark.de"));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
     // The App ends the program when the last window closes, the way the Quit

@@ -5,9 +5,9 @@
 const ProgramVersionData& ProgramVersionData::running()
 {
     static const ProgramVersionData data{
-        11, 5, 5, 70, 3,
-        QStringLiteral("11.5.5"),
-        QStringLiteral("11.5.5 Build 70 (") + QStringLiteral(__DATE__).simplified() + QLatin1Char(')'),
+        QM_VERSION_MAJOR, QM_VERSION_MINOR, QM_VERSION_PATCH, 70, 3,
+        QStringLiteral(QM_VERSION),
+        QStringLiteral(QM_VERSION " Build 70 (") + QStringLiteral(__DATE__).simplified() + QLatin1Char(')'),
         QStringLiteral("Quillmark"),
     };
     return data;
