@@ -1,0 +1,102 @@
+#pragma once
+// A fresh App on fake services in a temporary folder, for the tests that need
+// the application object. The quit is recorded, never real; every window left
+// open is deleted at the end, with the menu bar and the window registry.
+// `AppOptions` say what more a folder's tests need before they start:
+//
+//     class PrintTest : public AppFixture {
+//     protected:
+//         PrintTest() : AppFixture({.prefs = true}) {}
+//     };
+//
+// `fake` holds the fakes (their answers and records) until SetUp hands its
+// services to the App; the fakes themselves live on with the App.
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "App.h"
+#include "AppWindows.h"
+#include "FakeServices.h"
+#include "Menu.h"
+#include "TempDir.h"
+#include "TopLevelWindows.h"
+
+struct AppOptions {
+    bool menu = false;         // the menu bar with the App's handlers
+    bool prefs = false;        // preferences of their defaults
+    bool versionInfo = false;  // the version information
+    // Pictures the fake loader holds, by name, from resources/pictures.
+    QStringList pictures;
+    // Runs on the fakes before the App takes them (a PDF file for the
+    // printer, pictures for the loader, other folders).
+    std::function<void(fakes::Bundle&)> fakes;
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    explicit AppFixture(AppOptions options = {}) : m_options(std::move(options)) {}
+
+    void SetUp() override
+    {
+        fake = std::make_unique<fakes::Bundle>();
+        fake->paths->useFolder(home.path());
+        for (const QString& name : m_options.pictures) {
+            fake->pictures->images[name] = picture(name);
+            ASSERT_FALSE(fake->pictures->images[name].isNull()) << name.toStdString();
+        }
+        if (m_options.fakes)
+            m_options.fakes(*fake);
+        app = std::make_unique<App>(fake->take());
+        app->setQuitHandler([this](int code) { quits.push_back(code); });
+        if (m_options.versionInfo)
+            app->pVersionInfo = std::make_unique<VersionInfo>();
+        if (m_options.prefs)
+            app->pPrefs = std::make_unique<PreferencesClass>();
+        if (m_options.menu) {
+            Menu::instance();
+            app->_ApplicationAddMenuHandlers();
+        }
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        appwindows::registry() = {};
+        app.reset();
+        if (Menu::exists())
+            Menu::destroyInstance();
+    }
+    // A picture of the program's resources, as the real loader reads it.
+    static QImage picture(const QString& name)
+    {
+        return QImage(QStringLiteral(QM_TEST_SOURCE_DIR "/resources/pictures/") + name + QStringLiteral(".png"));
+    }
+    static void closeAllWindows() { testsupport::deleteTopLevelWindows(); }
+    // Deletes the windows that closed themselves.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Shows `w` and makes it the active window.
+    static void bringToFront(QWidget* w)
+    {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    TempDir home;
+    std::unique_ptr<fakes::Bundle> fake;
+    std::unique_ptr<App> app;
+    std::vector<int> quits;
+
+private:
+    AppOptions m_options;
+};
