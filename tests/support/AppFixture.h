@@ -13,7 +13,10 @@
 // services to the App; the fakes themselves live on with the App.
 
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
@@ -34,6 +37,9 @@ struct AppOptions {
     bool menu = false;         // the menu bar with the App's handlers
     bool prefs = false;        // preferences of their defaults
     bool versionInfo = false;  // the version information
+    // The fake printer writes into pdfPath(); QM_PRINT_ARTIFACTS=<folder>
+    // keeps each test's PDF for a look.
+    bool pdfPrinter = false;
     // Pictures the fake loader holds, by name, from resources/pictures.
     QStringList pictures;
     // Runs on the fakes before the App takes them (a PDF file for the
@@ -53,6 +59,8 @@ protected:
             fake->pictures->images[name] = picture(name);
             ASSERT_FALSE(fake->pictures->images[name].isNull()) << name.toStdString();
         }
+        if (m_options.pdfPrinter)
+            fake->printing->pdfPath = pdfPath();
         if (m_options.fakes)
             m_options.fakes(*fake);
         app = std::make_unique<App>(fake->take());
@@ -68,11 +76,33 @@ protected:
     }
     void TearDown() override
     {
+        const QString keep = qEnvironmentVariable("QM_PRINT_ARTIFACTS");
+        if (m_options.pdfPrinter && !keep.isEmpty() && QFile::exists(pdfPath())) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            QFile::copy(pdfPath(), keep + "/" + info->name() + ".pdf");
+        }
         closeAllWindows();
         appwindows::registry() = {};
         app.reset();
         if (Menu::exists())
             Menu::destroyInstance();
+    }
+    QString pdfPath() const { return home.file("out.pdf"); }
+    void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }
+    // Both printer dialogs confirm (or not) once.
+    void answerDialogs(bool pageSetup, bool print)
+    {
+        fake->printing->pageSetupAnswers.push_back(pageSetup);
+        fake->printing->printAnswers.push_back(print);
+    }
+    // The next message dialog is closed at once; its texts land in `shown`.
+    void recordNextMessage(QStringList& shown)
+    {
+        fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                shown << label->text();
+            return 0;
+        });
     }
     // A picture of the program's resources, as the real loader reads it.
     static QImage picture(const QString& name)
