@@ -14,10 +14,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -30,8 +35,21 @@
 #include "AppWindows.h"
 #include "FakeServices.h"
 #include "Menu.h"
+#include "SentenceDbFixture.h"
+#include "TargetDisplay.h"
 #include "TempDir.h"
 #include "TopLevelWindows.h"
+
+// Stands in for the main window: its target label and lock button (a
+// top-level widget, deleted with the other windows at the end of a test).
+class FakeMainDisplay : public TargetDisplay {
+public:
+    QPointer<QPushButton> lock = new QPushButton;
+    int shownNames = 0;
+    Kind targetDisplayKind() const override { return Kind::Main; }
+    void ShowTargetProcessName() override { ++shownNames; }
+    QAbstractButton* LockBevelButton() override { return lock; }
+};
 
 struct AppOptions {
     bool menu = false;         // the menu bar with the App's handlers
@@ -40,6 +58,15 @@ struct AppOptions {
     // The fake printer writes into pdfPath(); QM_PRINT_ARTIFACTS=<folder>
     // keeps each test's PDF for a look.
     bool pdfPrinter = false;
+    // Preferences in home/config, the program and working folder home/work
+    // (no documents folder).
+    bool ownFolders = false;
+    // Sentence databases made in home (file name, super category of their
+    // one sentence); the first is stored in the preferences and opened.
+    QList<QPair<QString, QString>> databases;
+    // A stand-in main window: `mainDisplay` is registered, and what the App
+    // asks of the main window lands in `mainCalls`.
+    bool mainStandIn = false;
     // Pictures the fake loader holds, by name, from resources/pictures.
     QStringList pictures;
     // Runs on the fakes before the App takes them (a PDF file for the
@@ -55,6 +82,14 @@ protected:
     {
         fake = std::make_unique<fakes::Bundle>();
         fake->paths->useFolder(home.path());
+        if (m_options.ownFolders) {
+            QDir(home.path()).mkpath("config");
+            QDir(home.path()).mkpath("work");
+            fake->paths->prefs = home.file("config");
+            fake->paths->working = home.file("work");
+            fake->paths->program = home.file("work");
+            fake->paths->documents.clear();
+        }
         for (const QString& name : m_options.pictures) {
             fake->pictures->images[name] = picture(name);
             ASSERT_FALSE(fake->pictures->images[name].isNull()) << name.toStdString();
@@ -73,6 +108,19 @@ protected:
             Menu::instance();
             app->_ApplicationAddMenuHandlers();
         }
+        for (const auto& [file, superCategory] : m_options.databases)
+            makeDatabase(home.file(file), superCategory);
+        if (!m_options.databases.isEmpty()) {
+            const QString first = home.file(m_options.databases.first().first);
+            app->pPrefs->SetSentencesDBName(first);
+            ASSERT_TRUE(app->OpenSentenceDBwithName(first));
+        }
+        if (m_options.mainStandIn) {
+            app->registerTargetDisplay(&mainDisplay);
+            appwindows::Registry& r = appwindows::registry();
+            r.mainWindowUpdateListFont = [this] { mainCalls << "UpdateListFont"; };
+            r.mainWindowReloadContent = [this] { mainCalls << "reload"; };
+        }
     }
     void TearDown() override
     {
@@ -83,9 +131,33 @@ protected:
         }
         closeAllWindows();
         appwindows::registry() = {};
+        if (app && m_options.mainStandIn)
+            app->unregisterTargetDisplay(&mainDisplay);
         app.reset();
         if (Menu::exists())
             Menu::destroyInstance();
+    }
+    // A sentence database with one sentence under `superCategory`.
+    static void makeDatabase(const QString& path, const QString& superCategory)
+    {
+        SentenceDbFixture db(path);
+        db.saetze(superCategory, "Fleiß", "Alle", 1, 1, 4, 1, {"_ arbeitet gut."});
+        db.close();
+    }
+    QString prefsPath() const { return QDir(fake->paths->prefs).filePath(PreferencesClass::kFileName); }
+    QString prefsFileText() const
+    {
+        QFile file(prefsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no file)");
+        return QString::fromUtf8(file.readAll());
+    }
+    // The file the connection in use reads; empty when none is open.
+    QString databaseInUse() const
+    {
+        if (!app->pSentenceDB || !app->pSentenceDB->isOpen())
+            return {};
+        return QFileInfo(app->pSentenceDB->databaseFile()).fileName();
     }
     QString pdfPath() const { return home.file("out.pdf"); }
     void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }
@@ -126,6 +198,8 @@ protected:
     std::unique_ptr<fakes::Bundle> fake;
     std::unique_ptr<App> app;
     std::vector<int> quits;
+    FakeMainDisplay mainDisplay;
+    QStringList mainCalls;
 
 private:
     AppOptions m_options;
