@@ -1,15 +1,16 @@
 // Files handed over by the system reach App::Event_OpenDocument.
 #include "FakeWindows.h"
 #include "FileTypes.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
-class AppDocumentsTest : public ShellTest {
+class AppDocumentsTest : public AppFixture {
 protected:
+    AppDocumentsTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         FileTypes::Initialize();
         app->pPrefs = std::make_unique<PreferencesClass>();
         appwindows::registry().newHeadRatingWindow = [this]() -> appwindows::PupilWindow* {

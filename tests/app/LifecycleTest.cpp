@@ -15,7 +15,7 @@
 #include "FileTypes.h"
 #include "FirstLaunchChooser.h"
 #include "SentenceDbFixture.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
@@ -45,11 +45,12 @@ protected:
     }
 };
 
-class LifecycleTest : public ShellTest {
+class LifecycleTest : public AppFixture {
 protected:
+    LifecycleTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         QDir(home.path()).mkpath("work");
         QDir(home.path()).mkpath("config");
         fake->paths->working = home.file("work");

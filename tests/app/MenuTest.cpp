@@ -6,7 +6,7 @@
 #include <QMenuBar>
 
 #include "ExtendedEditField.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
@@ -50,7 +50,10 @@ const Row kRows[] = {
     {"Hilfe", "Search4UpdatesItem", "Nach Aktualisierungen suchen...", "", true, QAction::NoRole},
 };
 
-using MenuTest = ShellTest;
+class MenuTest : public AppFixture {
+protected:
+    MenuTest() : AppFixture({.menu = true}) {}
+};
 
 TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
 {

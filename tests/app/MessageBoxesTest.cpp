@@ -5,12 +5,15 @@
 
 #include "MessageDialog.h"
 #include "OKDialog.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 #include "UiKit.h"
 
 namespace {
 
-using MessageBoxesTest = ShellTest;
+class MessageBoxesTest : public AppFixture {
+protected:
+    MessageBoxesTest() : AppFixture({.menu = true}) {}
+};
 
 template <class T>
 T* child(QDialog& d, const char* name)

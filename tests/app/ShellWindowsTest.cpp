@@ -5,13 +5,16 @@
 
 #include "AboutDialog.h"
 #include "FirstLaunchChooser.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 #include "UiKit.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
 
-using ShellWindowsTest = ShellTest;
+class ShellWindowsTest : public AppFixture {
+protected:
+    ShellWindowsTest() : AppFixture({.menu = true}) {}
+};
 
 const QString kGerman = "Rodazizizaroveverid2010.avo";
 const QString kSwiss = "Rurizazaririvuzezoz2010-Schweiz.rbd";

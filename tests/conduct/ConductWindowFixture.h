@@ -14,15 +14,16 @@
 #include <QDialog>
 #include <QLabel>
 
+#include "AppFixture.h"
 #include "HeadRatingWindow.h"
 #include "SentenceDbFixture.h"
-#include "ShellFixture.h"
 
-class ConductWindowTest : public ShellTest {
+class ConductWindowTest : public AppFixture {
 protected:
+    ConductWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         app->pPrefs = std::make_unique<PreferencesClass>();
         {
             SentenceDbFixture fx(home.file("k.avo"));

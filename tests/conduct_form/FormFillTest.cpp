@@ -8,7 +8,7 @@
 #include <limits>
 #include <map>
 
-#include "FormFixture.h"
+#include "AppFixture.h"
 #include "KopfnotenFormular.h"
 #include "SentenceDbFixture.h"
 #include "Schueler.h"
@@ -78,16 +78,17 @@ const std::vector<Criterion>& catalogue()
     return criteria;
 }
 
-class FormFill : public FormFixture {
+class FormFill : public AppFixture {
 protected:
+    FormFill() : AppFixture({.pictures = {QStringLiteral("RasterKopfnotenformular1")}}) {}
     TempDir tmp;
     Schueler pupil;
 
     void SetUp() override
     {
-        FormFixture::SetUp();
-        fake.paths->working = tmp.path();
-        fake.paths->prefs = tmp.path();
+        AppFixture::SetUp();
+        fake->paths->working = tmp.path();
+        fake->paths->prefs = tmp.path();
         app->pPrefs = std::make_unique<PreferencesClass>();
         pupil.setVorname("Anna");
         pupil.setName("Muster");
@@ -328,7 +329,7 @@ TEST_F(FormFill, TheFilledHiddenFormDrawsNameGridMarksAndBars)
     EXPECT_GT(darkIn(rectOf("KNStaticText_4", 1)), 20);
 
     // The frames show the grid wherever no control of theirs lies.
-    const QImage paper = grid.convertToFormat(QImage::Format_RGB32);
+    const QImage paper = picture("RasterKopfnotenformular1").convertToFormat(QImage::Format_RGB32);
     int compared = 0;
     for (int section = 1; section <= 6; ++section) {
         const QRect frame = rectOf(frameName(section), kNoIndex);

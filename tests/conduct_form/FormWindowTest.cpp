@@ -5,14 +5,24 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "FormFixture.h"
+#include "AppFixture.h"
 #include "KopfnotenFormular.h"
 
 using namespace knform;
 
 namespace {
 
-using FormWindow = FormFixture;
+class FormWindow : public AppFixture {
+protected:
+    FormWindow() : AppFixture({.pictures = {QStringLiteral("RasterKopfnotenformular1")}}) {}
+    const QImage grid = picture(QStringLiteral("RasterKopfnotenformular1"));
+    fakes::PictureLoader* pictures = nullptr;
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        pictures = fake->pictures;
+    }
+};
 
 // The class a control of this kind is made as and found again as.
 bool hasClassOfKind(QWidget* control, ControlKind kind)

@@ -8,7 +8,7 @@
 
 #include "FileTypes.h"
 #include "PrefsDialog.h"
-#include "PrefsFixture.h"
+#include "PrefsOptions.h"
 
 namespace {
 
@@ -75,7 +75,10 @@ QString makeFile(Kind kind, const QString& path)
     return path;
 }
 
-using DatabaseOpening = PrefsFixture;
+class DatabaseOpening : public AppFixture {
+protected:
+    DatabaseOpening() : AppFixture(kPrefsOptions) {}
+};
 
 TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
 {

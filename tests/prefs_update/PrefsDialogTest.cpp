@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "PrefsDialog.h"
-#include "PrefsFixture.h"
+#include "PrefsOptions.h"
 #include "PopupMenu.h"
 #include "UiKit.h"
 
@@ -46,11 +46,12 @@ private:
     bool m_agrees;
 };
 
-class PrefsDialogTest : public PrefsFixture {
+class PrefsDialogTest : public AppFixture {
 protected:
+    PrefsDialogTest() : AppFixture(kPrefsOptions) {}
     void SetUp() override
     {
-        PrefsFixture::SetUp();
+        AppFixture::SetUp();
         PrefsDialog::registerClass();
     }
     // Records the header of each OK box and OK sheet shown.

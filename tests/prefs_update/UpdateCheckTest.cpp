@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "INetSupport.h"
-#include "PrefsFixture.h"
+#include "PrefsOptions.h"
 #include "UpdateCheckDialog.h"
 #include "WaitMessagesWindow.h"
 
@@ -125,7 +125,10 @@ TEST(VersionReply, TheAddressIsTheUpdateHostsPageOverHttps)
     qunsetenv("QM_UPDATE_HOST");
 }
 
-using UpdateSheet = PrefsFixture;
+class UpdateSheet : public AppFixture {
+protected:
+    UpdateSheet() : AppFixture(kPrefsOptions) {}
+};
 
 TEST_F(UpdateSheet, LayoutOfTheSheet)
 {

@@ -15,7 +15,8 @@
 #include "KopfnotenTable.h"
 #include "KopfnotenFormular.h"
 #include "PdfProbe.h"
-#include "PrintFixture.h"
+#include "AppFixture.h"
+#include "SentenceDbFixture.h"
 #include "PrintKopfnotenformularWindow.h"
 #include "Schueler.h"
 
@@ -35,12 +36,13 @@ constexpr double baseline(int top, int k)
     return top + (k + 1) * kRow - 3;
 }
 
-class ConductSheet : public PrintFixture {
+class ConductSheet : public AppFixture {
 protected:
+    ConductSheet() : AppFixture({.prefs = true, .pdfPrinter = true}) {}
     void SetUp() override
     {
-        PrintFixture::SetUp();
-        SentenceDbFixture fx(tmp.file("k.avo"));
+        AppFixture::SetUp();
+        SentenceDbFixture fx(home.file("k.avo"));
         fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."})
             .criterion("Arbeitsverhalten", "Lernbereitschaft", 1, "Beteiligt sich")
             .criterion("Arbeitsverhalten", "Lernbereitschaft", 2, "Fragt nach")
@@ -251,7 +253,7 @@ TEST_F(ConductSheet, ALongCriterionTextGoesOnTwoLinesAndIsCutOnlyWhenTwoCannotHo
 
 TEST_F(ConductSheet, LongCategoryNamesGoOnTwoLinesClearOfTheirBars)
 {
-    SentenceDbFixture fx(tmp.file("long.avo"));
+    SentenceDbFixture fx(home.file("long.avo"));
     fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."})
         .criterion("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", 1, "Arbeitet")
         .criterion("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", 2, "Prüft");
@@ -335,7 +337,7 @@ TEST_F(ConductSheet, GradeLabelsStandBelowTheBarOutlinesClearOfThem)
 
 TEST_F(ConductSheet, WithoutCriteriaNothingIsPrintedAndTheTeacherIsTold)
 {
-    SentenceDbFixture fx(tmp.file("none.avo"));
+    SentenceDbFixture fx(home.file("none.avo"));
     fx.saetze("Fächer", "Deutsch", "Lesen", 1, 1, 4, 1, {"Liest."});
     fx.close();
     open(fx.path());
@@ -392,11 +394,12 @@ TEST_F(ConductSheet, TheSheetComesFromTheOneHiddenFormWindowWhichAFailedMakingLe
 
 // The form filled for a pupil of the German demo database beside the sheet
 // printed for the same pupil.
-class FormBesideSheet : public PrintFixture {
+class FormBesideSheet : public AppFixture {
 protected:
+    FormBesideSheet() : AppFixture({.prefs = true, .pdfPrinter = true}) {}
     void SetUp() override
     {
-        PrintFixture::SetUp();
+        AppFixture::SetUp();
         const QImage grid(QStringLiteral(QM_TEST_SOURCE_DIR "/resources/pictures/RasterKopfnotenformular1.png"));
         ASSERT_FALSE(grid.isNull());
         fake->pictures->images[QStringLiteral("RasterKopfnotenformular1")] = grid;

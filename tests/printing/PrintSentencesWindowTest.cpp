@@ -14,7 +14,8 @@
 #include "FullDisk.h"
 #include "Menu.h"
 #include "PdfProbe.h"
-#include "PrintFixture.h"
+#include "AppFixture.h"
+#include "SentenceDbFixture.h"
 #include "PrintSentencesWindow.h"
 #include "SentenceWindow.h"
 
@@ -22,13 +23,14 @@ namespace {
 
 const QString kToday = QStringLiteral("Sonntag, 13. Dezember 2026");
 
-class SentenceList : public PrintFixture {
+class SentenceList : public AppFixture {
 protected:
+    SentenceList() : AppFixture({.prefs = true, .pdfPrinter = true}) {}
     // Deutsch/Lesen (3-4) with grades 1, 2 and 0, and a long list for
     // Mathematik (5-6) that needs several pages.
     void buildDatabase()
     {
-        SentenceDbFixture fx(tmp.file("s.avo"));
+        SentenceDbFixture fx(home.file("s.avo"));
         fx.saetze("Fächer", "Deutsch", "Lesen", 1, 3, 4, 12, {"Liest gern.", "Liest flüssig."},
                   {"Du liest gern.", "Du liest flüssig."})
             .saetze("Fächer", "Deutsch", "Lesen", 2, 3, 4, 13, {"Liest meist gern."})
@@ -58,7 +60,7 @@ protected:
 
 TEST_F(SentenceList, ListsBestGradeAndGradeZeroRecordsOfLevelsOneToTenInQueryOrder)
 {
-    SentenceDbFixture fx(tmp.file("s.avo"));
+    SentenceDbFixture fx(home.file("s.avo"));
     fx.saetze("Fächer", "Deutsch", "Lesen", 1, 3, 4, 5, {"a"})
         .saetze("Fächer", "Deutsch", "Lesen", 0, 3, 4, 6, {"b"})
         .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 3, 4, 7, {"c"})
@@ -216,7 +218,7 @@ TEST_F(SentenceList, NothingSelectedPrintsTheOpeningOnOnePage)
 
 TEST_F(SentenceList, EmptyListPrintsNoPage)
 {
-    SentenceDbFixture fx(tmp.file("s.avo"));
+    SentenceDbFixture fx(home.file("s.avo"));
     fx.saetze("Fächer", "Deutsch", "Lesen", 3, 3, 4, 5, {"a"});
     fx.close();
     open(fx.path());
@@ -231,7 +233,7 @@ TEST_F(SentenceList, EmptyListPrintsNoPage)
     EXPECT_TRUE(buttonsShown(w));
     EXPECT_TRUE(shown.contains("Nichts zu drucken!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
-    EXPECT_TRUE(QDir(tmp.path()).entryList({"out.pdf*"}).isEmpty()) << "no temporary file stays";
+    EXPECT_TRUE(QDir(home.path()).entryList({"out.pdf*"}).isEmpty()) << "no temporary file stays";
 }
 
 TEST_F(SentenceList, CancelAtEitherDialogPrintsNothingAndBringsTheButtonsBack)
@@ -346,7 +348,7 @@ TEST_F(SentenceList, WithoutAnyPrinterTheTeacherIsTold)
 TEST_F(SentenceList, AnOutputThatCannotBeOpenedIsToldAndTheButtonsComeBack)
 {
     buildDatabase();
-    fake->printing->pdfPath = tmp.file("no such folder/out.pdf");
+    fake->printing->pdfPath = home.file("no such folder/out.pdf");
     answerDialogs(true, true);
     QStringList shown;
     recordNextMessage(shown);

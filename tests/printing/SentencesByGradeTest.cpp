@@ -3,7 +3,8 @@
 // list of the sub-category at its class level and, per grade, the sentences
 // of the first matching record.
 
-#include "PrintFixture.h"
+#include "AppFixture.h"
+#include "SentenceDbFixture.h"
 #include "PrintSentencesWindow.h"
 #include "TextFunctions.h"
 
@@ -31,8 +32,9 @@ Found oneByOne(App& app, const Wanted& w, bool useDu)
     return found;
 }
 
-class SentencesByGrade : public PrintFixture {
+class SentencesByGrade : public AppFixture {
 protected:
+    SentencesByGrade() : AppFixture({.prefs = true, .pdfPrinter = true}) {}
     // Compares both ways for every entry, with and without the Du form.
     void expectSameAsOneByOne(const std::vector<Wanted>& wanted)
     {
@@ -72,7 +74,7 @@ TEST_F(SentencesByGrade, DemoDatabasesGiveWhatTheSingleQueriesGive)
 
 TEST_F(SentencesByGrade, OddStoredValuesAreMatchedAsTheQueriesMatchThem)
 {
-    SentenceDbFixture fx(tmp.file("s.avo"));
+    SentenceDbFixture fx(home.file("s.avo"));
     auto record = [&](const QVariant& super, const QVariant& sub, const QVariant& grade, const QVariant& from,
                       const QVariant& to, qint64 nr, const QString& sentences) {
         EXPECT_TRUE(fx.db().execute(
@@ -126,7 +128,7 @@ TEST_F(SentencesByGrade, OddStoredValuesAreMatchedAsTheQueriesMatchThem)
 
 TEST_F(SentencesByGrade, CancelledAfterALevelGivesNothing)
 {
-    SentenceDbFixture fx(tmp.file("s.avo"));
+    SentenceDbFixture fx(home.file("s.avo"));
     fx.saetze("A", "K", "S", 1, 1, 1, 1, {"a"}).saetze("A", "K", "S", 1, 2, 2, 2, {"b"});
     fx.close();
     open(fx.path());

@@ -7,15 +7,16 @@
 
 #include "SentenceDbFixture.h"
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
-class EditModeWrite : public ShellTest {
+class EditModeWrite : public AppFixture {
 protected:
+    EditModeWrite() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         app->pPrefs = std::make_unique<PreferencesClass>();
         app->pPrefs->SetUseDu(false);
         dbPath = home.file("s.avo");

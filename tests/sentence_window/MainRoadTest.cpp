@@ -8,7 +8,7 @@
 #include "Menu.h"
 #include "SentenceDbFixture.h"
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ QStringList withFiveEmpty(QStringList lines)
     return lines;
 }
 
-class MainRoadTest : public ShellTest {
+class MainRoadTest : public AppFixture {
 protected:
+    MainRoadTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         SentenceDbFixture db(home.file("s.avo"));
         // Level 10 has nothing; "Heft" serves from level 3 on.
         db.saetze("Arbeitsverhalten", "Fleiß", "Hausaufgaben", 1, 1, 9, 1,

@@ -7,15 +7,16 @@
 #include "FileTypes.h"
 #include "PrefsDialog.h"
 #include "SentenceDbFixture.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
-class OpenDatabaseDocumentTest : public ShellTest {
+class OpenDatabaseDocumentTest : public AppFixture {
 protected:
+    OpenDatabaseDocumentTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         FileTypes::Initialize();
         PrefsDialog::registerClass();
         QDir(home.path()).mkpath("config");

@@ -8,7 +8,7 @@
 
 #include "Menu.h"
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
@@ -96,11 +96,12 @@ QImage filled(Qt::GlobalColor color)
     return image;
 }
 
-class SentenceWindowTest : public ShellTest {
+class SentenceWindowTest : public AppFixture {
 protected:
+    SentenceWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         fake->pictures->images["closeLock"] = filled(Qt::red);
         fake->pictures->images["openlock"] = filled(Qt::green);
         fake->clipboard->log = &log;

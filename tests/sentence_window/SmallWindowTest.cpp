@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 #include "StdFormLayout.h"
 
 namespace {
@@ -41,11 +41,12 @@ TEST(StdFormLayout, TheFieldKeepsTwoLinesAndTheListsAboveGiveWay)
     }
 }
 
-class SmallWindowTest : public ShellTest {
+class SmallWindowTest : public AppFixture {
 protected:
+    SmallWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         app->pPrefs = std::make_unique<PreferencesClass>();
         SentenceWindow::registerClass();
         w = &SentenceWindow::instance();

@@ -14,18 +14,19 @@
 #include "MessageDialog.h"
 #include "SentenceDbFixture.h"
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 #include "TabsLogic.h"
 
 namespace {
 
 const QString kNotFound = QStringLiteral("Eine Formulierung mit dieser Nummer ist nicht vorhanden.");
 
-class TabsWindowTest : public ShellTest {
+class TabsWindowTest : public AppFixture {
 protected:
+    TabsWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         app->pPrefs = std::make_unique<PreferencesClass>();
         app->pPrefs->SetUseDu(false);
         app->pPrefs->SetLastClass(3);

@@ -12,15 +12,16 @@
 #include "MessageDialog.h"
 #include "PrefsDialog.h"
 #include "SentenceWindow.h"
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 namespace {
 
-class WindowsTest : public ShellTest {
+class WindowsTest : public AppFixture {
 protected:
+    WindowsTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppFixture::SetUp();
         app->pPrefs = std::make_unique<PreferencesClass>();
         SentenceWindow::registerClass();
         HeadRatingWindow::registerClass();

@@ -1,6 +1,7 @@
 #include "X11Session.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -243,6 +244,31 @@ bool Session::waitForWindowGone(const QString& window, int timeoutMs) const
         timeoutMs);
 }
 
+bool Session::waitForNoWindow(const QString& titleRegex, qint64 pid, int timeoutMs) const
+{
+    return waitFor([&] { return windows(titleRegex, pid).isEmpty(); }, timeoutMs);
+}
+
+QString Session::waitForMenu(const QString& main, int leftOf, int timeoutMs) const
+{
+    QString found;
+    waitFor(
+        [&] {
+            const QStringList list = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--class"), QStringLiteral("^quillmark$")})
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& window : list) {
+                if (window != main && geometry(window).x() > leftOf) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
 QString Session::title(const QString& window) const
 {
     return xdotool({QStringLiteral("getwindowname"), window});
@@ -291,13 +317,14 @@ void Session::moveMouse(const QString& window, QPoint pos) const
 void Session::click(const QString& window, QPoint pos, int button, int repeat) const
 {
     moveMouse(window, pos);
-    sleepMs(60);
+    sleepMs(60);  // the program shows no sign of having seen the pointer arrive
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
              QStringLiteral("80"), QString::number(button)});
 }
 
 void Session::drag(const QString& window, QPoint from, QPoint to) const
 {
+    // The pace of a hand: the program shows no sign of each motion seen.
     moveMouse(window, from);
     sleepMs(60);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -345,6 +372,34 @@ bool Session::saveScreenshot(const QString& window, const QString& pngPath) cons
 {
     const QImage image = grab(window);
     return !image.isNull() && image.save(pngPath, "PNG");
+}
+
+bool Session::waitForPainted(const QString& window, const QImage& before, int quietMs, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage last;
+    if (!before.isNull()
+        && !waitFor(
+            [&] {
+                last = grab(window);
+                return !last.isNull() && last != before;
+            },
+            timeoutMs))
+        return false;
+    QElapsedTimer still;
+    still.start();
+    return waitFor(
+        [&] {
+            const QImage now = grab(window);
+            if (now.isNull() || now != last) {
+                last = now;
+                still.restart();
+                return false;
+            }
+            return still.elapsed() >= quietMs;
+        },
+        int(qMax<qint64>(0, timeoutMs - clock.elapsed())));
 }
 
 Program::Program(Session& session, const QString& binaryDir, int) : m_session(session), m_binaryDir(binaryDir)

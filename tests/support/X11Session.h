@@ -73,6 +73,13 @@ public:
     // Waits for such a window; its id, or empty after the time-out.
     QString waitForWindow(const QString& titleRegex, int timeoutMs = 15000, qint64 pid = 0) const;
     bool waitForWindowGone(const QString& window, int timeoutMs = 10000) const;
+    // Waits until no window matching `titleRegex` of process `pid` shows.
+    bool waitForNoWindow(const QString& titleRegex, qint64 pid, int timeoutMs = 10000) const;
+    // The opened menu or pop-up of quillmark that stands right of `leftOf`
+    // (screen x); its id, or empty after the time-out. A menu is a window of
+    // the program's class without a title or a process id; the X session is
+    // the walk's own, and no other window of the program but `main` is open.
+    QString waitForMenu(const QString& main, int leftOf = -1, int timeoutMs = 15000) const;
     QString title(const QString& window) const;
     // The content area in screen coordinates.
     QRect geometry(const QString& window) const;
@@ -98,6 +105,11 @@ public:
     // when `window` is empty. Null when it failed.
     QImage grab(const QString& window = QString()) const;
     bool saveScreenshot(const QString& window, const QString& pngPath) const;
+    // Waits until the picture of `window` differs from `before` (e.g. after a
+    // click that must show), then until it keeps still for `quietMs`; false
+    // after the time-out. With a null `before` only the second wait.
+    bool waitForPainted(const QString& window, const QImage& before = QImage(), int quietMs = 200,
+                        int timeoutMs = 10000) const;
 
     // Waits until `condition` holds, letting nothing else run; false after
     // the time-out.

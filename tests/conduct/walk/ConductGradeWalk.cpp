@@ -89,12 +89,12 @@ protected:
         const QString dialog = newWindow(program, QStringLiteral("Save|Speichern|Sichern"), before);
         if (dialog.isEmpty())
             return false;
-        x11::Session::sleepMs(300);
+        x.waitForPainted(dialog);
         if (!shot.isEmpty())
             x.saveScreenshot(dialog, x11::shotPath(shot));
         x.key(QStringLiteral("ctrl+a"));
         x.type(typed);
-        x11::Session::sleepMs(300);
+        x.waitForPainted(dialog);  // the name shows in the field
         x.key(QStringLiteral("Return"));
         return x.waitForWindowGone(dialog);
     }
@@ -118,7 +118,7 @@ protected:
                 return done(fills);
             },
             10000);
-        x11::Session::sleepMs(200);  // the last repaint settled for the picture
+        x.waitForPainted(window);  // the last repaint settled for the picture
         x.saveScreenshot(window, x11::shotPath(shot));
         return fills;
     }
@@ -189,12 +189,12 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
         20000))
         << program.output().toStdString();
     ASSERT_TRUE(x.activate(dialog));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(dialog);
     EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("conduct-save-dialog"))));
     const QString file = program.home() + QStringLiteral("/Muster Anna.qmkopfnoten");
     x.key(QStringLiteral("ctrl+a"));
     x.type(file);
-    x11::Session::sleepMs(300);
+    x.waitForPainted(dialog);  // the name shows in the field
     x.key(QStringLiteral("Return"));
     ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000))
         << program.output().toStdString();
@@ -276,7 +276,7 @@ TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
     // The warning comes while the pupil's list is still empty.
     const QString warning = x.waitForWindow(QStringLiteral("^Quillmark$"), 20000, program.pid());
     ASSERT_FALSE(warning.isEmpty()) << program.output().toStdString();
-    x11::Session::sleepMs(300);
+    x.waitForPainted(warning);
     EXPECT_TRUE(x.saveScreenshot(warning, x11::shotPath(QStringLiteral("conduct-other-catalogue-warning"))));
     const QStringList pupils = x.windows(kTitle, program.pid());
     for (const QString& w : pupils)
@@ -298,7 +298,7 @@ TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
         return dark > 100;
     };
     ASSERT_TRUE(x11::Session::waitFor(rowsShown, 10000)) << program.output().toStdString();
-    x11::Session::sleepMs(200);
+    x.waitForPainted(pupil);
     x.saveScreenshot(pupil, x11::shotPath(QStringLiteral("conduct-other-catalogue-opened")));
     EXPECT_TRUE(barFills(x.grab(pupil), menuBar(pupil)).isEmpty()) << "a rating stands on another criterion";
 
@@ -353,7 +353,7 @@ TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
         << program.output().toStdString();
     const QString refused = newWindow(program, QStringLiteral("^Quillmark$"), before);
     ASSERT_FALSE(refused.isEmpty()) << "no message after the refused save; " << program.output().toStdString();
-    x11::Session::sleepMs(200);
+    x.waitForPainted(refused);
     EXPECT_TRUE(x.saveScreenshot(refused, x11::shotPath(QStringLiteral("conduct-save-as-refused"))));
     x.key(QStringLiteral("Return"));
     ASSERT_TRUE(x.waitForWindowGone(refused));

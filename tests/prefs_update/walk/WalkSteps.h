@@ -6,8 +6,8 @@
 // last item. Neither "Voreinstellungen..." nor "Nach Aktualisierungen
 // suchen..." has a shortcut or a mnemonic, and which row the keyboard chooses
 // first in a menu depends on which edit items the focused control allows at
-// that moment, so the walk finds each opened menu (a window of its own) and
-// clicks into it.
+// that moment, so the walk finds each opened menu (a window of its own, see
+// `x11::Session::waitForMenu`) and clicks into it.
 
 #include <gtest/gtest.h>
 
@@ -15,44 +15,19 @@
 
 namespace walksteps {
 
-// The opened menu that stands right of `leftOf` (screen x); its id, or empty
-// after the time-out. A menu is a window of the program's class without a
-// title or a process id; the X session is the walk's own, and no other window
-// of the program but `main` is open.
-inline QString waitForMenu(const x11::Session& x, const QString& main, int leftOf, int timeoutMs = 15000)
-{
-    QString found;
-    x11::Session::waitFor(
-        [&] {
-            const QStringList windows =
-                x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                           QStringLiteral("^quillmark$")})
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (const QString& window : windows) {
-                if (window != main && x.geometry(window).x() > leftOf) {
-                    found = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return found;
-}
-
 // Chooses the last item of the menu `menu` places right of "Ablage" in the
 // menu bar of `main` ("Bearbeiten" 1, "Spezial" 2, "Hilfe" 3).
 inline void chooseLastItem(const x11::Session& x, const QString& main, int menu)
 {
     ASSERT_TRUE(x.activate(main));
     x.click(main, {25, 10});
-    QString opened = waitForMenu(x, main, -1);
+    QString opened = x.waitForMenu(main, -1);
     ASSERT_FALSE(opened.isEmpty()) << "\"Ablage\" did not open";
     // One key at a time, each menu awaited: the count is the menu's place.
     for (int i = 0; i < menu; ++i) {
         const int left = x.geometry(opened).x();
         x.key(QStringLiteral("Right"));
-        opened = waitForMenu(x, main, left);
+        opened = x.waitForMenu(main, left);
         ASSERT_FALSE(opened.isEmpty()) << "menu " << i + 1 << " did not open";
     }
     const QRect rows = x.geometry(opened);

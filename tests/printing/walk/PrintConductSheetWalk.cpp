@@ -35,8 +35,9 @@ TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
     x.key("Down");
     x.key("Right");
     x.key("Down");
+    const QImage ungraded = x.grab(pupil);
     x.key("1");
-    x11::Session::sleepMs(300);
+    ASSERT_TRUE(x.waitForPainted(pupil, ungraded)) << "the grade does not show";
 
     // Ctrl+P: page set-up (landscape already chosen), then the print dialog.
     x.key("ctrl+p");

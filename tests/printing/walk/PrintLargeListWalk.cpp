@@ -54,7 +54,8 @@ protected:
             return ::testing::AssertionFailure() << "no main window in front\n" << program.output().toStdString();
         // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
         x.click(main, {22, 10});
-        x11::Session::sleepMs(400);
+        if (x.waitForMenu(main).isEmpty())
+            return ::testing::AssertionFailure() << "\"Ablage\" did not open";
         x.key("Up");
         x.key("Up");
         x.key("Return");

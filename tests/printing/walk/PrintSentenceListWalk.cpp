@@ -25,7 +25,7 @@ TEST_F(PrintSentenceListWalk, WholeListIntoAPdfFileThroughThePrintDialog)
 
     // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
     x.click(main, {22, 10});
-    x11::Session::sleepMs(400);
+    ASSERT_FALSE(x.waitForMenu(main).isEmpty()) << "\"Ablage\" did not open";
     x.key("Up");
     x.key("Up");
     x.key("Return");

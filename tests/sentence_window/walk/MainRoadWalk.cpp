@@ -53,7 +53,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     ASSERT_TRUE(program.start());
     const QString main = program.mainWindow();
     ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    x11::Session::sleepMs(500);
+    x.waitForPainted(main);
     // The controls stand below the menu bar.
     const int menuBar = x.geometry(main).height() - 466;
 
@@ -61,15 +61,16 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.click(main, {84 + 60, 18 + 12 + menuBar});
     x.type(QStringLiteral("Jonas"));
     x.click(main, {13 + 100, 190 + menuBar});
-    x11::Session::sleepMs(300);
+    x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-chosen"))));
 
     // To the word processor and back, so it becomes the target.
-    // The capture runs shortly after the switch, through two scripts.
+    // The capture runs shortly after the switch, through two scripts; nothing
+    // of that shows while the writer is in front.
     ASSERT_TRUE(x.activate(writer));
     x11::Session::sleepMs(2500);
     ASSERT_TRUE(x.activate(main));
-    x11::Session::sleepMs(600);
+    x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
     x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
@@ -95,10 +96,12 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
             x.key(QStringLiteral("Escape"));  // a pop-up left open
         ASSERT_TRUE(x.activate(main));
         x.click(main, {313 + 28, 17 + 11 + menuBar});
-        x11::Session::sleepMs(1200 + 800 * attempt);
+        const QString popup = x.waitForMenu(main);
         x.key(QStringLiteral("Down"));
         x.key(QStringLiteral("Return"));
-        x11::Session::sleepMs(1000);
+        if (!popup.isEmpty())
+            x.waitForWindowGone(popup);
+        x.waitForPainted(main);
         EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
         x.key(QStringLiteral("ctrl+u"));
         arrived = x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 8000);

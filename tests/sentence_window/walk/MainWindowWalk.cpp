@@ -39,7 +39,7 @@ TEST(MainWindowWalk, SizeMinimumTabsAndTheLockButton)
         for (int tab = 0; tab < 5; ++tab) {
             if (tab > 0)
                 x.key("Right");
-            x11::Session::sleepMs(300);
+            x.waitForPainted(w, previous);
             const QImage shot = x.grab(w);
             ASSERT_FALSE(shot.isNull());
             EXPECT_NE(shot, previous) << "tab " << tab << " shows";
@@ -56,8 +56,9 @@ TEST(MainWindowWalk, SizeMinimumTabsAndTheLockButton)
 
     // The lock button sits at the bottom right; a click locks the link.
     const QSize now = x.geometry(w).size();
+    const QImage unlocked = x.grab(w);
     x.click(w, QPoint(now.width() - 710 + 672 + 13, now.height() - 466 + 433 + 13));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(w, unlocked);
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.preferences().value("LinkLocked"), "true");
 }

@@ -44,10 +44,14 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
+                const QString message = x.activeWindow();
                 x.key(QStringLiteral("Escape"));
-                x11::Session::sleepMs(500);
+                if (message != main)
+                    x.waitForWindowGone(message);
                 if (!x.activate(writer))
                     continue;
+                // The program asks for the front program a little after losing the focus;
+                // nothing of that shows while the writer is in front.
                 x11::Session::sleepMs(2500);
                 if (!x.activate(main))
                     continue;
@@ -97,19 +101,23 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     x.click(main, firstSentence);
 
     // A number typed on "Nummerneingabe" lands in the number field.
+    QImage before = x.grab(main);
     x.click(main, tab(1));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(main, before);
     x.type(QStringLiteral("5"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-number"))));
 
     // Back on "Satzliste" the sentence list has the focus: the next sentence.
+    before = x.grab(main);
     x.click(main, tab(0));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(main, before);
     x.key(QStringLiteral("Down"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-second"))));
 
     // To the word processor and back, so it becomes the target; Ctrl+U.
     ASSERT_TRUE(x.activate(writer));
+    // The program asks for the front program a little after losing the focus;
+    // nothing of that shows while the writer is in front.
     x11::Session::sleepMs(2500);
     ASSERT_TRUE(x.activate(main));
     const QString first = forLena(1);

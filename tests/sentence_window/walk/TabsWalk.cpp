@@ -52,7 +52,8 @@ protected:
         target = main.isEmpty() ? QString() : startReceiver();
         if (target.isEmpty() || !x.activate(target))
             return QString();
-        // The program takes the target shortly after the switch.
+        // The program takes the target shortly after the switch; nothing of
+        // that shows while the receiver is in front.
         x11::Session::sleepMs(2500);
         return x.activate(main) ? main : QString();
     }
@@ -65,10 +66,14 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
                 x.saveScreenshot(QString(), x11::shotPath(QStringLiteral("tabs-hand-over-failed-%1").arg(attempt)));
+                const QString message = x.activeWindow();
                 x.key(QStringLiteral("Escape"));
-                x11::Session::sleepMs(500);
+                if (message != main)
+                    x.waitForWindowGone(message);
                 if (!x.activate(target))
                     continue;
+                // The program asks for the front program a little after losing the focus;
+                // nothing of that shows while the receiver is in front.
                 x11::Session::sleepMs(2500);
                 if (!x.activate(main))
                     continue;
@@ -81,8 +86,9 @@ protected:
     }
     void clickTab(const QString& window, int tab)
     {
+        const QImage before = x.grab(window);
         x.click(window, kTabs[tab]);
-        x11::Session::sleepMs(300);
+        x.waitForPainted(window, before);
     }
 
     std::unique_ptr<x11::Program> program;
@@ -123,11 +129,10 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     x.type(QStringLiteral("1"));
     x.key(QStringLiteral("Tab"));
     x.type(QStringLiteral("2"));
-    x11::Session::sleepMs(500);
+    x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-entry"))));
 
     clickTab(main, 3);
-    x11::Session::sleepMs(1500);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation"))));
     clickTab(main, 4);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form"))));
@@ -142,12 +147,11 @@ TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
 
     // The first criterion gets grade 1, the second grade 2, by keys.
     clickTab(main, 3);
-    x11::Session::sleepMs(1500);
     x.click(main, {300, 92 + kMenuBar + 30});
     x.type(QStringLiteral("1"));
     x.key(QStringLiteral("Down"));
     x.type(QStringLiteral("2"));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
     EXPECT_TRUE(handOver(main, [&] { return receivedText().size() > 20; }))
         << "received: " << receivedText().toStdString() << "\n" << program->output().toStdString();

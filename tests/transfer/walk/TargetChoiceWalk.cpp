@@ -78,14 +78,14 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_TRUE(program.start());
     const QString main = program.mainWindow();
     ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    x11::Session::sleepMs(500);
+    x.waitForPainted(main);
     const int menuBar = x.geometry(main).height() - 466;
 
     // A first name and the first sentence of the list, then Ctrl+U.
     x.click(main, {84 + 60, 18 + 12 + menuBar});
     x.type(QStringLiteral("Jonas"));
     x.click(main, {13 + 100, 190 + menuBar});
-    x11::Session::sleepMs(300);
+    x.waitForPainted(main);
     x.click(main, {84 + 60, 18 + 12 + menuBar});
     const QStringList before = x.windows(QStringLiteral("^Quillmark$"), program.pid());
     x.key(QStringLiteral("ctrl+u"));
@@ -106,10 +106,10 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     const QString dialog = x.waitForWindow(QStringLiteral("^Zielanwendung w"), 20000, program.pid());
     ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(dialog));
-    x11::Session::sleepMs(300);
+    x.waitForPainted(dialog);
     x.key(QStringLiteral("ctrl+a"));
     x.type(lowriter);
-    x11::Session::sleepMs(300);
+    x.waitForPainted(dialog);  // the name shows in the field
     EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("target-choice-dialog"))));
     x.key(QStringLiteral("Return"));
     ASSERT_TRUE(x.waitForWindowGone(dialog)) << program.output().toStdString();
@@ -134,11 +134,11 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_TRUE(program.start());
     const QString again = program.mainWindow();
     ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
-    x11::Session::sleepMs(500);
+    x.waitForPainted(again);
     x.click(again, {84 + 60, 18 + 12 + menuBar});
     x.type(QStringLiteral("Jonas"));
     x.click(again, {13 + 100, 190 + menuBar});
-    x11::Session::sleepMs(300);
+    x.waitForPainted(again);
     x.click(again, {84 + 60, 18 + 12 + menuBar});
     x.key(QStringLiteral("ctrl+u"));
     EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + jonas; }, 15000))
