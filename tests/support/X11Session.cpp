@@ -244,11 +244,6 @@ bool Session::waitForWindowGone(const QString& window, int timeoutMs) const
         timeoutMs);
 }
 
-bool Session::waitForNoWindow(const QString& titleRegex, qint64 pid, int timeoutMs) const
-{
-    return waitFor([&] { return windows(titleRegex, pid).isEmpty(); }, timeoutMs);
-}
-
 QString Session::waitForMenu(const QString& main, int leftOf, int timeoutMs) const
 {
     QString found;

@@ -73,8 +73,6 @@ public:
     // Waits for such a window; its id, or empty after the time-out.
     QString waitForWindow(const QString& titleRegex, int timeoutMs = 15000, qint64 pid = 0) const;
     bool waitForWindowGone(const QString& window, int timeoutMs = 10000) const;
-    // Waits until no window matching `titleRegex` of process `pid` shows.
-    bool waitForNoWindow(const QString& titleRegex, qint64 pid, int timeoutMs = 10000) const;
     // The opened menu or pop-up of quillmark that stands right of `leftOf`
     // (screen x); its id, or empty after the time-out. A menu is a window of
     // the program's class without a title or a process id; the X session is
