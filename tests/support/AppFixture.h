@@ -63,15 +63,15 @@ struct AppOptions {
     bool ownFolders = false;
     // Sentence databases made in home (file name, super category of their
     // one sentence); the first is stored in the preferences and opened.
-    QList<QPair<QString, QString>> databases;
+    QList<QPair<QString, QString>> databases = {};
     // A stand-in main window: `mainDisplay` is registered, and what the App
     // asks of the main window lands in `mainCalls`.
     bool mainStandIn = false;
     // Pictures the fake loader holds, by name, from resources/pictures.
-    QStringList pictures;
+    QStringList pictures = {};
     // Runs on the fakes before the App takes them (a PDF file for the
     // printer, pictures for the loader, other folders).
-    std::function<void(fakes::Bundle&)> fakes;
+    std::function<void(fakes::Bundle&)> fakes = {};
 };
 
 class AppFixture : public ::testing::Test {
