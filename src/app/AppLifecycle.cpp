@@ -245,7 +245,7 @@ void App::connectSessionEndSignals()
 
 void App::saveAtSessionEnd()
 {
-    if (pSentenceDB && pSentenceDB->isOpen())
+    if (sentenceDBOpen())
         pSentenceDB->commit();
     if (pPrefs)
         shellglue::savePrefs(*this);

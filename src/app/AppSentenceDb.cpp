@@ -189,6 +189,11 @@ std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& 
     return std::move(opened.db);
 }
 
+bool App::sentenceDBOpen() const
+{
+    return pSentenceDB && pSentenceDB->isOpen();
+}
+
 bool App::OpenSentenceDBwithName(const QString& name)
 {
     QString path = findSentenceDBFile(name);
@@ -218,7 +223,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
                      QString());
         path.clear();
     }
-    if (pSentenceDB && pSentenceDB->isOpen())
+    if (sentenceDBOpen())
         shellglue::commitAndCloseDatabase(*this);
     pSentenceDB = std::move(db);
 
@@ -232,7 +237,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
 
 bool App::ReopenSentenceDB(const QString& previousName)
 {
-    if (pSentenceDB && pSentenceDB->isOpen())
+    if (sentenceDBOpen())
         pSentenceDB->commit();
     const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
     if (OpenSentenceDBwithName(name))

@@ -26,7 +26,7 @@ bool openDatabase(App& app, const QString& name)
 
 bool databaseIsOpen(const App& app)
 {
-    return app.pSentenceDB && app.pSentenceDB->isOpen();
+    return app.sentenceDBOpen();
 }
 
 void commitAndCloseDatabase(App& app)

@@ -297,7 +297,7 @@ void PrefsDialog::SaveButton_Action()
                              .arg(App::GetFilenameFromPath(chosen))
                        : m_databaseProblem;
     App& app = App::instance();
-    if (app.pSentenceDB && app.pSentenceDB->isOpen())
+    if (app.sentenceDBOpen())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.")
                     .arg(App::GetFilenameFromPath(before));
     app.ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"), text, QString());
@@ -341,7 +341,7 @@ QString PrefsDialog::databaseFolder() const
     if (!App::exists())
         return {};
     App& app = App::instance();
-    if (app.pSentenceDB && app.pSentenceDB->isOpen() &&
+    if (app.sentenceDBOpen() &&
         QFileInfo(app.pSentenceDB->databaseFile()).fileName() == QFileInfo(text).fileName())
         return QFileInfo(app.pSentenceDB->databaseFile()).absolutePath();
     return QFileInfo(QDir(app.services().paths->workingDirectory()).filePath(text)).absolutePath();
@@ -350,7 +350,7 @@ QString PrefsDialog::databaseFolder() const
 bool PrefsDialog::isDatabaseInUse(const QString& name)
 {
     App& app = App::instance();
-    if (!app.pSentenceDB || !app.pSentenceDB->isOpen())
+    if (!app.sentenceDBOpen())
         return false;
     const QFileInfo inUse(app.pSentenceDB->databaseFile());
     const QFileInfo named(QDir::fromNativeSeparators(name));
@@ -418,7 +418,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
             outcome = SaveOutcome::DatabaseKept;
         hide();
         // The lists follow the database in use and the Du form.
-        if (app.pSentenceDB && app.pSentenceDB->isOpen() && windows.mainWindowReloadContent)
+        if (app.sentenceDBOpen() && windows.mainWindowReloadContent)
             windows.mainWindowReloadContent();
     }
     close();
