@@ -17,7 +17,6 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "ShellGlue.h"
 
 namespace {
 
@@ -223,8 +222,10 @@ bool App::OpenSentenceDBwithName(const QString& name)
                      QString());
         path.clear();
     }
-    if (sentenceDBOpen())
-        shellglue::commitAndCloseDatabase(*this);
+    if (sentenceDBOpen()) {
+        pSentenceDB->commit();
+        pSentenceDB->close();
+    }
     pSentenceDB = std::move(db);
 
     if (chosen && pPrefs) {
