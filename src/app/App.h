@@ -111,6 +111,8 @@ public:
     // window meanwhile. False when nothing was started.
     bool openSentenceDBAhead(const QString& name);
     bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
+    // True when there is a sentence database and its connection is open.
+    bool sentenceDBOpen() const;
     // Empty when `path` would open as the sentence database; else what is
     // wrong with it, in the teacher's words. Nothing is kept open.
     QString checkSentenceDatabaseFile(const QString& path);

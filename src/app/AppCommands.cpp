@@ -8,8 +8,8 @@
 #include "AboutDialog.h"
 #include "App.h"
 #include "AppWindows.h"
+#include "FileTypes.h"
 #include "Menu.h"
-#include "ShellGlue.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ bool App::_kFileMenuSchueleroeffnen_Action()
     // Option (Alt) held offers every file, so older documents can be chosen.
     const bool everyFile = services().input->optionKeyDown();
     const QString path = services().dialogs->openFile(nullptr, QString(), QString(),
-                                                      everyFile ? QString() : shellglue::pupilDocumentFilter(),
+                                                      everyFile ? QString() : FileTypes::QMManSchueler2XML().dialogFilter(),
                                                       pupilDocumentFolder());
     if (!path.isEmpty())
         appwindows::openPupilDocument(path);

@@ -4,11 +4,11 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "ShellGlue.h"
+#include "FileTypes.h"
 
 void App::Event_OpenDocument(const QString& path)
 {
-    const QString type = shellglue::fileTypeName(path);
+    const QString type = FileTypes::TypeOfFile(path);
     const auto is = [&type](const char* name) {
         return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
@@ -30,7 +30,7 @@ void App::Event_OpenDocument(const QString& path)
         switch (dialog->SaveSettings()) {
         case appwindows::PreferencesWindow::SaveOutcome::Saved:
             MsgBox(QStringLiteral("Aktuell verwendete Formulierungshilfen-Datenbank: ") + "\n" +
-                   shellglue::fileNameOf(path));
+                   GetFilenameFromPath(path));
             break;
         case appwindows::PreferencesWindow::SaveOutcome::DatabaseKept:
             // The file is no sentence database (or did not open): the

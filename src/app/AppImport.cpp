@@ -35,7 +35,7 @@ bool App::ImportSentencesFromTabDelimFile()
 
     // The connection in use is committed and closed; it is opened again when
     // the run does not end with the new file in place.
-    const QString previousFile = pSentenceDB && pSentenceDB->isOpen() ? pSentenceDB->databaseFile() : QString();
+    const QString previousFile = sentenceDBOpen() ? pSentenceDB->databaseFile() : QString();
     if (pSentenceDB) {
         pSentenceDB->commit();
         pSentenceDB->close();

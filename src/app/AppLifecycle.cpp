@@ -21,7 +21,6 @@
 #include "AppWindows.h"
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
-#include "ShellGlue.h"
 
 namespace {
 // How long the application must stay inactive before the target is captured:
@@ -144,7 +143,8 @@ void App::connectApplicationEvents()
 void App::Event_Open()
 {
     pAppIsStartingUp = true;
-    shellglue::makeVersionAndPrefs(*this);
+    pVersionInfo = std::make_unique<VersionInfo>();
+    pPrefs = ReadPrefs();
     if (pFirstLaunchNewVersion)
         ShowFirstLaunchChooser();
     handleStartUp();
@@ -166,7 +166,7 @@ void App::handleStartUp()
     const appwindows::Registry& windows = appwindows::registry();
     if ((sentenceDBOpeningAhead() || openSentenceDBAhead(name)) && windows.prepareSentenceWindow)
         windows.prepareSentenceWindow();
-    const bool ok = shellglue::openDatabase(*this, name);
+    const bool ok = OpenSentenceDBwithName(name);
     if (ok) {
         if (const auto& make = appwindows::registry().sentenceWindow) {
             if (QWidget* window = make()) {
@@ -218,8 +218,10 @@ void App::DoQuit()
             return;
         }
     }
+    if (sentenceDBOpen())
+        pSentenceDB->commit();
     if (pSentenceDB)
-        shellglue::commitAndCloseDatabase(*this);
+        pSentenceDB->close();
     quitApplication(0);
 }
 
@@ -245,10 +247,10 @@ void App::connectSessionEndSignals()
 
 void App::saveAtSessionEnd()
 {
-    if (pSentenceDB && pSentenceDB->isOpen())
+    if (sentenceDBOpen())
         pSentenceDB->commit();
     if (pPrefs)
-        shellglue::savePrefs(*this);
+        SavePrefs(*pPrefs);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
@@ -282,7 +284,7 @@ void App::lastWindowClosed()
 void App::Event_Close()
 {
     if (pPrefs)
-        shellglue::savePrefs(*this);
+        SavePrefs(*pPrefs);
 }
 
 void App::applicationDeactivated()

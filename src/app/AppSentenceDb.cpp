@@ -17,7 +17,6 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "ShellGlue.h"
 
 namespace {
 
@@ -189,6 +188,11 @@ std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& 
     return std::move(opened.db);
 }
 
+bool App::sentenceDBOpen() const
+{
+    return pSentenceDB && pSentenceDB->isOpen();
+}
+
 bool App::OpenSentenceDBwithName(const QString& name)
 {
     QString path = findSentenceDBFile(name);
@@ -218,8 +222,10 @@ bool App::OpenSentenceDBwithName(const QString& name)
                      QString());
         path.clear();
     }
-    if (pSentenceDB && pSentenceDB->isOpen())
-        shellglue::commitAndCloseDatabase(*this);
+    if (sentenceDBOpen()) {
+        pSentenceDB->commit();
+        pSentenceDB->close();
+    }
     pSentenceDB = std::move(db);
 
     if (chosen && pPrefs) {
@@ -232,7 +238,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
 
 bool App::ReopenSentenceDB(const QString& previousName)
 {
-    if (pSentenceDB && pSentenceDB->isOpen())
+    if (sentenceDBOpen())
         pSentenceDB->commit();
     const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
     if (OpenSentenceDBwithName(name))

@@ -137,10 +137,7 @@ HeadRatingWindow::HeadRatingWindow()
     m_lockButton->setIconSize(QSize(20, 20));
     makeCriteriaList();
     makeTransferButton();
-    connect(m_lockButton, &QAbstractButton::clicked, this, [] {
-        if (App::exists())
-            App::instance().ToggleLinkLock();
-    });
+    connect(m_lockButton, &QAbstractButton::clicked, this, [] { App::instance().ToggleLinkLock(); });
 
     connect(PrenameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString clean = takeName(PrenameEditField, text);
@@ -167,12 +164,10 @@ HeadRatingWindow::HeadRatingWindow()
     setTabOrder(SexPopupMenu, KatListBox);
 
     AddMenuHandlers();
-    if (App::exists()) {
-        App& app = App::instance();
-        app.registerTargetDisplay(this);
-        if (app.pPrefs)
-            app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
-    }
+    App& app = App::instance();
+    app.registerTargetDisplay(this);
+    if (app.pPrefs)
+        app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
     show();
     init();
     ShowTargetProcessName();
@@ -211,8 +206,6 @@ void HeadRatingWindow::makeCriteriaList()
 
 void HeadRatingWindow::makeTransferButton()
 {
-    if (!App::exists())
-        return;
     // A click transfers; a long press drags the report text out (the same
     // button behaviour as the main window's).
     m_transferPress = new ui::PressTracker(TransferNumListButton, App::instance().services(),
@@ -227,8 +220,8 @@ QAbstractButton* HeadRatingWindow::LockBevelButton()
 
 void HeadRatingWindow::ShowTargetProcessName()
 {
-    const App* app = App::exists() ? &App::instance() : nullptr;
-    TargetProcNameField->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
+    const App& app = App::instance();
+    TargetProcNameField->setText(app.pPrefs ? app.pPrefs->GetTargetProcessName() : QString());
 }
 
 void HeadRatingWindow::AddMenuHandlers()
@@ -396,7 +389,7 @@ void HeadRatingWindow::refreshListCellRating(const QString& mainCat, const QStri
 
 void HeadRatingWindow::updateListFont()
 {
-    if (App::exists() && App::instance().pPrefs)
+    if (App::instance().pPrefs)
         setListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
 }
 
@@ -509,7 +502,7 @@ void HeadRatingWindow::init()
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()
 {
-    if (!App::exists() || !App::instance().pSentenceDB)
+    if (!App::instance().pSentenceDB)
         return false;
     return ::initKopfnotensaetzeTable(*s, *App::instance().pSentenceDB);
 }

@@ -156,8 +156,7 @@ PrefsDialog::PrefsDialog()
     ui::take(controls, Canvas1, "Canvas1");
     FSizePopupMenu->addRows(fontSizeRows());
     FSizePopupMenu->setSelectedRow(fontSizeRows().indexOf("10"));
-    if (App::exists())
-        Canvas1->setBackdrop(Pictures::reveal().toImage());
+    Canvas1->setBackdrop(Pictures::reveal().toImage());
     Canvas1->setCursor(Qt::PointingHandCursor);
     Canvas1->installEventFilter(this);
 
@@ -180,7 +179,7 @@ PrefsDialog::PrefsDialog()
 void PrefsDialog::Event_Open()
 {
     const PreferencesClass defaults;
-    const PreferencesClass& prefs = App::exists() && App::instance().pPrefs ? *App::instance().pPrefs : defaults;
+    const PreferencesClass& prefs = App::instance().pPrefs ? *App::instance().pPrefs : defaults;
     pDBChanged = false;
     CustomTransferRadioButton->setChecked(prefs.GetConnectionType() == kConnectCustom);
     GenericTransferRadioButton->setChecked(prefs.GetConnectionType() == kConnectGeneric);
@@ -280,16 +279,14 @@ void PrefsDialog::UseDuCheckBox_Action()
 void PrefsDialog::Canvas1_MouseDown()
 {
     const QString folder = databaseFolder();
-    if (!folder.isEmpty() && App::exists())
+    if (!folder.isEmpty())
         App::instance().services().desktop->showFolder(folder);
 }
 
 void PrefsDialog::SaveButton_Action()
 {
     const QString chosen = pSentencesDBName;
-    const QString before = App::exists() && App::instance().pSentenceDB
-                               ? App::instance().pSentenceDB->databaseFile()
-                               : QString();
+    const QString before = App::instance().pSentenceDB ? App::instance().pSentenceDB->databaseFile() : QString();
     if (SaveSettings() != SaveOutcome::DatabaseKept)
         return;
     QString text = m_databaseProblem.isEmpty()
@@ -297,7 +294,7 @@ void PrefsDialog::SaveButton_Action()
                              .arg(App::GetFilenameFromPath(chosen))
                        : m_databaseProblem;
     App& app = App::instance();
-    if (app.pSentenceDB && app.pSentenceDB->isOpen())
+    if (app.sentenceDBOpen())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.")
                     .arg(App::GetFilenameFromPath(before));
     app.ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"), text, QString());
@@ -338,10 +335,8 @@ QString PrefsDialog::databaseFolder() const
         return QFileInfo(text).absolutePath();
     // A bare name as the preferences hold it: the folder of the database in
     // use when it is that file, else where opening looks for it.
-    if (!App::exists())
-        return {};
     App& app = App::instance();
-    if (app.pSentenceDB && app.pSentenceDB->isOpen() &&
+    if (app.sentenceDBOpen() &&
         QFileInfo(app.pSentenceDB->databaseFile()).fileName() == QFileInfo(text).fileName())
         return QFileInfo(app.pSentenceDB->databaseFile()).absolutePath();
     return QFileInfo(QDir(app.services().paths->workingDirectory()).filePath(text)).absolutePath();
@@ -350,7 +345,7 @@ QString PrefsDialog::databaseFolder() const
 bool PrefsDialog::isDatabaseInUse(const QString& name)
 {
     App& app = App::instance();
-    if (!app.pSentenceDB || !app.pSentenceDB->isOpen())
+    if (!app.sentenceDBOpen())
         return false;
     const QFileInfo inUse(app.pSentenceDB->databaseFile());
     const QFileInfo named(QDir::fromNativeSeparators(name));
@@ -418,7 +413,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
             outcome = SaveOutcome::DatabaseKept;
         hide();
         // The lists follow the database in use and the Du form.
-        if (app.pSentenceDB && app.pSentenceDB->isOpen() && windows.mainWindowReloadContent)
+        if (app.sentenceDBOpen() && windows.mainWindowReloadContent)
             windows.mainWindowReloadContent();
     }
     close();

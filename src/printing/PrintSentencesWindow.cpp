@@ -168,16 +168,11 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
     ui::take(controls, picture, "InfoPicture");
     picture->setFlat(true);
     picture->setFocusPolicy(Qt::NoFocus);
-    if (App::exists()) {
-        const QPixmap& lettering = Pictures::Qm11Schriftzug();
-        picture->setIcon(lettering);
-        picture->setIconSize(QSize(373, 46));
-    }
+    picture->setIcon(Pictures::Qm11Schriftzug());
+    picture->setIconSize(QSize(373, 46));
     for (const char* opener : {"InfoPicture", "InfoLinkButton"})
-        connect(static_cast<QPushButton*>(controls.value(QLatin1String(opener))), &QPushButton::clicked, this, [] {
-            if (App::exists())
-                App::instance().ShowHLQhomepage();
-        });
+        connect(static_cast<QPushButton*>(controls.value(QLatin1String(opener))), &QPushButton::clicked, this,
+                [] { App::instance().ShowHLQhomepage(); });
 
     Event_Open();
 }
@@ -196,7 +191,7 @@ void PrintSentencesWindow::Event_Open()
 std::vector<PrintSentencesWindow::CatRow> PrintSentencesWindow::BuildCatList()
 {
     std::vector<CatRow> rows;
-    if (!App::exists() || !App::instance().pSentenceDB)
+    if (!App::instance().pSentenceDB)
         return rows;
     SentenceDatabase& db = *App::instance().pSentenceDB;
     const std::optional<QVariant> best = SentenceDatabase::bareNumber(db.pBestNoteString);
@@ -239,8 +234,7 @@ void PrintSentencesWindow::FillCatListBox(const std::vector<CatRow>& rows)
 
 bool PrintSentencesWindow::CatListBox_CellBackgroundPaint(QPainter& g, int row, const QRect& cell)
 {
-    if (App::exists())
-        g.fillRect(cell, App::instance().GetListColor(row % 2 == 0 ? 1 : 2));
+    g.fillRect(cell, App::instance().GetListColor(row % 2 == 0 ? 1 : 2));
     return false;
 }
 
@@ -279,7 +273,7 @@ void PrintSentencesWindow::PrintButton_Action()
 
 void PrintSentencesWindow::InitPrintContainer()
 {
-    const QString today = App::exists() ? App::instance().services().clock->todayLong() : QString();
+    const QString today = App::instance().services().clock->todayLong();
     pTempPrintContainer = sentencelist::listOpening(today);
     PrintContainerField->clear();
 }
