@@ -7,32 +7,12 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "SentenceDatabase.h"
+#include "DemoSentences.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
 
 namespace {
 
-// The first sentence the cascade shows for a class level of the demo database.
-QString firstSentence(const QString& databasePath, int level)
-{
-    SentenceDatabase db;
-    db.setDatabaseFile(databasePath);
-    if (!db.connect())
-        return QString();
-    const QString lv = QString::number(level);
-    const QString super = db.getSuperCategories(lv).split('\n').value(0);
-    const QString category = db.getMainCats(lv, super).split('\n').value(0);
-    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
-    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
-    return db.getSentences2Category(super, category, sub, grade, level, false, false).split('\n').value(0);
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 class MainRoadWalk : public WalkTest {};
 
@@ -75,8 +55,8 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas; }, 10000))
-        << readFile(received).toStdString() << " / " << jonas.toStdString() << "\n"
+    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 10000))
+        << WalkTest::readText(received).toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("main-road-received"))));
 
@@ -90,7 +70,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     // closed pop-up nothing was transferred, and the teacher tries again.
     bool arrived = false;
     for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
-        if (readFile(received) != jonas)
+        if (WalkTest::readText(received) != jonas)
             break;
         if (attempt > 0)
             x.key(QStringLiteral("Escape"));  // a pop-up left open
@@ -104,10 +84,10 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
         x.waitForPainted(main);
         EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
         x.key(QStringLiteral("ctrl+u"));
-        arrived = x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 8000);
+        arrived = x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + lena; }, 8000);
     }
-    EXPECT_TRUE(arrived || x11::Session::waitFor([&] { return readFile(received) == jonas + lena; }, 5000))
-        << readFile(received).toStdString() << " / " << (jonas + lena).toStdString();
+    EXPECT_TRUE(arrived || x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + lena; }, 5000))
+        << WalkTest::readText(received).toStdString() << " / " << (jonas + lena).toStdString();
 
     ASSERT_TRUE(x.activate(main));
     EXPECT_TRUE(program.quit()) << program.output().toStdString();

@@ -9,26 +9,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "SentenceDatabase.h"
+#include "DemoSentences.h"
 #include "SentenceForming.h"
 #include "TextFunctions.h"
 #include "WalkTest.h"
 
 namespace {
-
-// The sentences the cascade shows first for a class level of a database.
-QStringList firstSentences(const QString& databasePath, int level)
-{
-    SentenceDatabase db;
-    if (!db.openWithKeyOrPlain(databasePath))
-        return {};
-    const QString lv = QString::number(level);
-    const QString super = db.getSuperCategories(lv).split('\n').value(0);
-    const QString category = db.getMainCats(lv, super).split('\n').value(0);
-    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
-    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
-    return text::splitLines(db.getSentences2Category(super, category, sub, grade, level, false, false));
-}
 
 class PupilKeptWalk : public WalkTest {
 protected:
@@ -36,31 +22,6 @@ protected:
     {
         QFile file(received);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    // Ctrl+U until `arrived` holds. On a busy machine the switch to the
-    // receiver can go unnoticed; the program then says it found no target,
-    // and the teacher closes the message, switches once more and tries again.
-    bool handOver(const QString& main, const std::function<bool()>& arrived)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) {
-                const QString message = x.activeWindow();
-                x.key(QStringLiteral("Escape"));
-                if (message != main)
-                    x.waitForWindowGone(message);
-                if (!x.activate(writer))
-                    continue;
-                // The program asks for the front program a little after losing the focus;
-                // nothing of that shows while the writer is in front.
-                x11::Session::sleepMs(2500);
-                if (!x.activate(main))
-                    continue;
-            }
-            x.key(QStringLiteral("ctrl+u"));
-            if (x11::Session::waitFor(arrived, 10000))
-                return true;
-        }
-        return false;
     }
     QString received;
     QString writer;
@@ -121,7 +82,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     x11::Session::sleepMs(2500);
     ASSERT_TRUE(x.activate(main));
     const QString first = forLena(1);
-    EXPECT_TRUE(handOver(main, [&] { return receivedText() == first; }))
+    EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == first; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
         << program.output().toStdString();
 
@@ -137,7 +98,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     x.type(QStringLiteral("a"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-collection"))));
     const QString both = first + forLena(1) + QLatin1Char(' ') + forLena(0);
-    EXPECT_TRUE(handOver(main, [&] { return receivedText() == both; }))
+    EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == both; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << both.toStdString() << "\n"
         << program.output().toStdString();
 

@@ -57,33 +57,6 @@ protected:
         x11::Session::sleepMs(2500);
         return x.activate(main) ? main : QString();
     }
-    // Ctrl+U in the main window until `arrived` holds. On a busy machine the
-    // switch to the receiver can go unnoticed; the program then says it
-    // found no target, and the teacher closes the message, switches once
-    // more and tries again.
-    bool handOver(const QString& main, const std::function<bool()>& arrived)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) {
-                x.saveScreenshot(QString(), x11::shotPath(QStringLiteral("tabs-hand-over-failed-%1").arg(attempt)));
-                const QString message = x.activeWindow();
-                x.key(QStringLiteral("Escape"));
-                if (message != main)
-                    x.waitForWindowGone(message);
-                if (!x.activate(target))
-                    continue;
-                // The program asks for the front program a little after losing the focus;
-                // nothing of that shows while the receiver is in front.
-                x11::Session::sleepMs(2500);
-                if (!x.activate(main))
-                    continue;
-            }
-            x.key(QStringLiteral("ctrl+u"));
-            if (x11::Session::waitFor(arrived, 10000))
-                return true;
-        }
-        return false;
-    }
     void clickTab(const QString& window, int tab)
     {
         const QImage before = x.grab(window);
@@ -118,7 +91,7 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-list"))));
     const QString expected = QLatin1Char(' ') + demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1);
     ASSERT_GT(expected.size(), 4);
-    EXPECT_TRUE(handOver(main, [&] { return receivedText() == expected; }))
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
         << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
         << program->output().toStdString();
 
@@ -153,7 +126,7 @@ TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
     x.type(QStringLiteral("2"));
     x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
-    EXPECT_TRUE(handOver(main, [&] { return receivedText().size() > 20; }))
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText().size() > 20; }, QStringLiteral("tabs")))
         << "received: " << receivedText().toStdString() << "\n" << program->output().toStdString();
     EXPECT_TRUE(receivedText().startsWith(QLatin1Char(' ')));
     EXPECT_FALSE(receivedText().contains(QLatin1String("***")));

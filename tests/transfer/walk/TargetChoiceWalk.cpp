@@ -10,32 +10,12 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "SentenceDatabase.h"
+#include "DemoSentences.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
 
 namespace {
 
-// The first sentence the cascade shows for a class level of the demo database.
-QString firstSentence(const QString& databasePath, int level)
-{
-    SentenceDatabase db;
-    db.setDatabaseFile(databasePath);
-    if (!db.connect())
-        return QString();
-    const QString lv = QString::number(level);
-    const QString super = db.getSuperCategories(lv).split('\n').value(0);
-    const QString category = db.getMainCats(lv, super).split('\n').value(0);
-    const QString sub = db.getSubCats(lv, super, category).split('\n').value(0);
-    const QString grade = db.getSubCatSections(lv, super, category, sub).split('\n').value(0);
-    return db.getSentences2Category(super, category, sub, grade, level, false, false).split('\n').value(0);
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The stand-in office installation: bin/lowriter, a shell script that starts
 // program/soffice.bin (a link to the receiver) with its arguments.
@@ -116,8 +96,8 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
 
     // The text arrives in the window of soffice.bin.
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas; }, 15000))
-        << readFile(received).toStdString() << " / " << jonas.toStdString() << "\n"
+    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 15000))
+        << WalkTest::readText(received).toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("target-choice-received"))));
 
@@ -141,8 +121,8 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     x.waitForPainted(again);
     x.click(again, {84 + 60, 18 + 12 + menuBar});
     x.key(QStringLiteral("ctrl+u"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return readFile(received) == jonas + jonas; }, 15000))
-        << readFile(received).toStdString() << "\n" << program.output().toStdString();
+    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + jonas; }, 15000))
+        << WalkTest::readText(received).toStdString() << "\n" << program.output().toStdString();
     ASSERT_TRUE(x.activate(again));
     EXPECT_TRUE(program.quit()) << program.output().toStdString();
 }
