@@ -20,7 +20,10 @@ App::~App()
 
 App& App::instance()
 {
-    Q_ASSERT_X(g_app, "App::instance", "no application object");
+    // Every window lives inside an App: reaching for one where there is none
+    // is a fault, and it stops the program here in every build.
+    if (!g_app)
+        qFatal("App::instance: no application object");
     return *g_app;
 }
 

@@ -38,8 +38,11 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // The application object made last and still alive.
+    // The application object made last and still alive; stops the program
+    // when there is none.
     static App& instance();
+    // Only for code that also runs without an App (list cells painted in
+    // tests, main()'s last error report).
     static bool exists();
 
     platform::Services& services() { return m_services; }

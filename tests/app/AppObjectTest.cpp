@@ -16,3 +16,12 @@ TEST(AppObject, AccessorReturnsTheLiveObject)
     }
     EXPECT_FALSE(App::exists());
 }
+
+// Code that reaches for the App where there is none stops the program at once,
+// in every build (also without asserts), so the test that runs it fails.
+TEST(AppObjectDeathTest, AccessorWithoutAnAppStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_FALSE(App::exists());
+    EXPECT_DEATH(App::instance(), "no application object");
+}
