@@ -39,6 +39,7 @@ public:
 private:
     static void report(const QString& what)
     {
+        // Events also run before the App is made and after it has ended.
         if (App::exists())
             App::instance().reportUnhandledException(what);
     }

@@ -59,10 +59,7 @@ AboutDialog::AboutDialog()
     BevelButton1->setObjectName("BevelButton1");
     BevelButton1->setGeometry(-3, 217, 490, 22);
     BevelButton1->setFont(ui::systemFont(9));
-    connect(BevelButton1, &QPushButton::clicked, this, [] {
-        if (App::exists())
-            App::instance().ShowHLQhomepage();
-    });
+    connect(BevelButton1, &QPushButton::clicked, this, [] { App::instance().ShowHLQhomepage(); });
 
     VersionInfoText = ui::makeLabel(this, "VersionInfoText", QStringLiteral("-"), QRect(329, 191, 142, 18),
                                     ui::systemFont(10), Qt::AlignRight, false);
@@ -73,7 +70,7 @@ AboutDialog::AboutDialog()
 
 void AboutDialog::Event_Open()
 {
-    if (!App::exists() || !App::instance().pVersionInfo)
+    if (!App::instance().pVersionInfo)
         return;
     const VersionInfo& v = *App::instance().pVersionInfo;
     VersionInfoText->setText(v.pShortVersion + " Build " + text::format(v.pNonReleaseVersion, "###"));

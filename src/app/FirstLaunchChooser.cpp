@@ -124,7 +124,7 @@ void FirstLaunchChooser::CountrySegmentedButton_Pressed(int)
 void FirstLaunchChooser::DoneButton_Action()
 {
     const int index = CountrySegmentedButton->selectedIndex();
-    if (App::exists() && App::instance().pPrefs) {
+    if (App::instance().pPrefs) {
         PreferencesClass& prefs = *App::instance().pPrefs;
         if (index == 0)
             prefs.SetSentencesDBName(QStringLiteral("Rodazizizaroveverid2010.avo"));

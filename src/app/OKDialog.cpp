@@ -40,10 +40,7 @@ OKBox::OKBox(const Places& p, QWidget* parent) : QDialog(parent)
     m_anchors->lock(BevelButton1, ui::Anchors::Left | ui::Anchors::Right | ui::Anchors::Bottom);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BevelButton1, &QPushButton::clicked, this, [] {
-        if (App::exists())
-            App::instance().ShowHLQhomepage();
-    });
+    connect(BevelButton1, &QPushButton::clicked, this, [] { App::instance().ShowHLQhomepage(); });
 }
 
 void OKBox::fill(const QString& header, const QString& text, const QString& caption)

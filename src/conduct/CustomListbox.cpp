@@ -29,6 +29,7 @@ namespace {
 
 bool darkAppearance()
 {
+    // Tests build these lists without an App; the palette answers then.
     return App::exists() ? App::instance().services().appearance->isDark()
                          : QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
@@ -114,7 +115,7 @@ CustomCellListbox::CustomCellListbox(QWidget* parent, int columns) : Alternating
             g.restore();
         }
         if (!selected && std::dynamic_pointer_cast<RatingCell>(cellAt(row, 3)))
-            g.fillRect(cell, App::exists() ? App::instance().GetListColor(1) : QColor(250, 250, 230));
+            g.fillRect(cell, App::instance().GetListColor(1));
     };
 }
 
@@ -149,6 +150,7 @@ QList<int> CustomCellListbox::selectedRows() const
 void CustomCellListbox::gradient(QPainter& g, const QRect& area) const
 {
     const bool active = isEnabled() && window()->isActiveWindow();
+    // Tests paint the selection without an App; the palette answers then.
     const bool dark = App::exists() ? App::instance().services().appearance->isDark()
                                     : palette().color(QPalette::Window).lightness() < 128;
     struct Colours {
@@ -247,8 +249,7 @@ void CustomCellListbox::mouseDoubleClickEvent(QMouseEvent* event)
 KopfnotenListBox::KopfnotenListBox(QWidget* parent, int columns) : CustomCellListbox(parent, columns)
 {
     CellClick = [](CustomListboxCell&) {
-        if (App::exists())
-            App::instance().Beep();
+        App::instance().Beep();
         return false;
     };
 }

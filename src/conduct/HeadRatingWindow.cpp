@@ -175,8 +175,7 @@ HeadRatingWindow::HeadRatingWindow()
 
 HeadRatingWindow::~HeadRatingWindow()
 {
-    if (App::exists())
-        App::instance().unregisterTargetDisplay(this);
+    App::instance().unregisterTargetDisplay(this);
 }
 
 void HeadRatingWindow::makeCriteriaList()

@@ -107,7 +107,7 @@ int getLatestVersion(const QString& address, std::optional<VersionInfo>& latest,
                      std::optional<VersionInfo>& updateFrom, QString& downloadURL)
 {
     QByteArray page;
-    if (App::exists() && App::instance().services().http)
+    if (App::instance().services().http)
         page = App::instance().services().http->get(address, kTimeoutMs);
     VersionReply reply = parseVersionReply(QString::fromUtf8(page));
     if (reply.latest)

@@ -73,7 +73,7 @@ void UpdateCheckDialog::runCheck()
         });
         result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom, downloadURL);
     }
-    if (result != 0 || !App::exists())
+    if (result != 0)
         return;
     App& app = App::instance();
     std::optional<VersionInfo> current;
@@ -127,8 +127,7 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
         MessageText->setText(QStringLiteral("Keine Update-Information verfügbar") + text::kLineEnd);
         pDownloadURL.clear();
     } else {
-        AppVersionText->setText(App::exists() ? App::instance().RunningVersion().pShortVersion
-                                              : current->pShortVersion);
+        AppVersionText->setText(App::instance().RunningVersion().pShortVersion);
         LatestVersionText->setText(latest->pShortVersion);
         if (INetSupport::isNewer(*latest, *current)) {
             QString message = QStringLiteral("Es steht eine aktualisierte Version zur Verfügung!") + text::kLineEnd;
@@ -154,7 +153,7 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
 
 void UpdateCheckDialog::DownloadButton_Action()
 {
-    if (!pDownloadURL.isEmpty() && App::exists())
+    if (!pDownloadURL.isEmpty())
         App::instance().services().desktop->openUrl(pDownloadURL);
 }
 
@@ -165,6 +164,5 @@ void UpdateCheckDialog::CloseWindowButton_Action()
 
 void UpdateCheckDialog::BevelButton1_Action()
 {
-    if (App::exists())
-        App::instance().ShowHLQhomepage();
+    App::instance().ShowHLQhomepage();
 }
