@@ -89,8 +89,7 @@ SentenceWindow::SentenceWindow()
 
     CreateControls();
     AddMenuHandlers();
-    if (App::exists())
-        App::instance().registerTargetDisplay(this);
+    App::instance().registerTargetDisplay(this);
     PrenameEditField()->setFocus();
 }
 
@@ -98,8 +97,7 @@ SentenceWindow::~SentenceWindow()
 {
     // The number fields lose the focus as they go: nothing is told then.
     m_numberCheckPending = false;
-    if (App::exists())
-        App::instance().unregisterTargetDisplay(this);
+    App::instance().unregisterTargetDisplay(this);
 }
 
 QAction* SentenceWindow::TransferMenuItem() const
@@ -110,7 +108,7 @@ QAction* SentenceWindow::TransferMenuItem() const
 void SentenceWindow::Event_Open()
 {
     pOrientingListBoxNeedsUpdate = true;
-    const qint64 stored = App::exists() && App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    const qint64 stored = App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
     getContent(ClampClassLevel(stored));
     UpdateListFont();
     ShowTargetProcessName();
@@ -178,7 +176,7 @@ bool SentenceWindow::Event_CancelClose(bool appQuitting)
 
 void SentenceWindow::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose(App::exists() && App::instance().isQuitting())) {
+    if (Event_CancelClose(App::instance().isQuitting())) {
         event->ignore();
         return;
     }

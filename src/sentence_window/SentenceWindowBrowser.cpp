@@ -71,13 +71,13 @@ void SentenceWindow::ClassesPopupMenu_Open()
 {
     // A stored level outside 1..10 (an old or edited preferences file)
     // selects the nearest level instead of no row.
-    const qint64 stored = App::exists() && App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    const qint64 stored = App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
     ClassesPopupMenu()->setSelectedRow(ClampClassLevel(stored) - 1);
 }
 
 void SentenceWindow::ClassesPopupMenu_Change()
 {
-    if (!App::exists() || App::instance().pIsStartingUp)
+    if (App::instance().pIsStartingUp)
         return;
     getContent(ClassesPopupMenu()->selectedRow() + 1);
 }
@@ -152,7 +152,7 @@ void SentenceWindow::SubCatSectionListBox_Change()
 
 bool SentenceWindow::useDuSentences()
 {
-    return App::exists() && App::instance().pPrefs && App::instance().pPrefs->pUseDuSentences;
+    return App::instance().pPrefs && App::instance().pPrefs->pUseDuSentences;
 }
 
 void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QString& category,
@@ -216,7 +216,7 @@ void SentenceWindow::CatSectionPopupMenu_Change()
 {
     // Before the first class level is loaded there is no category to fill
     // from (the window is made during start-up, or made by itself).
-    if (App::exists() && !App::instance().pIsStartingUp && CategoriesPopupMenu()->rowCount() > 0)
+    if (!App::instance().pIsStartingUp && CategoriesPopupMenu()->rowCount() > 0)
         FillSentenceListBox();
 }
 

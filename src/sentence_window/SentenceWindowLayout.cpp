@@ -131,8 +131,6 @@ const ControlSpec kControls[] = {
 
 QPixmap iconPicture(int icon)
 {
-    if (!App::exists())
-        return {};
     switch (icon) {
     case Icon::AddCart: return Pictures::AddCart_small();
     case Icon::Trash: return Pictures::Trash_small();

@@ -146,12 +146,10 @@ void SentenceWindow::connectMainRoad()
     list->installEventFilter(watcher);
     list->setKeyHook([this](QKeyEvent* key) { return SentenceListBox_KeyDown(key); });
 
-    if (App::exists()) {
-        platform::Services& services = App::instance().services();
-        if (services.input && services.clock && services.drags) {
-            m_transferPress =
-                new ui::PressTracker(TransferNumListButton(), services, [this] { return GetTransferSentence(); });
-            connect(m_transferPress, &ui::PressTracker::clicked, this, &SentenceWindow::TransferNumListButton_Action);
-        }
+    platform::Services& services = App::instance().services();
+    if (services.input && services.clock && services.drags) {
+        m_transferPress =
+            new ui::PressTracker(TransferNumListButton(), services, [this] { return GetTransferSentence(); });
+        connect(m_transferPress, &ui::PressTracker::clicked, this, &SentenceWindow::TransferNumListButton_Action);
     }
 }

@@ -30,7 +30,7 @@ void SentenceWindow::SexPopupMenu_Open()
 
 void SentenceWindow::SexPopupMenu_Change()
 {
-    if (App::exists() && App::instance().pIsStartingUp) {
+    if (App::instance().pIsStartingUp) {
         FillCompleteStdSentence(formCompleteStdSentence());
         return;
     }

@@ -28,8 +28,7 @@ QString SentenceWindow::GetTransferSentence()
 
 void SentenceWindow::DoTransfer()
 {
-    if (App::exists())
-        App::instance().TransferSentence(GetTransferSentence());
+    App::instance().TransferSentence(GetTransferSentence());
 }
 
 void SentenceWindow::sentenceDoubleClick()
@@ -63,8 +62,8 @@ void SentenceWindow::TransferNumListButton_Action()
 
 void SentenceWindow::ShowTargetProcessName()
 {
-    const App* app = App::exists() ? &App::instance() : nullptr;
-    TargetProcNameField()->setText(app && app->pPrefs ? app->pPrefs->GetTargetProcessName() : QString());
+    const App& app = App::instance();
+    TargetProcNameField()->setText(app.pPrefs ? app.pPrefs->GetTargetProcessName() : QString());
 }
 
 void SentenceWindow::ShowBusyGettingTargetName()
@@ -75,14 +74,13 @@ void SentenceWindow::ShowBusyGettingTargetName()
 
 void SentenceWindow::LockBevelButton_Open()
 {
-    if (App::exists() && App::instance().pPrefs)
+    if (App::instance().pPrefs)
         App::instance().SetLinkLock(LockBevelButton(), App::instance().pPrefs->GetLinkLocked());
 }
 
 void SentenceWindow::LockBevelButton_Action()
 {
-    if (App::exists())
-        App::instance().ToggleLinkLock();
+    App::instance().ToggleLinkLock();
 }
 
 QList<QWidget*> SentenceWindow::listFontControls() const
@@ -107,6 +105,6 @@ void SentenceWindow::SetListFont(const QString& name, qint64 size)
 
 void SentenceWindow::UpdateListFont()
 {
-    if (App::exists() && App::instance().pPrefs)
+    if (App::instance().pPrefs)
         SetListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
 }
