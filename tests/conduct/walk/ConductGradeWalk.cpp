@@ -245,7 +245,9 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     EXPECT_EQ(fillsOnceDrawn(reopened, QStringLiteral("conduct-opened-rated"),
                              [&](const QList<int>& f) { return f == ratedFills; }),
               ratedFills);
+    // The windows still open end before the App: the program ends cleanly.
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
 }
 
 TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
