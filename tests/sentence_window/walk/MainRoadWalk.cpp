@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class MainRoadWalk : public WalkTest {};
 
 TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
@@ -24,35 +23,23 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     ASSERT_FALSE(template5.isEmpty());
 
     const QString received = program.home() + "/received.txt";
-    receiver.setProcessEnvironment(x.environment());
-    receiver.start(QStringLiteral(QM_RECEIVER), {received});
-    ASSERT_TRUE(receiver.waitForStarted(5000));
-    const QString writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    const QString writer = startReceiver(QStringLiteral(QM_RECEIVER), received);
     ASSERT_FALSE(writer.isEmpty());
 
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
     x.waitForPainted(main);
-    // The controls stand below the menu bar.
-    const int menuBar = x.geometry(main).height() - 466;
+    const int menuBar = mainMenuBar(main);
 
     // A first name, then the first sentence of the list.
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
-    x.type(QStringLiteral("Jonas"));
-    x.click(main, {13 + 100, 190 + menuBar});
-    x.waitForPainted(main);
+    nameAndFirstSentence(main, menuBar, QStringLiteral("Jonas"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-chosen"))));
 
     // To the word processor and back, so it becomes the target.
-    // The capture runs shortly after the switch, through two scripts; nothing
-    // of that shows while the writer is in front.
-    ASSERT_TRUE(x.activate(writer));
-    x11::Session::sleepMs(2500);
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(makeTarget(main, writer));
     x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
-    x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
+    x.click(main, nameField(menuBar));  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
     EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 10000))
@@ -62,7 +49,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
 
     // Another pupil: the name replaced, the sex switched to "w".
     ASSERT_TRUE(x.activate(main));
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    x.click(main, nameField(menuBar));
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("Lena"));
     const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
