@@ -12,33 +12,22 @@
 #include <QTimer>
 
 #include "MessageDialog.h"
-#include "SentenceDbFixture.h"
-#include "SentenceWindow.h"
-#include "AppFixture.h"
+#include "SentenceWindowFixture.h"
 #include "TabsLogic.h"
 
 namespace {
 
 const QString kNotFound = QStringLiteral("Eine Formulierung mit dieser Nummer ist nicht vorhanden.");
 
-class TabsWindowTest : public AppFixture {
+class TabsWindowTest : public SentenceWindowFixture {
 protected:
-    TabsWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        SentenceWindowFixture::SetUp();
         app->pPrefs->SetUseDu(false);
         app->pPrefs->SetLastClass(3);
-        dbPath = home.file("s.avo");
-        {
-            SentenceDbFixture fx(dbPath);
-            fill(fx);
-        }
-        ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
-        SentenceWindow::registerClass();
-        w = &SentenceWindow::instance();
-        bringToFront(w);
+        ASSERT_NO_FATAL_FAILURE(openDatabase([this](SentenceDbFixture& fx) { fill(fx); }));
+        openWindow();
         // The window's own Open event has loaded class level 3: a broken
         // chain from the class level to the browser shows here.
         ASSERT_EQ(w->getClass(), "3");
@@ -82,8 +71,6 @@ protected:
         return app->GetSentences2CatNumber(nr, "3", du).replace('\n', '|');
     }
 
-    QString dbPath;
-    SentenceWindow* w = nullptr;
 };
 
 // ---- Number entry -----------------------------------------------------------------------
