@@ -46,30 +46,6 @@ protected:
                 grades->setSelectedRow(row);
         ASSERT_EQ(w->getCurrSection(), grade);
     }
-    // Opens a cell, types, presses Return, as the teacher does.
-    void edit(int row, const QString& typed)
-    {
-        ui::ListBox* list = w->SentenceListBox();
-        list->setSelectedRow(row);
-        list->editCell(row, 0);
-        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-        ASSERT_FALSE(editors.isEmpty());
-        QLineEdit* editor = editors.last();
-        editor->setFocus();
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    QStringList rows() const
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
-    }
     // The stored Sentences of record `nr`, lines joined by "|", read as
     // another program reads them.
     QString stored(qint64 nr)

@@ -421,13 +421,6 @@ protected:
             .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 5, 9, 3, {"_ arbeitet selbstständig."})
             .saetze("Arbeitsverhalten", "Fleiß", "Alle", 0, 5, 9, 4, {});
     }
-    QStringList sentenceRows()
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
-    }
 };
 
 TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascadeFindsNothing)
@@ -435,7 +428,7 @@ TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascade
     EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
     EXPECT_EQ(w->getSection(), "1");
     EXPECT_EQ(w->getCurrSection(), "0");
-    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet fleißig.", "_ lernt gern.", "", "", "", "", ""}));
+    EXPECT_EQ(rows(), QStringList({"_ arbeitet fleißig.", "_ lernt gern.", "", "", "", "", ""}));
     EXPECT_EQ(w->SentenceListBox()->selectedRow(), -1);
     EXPECT_EQ(w->pCurrClass, 3);
     EXPECT_FALSE(w->pCurrUseDu);
@@ -444,7 +437,7 @@ TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascade
     w->ClassesPopupMenu()->setSelectedRow(5);
     EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
     EXPECT_EQ(w->getCurrSection(), "0");
-    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet selbstständig.", "", "", "", "", ""}));
+    EXPECT_EQ(rows(), QStringList({"_ arbeitet selbstständig.", "", "", "", "", ""}));
     EXPECT_EQ(w->pCurrClass, 6);
 }
 
@@ -565,31 +558,6 @@ protected:
                 return;
             }
         FAIL() << "no row " << text.toStdString();
-    }
-    // Edits a cell as the teacher does: opens it, types, presses Return.
-    void edit(int row, const QString& typed, bool clearFirst = true)
-    {
-        ui::ListBox* list = w->SentenceListBox();
-        list->setSelectedRow(row);
-        list->editCell(row, 0);
-        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-        ASSERT_FALSE(editors.isEmpty());
-        QLineEdit* editor = editors.last();
-        editor->setFocus();
-        if (clearFirst) {
-            editor->selectAll();
-            QTest::keyClick(editor, Qt::Key_Backspace);
-        }
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the list commits the edit from its event loop
-    }
-    QStringList rows()
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
     }
     bool menuMark(int row) { return w->ActionsButton()->isMenuRowChecked(row); }
 };

@@ -11,6 +11,9 @@
 //         openWindow();
 //     }
 
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
 #include <functional>
 
 #include "AppFixture.h"
@@ -36,6 +39,37 @@ protected:
     {
         w = &SentenceWindow::instance();
         bringToFront(w);
+    }
+
+    // The texts of the sentence list's rows.
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
+            texts << w->SentenceListBox()->cellText(row, 0);
+        return texts;
+    }
+    // Edits a row of the sentence list as the teacher does: opens its cell,
+    // types, presses Return.
+    void edit(int row, const QString& typed, bool clearFirst = true)
+    {
+        ui::ListBox* list = w->SentenceListBox();
+        list->setSelectedRow(row);
+        list->editCell(row, 0);
+        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+        ASSERT_FALSE(editors.isEmpty());
+        QLineEdit* editor = editors.last();
+        editor->setFocus();
+        if (clearFirst) {
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The list commits the edit from its event loop; the window writes it
+        // back from the next round.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
     QString dbPath;
