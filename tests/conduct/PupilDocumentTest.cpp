@@ -331,6 +331,16 @@ QStringList filesIn(const QString& folder)
     return names;
 }
 
+// Anna's document of the small catalogue written to `path`, its bytes into
+// `written`; `s` stays her record for the writes a test tries next.
+void writeAnna(const QString& path, Schueler& s, QByteArray& written)
+{
+    fillSmallCatalogue(s);
+    s.setVorname("Anna");
+    ASSERT_TRUE(pupildoc::writeFile(path, s));
+    written = bytesOf(path);
+}
+
 TEST(PupilDocument, AFullDiskKeepsTheOldFileByteForByte)
 {
     if (::geteuid() != 0)
@@ -341,10 +351,8 @@ TEST(PupilDocument, AFullDiskKeepsTheOldFileByteForByte)
         GTEST_SKIP() << "tmpfs could not be mounted here";
     const QString path = tmp.file("voll/Muster, Anna.qmkopfnoten");
     Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    QByteArray old;
+    ASSERT_NO_FATAL_FAILURE(writeAnna(path, s, old));
     disk.fill();
 
     s.setRating(AV, LB, "1", 5);
@@ -363,10 +371,8 @@ TEST(PupilDocument, AFailedWriteKeepsTheOldFileByteForByte)
     TempDir tmp;
     const QString path = tmp.file("Muster, Anna.qmkopfnoten");
     Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    QByteArray old;
+    ASSERT_NO_FATAL_FAILURE(writeAnna(path, s, old));
     ASSERT_GT(old.size(), 200);
 
     s.setName(QString(3000, QLatin1Char('M')));
@@ -411,10 +417,8 @@ TEST(PupilDocument, NamesTheXmlCannotHoldAreNeverReportedAsSaved)
     TempDir tmp;
     const QString path = tmp.file("a.qmkopfnoten");
     Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    QByteArray old;
+    ASSERT_NO_FATAL_FAILURE(writeAnna(path, s, old));
     for (const QString& name : {QString("Anna\vLena"), QString("Anna") + QChar(0xd800), QString(QChar(0xdc00)) + "x",
                                 QString("Anna") + QChar(0xffff)}) {
         SCOPED_TRACE(name.toStdString());
