@@ -45,10 +45,11 @@ protected:
         return main;
     }
     // Starts the stand-in word processor `executable` as `receiver`; it
-    // writes its text into `received`. Its window once it shows, or empty
-    // with the failed step reported.
-    QString startReceiver(const QString& executable, const QString& received)
+    // writes its text into `received`, a file in `program`'s HOME. Its window
+    // once it shows, or empty with the failed step reported.
+    QString startReceiver(const QString& executable, const x11::Program& program)
     {
+        received = program.home() + QStringLiteral("/received.txt");
         receiver.setProcessEnvironment(x.environment());
         receiver.start(executable, {received});
         if (!receiver.waitForStarted(5000)) {
@@ -59,6 +60,12 @@ protected:
         if (window.isEmpty())
             ADD_FAILURE() << "the receiver showed no window";
         return window;
+    }
+    // What the receiver holds now, and the wait until it holds `expected`.
+    QString receivedText() const { return readText(received); }
+    bool receives(const QString& expected, int timeoutMs = 15000) const
+    {
+        return x11::Session::waitFor([&] { return receivedText() == expected; }, timeoutMs);
     }
     // Brings `target` to the front and returns to `main`, so that the program
     // takes `target` as the window its text goes to; false when a switch failed.
@@ -75,18 +82,18 @@ protected:
     // The main window: its controls stand below the menu bar, whose height
     // mainMenuBar() tells.
     int mainMenuBar(const QString& main) const { return x.geometry(main).height() - 466; }
-    static QPoint nameField(int menuBar) { return {84 + 60, 18 + 12 + menuBar}; }
-    static QPoint firstSentenceRow(int menuBar) { return {13 + 100, 190 + menuBar}; }
+    QPoint nameField(const QString& main) const { return {84 + 60, 18 + 12 + mainMenuBar(main)}; }
+    QPoint firstSentenceRow(const QString& main) const { return {13 + 100, 190 + mainMenuBar(main)}; }
     // A first name typed, then the first sentence of the list chosen.
-    void nameAndFirstSentence(const QString& main, int menuBar, const QString& name)
+    void nameAndFirstSentence(const QString& main, const QString& name)
     {
-        x.click(main, nameField(menuBar));
+        x.click(main, nameField(main));
         x.type(name);
-        x.click(main, firstSentenceRow(menuBar));
+        x.click(main, firstSentenceRow(main));
         x.waitForPainted(main);
     }
 
-    // A file's text, empty when it cannot be read (what the receiver got).
+    // A file's text, empty when it cannot be read.
     static QString readText(const QString& path)
     {
         QFile file(path);
@@ -119,4 +126,5 @@ protected:
     }
     x11::Session x;
     QProcess receiver;
+    QString received;
 };

@@ -16,11 +16,7 @@
 
 namespace {
 
-class PupilKeptWalk : public WalkTest {
-protected:
-    QString receivedText() const { return readText(received); }
-    QString received;
-};
+class PupilKeptWalk : public WalkTest {};
 
 TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
 {
@@ -32,8 +28,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     ASSERT_FALSE(templates.at(1).isEmpty());
     auto forLena = [&](int row) { return transfer::formSentence(templates.at(row), false, QStringLiteral("Lena")); };
 
-    received = program.home() + "/received.txt";
-    const QString writer = startReceiver(QStringLiteral(QM_RECEIVER), received);
+    const QString writer = startReceiver(QStringLiteral(QM_RECEIVER), program);
     ASSERT_FALSE(writer.isEmpty());
 
     const QString main = startInFront(program);
@@ -42,11 +37,11 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     auto tab = [&](int index) { return QPoint(QList<int>{42, 145}.at(index), 62 + menuBar); };
 
     // "Lena", then Tab to the sex and "w", then the first sentence.
-    x.click(main, nameField(menuBar));
+    x.click(main, nameField(main));
     x.type(QStringLiteral("Lena"));
     x.key(QStringLiteral("Tab"));
     x.type(QStringLiteral("w"));
-    x.click(main, firstSentenceRow(menuBar));
+    x.click(main, firstSentenceRow(main));
 
     // A number typed on "Nummerneingabe" lands in the number field.
     QImage before = x.grab(main);
@@ -73,9 +68,9 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     // back, Ctrl+U: both arrive.
     ASSERT_TRUE(x.activate(main));
     x.xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
-    x.click(main, firstSentenceRow(menuBar));
+    x.click(main, firstSentenceRow(main));
     x.xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    x.click(main, nameField(menuBar));
+    x.click(main, nameField(main));
     x.key(QStringLiteral("End"));
     x.key(QStringLiteral("BackSpace"));
     x.type(QStringLiteral("a"));

@@ -25,7 +25,6 @@ const QPoint kTabs[] = {{42, 82}, {145, 82}, {266, 82}, {397, 82}, {549, 82}};
 
 class TabsWalk : public WalkTest {
 protected:
-    QString receivedText() const { return readText(received); }
     // Starts the program at `lastClass`, then brings the receiver to the
     // front, so that the program takes it as its target, and returns to the
     // main window. Its id, or empty when a step failed.
@@ -38,8 +37,7 @@ protected:
         if (main.isEmpty())
             return QString();
         // The foreign text window: every change of its text lands in `received`.
-        received = program->home() + QStringLiteral("/received.txt");
-        target = startReceiver(QStringLiteral(QM_RECEIVER), received);
+        target = startReceiver(QStringLiteral(QM_RECEIVER), *program);
         return !target.isEmpty() && makeTarget(main, target) ? main : QString();
     }
     void clickTab(const QString& window, int tab)
@@ -51,7 +49,6 @@ protected:
 
     std::unique_ptr<x11::Program> program;
     QString target;
-    QString received;
 };
 
 // One template of the German demo database for class level 1, formed for a

@@ -47,18 +47,16 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_FALSE(lowriter.isEmpty());
 
     // The teacher has Writer open, started through the wrapper.
-    const QString received = program.home() + "/received.txt";
-    const QString writer = startReceiver(lowriter, received);
+    const QString writer = startReceiver(lowriter, program);
     ASSERT_FALSE(writer.isEmpty());
 
     const QString main = startInFront(program);
     ASSERT_FALSE(main.isEmpty());
     x.waitForPainted(main);
-    const int menuBar = mainMenuBar(main);
 
     // A first name and the first sentence of the list, then Ctrl+U.
-    nameAndFirstSentence(main, menuBar, QStringLiteral("Jonas"));
-    x.click(main, nameField(menuBar));
+    nameAndFirstSentence(main, QStringLiteral("Jonas"));
+    x.click(main, nameField(main));
     const QStringList before = x.windows(QStringLiteral("^Quillmark$"), program.pid());
     x.key(QStringLiteral("ctrl+u"));
 
@@ -80,8 +78,8 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
 
     // The text arrives in the window of soffice.bin.
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 15000))
-        << WalkTest::readText(received).toStdString() << " / " << jonas.toStdString() << "\n"
+    EXPECT_TRUE(receives(jonas))
+        << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("target-choice-received"))));
 
@@ -98,11 +96,11 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     const QString again = startInFront(program);
     ASSERT_FALSE(again.isEmpty());
     x.waitForPainted(again);
-    nameAndFirstSentence(again, menuBar, QStringLiteral("Jonas"));
-    x.click(again, nameField(menuBar));
+    nameAndFirstSentence(again, QStringLiteral("Jonas"));
+    x.click(again, nameField(again));
     x.key(QStringLiteral("ctrl+u"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + jonas; }, 15000))
-        << WalkTest::readText(received).toStdString() << "\n" << program.output().toStdString();
+    EXPECT_TRUE(receives(jonas + jonas))
+        << receivedText().toStdString() << "\n" << program.output().toStdString();
     ASSERT_TRUE(x.activate(again));
     EXPECT_TRUE(program.quit()) << program.output().toStdString();
 }
