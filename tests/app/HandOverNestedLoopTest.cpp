@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "EventCounter.h"
 #include "SingleInstance.h"
 
 namespace {
@@ -28,14 +29,7 @@ TEST(HandOverNestedLoop, AMessageBoxWhileTheSenderLeavesKillsNothing)
 
     // The files are opened from a queued call of the channel's own, after
     // the socket's handler has returned; each request brings one such call.
-    struct QueuedCalls : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::MetaCall;
-            return false;
-        }
-    } queued;
+    EventCounter queued(QEvent::MetaCall);
     running.installEventFilter(&queued);
 
     QStringList opened;

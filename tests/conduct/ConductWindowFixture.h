@@ -20,13 +20,11 @@
 
 class ConductWindowTest : public AppFixture {
 protected:
-    ConductWindowTest() : AppFixture({.menu = true}) {}
+    ConductWindowTest() : AppFixture({.menu = true, .prefs = true}) {}
     void SetUp() override
     {
         AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        {
-            SentenceDbFixture fx(home.file("k.avo"));
+        ASSERT_NO_FATAL_FAILURE(openNewDatabase(home.file("k.avo"), [](SentenceDbFixture& fx) {
             fx.kopfnote("Arbeitsverhalten", "Lernbereitschaft", 1, 0, "Ist neugierig")
                 .kopfnote("Arbeitsverhalten", "Lernbereitschaft", 2, 0, "Fragt nach");
             for (int n = 1; n <= 5; ++n) {
@@ -42,9 +40,7 @@ protected:
                 .criterion("Sozialverhalten", "Lernbereitschaft", 5, "Lernt mit anderen")
                 .criterion("Sozialverhalten", "Kooperation", 6, "Hilft anderen")
                 .criterion("Sozialverhalten", "Kooperation", 7, "Teilt");
-            fx.close();
-        }
-        ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("k.avo")));
+        }));
         HeadRatingWindow::registerClass();
     }
 

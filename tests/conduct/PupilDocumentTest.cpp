@@ -331,20 +331,32 @@ QStringList filesIn(const QString& folder)
     return names;
 }
 
-TEST(PupilDocument, AFullDiskKeepsTheOldFileByteForByte)
+// Anna's document of the small catalogue written first; each case then
+// tries to write `s` over it, and `old` holds the bytes that must stay.
+class PupilDocumentOverwrite : public ::testing::Test {
+protected:
+    void writeAnna(const QString& at)
+    {
+        path = at;
+        fillSmallCatalogue(s);
+        s.setVorname("Anna");
+        ASSERT_TRUE(pupildoc::writeFile(path, s));
+        old = bytesOf(path);
+    }
+    TempDir tmp;
+    QString path;
+    Schueler s;
+    QByteArray old;
+};
+
+TEST_F(PupilDocumentOverwrite, AFullDiskKeepsTheOldFileByteForByte)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can mount the small file system";
-    TempDir tmp;
     FullDisk disk(tmp.file("voll"));
     if (!disk.mounted())
         GTEST_SKIP() << "tmpfs could not be mounted here";
-    const QString path = tmp.file("voll/Muster, Anna.qmkopfnoten");
-    Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    ASSERT_NO_FATAL_FAILURE(writeAnna(tmp.file("voll/Muster, Anna.qmkopfnoten")));
     disk.fill();
 
     s.setRating(AV, LB, "1", 5);
@@ -356,17 +368,11 @@ TEST(PupilDocument, AFullDiskKeepsTheOldFileByteForByte)
     EXPECT_EQ(filesIn(tmp.file("voll")), QStringList({"Muster, Anna.qmkopfnoten"}));  // no temporary file left
 }
 
-TEST(PupilDocument, AFailedWriteKeepsTheOldFileByteForByte)
+TEST_F(PupilDocumentOverwrite, AFailedWriteKeepsTheOldFileByteForByte)
 {
     // A limit on the size of files written, in a child process of its own
     // (with the signal that would end it ignored, the write fails instead).
-    TempDir tmp;
-    const QString path = tmp.file("Muster, Anna.qmkopfnoten");
-    Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    ASSERT_NO_FATAL_FAILURE(writeAnna(tmp.file("Muster, Anna.qmkopfnoten")));
     ASSERT_GT(old.size(), 200);
 
     s.setName(QString(3000, QLatin1Char('M')));
@@ -406,15 +412,9 @@ TEST(PupilDocument, AFailedWriteKeepsTheOldFileByteForByte)
     EXPECT_EQ(error, "Der Ordner existiert nicht.");
 }
 
-TEST(PupilDocument, NamesTheXmlCannotHoldAreNeverReportedAsSaved)
+TEST_F(PupilDocumentOverwrite, NamesTheXmlCannotHoldAreNeverReportedAsSaved)
 {
-    TempDir tmp;
-    const QString path = tmp.file("a.qmkopfnoten");
-    Schueler s;
-    fillSmallCatalogue(s);
-    s.setVorname("Anna");
-    ASSERT_TRUE(pupildoc::writeFile(path, s));
-    const QByteArray old = bytesOf(path);
+    ASSERT_NO_FATAL_FAILURE(writeAnna(tmp.file("a.qmkopfnoten")));
     for (const QString& name : {QString("Anna\vLena"), QString("Anna") + QChar(0xd800), QString(QChar(0xdc00)) + "x",
                                 QString("Anna") + QChar(0xffff)}) {
         SCOPED_TRACE(name.toStdString());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "EventCounter.h"
 #include "FormControls.h"
 
 namespace {
@@ -136,24 +137,17 @@ TEST(RatingBar, SetMaxShowsAtTheNextPaintAndSetValueRepaints)
     EXPECT_EQ(bar.value, 7.5);
 
     // Shown: setValue paints again, setMax waits for the next paint.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    EventCounter paints(QEvent::Paint);
     bar.setValue(0);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QTest::qWait(20);
-    bar.installEventFilter(&counter);
+    bar.installEventFilter(&paints);
     bar.setMax(4);
     QTest::qWait(20);
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(paints.count, 0);
     bar.setValue(2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000));
     const QImage shown = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_GE(fillWidth(shown, 3), 57);  // half of four segments of 29
 }

@@ -52,6 +52,16 @@ protected:
             found.first()->setSelected(true);
         }
     }
+    // Presses Print with both printer dialogs confirmed; the texts of the
+    // message that follows.
+    QStringList printTold(PrintSentencesWindow& w)
+    {
+        answerDialogs(true, true);
+        QStringList shown;
+        recordNextMessage(shown);
+        w.PrintButton->click();
+        return shown;
+    }
     bool buttonsShown(PrintSentencesWindow& w)
     {
         return !w.CancelButton->isHidden() && !w.PrintButton->isHidden() && w.PrintProgressBar->isHidden();
@@ -224,10 +234,7 @@ TEST_F(SentenceList, EmptyListPrintsNoPage)
     open(fx.path());
     PrintSentencesWindow& w = window();
     EXPECT_EQ(w.CatListBox->topLevelItemCount(), 0);
-    answerDialogs(true, true);
-    QStringList shown;
-    recordNextMessage(shown);
-    w.PrintButton->click();
+    const QStringList shown = printTold(w);
     EXPECT_EQ(fake->printing->log.size(), 2);
     EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_TRUE(buttonsShown(w));
@@ -300,10 +307,7 @@ TEST_F(SentenceList, OutputThatCannotBeWrittenWholeIsToldAndLeavesNoFile)
     fake->printing->pdfPath = disk.file("Satzliste.pdf");
     PrintSentencesWindow& w = window();
     w.PushButton2->click();
-    answerDialogs(true, true);
-    QStringList shown;
-    recordNextMessage(shown);
-    w.PrintButton->click();
+    const QStringList shown = printTold(w);
     EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.join('|').contains("Die Druckausgabe konnte nicht vollständig geschrieben werden"))
         << shown.join('|').toStdString();
@@ -318,10 +322,7 @@ TEST_F(SentenceList, AFailedTableReadIsToldAndNothingIsPrinted)
     w.PushButton2->click();
     // The table goes after the list was built.
     ASSERT_TRUE(app->pSentenceDB->execute("ALTER TABLE Saetze RENAME TO Weg", {}));
-    answerDialogs(true, true);
-    QStringList shown;
-    recordNextMessage(shown);
-    w.PrintButton->click();
+    const QStringList shown = printTold(w);
     EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.join('|').contains("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler "))
         << shown.join('|').toStdString();
@@ -349,11 +350,8 @@ TEST_F(SentenceList, AnOutputThatCannotBeOpenedIsToldAndTheButtonsComeBack)
 {
     buildDatabase();
     fake->printing->pdfPath = home.file("no such folder/out.pdf");
-    answerDialogs(true, true);
-    QStringList shown;
-    recordNextMessage(shown);
     PrintSentencesWindow& w = window();
-    w.PrintButton->click();
+    const QStringList shown = printTold(w);
     EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."));
     EXPECT_FALSE(QFile::exists(fake->printing->pdfPath));

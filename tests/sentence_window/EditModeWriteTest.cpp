@@ -5,36 +5,27 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 
-#include "SentenceDbFixture.h"
-#include "SentenceWindow.h"
-#include "AppFixture.h"
+#include "SentenceWindowFixture.h"
 
 namespace {
 
-class EditModeWrite : public AppFixture {
+class EditModeWrite : public SentenceWindowFixture {
 protected:
-    EditModeWrite() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        SentenceWindowFixture::SetUp();
         app->pPrefs->SetUseDu(false);
-        dbPath = home.file("s.avo");
-        {
-            SentenceDbFixture fx(dbPath);
-            // The first category line, "Fleiß : Alle", is found by the hidden
-            // chooser in the record of "Betragen" (first in the table), while
-            // the browser's first super category is "Arbeitsverhalten",
-            // whose grade 1 has no sentence yet.
+        // The first category line, "Fleiß : Alle", is found by the hidden
+        // chooser in the record of "Betragen" (first in the table), while
+        // the browser's first super category is "Arbeitsverhalten", whose
+        // grade 1 has no sentence yet.
+        ASSERT_NO_FATAL_FAILURE(openDatabase([](SentenceDbFixture& fx) {
             fx.saetze("Betragen", "Fleiß", "Alle", 1, 1, 4, 5, {"B-Satz."})
                 .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {})
                 .saetze("Arbeitsverhalten", "Fleiß", "Alle", 2, 1, 4, 2, {"Eins.", "Zwei."});
-        }
-        ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
+        }));
         app->pPrefs->SetLastClass(9);  // nothing serves it: the window opens with an empty list
-        SentenceWindow::registerClass();
-        w = &SentenceWindow::instance();
-        bringToFront(w);
+        openWindow();
     }
     // The class level chosen in its pop-up, or loaded again as the
     // preferences dialog reloads it.
@@ -55,30 +46,6 @@ protected:
                 grades->setSelectedRow(row);
         ASSERT_EQ(w->getCurrSection(), grade);
     }
-    // Opens a cell, types, presses Return, as the teacher does.
-    void edit(int row, const QString& typed)
-    {
-        ui::ListBox* list = w->SentenceListBox();
-        list->setSelectedRow(row);
-        list->editCell(row, 0);
-        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-        ASSERT_FALSE(editors.isEmpty());
-        QLineEdit* editor = editors.last();
-        editor->setFocus();
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    QStringList rows() const
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
-    }
     // The stored Sentences of record `nr`, lines joined by "|", read as
     // another program reads them.
     QString stored(qint64 nr)
@@ -98,8 +65,6 @@ protected:
         });
     }
 
-    QString dbPath;
-    SentenceWindow* w = nullptr;
     QStringList shown;
 };
 

@@ -5,8 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "SentenceWindow.h"
-#include "AppFixture.h"
+#include "SentenceWindowFixture.h"
 #include "StdFormLayout.h"
 
 namespace {
@@ -41,16 +40,12 @@ TEST(StdFormLayout, TheFieldKeepsTwoLinesAndTheListsAboveGiveWay)
     }
 }
 
-class SmallWindowTest : public AppFixture {
+class SmallWindowTest : public SentenceWindowFixture {
 protected:
-    SmallWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        SentenceWindow::registerClass();
-        w = &SentenceWindow::instance();
-        bringToFront(w);
+        SentenceWindowFixture::SetUp();
+        openWindow();
     }
     void resizeContent(int width, int height)
     {
@@ -58,7 +53,6 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(w->content()->size(), QSize(width, height));
     }
-    SentenceWindow* w = nullptr;
 };
 
 TEST_F(SmallWindowTest, TheHandOverFieldShowsTwoLinesAtTheMinimumSize)

@@ -12,33 +12,22 @@
 #include <QTimer>
 
 #include "MessageDialog.h"
-#include "SentenceDbFixture.h"
-#include "SentenceWindow.h"
-#include "AppFixture.h"
+#include "SentenceWindowFixture.h"
 #include "TabsLogic.h"
 
 namespace {
 
 const QString kNotFound = QStringLiteral("Eine Formulierung mit dieser Nummer ist nicht vorhanden.");
 
-class TabsWindowTest : public AppFixture {
+class TabsWindowTest : public SentenceWindowFixture {
 protected:
-    TabsWindowTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        SentenceWindowFixture::SetUp();
         app->pPrefs->SetUseDu(false);
         app->pPrefs->SetLastClass(3);
-        dbPath = home.file("s.avo");
-        {
-            SentenceDbFixture fx(dbPath);
-            fill(fx);
-        }
-        ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
-        SentenceWindow::registerClass();
-        w = &SentenceWindow::instance();
-        bringToFront(w);
+        ASSERT_NO_FATAL_FAILURE(openDatabase([this](SentenceDbFixture& fx) { fill(fx); }));
+        openWindow();
         // The window's own Open event has loaded class level 3: a broken
         // chain from the class level to the browser shows here.
         ASSERT_EQ(w->getClass(), "3");
@@ -82,8 +71,6 @@ protected:
         return app->GetSentences2CatNumber(nr, "3", du).replace('\n', '|');
     }
 
-    QString dbPath;
-    SentenceWindow* w = nullptr;
 };
 
 // ---- Number entry -----------------------------------------------------------------------
@@ -434,13 +421,6 @@ protected:
             .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 5, 9, 3, {"_ arbeitet selbstständig."})
             .saetze("Arbeitsverhalten", "Fleiß", "Alle", 0, 5, 9, 4, {});
     }
-    QStringList sentenceRows()
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
-    }
 };
 
 TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascadeFindsNothing)
@@ -448,7 +428,7 @@ TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascade
     EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
     EXPECT_EQ(w->getSection(), "1");
     EXPECT_EQ(w->getCurrSection(), "0");
-    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet fleißig.", "_ lernt gern.", "", "", "", "", ""}));
+    EXPECT_EQ(rows(), QStringList({"_ arbeitet fleißig.", "_ lernt gern.", "", "", "", "", ""}));
     EXPECT_EQ(w->SentenceListBox()->selectedRow(), -1);
     EXPECT_EQ(w->pCurrClass, 3);
     EXPECT_FALSE(w->pCurrUseDu);
@@ -457,7 +437,7 @@ TEST_F(HiddenChooserTest, TheFirstCriterionAtGradeOneFillsTheListWhereTheCascade
     w->ClassesPopupMenu()->setSelectedRow(5);
     EXPECT_EQ(w->getCategory(), "Fleiß : Alle");
     EXPECT_EQ(w->getCurrSection(), "0");
-    EXPECT_EQ(sentenceRows(), QStringList({"_ arbeitet selbstständig.", "", "", "", "", ""}));
+    EXPECT_EQ(rows(), QStringList({"_ arbeitet selbstständig.", "", "", "", "", ""}));
     EXPECT_EQ(w->pCurrClass, 6);
 }
 
@@ -578,31 +558,6 @@ protected:
                 return;
             }
         FAIL() << "no row " << text.toStdString();
-    }
-    // Edits a cell as the teacher does: opens it, types, presses Return.
-    void edit(int row, const QString& typed, bool clearFirst = true)
-    {
-        ui::ListBox* list = w->SentenceListBox();
-        list->setSelectedRow(row);
-        list->editCell(row, 0);
-        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-        ASSERT_FALSE(editors.isEmpty());
-        QLineEdit* editor = editors.last();
-        editor->setFocus();
-        if (clearFirst) {
-            editor->selectAll();
-            QTest::keyClick(editor, Qt::Key_Backspace);
-        }
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the list commits the edit from its event loop
-    }
-    QStringList rows()
-    {
-        QStringList texts;
-        for (int row = 0; row < w->SentenceListBox()->rowCount(); ++row)
-            texts << w->SentenceListBox()->cellText(row, 0);
-        return texts;
     }
     bool menuMark(int row) { return w->ActionsButton()->isMenuRowChecked(row); }
 };

@@ -11,19 +11,15 @@
 #include "HeadRatingWindow.h"
 #include "MessageDialog.h"
 #include "PrefsDialog.h"
-#include "SentenceWindow.h"
-#include "AppFixture.h"
+#include "SentenceWindowFixture.h"
 
 namespace {
 
-class WindowsTest : public AppFixture {
+class WindowsTest : public SentenceWindowFixture {
 protected:
-    WindowsTest() : AppFixture({.menu = true}) {}
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        SentenceWindow::registerClass();
+        SentenceWindowFixture::SetUp();
         HeadRatingWindow::registerClass();
     }
     HeadRatingWindow* newPupil()

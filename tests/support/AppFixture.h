@@ -161,6 +161,15 @@ protected:
     }
     QString pdfPath() const { return home.file("out.pdf"); }
     void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }
+    // A sentence database at `path`, as `fill` writes it, then opened.
+    void openNewDatabase(const QString& path, const std::function<void(SentenceDbFixture&)>& fill)
+    {
+        {
+            SentenceDbFixture fx(path);
+            fill(fx);
+        }
+        open(path);
+    }
     // Both printer dialogs confirm (or not) once.
     void answerDialogs(bool pageSetup, bool print)
     {

@@ -2,7 +2,9 @@
 // The base of every walk of the real program: an X session of the case's own
 // (Xvfb with openbox), started before it; the case skips when a desktop tool
 // is missing. A foreign program the walk starts as `receiver` (the stand-in
-// word processor) is stopped after the case.
+// word processor) is stopped after the case. Below, the steps several walks
+// take: the start into the main window, the receiver and its text, the switch
+// that makes it the target, the hand-over with a retry.
 
 #include <QFile>
 #include <QProcess>
@@ -27,7 +29,71 @@ protected:
             receiver.waitForFinished(3000);
         }
     }
-    // A file's text, empty when it cannot be read (what the receiver got).
+    // Starts `program` (with `args`) and brings its main window to the front;
+    // its id, or empty with the failed step reported.
+    QString startInFront(x11::Program& program, const QStringList& args = {})
+    {
+        if (!program.start(args)) {
+            ADD_FAILURE() << "the program did not start";
+            return QString();
+        }
+        const QString main = program.mainWindow();
+        if (main.isEmpty() || !x.activate(main)) {
+            ADD_FAILURE() << "no main window in front\n" << program.output().toStdString();
+            return QString();
+        }
+        return main;
+    }
+    // Starts the stand-in word processor `executable` as `receiver`; it
+    // writes its text into `received`, a file in `program`'s HOME. Its window
+    // once it shows, or empty with the failed step reported.
+    QString startReceiver(const QString& executable, const x11::Program& program)
+    {
+        received = program.home() + QStringLiteral("/received.txt");
+        receiver.setProcessEnvironment(x.environment());
+        receiver.start(executable, {received});
+        if (!receiver.waitForStarted(5000)) {
+            ADD_FAILURE() << "the receiver did not start";
+            return QString();
+        }
+        const QString window = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+        if (window.isEmpty())
+            ADD_FAILURE() << "the receiver showed no window";
+        return window;
+    }
+    // What the receiver holds now, and the wait until it holds `expected`.
+    QString receivedText() const { return readText(received); }
+    bool receives(const QString& expected, int timeoutMs = 15000) const
+    {
+        return x11::Session::waitFor([&] { return receivedText() == expected; }, timeoutMs);
+    }
+    // Brings `target` to the front and returns to `main`, so that the program
+    // takes `target` as the window its text goes to; false when a switch failed.
+    bool makeTarget(const QString& main, const QString& target)
+    {
+        if (!x.activate(target))
+            return false;
+        // The program asks for the front program a little after losing the
+        // focus; nothing of that shows while the target is in front.
+        x11::Session::sleepMs(2500);
+        return x.activate(main);
+    }
+
+    // The main window: its controls stand below the menu bar, whose height
+    // mainMenuBar() tells.
+    int mainMenuBar(const QString& main) const { return x.geometry(main).height() - 466; }
+    QPoint nameField(const QString& main) const { return {84 + 60, 18 + 12 + mainMenuBar(main)}; }
+    QPoint firstSentenceRow(const QString& main) const { return {13 + 100, 190 + mainMenuBar(main)}; }
+    // A first name typed, then the first sentence of the list chosen.
+    void nameAndFirstSentence(const QString& main, const QString& name)
+    {
+        x.click(main, nameField(main));
+        x.type(name);
+        x.click(main, firstSentenceRow(main));
+        x.waitForPainted(main);
+    }
+
+    // A file's text, empty when it cannot be read.
     static QString readText(const QString& path)
     {
         QFile file(path);
@@ -49,12 +115,7 @@ protected:
                 x.key(QStringLiteral("Escape"));
                 if (message != main)
                     x.waitForWindowGone(message);
-                if (!x.activate(target))
-                    continue;
-                // The program asks for the front program a little after losing the focus;
-                // nothing of that shows while the target is in front.
-                x11::Session::sleepMs(2500);
-                if (!x.activate(main))
+                if (!makeTarget(main, target))
                     continue;
             }
             x.key(QStringLiteral("ctrl+u"));
@@ -65,4 +126,5 @@ protected:
     }
     x11::Session x;
     QProcess receiver;
+    QString received;
 };

@@ -233,6 +233,21 @@ QString Session::waitForWindow(const QString& titleRegex, int timeoutMs, qint64 
     return found;
 }
 
+QString Session::waitForNewWindow(const QString& titleRegex, const QStringList& before, int timeoutMs,
+                                  qint64 pid) const
+{
+    QString found;
+    waitFor(
+        [&] {
+            for (const QString& w : windows(titleRegex, pid))
+                if (!before.contains(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
 bool Session::waitForWindowGone(const QString& window, int timeoutMs) const
 {
     return waitFor(

@@ -72,6 +72,10 @@ public:
     QStringList windows(const QString& titleRegex, qint64 pid = 0) const;
     // Waits for such a window; its id, or empty after the time-out.
     QString waitForWindow(const QString& titleRegex, int timeoutMs = 15000, qint64 pid = 0) const;
+    // Waits for such a window that is not among `before` (a dialog or window
+    // the last step opened); the newest, or empty after the time-out.
+    QString waitForNewWindow(const QString& titleRegex, const QStringList& before, int timeoutMs = 20000,
+                             qint64 pid = 0) const;
     bool waitForWindowGone(const QString& window, int timeoutMs = 10000) const;
     // The opened menu or pop-up of quillmark that stands right of `leftOf`
     // (screen x); its id, or empty after the time-out. A menu is a window of

@@ -15,10 +15,7 @@ TEST_F(GermanDialogsWalk, SaveDialogIsGermanUnderAnEnglishDesktop)
     program.setEnvironmentValue(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     program.setEnvironmentValue(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     ASSERT_TRUE(program.writePreferences());
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_FALSE(startInFront(program).isEmpty());
 
     x.key(QStringLiteral("ctrl+n"));
     const QString pupil = x.waitForWindow(QStringLiteral("^Quillmark - Kopfnoten$"), 20000, program.pid());
@@ -27,15 +24,8 @@ TEST_F(GermanDialogsWalk, SaveDialogIsGermanUnderAnEnglishDesktop)
 
     // Ctrl+S on a pupil never saved: Qt's save dialog, under its own title.
     x.key(QStringLiteral("ctrl+s"));
-    QString dialog;
-    ASSERT_TRUE(x11::Session::waitFor(
-        [&] {
-            const QStringList found = x.windows(QStringLiteral("Save|Speichern"), program.pid());
-            dialog = found.isEmpty() ? QString() : found.constLast();
-            return !dialog.isEmpty();
-        },
-        20000))
-        << program.output().toStdString();
+    const QString dialog = x.waitForNewWindow(QStringLiteral("Save|Speichern"), {}, 20000, program.pid());
+    ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
     EXPECT_EQ(x.title(dialog), QStringLiteral("Speichern unter"));
     EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("german-save-dialog"))));
 

@@ -110,13 +110,10 @@ TEST_F(HandOverWalk, CtrlWOnTheMainWindowAloneEndsTheProgramWithThePreferencesWr
 {
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("4")}}));
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    ASSERT_FALSE(startInFront(program).isEmpty());
     // What the program read at its start; it writes the file anew when it ends.
     ASSERT_TRUE(QFile::remove(program.preferencesFile()));
 
-    ASSERT_TRUE(x.activate(main));
     x.key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(program.waitForExit(15000)) << "still running without a window\n" << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);

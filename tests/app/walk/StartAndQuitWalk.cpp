@@ -36,9 +36,8 @@ TEST_F(StartAndQuitWalk, WithPreferencesTheMainWindowShowsAtOnceAndASecondStartE
 {
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("3")}}));
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-window-start"))));
 
     // A second start hands over to the running program and ends.

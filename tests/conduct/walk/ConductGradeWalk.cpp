@@ -49,32 +49,13 @@ protected:
     // The pupil window once it shows and is in front.
     QString pupilWindow(const x11::Program& program, const QStringList& before = {})
     {
-        QString found;
-        x11::Session::waitFor(
-            [&] {
-                for (const QString& w : x.windows(kTitle, program.pid()))
-                    if (!before.contains(w))
-                        found = w;
-                return !found.isEmpty();
-            },
-            20000);
-        if (!found.isEmpty())
-            x.activate(found);
-        return found;
+        return newWindow(program, kTitle, before);
     }
     int menuBar(const QString& window) const { return x.geometry(window).height() - kContentHeight; }
     // A window of ours matching `title` that was not there `before`, in front.
     QString newWindow(const x11::Program& program, const QString& title, const QStringList& before)
     {
-        QString found;
-        x11::Session::waitFor(
-            [&] {
-                for (const QString& w : x.windows(title, program.pid()))
-                    if (!before.contains(w))
-                        found = w;
-                return !found.isEmpty();
-            },
-            20000);
+        const QString found = x.waitForNewWindow(title, before, 20000, program.pid());
         if (!found.isEmpty())
             x.activate(found);
         return found;
@@ -87,11 +68,12 @@ protected:
         const QStringList before = x.windows(QStringLiteral("."), program.pid());
         x.key(keys);
         const QString dialog = newWindow(program, QStringLiteral("Save|Speichern|Sichern"), before);
-        if (dialog.isEmpty())
+        if (dialog.isEmpty() || !x.activate(dialog))
             return false;
         x.waitForPainted(dialog);
-        if (!shot.isEmpty())
-            x.saveScreenshot(dialog, x11::shotPath(shot));
+        if (!shot.isEmpty()) {
+            EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(shot)));
+        }
         x.key(QStringLiteral("ctrl+a"));
         x.type(typed);
         x.waitForPainted(dialog);  // the name shows in the field
@@ -130,10 +112,7 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     // A German teacher's desktop: weights show with a decimal comma.
     program.setEnvironmentValue(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     ASSERT_TRUE(program.writePreferences());
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_FALSE(startInFront(program).isEmpty());
 
     // Ctrl+N: a new pupil.
     x.key(QStringLiteral("ctrl+n"));
@@ -176,29 +155,11 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     ASSERT_EQ(fills.size(), 2) << program.output().toStdString();
 
     // Ctrl+S: the real file dialog, the path typed into its file name field.
-    const QStringList before = x.windows(QStringLiteral("."), program.pid());
-    x.key(QStringLiteral("ctrl+s"));
-    QString dialog;
-    ASSERT_TRUE(x11::Session::waitFor(
-        [&] {
-            for (const QString& w : x.windows(QStringLiteral("Save|Speichern|Sichern"), program.pid()))
-                if (!before.contains(w))
-                    dialog = w;
-            return !dialog.isEmpty();
-        },
-        20000))
-        << program.output().toStdString();
-    ASSERT_TRUE(x.activate(dialog));
-    x.waitForPainted(dialog);
-    EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("conduct-save-dialog"))));
     const QString file = program.home() + QStringLiteral("/Muster Anna.qmkopfnoten");
-    x.key(QStringLiteral("ctrl+a"));
-    x.type(file);
-    x.waitForPainted(dialog);  // the name shows in the field
-    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), file, QStringLiteral("conduct-save-dialog")))
+        << program.output().toStdString();
     ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000))
         << program.output().toStdString();
-    ASSERT_TRUE(x.waitForWindowGone(dialog));
 
     // The file holds the names and the three grades, every other criterion unrated.
     const pupildoc::ReadResult read = pupildoc::readFile(file);
@@ -319,10 +280,7 @@ TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
     ASSERT_TRUE(program.writePreferences());
     const QString documents = program.home() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(documents));
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_FALSE(startInFront(program).isEmpty());
 
     // The first pupil, saved as "Lena Schmidt": the dialog starts in the
     // documents folder, the name gets its extension.

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class MainRoadWalk : public WalkTest {};
 
 TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
@@ -23,46 +22,32 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     const QString template5 = firstSentence(program.demoFolder() + "/Rodazizizaroveverid2010.avo", 5);
     ASSERT_FALSE(template5.isEmpty());
 
-    const QString received = program.home() + "/received.txt";
-    receiver.setProcessEnvironment(x.environment());
-    receiver.start(QStringLiteral(QM_RECEIVER), {received});
-    ASSERT_TRUE(receiver.waitForStarted(5000));
-    const QString writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    const QString writer = startReceiver(QStringLiteral(QM_RECEIVER), program);
     ASSERT_FALSE(writer.isEmpty());
 
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
     x.waitForPainted(main);
-    // The controls stand below the menu bar.
-    const int menuBar = x.geometry(main).height() - 466;
 
     // A first name, then the first sentence of the list.
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
-    x.type(QStringLiteral("Jonas"));
-    x.click(main, {13 + 100, 190 + menuBar});
-    x.waitForPainted(main);
+    nameAndFirstSentence(main, QStringLiteral("Jonas"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-chosen"))));
 
     // To the word processor and back, so it becomes the target.
-    // The capture runs shortly after the switch, through two scripts; nothing
-    // of that shows while the writer is in front.
-    ASSERT_TRUE(x.activate(writer));
-    x11::Session::sleepMs(2500);
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(makeTarget(main, writer));
     x.waitForPainted(main);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
-    x.click(main, {84 + 60, 18 + 12 + menuBar});  // the cursor back in the name field
+    x.click(main, nameField(main));  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 10000))
-        << WalkTest::readText(received).toStdString() << " / " << jonas.toStdString() << "\n"
+    EXPECT_TRUE(receives(jonas, 10000))
+        << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("main-road-received"))));
 
     // Another pupil: the name replaced, the sex switched to "w".
     ASSERT_TRUE(x.activate(main));
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    x.click(main, nameField(main));
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("Lena"));
     const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
@@ -70,12 +55,12 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     // closed pop-up nothing was transferred, and the teacher tries again.
     bool arrived = false;
     for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
-        if (WalkTest::readText(received) != jonas)
+        if (receivedText() != jonas)
             break;
         if (attempt > 0)
             x.key(QStringLiteral("Escape"));  // a pop-up left open
         ASSERT_TRUE(x.activate(main));
-        x.click(main, {313 + 28, 17 + 11 + menuBar});
+        x.click(main, {313 + 28, 17 + 11 + mainMenuBar(main)});  // the sex pop-up
         const QString popup = x.waitForMenu(main);
         x.key(QStringLiteral("Down"));
         x.key(QStringLiteral("Return"));
@@ -84,10 +69,10 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
         x.waitForPainted(main);
         EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-lena"))));
         x.key(QStringLiteral("ctrl+u"));
-        arrived = x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + lena; }, 8000);
+        arrived = receives(jonas + lena, 8000);
     }
-    EXPECT_TRUE(arrived || x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + lena; }, 5000))
-        << WalkTest::readText(received).toStdString() << " / " << (jonas + lena).toStdString();
+    EXPECT_TRUE(arrived || receives(jonas + lena, 5000))
+        << receivedText().toStdString() << " / " << (jonas + lena).toStdString();
 
     ASSERT_TRUE(x.activate(main));
     EXPECT_TRUE(program.quit()) << program.output().toStdString();

@@ -16,16 +16,7 @@
 
 namespace {
 
-class PupilKeptWalk : public WalkTest {
-protected:
-    QString receivedText() const
-    {
-        QFile file(received);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QString received;
-    QString writer;
-};
+class PupilKeptWalk : public WalkTest {};
 
 TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
 {
@@ -37,29 +28,20 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     ASSERT_FALSE(templates.at(1).isEmpty());
     auto forLena = [&](int row) { return transfer::formSentence(templates.at(row), false, QStringLiteral("Lena")); };
 
-    received = program.home() + "/received.txt";
-    receiver.setProcessEnvironment(x.environment());
-    receiver.start(QStringLiteral(QM_RECEIVER), {received});
-    ASSERT_TRUE(receiver.waitForStarted(5000));
-    writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    const QString writer = startReceiver(QStringLiteral(QM_RECEIVER), program);
     ASSERT_FALSE(writer.isEmpty());
 
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(main));
-    // The controls stand below the menu bar.
-    const int menuBar = x.geometry(main).height() - 466;
-    const QPoint nameField(84 + 60, 18 + 12 + menuBar);
-    const QPoint firstSentence(13 + 100, 190 + menuBar);
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+    const int menuBar = mainMenuBar(main);
     auto tab = [&](int index) { return QPoint(QList<int>{42, 145}.at(index), 62 + menuBar); };
 
     // "Lena", then Tab to the sex and "w", then the first sentence.
-    x.click(main, nameField);
+    x.click(main, nameField(main));
     x.type(QStringLiteral("Lena"));
     x.key(QStringLiteral("Tab"));
     x.type(QStringLiteral("w"));
-    x.click(main, firstSentence);
+    x.click(main, firstSentenceRow(main));
 
     // A number typed on "Nummerneingabe" lands in the number field.
     QImage before = x.grab(main);
@@ -76,11 +58,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-second"))));
 
     // To the word processor and back, so it becomes the target; Ctrl+U.
-    ASSERT_TRUE(x.activate(writer));
-    // The program asks for the front program a little after losing the focus;
-    // nothing of that shows while the writer is in front.
-    x11::Session::sleepMs(2500);
-    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(makeTarget(main, writer));
     const QString first = forLena(1);
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == first; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
@@ -90,9 +68,9 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     // back, Ctrl+U: both arrive.
     ASSERT_TRUE(x.activate(main));
     x.xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
-    x.click(main, firstSentence);
+    x.click(main, firstSentenceRow(main));
     x.xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    x.click(main, nameField);
+    x.click(main, nameField(main));
     x.key(QStringLiteral("End"));
     x.key(QStringLiteral("BackSpace"));
     x.type(QStringLiteral("a"));

@@ -25,37 +25,20 @@ const QPoint kTabs[] = {{42, 82}, {145, 82}, {266, 82}, {397, 82}, {549, 82}};
 
 class TabsWalk : public WalkTest {
 protected:
-    // The foreign text window: every change of its text lands in `received`.
-    QString startReceiver()
-    {
-        received = program->home() + QStringLiteral("/received.txt");
-        receiver.setProcessEnvironment(x.environment());
-        receiver.start(QStringLiteral(QM_RECEIVER), {received});
-        if (!receiver.waitForStarted(5000))
-            return QString();
-        return x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
-    }
-    QString receivedText() const
-    {
-        QFile file(received);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
     // Starts the program at `lastClass`, then brings the receiver to the
     // front, so that the program takes it as its target, and returns to the
     // main window. Its id, or empty when a step failed.
     QString startWithReceiverAsTarget(const QString& lastClass)
     {
         program = std::make_unique<x11::Program>(x);
-        if (!program->writePreferences({{QStringLiteral("LastClass"), lastClass}}) || !program->start())
+        if (!program->writePreferences({{QStringLiteral("LastClass"), lastClass}}))
             return QString();
-        const QString main = program->mainWindow();
-        target = main.isEmpty() ? QString() : startReceiver();
-        if (target.isEmpty() || !x.activate(target))
+        const QString main = startInFront(*program);
+        if (main.isEmpty())
             return QString();
-        // The program takes the target shortly after the switch; nothing of
-        // that shows while the receiver is in front.
-        x11::Session::sleepMs(2500);
-        return x.activate(main) ? main : QString();
+        // The foreign text window: every change of its text lands in `received`.
+        target = startReceiver(QStringLiteral(QM_RECEIVER), *program);
+        return !target.isEmpty() && makeTarget(main, target) ? main : QString();
     }
     void clickTab(const QString& window, int tab)
     {
@@ -66,7 +49,6 @@ protected:
 
     std::unique_ptr<x11::Program> program;
     QString target;
-    QString received;
 };
 
 // One template of the German demo database for class level 1, formed for a

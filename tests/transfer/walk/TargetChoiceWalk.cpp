@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // The stand-in office installation: bin/lowriter, a shell script that starts
 // program/soffice.bin (a link to the receiver) with its arguments.
 QString installStandInOffice(const QString& folder)
@@ -48,39 +47,22 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_FALSE(lowriter.isEmpty());
 
     // The teacher has Writer open, started through the wrapper.
-    const QString received = program.home() + "/received.txt";
-    receiver.setProcessEnvironment(x.environment());
-    receiver.start(lowriter, {received});
-    ASSERT_TRUE(receiver.waitForStarted(5000));
-    const QString writer = x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId());
+    const QString writer = startReceiver(lowriter, program);
     ASSERT_FALSE(writer.isEmpty());
 
-    ASSERT_TRUE(program.start());
-    const QString main = program.mainWindow();
-    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
     x.waitForPainted(main);
-    const int menuBar = x.geometry(main).height() - 466;
 
     // A first name and the first sentence of the list, then Ctrl+U.
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
-    x.type(QStringLiteral("Jonas"));
-    x.click(main, {13 + 100, 190 + menuBar});
-    x.waitForPainted(main);
-    x.click(main, {84 + 60, 18 + 12 + menuBar});
+    nameAndFirstSentence(main, QStringLiteral("Jonas"));
+    x.click(main, nameField(main));
     const QStringList before = x.windows(QStringLiteral("^Quillmark$"), program.pid());
     x.key(QStringLiteral("ctrl+u"));
 
     // No target yet: "Bitte Zielanwendung öffnen", then the file dialog.
-    QString notice;
-    ASSERT_TRUE(x11::Session::waitFor(
-        [&] {
-            for (const QString& w : x.windows(QStringLiteral("^Quillmark$"), program.pid()))
-                if (!before.contains(w))
-                    notice = w;
-            return !notice.isEmpty();
-        },
-        20000))
-        << program.output().toStdString();
+    const QString notice = x.waitForNewWindow(QStringLiteral("^Quillmark$"), before, 20000, program.pid());
+    ASSERT_FALSE(notice.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(notice));
     x.key(QStringLiteral("Return"));
     const QString dialog = x.waitForWindow(QStringLiteral("^Zielanwendung w"), 20000, program.pid());
@@ -96,8 +78,8 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
 
     // The text arrives in the window of soffice.bin.
     const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas; }, 15000))
-        << WalkTest::readText(received).toStdString() << " / " << jonas.toStdString() << "\n"
+    EXPECT_TRUE(receives(jonas))
+        << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
     EXPECT_TRUE(x.saveScreenshot(writer, x11::shotPath(QStringLiteral("target-choice-received"))));
 
@@ -111,18 +93,14 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_TRUE(program.writePreferences({{QStringLiteral("LastClass"), QStringLiteral("5")},
                                           {QStringLiteral("TargetProcessname"), QStringLiteral("lowriter")},
                                           {QStringLiteral("LinkLocked"), QStringLiteral("true")}}));
-    ASSERT_TRUE(program.start());
-    const QString again = program.mainWindow();
-    ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
+    const QString again = startInFront(program);
+    ASSERT_FALSE(again.isEmpty());
     x.waitForPainted(again);
-    x.click(again, {84 + 60, 18 + 12 + menuBar});
-    x.type(QStringLiteral("Jonas"));
-    x.click(again, {13 + 100, 190 + menuBar});
-    x.waitForPainted(again);
-    x.click(again, {84 + 60, 18 + 12 + menuBar});
+    nameAndFirstSentence(again, QStringLiteral("Jonas"));
+    x.click(again, nameField(again));
     x.key(QStringLiteral("ctrl+u"));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return WalkTest::readText(received) == jonas + jonas; }, 15000))
-        << WalkTest::readText(received).toStdString() << "\n" << program.output().toStdString();
+    EXPECT_TRUE(receives(jonas + jonas))
+        << receivedText().toStdString() << "\n" << program.output().toStdString();
     ASSERT_TRUE(x.activate(again));
     EXPECT_TRUE(program.quit()) << program.output().toStdString();
 }
