@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMenuBar>
 #include <QPointer>
 #include <exception>
+#include <thread>
 
 #include "AboutDialog.h"
 #include "App.h"
@@ -49,6 +52,10 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The database the preferences name starts to open on a worker thread
+    // (deriving its key takes tens of milliseconds) while Qt starts and the
+    // main window is made.
+    App::openSentenceDBEarly(platform::preferencesFolder(), QDir::currentPath());
     QuillmarkApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(ProgramVersionData::running().shortVersion);
@@ -67,8 +74,14 @@ int main(int argc, char* argv[])
     // A second start on this display hands its files to the running program
     // and ends.
     SingleInstance single(SingleInstance::defaultChannel());
-    if (const std::optional<int> handedOver = single.startOrHandOver(files))
+    if (const std::optional<int> handedOver = single.startOrHandOver(files)) {
+        App::endSentenceDBOpenedEarly();
         return *handedOver;
+    }
+
+    // The first text measured reads the system's fonts (fontconfig): some ten
+    // milliseconds, which a worker thread spends while the main window is made.
+    const std::jthread readFonts([] { QFontDatabase::families(); });
 
     // The file types are known before the application object is made.
     FileTypes::Initialize();
@@ -107,5 +120,6 @@ int main(int argc, char* argv[])
 #endif
         Menu::destroyInstance();
     }
+    App::endSentenceDBOpenedEarly();
     return code;
 }

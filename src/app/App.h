@@ -113,6 +113,16 @@ public:
     // key takes tens of milliseconds, which start-up spends making the main
     // window meanwhile. False when nothing was started.
     bool openSentenceDBAhead(const QString& name);
+    // Before the application object is made (Qt's start takes tens of
+    // milliseconds too): starts opening the database that this version's
+    // preferences file in `preferencesFolder` names, found from
+    // `workingDirectory` as OpenSentenceDBwithName finds it.
+    // openSentenceDBAhead of that file takes the opening over; one not taken
+    // over is waited for and closed by endSentenceDBOpenedEarly.
+    static void openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory);
+    static void endSentenceDBOpenedEarly();
+    // True while an opening started early waits to be taken over.
+    static bool sentenceDBOpeningEarly() { return openingEarly().opening.valid(); }
     bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
     // True when there is a sentence database and its connection is open.
     bool sentenceDBOpen() const;
@@ -328,6 +338,8 @@ private:
     // working folder; empty when neither is there (a folder counts as not
     // there).
     QString findSentenceDBFile(const QString& name);
+    static QString findSentenceDBFileIn(const QString& name, const QString& workingDirectory);
+    static QString storedSentenceDBNameIn(const QString& preferencesFolder);
     // The connection opened ahead to `path`; none when nothing was opened
     // ahead, it was another file or it did not open.
     std::unique_ptr<SentenceDatabase> takeSentenceDBOpenedAhead(const QString& path);
@@ -336,6 +348,13 @@ private:
         std::unique_ptr<SentenceDatabase> db;  // none when it did not open
     };
     std::future<OpenedAhead> m_sentenceDBAhead;
+    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path);
+    // The opening started by openSentenceDBEarly.
+    struct OpeningEarly {
+        QString path;
+        std::future<OpenedAhead> opening;
+    };
+    static OpeningEarly& openingEarly();
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;

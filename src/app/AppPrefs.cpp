@@ -76,9 +76,13 @@ std::unique_ptr<PreferencesClass> App::ReadPrefs()
 
 QString App::storedSentenceDBName() const
 {
+    return storedSentenceDBNameIn(PreferencesFolder());
+}
+
+QString App::storedSentenceDBNameIn(const QString& folder)
+{
     // Only this version's own file: after any other, the country chooser
     // comes first and may name another database.
-    const QString folder = PreferencesFolder();
     if (folder.isEmpty())
         return {};
     QFile file(QDir(folder).filePath(PreferencesClass::kFileName));

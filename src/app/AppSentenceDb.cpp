@@ -148,6 +148,11 @@ void App::reportDatabaseError(const QString& explanation)
 
 QString App::findSentenceDBFile(const QString& name)
 {
+    return findSentenceDBFileIn(name, services().paths->workingDirectory());
+}
+
+QString App::findSentenceDBFileIn(const QString& name, const QString& workingDirectory)
+{
     // Something there that is no folder counts as found (a FIFO too: it is
     // told, never opened).
     const auto found = [](const QString& p) {
@@ -159,7 +164,7 @@ QString App::findSentenceDBFile(const QString& name)
         return {};
     if (QDir::isAbsolutePath(cleaned) && found(cleaned))
         return cleaned;
-    const QString inWorkingDir = QDir(services().paths->workingDirectory()).filePath(cleaned);
+    const QString inWorkingDir = QDir(workingDirectory).filePath(cleaned);
     return found(inWorkingDir) ? inWorkingDir : QString();
 }
 
@@ -169,13 +174,47 @@ bool App::openSentenceDBAhead(const QString& name)
     if (found.isEmpty())
         return false;
     const QString path = QFileInfo(found).absoluteFilePath();
-    m_sentenceDBAhead = std::async(std::launch::async, [path] {
+    OpeningEarly& early = openingEarly();
+    if (early.opening.valid() && early.path == path)
+        m_sentenceDBAhead = std::move(early.opening);
+    else
+        m_sentenceDBAhead = startOpeningSentenceDB(path);
+    return true;
+}
+
+std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path)
+{
+    return std::async(std::launch::async, [path] {
         OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
         if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
         return opened;
     });
-    return true;
+}
+
+App::OpeningEarly& App::openingEarly()
+{
+    static OpeningEarly early;
+    return early;
+}
+
+void App::openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory)
+{
+    const QString found = findSentenceDBFileIn(storedSentenceDBNameIn(preferencesFolder), workingDirectory);
+    if (found.isEmpty())
+        return;
+    OpeningEarly& early = openingEarly();
+    endSentenceDBOpenedEarly();
+    early.path = QFileInfo(found).absoluteFilePath();
+    early.opening = startOpeningSentenceDB(early.path);
+}
+
+void App::endSentenceDBOpenedEarly()
+{
+    OpeningEarly& early = openingEarly();
+    if (early.opening.valid())
+        early.opening.get();  // the connection closes with it
+    early.path.clear();
 }
 
 std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& path)

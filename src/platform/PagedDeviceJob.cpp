@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,27 @@ namespace {
 // set, pages per sheet, banners, hold, priority) as a name/value list under
 // this engine property.
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The CUPS library is loaded on the first print job, not with the program:
+// it and the libraries it brings (TLS, Kerberos, Avahi) cost every start
+// several milliseconds.
+struct CupsLibrary {
+    decltype(&cupsPrintFile2) printFile = nullptr;
+    decltype(&cupsLastErrorString) lastError = nullptr;
+};
+
+const CupsLibrary& cupsLibrary()
+{
+    static const CupsLibrary library = [] {
+        CupsLibrary found;
+        if (void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            found.printFile = reinterpret_cast<decltype(&cupsPrintFile2)>(::dlsym(handle, "cupsPrintFile2"));
+            found.lastError = reinterpret_cast<decltype(&cupsLastErrorString)>(::dlsym(handle, "cupsLastErrorString"));
+        }
+        return found;
+    }();
+    return library;
+}
 
 QString writeFailed(const QString& why)
 {
@@ -199,6 +221,11 @@ QString submitToCups(const QString& queue, const QString& pdfPath, const QString
 {
     if (queue.isEmpty())
         return QStringLiteral("Es ist kein Drucker gewählt.");
+    const CupsLibrary& cups = cupsLibrary();
+    if (!cups.printFile || !cups.lastError)
+        return QStringLiteral("Der Druckdienst CUPS ist nicht installiert (libcups2 fehlt); der Auftrag für „%1“ "
+                              "wurde nicht gedruckt.")
+            .arg(queue);
     std::vector<QByteArray> texts;
     texts.reserve(size_t(options.size()));
     for (const QString& option : options)
@@ -209,12 +236,12 @@ QString submitToCups(const QString& queue, const QString& pdfPath, const QString
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
     const QByteArray file = QFile::encodeName(pdfPath);
     const QByteArray jobTitle = (title.isEmpty() ? QStringLiteral("Quillmark") : title).toUtf8();
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), jobTitle.constData(),
+    const int job = cups.printFile(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), jobTitle.constData(),
                                    int(list.size()), list.empty() ? nullptr : list.data());
     if (job > 0)
         return {};
     return QStringLiteral("Der Drucker „%1“ hat den Auftrag nicht angenommen (%2).")
-        .arg(queue, QString::fromUtf8(cupsLastErrorString()));
+        .arg(queue, QString::fromUtf8(cups.lastError()));
 }
 
 }  // namespace platform

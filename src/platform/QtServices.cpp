@@ -42,10 +42,7 @@ namespace {
 
 class QtPaths final : public Paths {
 public:
-    QString preferencesFolder() const override
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    }
+    QString preferencesFolder() const override { return platform::preferencesFolder(); }
     QString resourcesFolder() const override { return findResourcesFolder(programFolder()); }
     QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
     QString workingDirectory() const override { return QDir::currentPath(); }
@@ -327,6 +324,11 @@ public:
 };
 
 }  // namespace
+
+QString preferencesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
 
 QString findResourcesFolder(const QString& programFolder)
 {

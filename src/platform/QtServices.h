@@ -10,6 +10,10 @@ namespace platform {
 // The real services of a desktop session (Qt on Linux).
 Services makeQtServices();
 
+// Where the preferences file is kept (the user's configuration folder); also
+// before the application object exists.
+QString preferencesFolder();
+
 // Resources folder for a program at `programFolder`: the installed
 // share/quillmark beside bin/, else the resources/ folder of the source tree.
 QString findResourcesFolder(const QString& programFolder);

@@ -4,7 +4,10 @@
 // quitting), and "Satzbausteine öffnen" shows the same instance again.
 //
 // Its 40 controls are declared as data (SentenceWindowLayout.cpp) and reached
-// through accessors named like them. The implementation is split by concern:
+// through accessors named like them. The controls of the top and bottom rows
+// and of "Satzliste" are made with the window; those of the other four tabs
+// when their tab is first shown or one of them is first asked for (so the
+// window shows sooner at start-up). The implementation is split by concern:
 //   SentenceWindow.cpp          frame: accessor, Open, close, menus, mouse
 //   SentenceWindowLayout.cpp    the control table, making the controls,
 //                               wiring their events, focus order,
@@ -22,7 +25,9 @@
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
+#include <QFont>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -112,8 +117,11 @@ public:
     ui::BevelButton* TransferNumListButton() const { return control<ui::BevelButton>("TransferNumListButton"); }
     ui::BevelButton* ActionsButton() const { return control<ui::BevelButton>("ActionsButton"); }
 
-    // The names of the 40 controls in the order in which they are made.
+    // The names of the 40 controls in the order in which they are declared.
     static QStringList ControlNames();
+    // A control by its name (nullptr for none); a control of a tab not made
+    // yet is made with the rest of its tab.
+    QWidget* controlNamed(const QString& name) const;
     // The content area, in whose coordinates every control is declared.
     QWidget* content() const { return m_content; }
     // A control's place in content-area coordinates.
@@ -338,8 +346,16 @@ private:
     Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;
 
     SentenceWindow();
+    // Makes the controls of the top and bottom rows and of "Satzliste".
     void CreateControls();
+    // Makes the controls of `tab` (1 to 4) when they are not made yet, wires
+    // them, puts them into the focus order and fills them as the window is.
+    void makeTab(int tab);
+    bool tabMade(int tab) const { return m_tabMade[size_t(tab)]; }
+    // The window's and "Satzliste"'s events; those of another tab.
     void connectEvents();
+    void connectTabEvents(int tab);
+    // The focus order of the controls made so far.
     void setFocusOrder();
     void runOpenHandlers();
     void AddMenuHandlers();
@@ -347,14 +363,22 @@ private:
     template <typename T>
     T* control(const char* name) const
     {
-        T* found = qobject_cast<T*>(m_controls.value(QLatin1String(name)));
+        T* found = qobject_cast<T*>(controlNamed(QLatin1String(name)));
         if (!found)
             throw std::logic_error(std::string("SentenceWindow has no control ") + name + " of that kind");
         return found;
     }
 
     QWidget* m_content = nullptr;
+    ui::Anchors* m_anchors = nullptr;
     QHash<QString, QWidget*> m_controls;
+    std::array<bool, 5> m_tabMade{};
+    // The list font last set (none before the first), for the orientation
+    // list when it is made.
+    std::optional<QFont> m_listFont;
+    // A class level was loaded before "Standardisierte Form" was made: its
+    // criteria fill the tab when it is made.
+    bool m_stdCategoriesDue = false;
 
     // The main road's own state (browser, lists, transfer, pupil files).
     static bool useDuSentences();

@@ -56,7 +56,10 @@ bool SentenceWindow::getContent(qint64 classLevel)
     else
         pOrientingListBoxNeedsUpdate = true;
     InitCategoriesPopUp();
-    InitStdCategoriesPopUp();
+    if (tabMade(4))
+        InitStdCategoriesPopUp();
+    else
+        m_stdCategoriesDue = true;
     app.GetSuperCategories(level);
     InitSuperCatList();
     return true;

@@ -1,5 +1,6 @@
-// The main window's 40 controls as data, their making, the wiring of their
-// events, the focus order, and the vertical layout of the tab "Satzliste".
+// The main window's 40 controls as data, their making (the four tabs after
+// "Satzliste" on first use), the wiring of their events, the focus order, and
+// the vertical layout of the tabs "Satzliste" and "Standardisierte Form".
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "App.h"
 #include "CatBrowserLayout.h"
@@ -151,11 +153,45 @@ QStringList SentenceWindow::ControlNames()
     return names;
 }
 
+namespace {
+
+const ControlSpec* declaredRow(const QString& name)
+{
+    for (const ControlSpec& row : kControls)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* SentenceWindow::controlNamed(const QString& name) const
+{
+    if (QWidget* made = m_controls.value(name))
+        return made;
+    const ControlSpec* row = declaredRow(name);
+    if (!row || row->tab == kNone || tabMade(row->tab))
+        return nullptr;
+    // Asking for a control is no change of the window as the teacher sees it.
+    const_cast<SentenceWindow*>(this)->makeTab(row->tab);
+    return m_controls.value(name);
+}
+
 void SentenceWindow::CreateControls()
 {
-    ui::Anchors* anchors = new ui::Anchors(m_content);
-    ui::TabPanel* panel = nullptr;
+    m_anchors = new ui::Anchors(m_content);
+    makeTab(0);
+}
+
+void SentenceWindow::makeTab(int tab)
+{
+    if (tabMade(tab))
+        return;
+    m_tabMade[size_t(tab)] = true;
+    ui::TabPanel* panel = tab == 0 ? nullptr : TabPanel1();
     for (const ControlSpec& row : kControls) {
+        if (row.tab != tab && !(tab == 0 && row.tab == kNone))
+            continue;
         QWidget* control = ui::makeControl(row, m_content, iconPicture);
         control->setObjectName(QString::fromLatin1(row.name));
         if (*row.tooltip)
@@ -167,15 +203,33 @@ void SentenceWindow::CreateControls()
             panel = static_cast<ui::TabPanel*>(control);
         if (row.tab == kNone) {
             control->setGeometry(row.rect);
-            anchors->lock(control, row.anchors);
+            m_anchors->lock(control, row.anchors);
             control->setVisible(row.visible);
         } else {
             panel->addControl(control, row.tab, row.rect, row.anchors, row.visible);
         }
     }
     setFocusOrder();
-    connectEvents();
-    connectTabsAndEditMode();
+    if (tab == 0) {
+        connectEvents();
+        return;
+    }
+    connectTabEvents(tab);
+    // What the window holds already reaches the new tab's controls.
+    switch (tab) {
+    case 1: connectTabsAndEditMode(); break;
+    case 3:
+        if (m_listFont) {
+            OrientingListBox()->setFont(*m_listFont);
+            OrientingListBox()->update();
+        }
+        break;
+    case 4:
+        resizeStdForm();
+        if (std::exchange(m_stdCategoriesDue, false))
+            InitStdCategoriesPopUp();
+        break;
+    }
 }
 
 void SentenceWindow::setFocusOrder()
@@ -196,7 +250,8 @@ void SentenceWindow::setFocusOrder()
         if (row->kind == ControlKind::TabPanel) {
             chain << TabPanel1()->tabBar();
             for (const ControlSpec* inner : ordered(true))
-                chain << m_controls.value(QLatin1String(inner->name));
+                if (QWidget* made = m_controls.value(QLatin1String(inner->name)))
+                    chain << made;
         } else {
             chain << m_controls.value(QLatin1String(row->name));
         }
@@ -228,16 +283,48 @@ void SentenceWindow::connectEvents()
     });
     sentences->setDragRowHook([this](int row, QMimeData* drag) { return SentenceListBox_DragRow(row, drag); });
 
-    NumListEditField()->setKeyHook([this](QKeyEvent* key) { return NumListEditField_KeyDown(key); });
+    connect(CollectButton(), &QAbstractButton::clicked, this, &SentenceWindow::CollectButton_Action);
+    connect(TrashcanButton(), &QAbstractButton::clicked, this, &SentenceWindow::TrashcanButton_Action);
+    connect(PrenameEditField(), &QLineEdit::textChanged, this, &SentenceWindow::PrenameEditField_TextChange);
+    PrenameEditField()->setKeyHook([this](QKeyEvent* key) { return PrenameEditField_KeyDown(key); });
+    connect(SexPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::SexPopupMenu_Change);
+    connect(ClassesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::ClassesPopupMenu_Change);
+    connect(LockBevelButton(), &QAbstractButton::clicked, this, &SentenceWindow::LockBevelButton_Action);
+    connect(TransferNumListButton(), &QAbstractButton::clicked, this, &SentenceWindow::TransferNumListButton_Action);
+    TransferNumListButton()->installEventFilter(this);
+    connect(ActionsButton(), &ui::BevelButton::menuRowChosen, this, &SentenceWindow::ActionsButton_Action);
+    connectMainRoad();
+}
 
-    ListBox* orienting = OrientingListBox();
+void SentenceWindow::connectTabEvents(int tab)
+{
+    using ui::ListBox;
+    if (tab == 1) {
+        connect(LittleArrows1(), &ui::UpDownArrows::up, this, &SentenceWindow::LittleArrows1_Up);
+        connect(LittleArrows1(), &ui::UpDownArrows::down, this, &SentenceWindow::LittleArrows1_Down);
+        CatNoEditField()->setKeyHook([this](QKeyEvent* key) { return CatNoEditField_KeyDown(key); });
+        connect(CatNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::CatNoEditField_TextChange);
+        SubNoEditField()->setKeyHook([this](QKeyEvent* key) { return SubNoEditField_KeyDown(key); });
+        connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::SubNoEditField_LostFocus);
+        connect(CatNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
+        connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
+        connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
+        return;
+    }
+    if (tab == 2) {
+        NumListEditField()->setKeyHook([this](QKeyEvent* key) { return NumListEditField_KeyDown(key); });
+        return;
+    }
+    if (tab == 3) {
+        ListBox* orienting = OrientingListBox();
     orienting->setKeyHook([this](QKeyEvent* key) { return OrientingListBox_KeyDown(key); });
     orienting->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
         return OrientingListBox_CellBackgroundPaint(g, row, column, cell, selected);
     });
     connect(orienting, &ListBox::cellTextChanged, this, &SentenceWindow::OrientingListBox_CellTextChange);
     connect(orienting, &ListBox::cellLostFocus, this, &SentenceWindow::OrientingListBox_CellLostFocus);
-
+        return;
+    }
     connect(StdCategoriesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::StdCategoriesPopupMenu_Change);
     ListBox* standard = StandardSentencesListBox();
     standard->setDragRowHook([this](int row, QMimeData* drag) { return StandardSentencesListBox_DragRow(row, drag); });
@@ -254,28 +341,6 @@ void SentenceWindow::connectEvents()
     appendices->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
         return StandardAppendicesListBox_CellBackgroundPaint(g, row, column, cell, selected);
     });
-
-    connect(LittleArrows1(), &ui::UpDownArrows::up, this, &SentenceWindow::LittleArrows1_Up);
-    connect(LittleArrows1(), &ui::UpDownArrows::down, this, &SentenceWindow::LittleArrows1_Down);
-    CatNoEditField()->setKeyHook([this](QKeyEvent* key) { return CatNoEditField_KeyDown(key); });
-    connect(CatNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::CatNoEditField_TextChange);
-    SubNoEditField()->setKeyHook([this](QKeyEvent* key) { return SubNoEditField_KeyDown(key); });
-    connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::SubNoEditField_LostFocus);
-    connect(CatNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
-    connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
-    connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
-
-    connect(CollectButton(), &QAbstractButton::clicked, this, &SentenceWindow::CollectButton_Action);
-    connect(TrashcanButton(), &QAbstractButton::clicked, this, &SentenceWindow::TrashcanButton_Action);
-    connect(PrenameEditField(), &QLineEdit::textChanged, this, &SentenceWindow::PrenameEditField_TextChange);
-    PrenameEditField()->setKeyHook([this](QKeyEvent* key) { return PrenameEditField_KeyDown(key); });
-    connect(SexPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::SexPopupMenu_Change);
-    connect(ClassesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::ClassesPopupMenu_Change);
-    connect(LockBevelButton(), &QAbstractButton::clicked, this, &SentenceWindow::LockBevelButton_Action);
-    connect(TransferNumListButton(), &QAbstractButton::clicked, this, &SentenceWindow::TransferNumListButton_Action);
-    TransferNumListButton()->installEventFilter(this);
-    connect(ActionsButton(), &ui::BevelButton::menuRowChosen, this, &SentenceWindow::ActionsButton_Action);
-    connectMainRoad();
 }
 
 bool SentenceWindow::eventFilter(QObject* watched, QEvent* event)
@@ -374,5 +439,6 @@ void SentenceWindow::resizeStdForm()
 void SentenceWindow::Event_Resized()
 {
     resizeCatBrowser();
-    resizeStdForm();
+    if (tabMade(4))
+        resizeStdForm();
 }

@@ -31,7 +31,8 @@ void SentenceWindow::SexPopupMenu_Open()
 void SentenceWindow::SexPopupMenu_Change()
 {
     if (App::instance().pIsStartingUp) {
-        FillCompleteStdSentence(formCompleteStdSentence());
+        if (tabMade(4))
+            FillCompleteStdSentence(formCompleteStdSentence());
         return;
     }
     refreshForPupil();
@@ -46,6 +47,8 @@ void SentenceWindow::refreshForPupil()
     if (m_collectBoxHoldsOneFormed && SentenceListBox()->selectedRow() >= 0
         && SentenceFromListField()->text() == m_lastFormedCollectText)
         formIntoCollectBox(QString(m_collectBoxTemplate));
+    // A tab not made yet is formed for the pupil when it is made.
     updateSentence2Number();
-    FillCompleteStdSentence(formCompleteStdSentence());
+    if (tabMade(4))
+        FillCompleteStdSentence(formCompleteStdSentence());
 }

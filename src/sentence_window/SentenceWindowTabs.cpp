@@ -92,6 +92,10 @@ tabs::NumberEntry SentenceWindow::resolveTypedNumber() const
 
 void SentenceWindow::updateSentence2Number()
 {
+    // Until the tab is made its number fields are empty, and so is the
+    // sentence.
+    if (!tabMade(1))
+        return;
     const tabs::NumberEntry entry = resolveTypedNumber();
     SentenceEditField()->setText(
         App::instance().QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));

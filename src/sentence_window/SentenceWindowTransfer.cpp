@@ -83,10 +83,18 @@ void SentenceWindow::LockBevelButton_Action()
     App::instance().ToggleLinkLock();
 }
 
+namespace {
+const char* const kListFontControls[] = {"SentenceListBox", "SentenceFromListField", "SuperCatListBox",
+                                         "MainCatListBox",  "SubCatListBox",         "SubCatSectionListBox",
+                                         "OrientingListBox"};
+}  // namespace
+
 QList<QWidget*> SentenceWindow::listFontControls() const
 {
-    return {SentenceListBox(), SentenceFromListField(), SuperCatListBox(),  MainCatListBox(),
-            SubCatListBox(),   SubCatSectionListBox(),  OrientingListBox()};
+    QList<QWidget*> controls;
+    for (const char* name : kListFontControls)
+        controls << controlNamed(QLatin1String(name));
+    return controls;
 }
 
 void SentenceWindow::SetListFont(const QString& name, qint64 size)
@@ -96,9 +104,13 @@ void SentenceWindow::SetListFont(const QString& name, qint64 size)
     const int pixels = size > 0 ? int(std::min<qint64>(size, kLargestListFontSize)) : 13;
     const QFont font = name.isEmpty() || name == QLatin1String("System") ? ui::systemFont(pixels)
                                                                           : ui::namedFont(name, pixels);
-    for (QWidget* control : listFontControls()) {
-        control->setFont(font);
-        control->update();
+    // A control not made yet (the orientation list) takes it when it is made.
+    m_listFont = font;
+    for (const char* name : kListFontControls) {
+        if (QWidget* control = m_controls.value(QLatin1String(name))) {
+            control->setFont(font);
+            control->update();
+        }
     }
     resizeCatBrowser();
 }

@@ -65,7 +65,9 @@ void TabPanel::addControl(QWidget* control, int tab, const QRect& rect, int edge
 {
     control->setParent(this);
     control->setGeometry(rect.translated(-pos()));
-    m_anchors->lock(control, edges);
+    if (m_entries.empty())
+        m_declaredSize = size();
+    m_anchors->lock(control, edges, m_declaredSize);
     m_entries.push_back({control, tab, visible});
     control->setVisible(visible && tab == currentIndex());
 }

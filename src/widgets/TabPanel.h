@@ -38,7 +38,9 @@ public:
 
     // Puts `control` on `tab` at `rect` (content-area coordinates) with the
     // anchors `edges` (ui::Anchors::Edge). An invisible control stays hidden
-    // on every tab. Call it once the panel has its declared geometry.
+    // on every tab. The first call takes the panel's size as the declared
+    // one; a control added after the panel was resized goes where its
+    // anchors put it at the present size.
     void addControl(QWidget* control, int tab, const QRect& rect, int edges, bool visible = true);
     // The tab of a control, -1 when it is none of the panel's.
     int tabOf(const QWidget* control) const;
@@ -69,6 +71,7 @@ private:
     QFont m_tabFont;
     Anchors* m_anchors;
     std::vector<Entry> m_entries;
+    QSize m_declaredSize;
 };
 
 }  // namespace ui

@@ -86,6 +86,12 @@ void Anchors::lock(QWidget* control, int edges)
     m_entries.push_back({control, edges, control->geometry(), m_parent->size()});
 }
 
+void Anchors::lock(QWidget* control, int edges, const QSize& declaredParentSize)
+{
+    m_entries.push_back({control, edges, control->geometry(), declaredParentSize});
+    apply(m_entries.back(), m_parent->size());
+}
+
 void Anchors::place(QWidget* control, const QRect& rect)
 {
     control->setGeometry(rect);
@@ -100,21 +106,25 @@ void Anchors::place(QWidget* control, const QRect& rect)
 void Anchors::apply()
 {
     const QSize now = m_parent->size();
-    for (const Entry& e : m_entries) {
-        const int dw = now.width() - e.parentSize.width();
-        const int dh = now.height() - e.parentSize.height();
-        QRect r = e.rect;
-        const bool l = e.edges & Left, t = e.edges & Top, rr = e.edges & Right, b = e.edges & Bottom;
-        if (l && rr)
-            r.setWidth(qMax(0, e.rect.width() + dw));
-        else if (rr)
-            r.moveLeft(e.rect.left() + dw);
-        if (t && b)
-            r.setHeight(qMax(0, e.rect.height() + dh));
-        else if (b)
-            r.moveTop(e.rect.top() + dh);
-        e.control->setGeometry(r);
-    }
+    for (const Entry& e : m_entries)
+        apply(e, now);
+}
+
+void Anchors::apply(const Entry& e, const QSize& now)
+{
+    const int dw = now.width() - e.parentSize.width();
+    const int dh = now.height() - e.parentSize.height();
+    QRect r = e.rect;
+    const bool l = e.edges & Left, t = e.edges & Top, rr = e.edges & Right, b = e.edges & Bottom;
+    if (l && rr)
+        r.setWidth(qMax(0, e.rect.width() + dw));
+    else if (rr)
+        r.moveLeft(e.rect.left() + dw);
+    if (t && b)
+        r.setHeight(qMax(0, e.rect.height() + dh));
+    else if (b)
+        r.moveTop(e.rect.top() + dh);
+    e.control->setGeometry(r);
 }
 
 bool Anchors::eventFilter(QObject* watched, QEvent* event)

@@ -54,6 +54,10 @@ public:
     // Registers `control` at its present geometry against the parent's size
     // given when the layout was declared.
     void lock(QWidget* control, int edges);
+    // Registers `control` at its present geometry, declared against a parent
+    // of `declaredParentSize`, and moves it to where its anchors put it at the
+    // parent's present size (a control made after the parent was resized).
+    void lock(QWidget* control, int edges, const QSize& declaredParentSize);
     // Moves a registered control; its anchors keep the new distances.
     void place(QWidget* control, const QRect& rect);
     void apply();
@@ -68,6 +72,7 @@ private:
         QRect rect;
         QSize parentSize;
     };
+    void apply(const Entry& e, const QSize& now);
     QWidget* m_parent;
     std::vector<Entry> m_entries;
 };

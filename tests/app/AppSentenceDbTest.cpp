@@ -17,6 +17,7 @@
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
+#include "VersionInfo.h"
 
 namespace {
 
@@ -113,6 +114,45 @@ TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
     EXPECT_FALSE(QFile::exists(prefsFile()));
     EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
     EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+}
+
+TEST_F(AppDb, TheStoredDatabaseOpenedBeforeTheApplicationObjectIsTakenOver)
+{
+    buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
+    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
+
+    // Another file is opened as asked; the early opening stays until it ends.
+    App::openSentenceDBEarly(prefs, work);
+    EXPECT_TRUE(App::sentenceDBOpeningEarly());
+    const QString other = tmp.file("other.avo");
+    buildGerman(other);
+    EXPECT_TRUE(app->openSentenceDBAhead(other));
+    EXPECT_TRUE(App::sentenceDBOpeningEarly());
+    App::endSentenceDBOpenedEarly();
+    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+
+    // The stored file: the opening under way is taken over, and its
+    // connection is the one the program uses.
+    App::openSentenceDBEarly(prefs, work);
+    ASSERT_TRUE(App::sentenceDBOpeningEarly());
+    EXPECT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
+    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+    ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+
+    // Preferences of another version start nothing (the country chooser
+    // comes first and may name another database).
+    const QString older = prefsText().replace(QStringLiteral("Version=") + VersionInfo().MajorMinor(),
+                                              QStringLiteral("Version=9.1"));
+    ASSERT_TRUE(older.contains(QStringLiteral("Version=9.1")));
+    QFile file(prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(older.toUtf8()), older.toUtf8().size());
+    file.close();
+    App::openSentenceDBEarly(prefs, work);
+    EXPECT_FALSE(App::sentenceDBOpeningEarly());
 }
 
 TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)

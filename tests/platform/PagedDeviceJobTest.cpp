@@ -198,3 +198,33 @@ TEST(PagedDeviceJob, AQueueGetsTheFinishedFileOnlyAndNothingWhenCancelled)
     else
         qputenv("TMPDIR", savedTmp);
 }
+
+namespace {
+
+bool cupsLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcups.so");
+}
+
+}  // namespace
+
+// Loading the CUPS library, and the libraries it brings, costs every start;
+// it is loaded for the first job to a print queue.
+TEST(PagedDeviceJob, TheCupsLibraryIsLoadedOnlyForTheFirstJobToAQueue)
+{
+    EXPECT_FALSE(cupsLibraryLoaded()) << "loaded with the program";
+    // A server that is not there: the job is refused with the library's reason.
+    const QByteArray savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", "127.0.0.1:1");
+    const QString told = platform::submitToCups(QStringLiteral("Nirgends"), QStringLiteral("/nonexistent.pdf"),
+                                                QStringLiteral("Satzliste"), {});
+    EXPECT_TRUE(cupsLibraryLoaded());
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Der Drucker „Nirgends“ hat den Auftrag nicht angenommen (")))
+        << told.toStdString();
+    EXPECT_FALSE(told.endsWith(QStringLiteral("()."))) << "the reason is told";
+    if (savedServer.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", savedServer);
+}

@@ -115,9 +115,11 @@ protected:
         bringToFront(&w);
         return w;
     }
+    // Through the window, which makes a tab's controls on first use.
     static QWidget* control(SentenceWindow& w, const QString& name)
     {
-        return w.content()->findChild<QWidget*>(name);
+        QWidget* c = w.controlNamed(name);
+        return c && w.content()->isAncestorOf(c) && c->objectName() == name ? c : nullptr;
     }
     static void resizeContent(SentenceWindow& w, int width, int height)
     {

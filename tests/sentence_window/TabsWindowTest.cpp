@@ -266,6 +266,67 @@ TEST_F(TabsWindowTest, ATabSwitchGivesTheFocusToTheTabsFirstInputNeverToTheName)
     EXPECT_EQ(w->focusWidget(), bar);
 }
 
+TEST_F(TabsWindowTest, TheOtherTabsAreMadeWhenFirstShownEachAloneAndWorkAtOnce)
+{
+    // The window opened with "Satzliste" only; the teacher names the pupil
+    // before any other tab is made.
+    setName("Eva");
+    const struct {
+        int tab;
+        QStringList controls;
+    } tabs[] = {
+        {4, {"StaticText9", "StdCategoriesPopupMenu", "StandardSentencesListBox", "StandardAppendicesListBox",
+             "StaticText10", "StaticText11", "CompleteStdSentenceEditField"}},
+        {1, {"StaticText2", "SentenceEditField", "LittleArrows1", "Label1", "CatNoEditField", "SubNoEditField"}},
+        {3, {"OrientingListBox", "StaticText8"}},
+        {2, {"NumListEditField", "StaticText6"}},
+    };
+    const auto made = [this](const QString& name) { return w->content()->findChild<QWidget*>(name) != nullptr; };
+    for (const auto& t : tabs)
+        for (const QString& name : t.controls)
+            EXPECT_FALSE(made(name)) << name.toStdString() << " made before its tab was shown";
+
+    QTabBar* bar = w->TabPanel1()->tabBar();
+    for (size_t shown = 0; shown < std::size(tabs); ++shown) {
+        const int tab = tabs[shown].tab;
+        SCOPED_TRACE(tab);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        ASSERT_EQ(w->TabPanel1()->currentIndex(), tab);
+        for (size_t other = 0; other < std::size(tabs); ++other) {
+            for (const QString& name : tabs[other].controls) {
+                EXPECT_EQ(made(name), other <= shown) << name.toStdString();
+                if (made(name)) {
+                    EXPECT_EQ(w->content()->findChild<QWidget*>(name)->isVisible(), other == shown)
+                        << name.toStdString();
+                }
+            }
+        }
+    }
+
+    // Each tab, made late, works as it did when made with the window: the
+    // focus on its first input, the standard form filled and formed for the
+    // pupil, the focus order kept.
+    bringToFront(w);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+    EXPECT_EQ(w->focusWidget(), w->StandardSentencesListBox());
+    EXPECT_EQ(w->StdCategoriesPopupMenu()->rowCount(), 2);
+    EXPECT_EQ(w->GetCompleteStdSentence(), "Eva arbeitet zuverlässig.");
+    for (QWidget* next : {static_cast<QWidget*>(w->StandardAppendicesListBox()),
+                          static_cast<QWidget*>(w->CompleteStdSentenceEditField()),
+                          static_cast<QWidget*>(w->PrenameEditField())}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    EXPECT_EQ(w->focusWidget(), w->OrientingListBox());
+    EXPECT_GT(w->OrientingListBox()->rowCount(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_EQ(w->focusWidget(), w->CatNoEditField());
+    QTest::keyClicks(w->CatNoEditField(), "1");
+    w->SubNoEditField()->setText("1");
+    EXPECT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
+}
+
 // ---- Orientation draft ----------------------------------------------------------------------
 
 TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)

@@ -63,6 +63,15 @@ TEST(TabPanel, ShowsATabsControlsOnlyWhileItIsSelectedAndPlacesThemInContentCoor
     panel->place(stretch, QRect(13, 170, 525, 60));
     content.resize(650, 340);
     EXPECT_EQ(panel->contentRect(stretch), QRect(13, 170, 625, 60));
+
+    // A control added after the panel was resized goes where its anchors put
+    // it, as if it had been there from the start.
+    auto* late = new QWidget;
+    panel->addControl(late, 0, QRect(12, 127, 686, 298), ui::Anchors::All);
+    EXPECT_EQ(panel->contentRect(late), QRect(12, 127, 626, 172));
+    EXPECT_TRUE(late->isVisible());
+    content.resize(710, 466);
+    EXPECT_EQ(panel->contentRect(late), QRect(12, 127, 686, 298));
 }
 
 TEST(BevelButton, TogglesAndHandsTheChosenMenuRowsTextToTheHandler)
