@@ -17,6 +17,7 @@
 #include "QtTranslation.h"
 #include "SentenceWindow.h"
 #include "SingleInstance.h"
+#include "UiKit.h"
 #include "UpdateCheckDialog.h"
 #include "VersionInfo.h"
 #include "WaitMessagesWindow.h"
@@ -110,11 +111,7 @@ int main(int argc, char* argv[])
         code = QApplication::exec();
 
         // The windows end before the application object.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        ui::deleteParentlessWindows();
 #ifdef Q_OS_MACOS
         delete applicationMenuBar.data();
 #endif

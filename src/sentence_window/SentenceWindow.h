@@ -331,6 +331,8 @@ private:
     // The rows: one per line of `sentences` and five empty ones, also when
     // `sentences` is empty (the Du notice first where the Du form shows it).
     void showSentenceRows(const QString& sentences, bool useDu);
+    // The sentence list's rows: `rows` and five empty ones below them.
+    void setSentenceRows(QStringList rows);
     // Another program changed the grade since the rows were read: the list
     // shows what is stored, the teacher's typed rows go to the collect box.
     void sentencesChangedElsewhere(const QStringList& typedRows, const QString& storedNow);

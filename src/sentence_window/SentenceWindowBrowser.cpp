@@ -180,10 +180,13 @@ void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QSt
 
 void SentenceWindow::InitSentenceList(const QString& sentences)
 {
-    if (sentences.isEmpty())
-        return;
+    if (!sentences.isEmpty())
+        setSentenceRows(text::splitLines(sentences));
+}
+
+void SentenceWindow::setSentenceRows(QStringList rows)
+{
     ui::ListBox* list = SentenceListBox();
-    QStringList rows = text::splitLines(sentences);
     for (int i = 0; i < 5; ++i)
         rows << QString();
     list->setUpdatesEnabled(false);
@@ -260,13 +263,6 @@ void SentenceWindow::sentencesRead(const SentenceDatabase::SentencesPlace& place
 
 void SentenceWindow::showSentenceRows(const QString& sentences, bool useDu)
 {
-    ui::ListBox* list = SentenceListBox();
     const QString shown = orDuNotice(sentences, useDu);
-    QStringList rows = shown.isEmpty() ? QStringList() : text::splitLines(shown);
-    for (int i = 0; i < 5; ++i)
-        rows << QString();
-    list->setUpdatesEnabled(false);
-    list->removeAllRows();
-    list->addRows(rows);
-    list->setUpdatesEnabled(true);
+    setSentenceRows(shown.isEmpty() ? QStringList() : text::splitLines(shown));
 }

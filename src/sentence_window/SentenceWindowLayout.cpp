@@ -317,12 +317,12 @@ void SentenceWindow::connectTabEvents(int tab)
     }
     if (tab == 3) {
         ListBox* orienting = OrientingListBox();
-    orienting->setKeyHook([this](QKeyEvent* key) { return OrientingListBox_KeyDown(key); });
-    orienting->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
-        return OrientingListBox_CellBackgroundPaint(g, row, column, cell, selected);
-    });
-    connect(orienting, &ListBox::cellTextChanged, this, &SentenceWindow::OrientingListBox_CellTextChange);
-    connect(orienting, &ListBox::cellLostFocus, this, &SentenceWindow::OrientingListBox_CellLostFocus);
+        orienting->setKeyHook([this](QKeyEvent* key) { return OrientingListBox_KeyDown(key); });
+        orienting->setCellBackgroundPainter([this](QPainter& g, int row, int column, const QRect& cell, bool selected) {
+            return OrientingListBox_CellBackgroundPaint(g, row, column, cell, selected);
+        });
+        connect(orienting, &ListBox::cellTextChanged, this, &SentenceWindow::OrientingListBox_CellTextChange);
+        connect(orienting, &ListBox::cellLostFocus, this, &SentenceWindow::OrientingListBox_CellLostFocus);
         return;
     }
     connect(StdCategoriesPopupMenu(), &ui::PopupMenu::changed, this, &SentenceWindow::StdCategoriesPopupMenu_Change);

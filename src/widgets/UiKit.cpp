@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 
 namespace ui {
@@ -165,6 +166,18 @@ QString linkCaption(const QString& url)
     if (shown.isEmpty())
         shown = url;
     return " " + shown;
+}
+
+void deleteParentlessWindows()
+{
+    // Deleting a window can delete other windows it owns: guarded pointers
+    // skip those.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
 }
 
 }  // namespace ui

@@ -92,4 +92,10 @@ protected:
 // trailing slash, with a leading blank.
 QString linkCaption(const QString& url);
 
+// Deletes every window that has no parent widget; dialogs and pop-ups go
+// with their parent. A pop-up such as a combo box's list is a top-level
+// widget too, but its owner keeps a plain pointer to it: deleting it on its
+// own would leave that pointer dangling.
+void deleteParentlessWindows();
+
 }  // namespace ui

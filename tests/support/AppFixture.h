@@ -38,7 +38,7 @@
 #include "SentenceDbFixture.h"
 #include "TargetDisplay.h"
 #include "TempDir.h"
-#include "TopLevelWindows.h"
+#include "UiKit.h"
 
 // Stands in for the main window: its target label and lock button (a
 // top-level widget, deleted with the other windows at the end of a test).
@@ -190,7 +190,11 @@ protected:
     {
         return QImage(QStringLiteral(QM_TEST_SOURCE_DIR "/resources/pictures/") + name + QStringLiteral(".png"));
     }
-    static void closeAllWindows() { testsupport::deleteTopLevelWindows(); }
+    static void closeAllWindows()
+    {
+        ui::deleteParentlessWindows();
+        QCoreApplication::processEvents();
+    }
     // Deletes the windows that closed themselves.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     // Shows `w` and makes it the active window.
