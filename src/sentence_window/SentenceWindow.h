@@ -314,8 +314,9 @@ protected:
     ~SentenceWindow() override;
 
 private:
-    // Tabs and edit mode: the wiring the table of controls does not hold.
-    void connectTabsAndEditMode();
+    // Records in m_subNoFocusOutReason why the second number field lost
+    // the focus.
+    void trackSubNoFocusOut();
     void buildOrientingList();
     void clearFocusOfWindow();
     // Gives the focus to the first input control of a tab.

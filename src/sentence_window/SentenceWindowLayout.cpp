@@ -217,7 +217,6 @@ void SentenceWindow::makeTab(int tab)
     connectTabEvents(tab);
     // What the window holds already reaches the new tab's controls.
     switch (tab) {
-    case 1: connectTabsAndEditMode(); break;
     case 3:
         if (m_listFont) {
             OrientingListBox()->setFont(*m_listFont);
@@ -309,6 +308,7 @@ void SentenceWindow::connectTabEvents(int tab)
         connect(CatNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
         connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
         connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
+        trackSubNoFocusOut();
         return;
     }
     if (tab == 2) {

@@ -62,7 +62,7 @@ private:
 
 }  // namespace
 
-void SentenceWindow::connectTabsAndEditMode()
+void SentenceWindow::trackSubNoFocusOut()
 {
     new FocusOutReason(SubNoEditField(), &m_subNoFocusOutReason);
 }
