@@ -159,10 +159,15 @@ bool Session::startServer(QSize screen)
 
 bool Session::waitForWindowManager()
 {
-    return waitFor([this] {
+    // An openbox that has ended will not come: no use waiting for it.
+    bool ended = false;
+    const bool managed = waitFor([&] {
+        if (m_openbox->state() == QProcess::NotRunning || m_openbox->waitForFinished(0))
+            return ended = true;
         return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2000)
             .contains(QLatin1String("window id"));
     });
+    return managed && !ended;
 }
 
 bool Session::start(QSize screen)
@@ -171,16 +176,23 @@ bool Session::start(QSize screen)
         m_error = QStringLiteral("Xvfb did not start");
         return false;
     }
-    m_openbox = std::make_unique<QProcess>();
-    m_openbox->setProcessEnvironment(environment());
-    m_openbox->setStandardOutputFile(QProcess::nullDevice());
-    m_openbox->setStandardErrorFile(QProcess::nullDevice());
-    m_openbox->start(QStringLiteral("openbox"), {});
-    if (!m_openbox->waitForStarted(5000) || !waitForWindowManager()) {
-        m_error = QStringLiteral("openbox did not start");
-        return false;
+    // Once in a long while on a busy machine no window manager showed up
+    // (the walk's set-up failed): a second openbox is started then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_openbox = std::make_unique<QProcess>();
+        m_openbox->setProcessEnvironment(environment());
+        m_openbox->setStandardOutputFile(QProcess::nullDevice());
+        m_openbox->setStandardErrorFile(QProcess::nullDevice());
+        m_openbox->start(QStringLiteral("openbox"), {});
+        if (m_openbox->waitForStarted(5000) && waitForWindowManager())
+            return true;
+        m_openbox->kill();
+        m_openbox->waitForFinished(2000);
     }
-    return true;
+    m_error = m_openbox->exitStatus() == QProcess::NormalExit
+                  ? QStringLiteral("openbox did not start (it ended with code %1)").arg(m_openbox->exitCode())
+                  : QStringLiteral("openbox did not start");
+    return false;
 }
 
 QProcessEnvironment Session::environment() const
