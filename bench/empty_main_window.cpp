@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Leeres Fenster"));
     QMenu* file = window.menuBar()->addMenu(QStringLiteral("Ablage"));
-    file->addAction(QStringLiteral("Beenden"), &application, &QApplication::quit, QKeySequence::Quit);
+    file->addAction(QStringLiteral("Beenden"), QKeySequence::Quit, &application, &QApplication::quit);
     window.resize(640, 440);
     window.show();
     return QApplication::exec();
