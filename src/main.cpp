@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QMenuBar>
 #include <QPointer>
 #include <exception>
@@ -80,9 +82,20 @@ int main(int argc, char* argv[])
         return *handedOver;
     }
 
+    // Making the main window asks the session bus twice (whether the desktop
+    // shows menus in a global menu bar, and where the accessibility bus is):
+    // the first question connects to it, a few round trips, and where the
+    // session has no bus libdbus first tries to start one. A worker thread
+    // connects while the main thread goes on.
+    const std::jthread connectSessionBus([] { QDBusConnection::sessionBus(); });
+
     // The first text measured reads the system's fonts (fontconfig): some ten
-    // milliseconds, which a worker thread spends while the main window is made.
-    const std::jthread readFonts([] { QFontDatabase::families(); });
+    // milliseconds; the first picture read looks through Qt's image format
+    // plugins. A worker thread does both while the main window is made.
+    const std::jthread readFontsAndFormats([] {
+        QFontDatabase::families();
+        QImageReader::supportedImageFormats();
+    });
 
     // The file types are known before the application object is made.
     FileTypes::Initialize();
