@@ -1,8 +1,9 @@
 #include "ProcessScriptRunner.h"
 
+#include "ProgramParts.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,27 +13,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-// The scripts' X11 helper: beside the program, in the installation's libexec
-// folder, or where the build put it (for test programs in other folders).
-QString findX11Helper()
-{
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    QStringList candidates{programFolder + QStringLiteral("/quillmark-x11"),
-                           programFolder + QStringLiteral("/../libexec/quillmark/quillmark-x11")};
-#ifdef QM_BUILT_X11_HELPER
-    candidates << QStringLiteral(QM_BUILT_X11_HELPER);
-#endif
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isExecutable())
-            return QFileInfo(candidate).absoluteFilePath();
-    }
-    return {};
-}
-
-}  // namespace
 
 ProcessScriptRunner::ProcessScriptRunner(const Paths& paths) : m_paths(&paths) {}
 

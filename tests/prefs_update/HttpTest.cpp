@@ -1,6 +1,7 @@
 // The real web service against a server on 127.0.0.1: a reply, no reply at
 // all (the wait ends at the time-out while events keep running), a refused
-// connection, and replies it must not hand on.
+// connection, and replies it must not hand on; and the same service as the
+// program uses it, through the module it loads on the first request.
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "ModuleHttp.h"
+#include "ProgramParts.h"
 #include "QtHttp.h"
 
 namespace {
@@ -122,6 +125,20 @@ TEST(Http, RefusedAndUnwantedRepliesGiveNothing)
 
     for (const char* other : {"file:///etc/passwd", "ftp://127.0.0.1/", "kein Link"})
         EXPECT_EQ(http.get(other, 1000), QByteArray()) << other;
+}
+
+TEST(ModuleHttp, FindsTheBuiltModuleAndReachesTheServerThroughIt)
+{
+    ASSERT_FALSE(platform::findHttpModule().isEmpty()) << "the build put no quillmark-http.so where the program looks";
+    const QByteArray page = "<html><body><hlqlatest>11.5.6</hlqlatest></body></html>";
+    LoopbackServer server([&](QTcpSocket& s) { reply(s, "200 OK", page); });
+    LoopbackServer notFound([](QTcpSocket& s) { reply(s, "404 Not Found", "<body><hlqlatest>99</hlqlatest></body>"); });
+    platform::ModuleHttp http;
+    EXPECT_EQ(http.get(server.url(), 5000), page);
+    EXPECT_TRUE(server.request().startsWith("GET /products/quillpg/versioninfo_11.5_mac.php HTTP/1.1\r\n"));
+    // The loaded module serves every later request, failures included.
+    EXPECT_EQ(http.get(notFound.url(), 5000), QByteArray());
+    EXPECT_FALSE(notFound.request().isEmpty());
 }
 
 }  // namespace
