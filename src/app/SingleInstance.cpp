@@ -102,21 +102,22 @@ int connectTo(const sockaddr_un& address, const QDeadlineTimer& deadline)
     if (fd < 0)
         return -1;
     for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EISCONN)
+        const int error = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+        if (error == 0 || error == EISCONN)
             return fd;
-        if (errno == EINPROGRESS) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            if (waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                error == 0)
+        if (error == EINPROGRESS) {
+            int result = 0;
+            socklen_t size = sizeof result;
+            if (waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) == 0 &&
+                result == 0)
                 return fd;
             break;
         }
         // EAGAIN: the owner's queue of new connections is full (it is busy
         // or stopped); it may take ours in a moment.
-        if ((errno != EINTR && errno != EAGAIN) || deadline.hasExpired())
+        if ((error != EINTR && error != EAGAIN) || deadline.hasExpired())
             break;
-        if (errno == EAGAIN)
+        if (error == EAGAIN)
             QThread::msleep(10);
     }
     ::close(fd);
