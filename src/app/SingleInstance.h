@@ -3,8 +3,10 @@
 // hand-over channel: the lock dies with its process, so a program that is
 // alive but busy (stopped, or in a long modal moment) keeps its channel, and
 // one that crashed leaves it to the next start. The owner listens on a local
-// socket beside the lock; a second start hands its file arguments (or, with
-// none, a request to show the main window) to it and ends.
+// socket beside the lock (a Unix-domain stream socket only this user may
+// reach); a second start hands its file arguments (or, with none, a request
+// to show the main window) to it and ends. Neither side needs Qt Network: its
+// libraries would cost every start a few milliseconds of loading.
 //
 // A request is "QMK1", its length (4 bytes, big-endian, at most
 // kMaxRequestSize) and a QDataStream of the file list. The owner answers "ok"
@@ -17,8 +19,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -61,7 +62,7 @@ public:
     // The line a start whose owner did not answer prints on standard error.
     static QString notAnsweringLine();
 
-    bool isOwner() const { return m_server != nullptr; }
+    bool isOwner() const { return m_listenFd >= 0; }
     QString socketPath() const { return m_channel + QStringLiteral(".socket"); }
     QString lockPath() const { return m_channel + QStringLiteral(".lock"); }
 
@@ -76,12 +77,13 @@ private:
     Lock takeLock();
     void releaseLock();
     Delivery handOver(const QStringList& files, int timeoutMs);
+    bool listen();
     void acceptConnections();
-    void readRequest(QLocalSocket* socket, QByteArray& buffer);
     void deliver(const QStringList& files);
 
     QString m_channel;
     int m_lockFd = -1;  // the open lock file while we own the channel
     Lock m_lockState = Lock::Failed;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;  // the listening socket while we own the channel
+    QSocketNotifier* m_listener = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "INetSupport.h"
 
-#include <QHostAddress>
 #include <QStringList>
 #include <QUrl>
 #include <tuple>
+
+#include <arpa/inet.h>
 
 #include "App.h"
 #include "TextFunctions.h"
@@ -39,8 +40,16 @@ bool isLocalHost(const QUrl& url)
     const QString host = url.host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    // An address of this machine's own (127.0.0.0/8, ::1, or 127.x.y.z
+    // written as IPv6); QUrl has written it in its plain form already.
+    const QByteArray text = host.toLatin1();
+    in_addr v4 = {};
+    in6_addr v6 = {};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (::inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }
 
 // The scheme and host of an update host text; empty when it is not one.

@@ -3,15 +3,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 #include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "SingleInstance.h"
 #include "TempDir.h"
@@ -258,6 +266,131 @@ TEST_F(SingleInstanceTest, TheOwnerReadsALengthFirstAndRefusesWhatIsTooLongOrMal
     ASSERT_TRUE(waitUntil([&] { return opened.count() == before + 2000; }));
     EXPECT_EQ(opened.at(before + 1999).at(0).toString(), many.last());
     EXPECT_EQ(shown.count(), 0);
+}
+
+// A sender that connects with a socket of its own and does as it pleases.
+class RawSender {
+public:
+    explicit RawSender(const QString& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawSender() { leave(); }
+    bool connected() const { return m_fd >= 0; }
+    void send(const QByteArray& bytes)
+    {
+        EXPECT_EQ(::send(m_fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    }
+    void leave()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+TEST_F(SingleInstanceTest, SendersThatStallOrLeaveEarlyHoldUpNobody)
+{
+    SingleInstance running(channel());
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+    QSignalSpy opened(&running, &SingleInstance::openRequested);
+
+    const QByteArray valid = fileList({"/tmp/gegangen.qmkopfnoten"});
+    RawSender silent(running.socketPath());
+    RawSender halfHeader(running.socketPath());
+    RawSender halfList(running.socketPath());
+    RawSender cutOff(running.socketPath());
+    RawSender gone(running.socketPath());
+    for (const RawSender* s : {&silent, &halfHeader, &halfList, &cutOff, &gone})
+        ASSERT_TRUE(s->connected());
+    halfHeader.send("QM");
+    halfList.send(header("QMK1", quint32(valid.size())) + valid.left(5));
+    cutOff.send(header("QMK1", quint32(valid.size())) + valid.left(5));
+    cutOff.leave();
+    // A whole request, and gone before the answer: answering it must not
+    // end the owner (SIGPIPE), and the file is still opened.
+    gone.send(header("QMK1", quint32(valid.size())) + valid);
+    gone.leave();
+
+    // The stalled ones are still connected; a second start is served at once.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(startInThread(channel(), {"/tmp/danach.qmkopfnoten"}, 3000), SingleInstance::Outcome::HandedOver);
+    EXPECT_LT(t.elapsed(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 2; }));
+    QStringList files;
+    for (const QList<QVariant>& signal : opened)
+        files << signal.at(0).toString();
+    files.sort();
+    EXPECT_EQ(files, QStringList({"/tmp/danach.qmkopfnoten", "/tmp/gegangen.qmkopfnoten"}));
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsForThisUserOnlyAndAPathTooLongForItLeavesTheStartAlone)
+{
+    {
+        const mode_t before = ::umask(022);
+        SingleInstance running(channel());
+        const SingleInstance::Outcome outcome = running.start({});
+        ::umask(before);
+        ASSERT_EQ(outcome, SingleInstance::Outcome::Owner);
+        struct stat socket {};
+        ASSERT_EQ(::stat(QFile::encodeName(running.socketPath()).constData(), &socket), 0);
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+        EXPECT_EQ(socket.st_mode & 0077, 0u) << std::oct << socket.st_mode;
+    }
+
+    // sun_path holds 108 bytes: a longer path is neither cut short nor a
+    // channel, and the start runs without one, as every later start does.
+    const QString deep = tmp.file(QString(120, QLatin1Char('d')));
+    for (int i = 0; i < 2; ++i) {
+        SingleInstance start(deep);
+        EXPECT_EQ(start.start({"/tmp/x.qmkopfnoten"}, 300), SingleInstance::Outcome::Alone);
+        EXPECT_FALSE(start.isOwner());
+        EXPECT_FALSE(QFileInfo::exists(start.lockPath()));
+        EXPECT_TRUE(QDir(tmp.path()).entryList({"d*"}, QDir::AllEntries | QDir::System).isEmpty());
+    }
+}
+
+TEST_F(SingleInstanceTest, ASecondStartSpeaksToAnOwnerOfAnEarlierVersion)
+{
+    // The earlier versions' owner: the lock held, and Qt's local server on
+    // the socket, expecting these bytes and answering "ok".
+    const int lock = ::open(QFile::encodeName(channel() + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QLocalServer earlier;
+    earlier.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(earlier.listen(channel() + ".socket"));
+    QByteArray received;
+    QObject::connect(&earlier, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = earlier.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&received, socket] {
+            received += socket->readAll();
+            if (received.size() >= 8 && received.size() == 8 + qFromBigEndian<quint32>(received.constData() + 4))
+                socket->write("ok");
+        });
+    });
+
+    for (const QStringList& files : {QStringList{"/home/anna/Schüler/Jürgen Weiß.qmkopfnoten", "/tmp/b.rbd"},
+                                     QStringList{}}) {
+        received.clear();
+        EXPECT_EQ(startInThread(channel(), files), SingleInstance::Outcome::HandedOver);
+        const QByteArray list = fileList(files);
+        EXPECT_EQ(received, header("QMK1", quint32(list.size())) + list);
+    }
+    ::close(lock);
 }
 
 TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUserAndTheDisplay)

@@ -111,6 +111,10 @@ TEST(VersionReply, TheAddressIsTheUpdateHostsPageOverHttps)
     const Case cases[] = {
         {"http://127.0.0.1:8765", true}, {"http://localhost:9", true}, {"https://updates.example.org", true},
         {"http://updates.example.org", false}, {"file:///tmp", false}, {"kein Host", false},
+        // Plain http only to this machine itself.
+        {"http://127.8.9.10:8765", true}, {"http://[::1]:8765", true}, {"http://[::ffff:127.0.0.1]:8765", true},
+        {"http://128.0.0.1:8765", false}, {"http://10.0.0.1", false}, {"http://[::2]:8765", false},
+        {"http://[::ffff:10.0.0.1]:8765", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
