@@ -17,6 +17,7 @@
 
 #include "App.h"
 #include "AppWindows.h"
+#include "SqliteLibrary.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
 
     db.setDatabaseFile(path);
     if (!db.connect()) {
+        // Without its library no file opens; that is the reason, not the file.
+        if (!sqliteLibrary().loaded())
+            return sqliteLibrary().problem;
         // Encrypted pages come in whole kilobytes; anything else was cut off.
         if (look.size % 1024 != 0)
             return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
@@ -254,6 +258,12 @@ bool App::OpenSentenceDBwithName(const QString& name)
         const QString problem = openSentenceDatabaseFile(*db, absolute);
         if (problem.isEmpty())
             break;
+        // Without the database library another file would fail the same way.
+        if (!sqliteLibrary().loaded()) {
+            ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"), problem, QString());
+            sentenceDb();
+            return false;
+        }
         // Like a missing file, but the teacher learns what is wrong with this
         // one; the file itself stays as it is.
         ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),

@@ -1,7 +1,6 @@
 #include "SqlDatabase.h"
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+#include "SqliteLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +8,13 @@
 namespace {
 
 constexpr size_t kStatementCacheSize = 64;
+
+// The engine's functions. The library is loaded by the first open
+// (openHandle); every other call needs a handle, which only an open made.
+const SqliteLibrary& api()
+{
+    return sqliteLibrary();
+}
 
 QString quoteIdentifier(const QString& name)
 {
@@ -21,12 +27,12 @@ QString quoteIdentifier(const QString& name)
 // text form, text and blobs as stored, NULL as nothing.
 void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
 {
-    const int type = sqlite3_column_type(stmt, column);
+    const int type = api().sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
         return;
-    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(stmt, column))
-                                            : reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    const int size = sqlite3_column_bytes(stmt, column);
+    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(api().sqlite3_column_blob(stmt, column))
+                                            : reinterpret_cast<const char*>(api().sqlite3_column_text(stmt, column));
+    const int size = api().sqlite3_column_bytes(stmt, column);
     if (bytes && size > 0)
         data.append(bytes, size);
 }
@@ -118,13 +124,13 @@ SqlStatement::~SqlStatement()
 void SqlStatement::finalize()
 {
     if (m_stmt)
-        sqlite3_finalize(m_stmt);  // safe after sqlite3_close_v2 of its connection
+        api().sqlite3_finalize(m_stmt);  // safe after sqlite3_close_v2 of its connection
     m_stmt = nullptr;
 }
 
 int SqlStatement::parameterCount() const
 {
-    return m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
+    return m_stmt ? api().sqlite3_bind_parameter_count(m_stmt) : 0;
 }
 
 bool SqlStatement::bind(int index, const QVariant& value)
@@ -133,7 +139,7 @@ bool SqlStatement::bind(int index, const QVariant& value)
         return false;
     int rc = SQLITE_OK;
     if (!value.isValid() || value.typeId() == QMetaType::Nullptr) {
-        rc = sqlite3_bind_null(m_stmt, index);
+        rc = api().sqlite3_bind_null(m_stmt, index);
     } else {
         switch (value.typeId()) {
         case QMetaType::Bool:
@@ -145,20 +151,20 @@ bool SqlStatement::bind(int index, const QVariant& value)
         case QMetaType::LongLong:
         case QMetaType::ULong:
         case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            rc = api().sqlite3_bind_int64(m_stmt, index, value.toLongLong());
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            rc = api().sqlite3_bind_double(m_stmt, index, value.toDouble());
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            rc = api().sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            rc = api().sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -186,15 +192,15 @@ std::optional<SqlResultSet> SqlStatement::select()
     if (!usable())
         return std::nullopt;
     SqlResultSet result;
-    const int columns = sqlite3_column_count(m_stmt);
+    const int columns = api().sqlite3_column_count(m_stmt);
     if (m_columnNames.size() != columns) {
         m_columnNames.clear();
         for (int c = 0; c < columns; ++c)
-            m_columnNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+            m_columnNames << QString::fromUtf8(api().sqlite3_column_name(m_stmt, c));
     }
     result.m_columns = m_columnNames;
     int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    while ((rc = api().sqlite3_step(m_stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             appendCell(result.m_data, m_stmt, c);
             result.m_ends.push_back(result.m_data.size());
@@ -203,10 +209,10 @@ std::optional<SqlResultSet> SqlStatement::select()
     }
     if (rc != SQLITE_DONE) {
         m_db->takeErrorFromHandle(rc);
-        sqlite3_reset(m_stmt);
+        api().sqlite3_reset(m_stmt);
         return std::nullopt;
     }
-    sqlite3_reset(m_stmt);
+    api().sqlite3_reset(m_stmt);
     m_db->clearError();
     return result;
 }
@@ -216,14 +222,14 @@ bool SqlStatement::execute()
     if (!usable())
         return false;
     int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    while ((rc = api().sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         m_db->takeErrorFromHandle(rc);
-        sqlite3_reset(m_stmt);
+        api().sqlite3_reset(m_stmt);
         return false;
     }
-    sqlite3_reset(m_stmt);
+    api().sqlite3_reset(m_stmt);
     m_db->clearError();
     return true;
 }
@@ -266,10 +272,10 @@ void SqlDatabase::takeErrorFromHandle(int fallbackCode)
         setError(fallbackCode ? fallbackCode : SQLITE_MISUSE, QStringLiteral("no open database connection"));
         return;
     }
-    int code = sqlite3_errcode(m_db);
+    int code = api().sqlite3_errcode(m_db);
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
         code = fallbackCode ? fallbackCode : SQLITE_ERROR;
-    setError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    setError(code, QString::fromUtf8(api().sqlite3_errmsg(m_db)));
 }
 
 bool SqlDatabase::openHandle(int flags)
@@ -279,40 +285,44 @@ bool SqlDatabase::openHandle(int flags)
         setError(SQLITE_CANTOPEN, QStringLiteral("no database file"));
         return false;
     }
+    if (!api().loaded()) {
+        setError(SQLITE_CANTOPEN, api().problem);
+        return false;
+    }
     const QByteArray path = QFile::encodeName(QFileInfo(m_file).absoluteFilePath());
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
+    const int rc = api().sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        setError(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("cannot open database"));
-        sqlite3_close_v2(handle);
+        setError(rc, handle ? QString::fromUtf8(api().sqlite3_errmsg(handle)) : QStringLiteral("cannot open database"));
+        api().sqlite3_close_v2(handle);
         return false;
     }
     m_db = handle;
-    sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_busy_timeout(m_db, 2000);
+    api().sqlite3_extended_result_codes(m_db, 0);
+    api().sqlite3_busy_timeout(m_db, 2000);
     return true;
 }
 
 bool SqlDatabase::applyKeyAndProbe()
 {
     if (!m_key.isEmpty()) {
-        if (sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
+        if (api().sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
             takeErrorFromHandle(SQLITE_ERROR);
             return false;
         }
         // The file format of SQLCipher 3. A build against SQLCipher 4 needs
         // this to read and write our files; version 3 ignores it.
-        sqlite3_exec(m_db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+        api().sqlite3_exec(m_db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
     }
     // Reading the schema proves that the key (or its absence) fits the file.
-    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int rc = api().sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         takeErrorFromHandle(rc);
         return false;
     }
     // Every page read from an encrypted file is decrypted; keep up to 32 MiB
     // of decrypted pages so that repeated queries do not decrypt again.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    api().sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -349,7 +359,7 @@ bool SqlDatabase::createDatabaseFile()
     }
     // Write the first page now, so that the new file is a whole (encrypted)
     // database even before it gets its first table.
-    if (sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",
+    if (api().sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
         takeErrorFromHandle(SQLITE_ERROR);
         return closeKeepingError();
@@ -364,7 +374,7 @@ bool SqlDatabase::commit()
         setError(SQLITE_MISUSE, QStringLiteral("no open database connection"));
         return false;
     }
-    if (sqlite3_get_autocommit(m_db)) {
+    if (api().sqlite3_get_autocommit(m_db)) {
         clearError();
         return true;
     }
@@ -378,7 +388,7 @@ bool SqlDatabase::beginTransaction(bool immediate)
 
 bool SqlDatabase::inTransaction() const
 {
-    return m_db && !sqlite3_get_autocommit(m_db);
+    return m_db && !api().sqlite3_get_autocommit(m_db);
 }
 
 QString SqlDatabase::errorReason(int code)
@@ -419,7 +429,7 @@ QString SqlDatabase::errorReason(int code)
 
 bool SqlDatabase::rollback()
 {
-    if (m_db && sqlite3_get_autocommit(m_db))
+    if (m_db && api().sqlite3_get_autocommit(m_db))
         return true;
     return execute(QStringLiteral("ROLLBACK"));
 }
@@ -428,9 +438,9 @@ void SqlDatabase::close()
 {
     m_cache.clear();
     if (m_db) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
+        if (!api().sqlite3_get_autocommit(m_db))
+            api().sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        api().sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
     ++m_generation;
@@ -438,7 +448,7 @@ void SqlDatabase::close()
 
 bool SqlDatabase::isReadOnly() const
 {
-    return !m_db || sqlite3_db_readonly(m_db, "main") != 0;
+    return !m_db || api().sqlite3_db_readonly(m_db, "main") != 0;
 }
 
 SqlStatement SqlDatabase::prepare(const QString& sql)
@@ -449,10 +459,10 @@ SqlStatement SqlDatabase::prepare(const QString& sql)
     }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    const int rc = api().sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK || !stmt) {
         if (stmt)
-            sqlite3_finalize(stmt);
+            api().sqlite3_finalize(stmt);
         if (rc == SQLITE_OK)
             setError(SQLITE_ERROR, QStringLiteral("empty statement"));
         else
@@ -512,5 +522,5 @@ bool SqlDatabase::insertRecord(const QString& table, const std::vector<std::pair
 
 int SqlDatabase::changes() const
 {
-    return m_db ? sqlite3_changes(m_db) : 0;
+    return m_db ? api().sqlite3_changes(m_db) : 0;
 }

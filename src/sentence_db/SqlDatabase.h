@@ -2,7 +2,9 @@
 // A small RAII wrapper around one SQLCipher connection: open or create a
 // file (optionally encrypted), prepared statements with bound parameters,
 // result sets read completely into memory, and the error of the last
-// statement. Nothing outside this wrapper sees a raw sqlite3 handle.
+// statement. Nothing outside this wrapper sees a raw sqlite3 handle. The
+// engine is reached through SqliteLibrary, loaded by the first open; when it
+// cannot be loaded, every open fails with the reason as its error message.
 //
 // Values are bound from QVariant: QString -> text (UTF-8), integer and bool
 // types -> 64-bit integer, double -> real, QByteArray -> blob, an invalid
