@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include "SqlCipherKey.h"
+
 // Every function of the engine that SqlDatabase uses, under its own name.
 #define QM_SQLITE_FUNCTIONS(X)                                                                                       \
     X(sqlite3_bind_blob)                                                                                             \
@@ -49,6 +51,11 @@ struct SqliteLibrary {
 #define QM_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
     QM_SQLITE_FUNCTIONS(QM_SQLITE_MEMBER)
 #undef QM_SQLITE_MEMBER
+
+    // OpenSSL's SHA-1 from the libcrypto SQLCipher brought along, to derive
+    // a file's key faster than SQLCipher does (SqlCipherKey.h); not usable
+    // where SQLCipher came without it.
+    sqlcipherkey::Sha1 sha1;
 
     // Why the library is not usable, in German words for the teacher (it
     // names the library, or the function it lacks); empty when it is loaded
