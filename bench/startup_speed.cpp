@@ -4,10 +4,12 @@
 // openbox); the two programs take turns, so that the load of a shared machine
 // weighs on both alike. Not a test, it only prints the times.
 //
-//   bench/startup_speed.sh [rounds [build folder]]
+//   bench/startup_speed.sh [--session-bus] [rounds [build folder]]
 //
 // (builds, then runs build/bench/startup_speed; another build folder, e.g.
-// of an older version, has its quillmark and demo databases measured instead)
+// of an older version, has its quillmark and demo databases measured instead;
+// --session-bus gives both programs a session bus of the benchmark's own, as
+// a desktop has, where without it libdbus first tries to start one)
 //
 // A window counts as mapped when the window manager maps the frame it puts
 // around it: from then on it is on the screen.
@@ -74,9 +76,28 @@ QString loadAverage()
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    const QString binaryDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QM_BINARY_DIR);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    // --session-bus: both programs find a session bus of their own, as on a
+    // desktop; without it they find none, as under a bare X server.
+    const bool withSessionBus = args.removeAll(QStringLiteral("--session-bus")) > 0;
+    const int rounds = !args.isEmpty() ? std::max(1, args.at(0).toInt()) : 9;
+    const QString binaryDir = args.size() > 1 ? args.at(1) : QStringLiteral(QM_BINARY_DIR);
     const QString emptyWindow = QStringLiteral(QM_EMPTY_WINDOW);
+
+    QProcess bus;
+    QString busAddress;
+    if (withSessionBus) {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+        if (bus.waitForStarted(5000))
+            while (!bus.canReadLine() && bus.waitForReadyRead(5000)) {
+            }
+        busAddress = QString::fromLocal8Bit(bus.readLine()).trimmed();
+        if (busAddress.isEmpty()) {
+            std::fprintf(stderr, "no session bus: dbus-daemon did not start\n");
+            return 1;
+        }
+    }
 
     x11::Session x;
     if (const QString missing = x11::Session::missingTools(); !missing.isEmpty()) {
@@ -109,6 +130,10 @@ int main(int argc, char* argv[])
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), program.home() + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.home());
         environment.insert(QStringLiteral("TMPDIR"), program.home());
+        if (withSessionBus)
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        else
+            environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(program.demoFolder());
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -146,8 +171,8 @@ int main(int argc, char* argv[])
         }
     }
     const double e = median(empty), q = median(ours);
-    std::printf("starts until the main window is mapped, median of %d alternating starts each (%s):\n", rounds,
-                qPrintable(binaryDir));
+    std::printf("starts until the main window is mapped, median of %d alternating starts each (%s; %s):\n",
+                rounds, qPrintable(binaryDir), withSessionBus ? "a session bus" : "no session bus");
     std::printf("  empty Qt main window with a menu bar: %6.1f ms (%.1f to %.1f)\n", e,
                 *std::min_element(empty.begin(), empty.end()), *std::max_element(empty.begin(), empty.end()));
     std::printf("  quillmark, preferences present:        %6.1f ms (%.1f to %.1f)\n", q,
@@ -156,5 +181,9 @@ int main(int argc, char* argv[])
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore),
                 qPrintable(loadAverage()), QThread::idealThreadCount());
     xcb_disconnect(connection);
+    if (withSessionBus) {
+        bus.kill();
+        bus.waitForFinished(5000);
+    }
     return 0;
 }
