@@ -21,24 +21,32 @@ QString findProgramPart(const QString& programFolder, const QString& fileName, c
     return {};
 }
 
+namespace {
+
+// Where this build put the parts (tests and benchmarks run them from there).
+#ifdef QM_BUILT_X11_HELPER
+const char* const kBuiltX11Helper = QM_BUILT_X11_HELPER;
+#else
+const char* const kBuiltX11Helper = "";
+#endif
+#ifdef QM_BUILT_HTTP_MODULE
+const char* const kBuiltHttpModule = QM_BUILT_HTTP_MODULE;
+#else
+const char* const kBuiltHttpModule = "";
+#endif
+
+}  // namespace
+
 QString findX11Helper()
 {
-#ifdef QM_BUILT_X11_HELPER
-    const QString built = QStringLiteral(QM_BUILT_X11_HELPER);
-#else
-    const QString built;
-#endif
-    return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-x11"), built, true);
+    return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-x11"),
+                           QString::fromUtf8(kBuiltX11Helper), true);
 }
 
 QString findHttpModule()
 {
-#ifdef QM_BUILT_HTTP_MODULE
-    const QString built = QStringLiteral(QM_BUILT_HTTP_MODULE);
-#else
-    const QString built;
-#endif
-    return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-http.so"), built, false);
+    return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-http.so"),
+                           QString::fromUtf8(kBuiltHttpModule), false);
 }
 
 }  // namespace platform
