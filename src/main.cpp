@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -81,13 +80,6 @@ int main(int argc, char* argv[])
         App::endSentenceDBOpenedEarly();
         return *handedOver;
     }
-
-    // Making the main window asks the session bus twice (whether the desktop
-    // shows menus in a global menu bar, and where the accessibility bus is):
-    // the first question connects to it, a few round trips, and where the
-    // session has no bus libdbus first tries to start one. A worker thread
-    // connects while the main thread goes on.
-    const std::jthread connectSessionBus([] { QDBusConnection::sessionBus(); });
 
     // The first text measured reads the system's fonts (fontconfig): some ten
     // milliseconds; the first picture read looks through Qt's image format
