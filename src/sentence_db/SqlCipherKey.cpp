@@ -4,6 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sqlcipherkey {
 
 namespace {
@@ -15,6 +21,20 @@ constexpr int kDigestSize = SHA_DIGEST_LENGTH;
 void wipe(void* data, size_t size)
 {
     ::explicit_bzero(data, size);
+}
+
+// The first `size` bytes of the file at `path`; empty when it is no regular
+// file or shorter. Opened without blocking: a FIFO never holds it up.
+QByteArray headOf(const QString& path, int size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray head(size, Qt::Uninitialized);
+    struct stat st = {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head.data(), size_t(size), 0) == size;
+    ::close(fd);
+    return read ? head : QByteArray();
 }
 
 }  // namespace
@@ -96,7 +116,13 @@ QByteArray rawKey(const Sha1& sha1, const QByteArray& passphrase, const QByteArr
     raw.reserve(hex.size() + 3);
     raw.append("x'").append(hex).append('\'');
     wipe(hex.data(), size_t(hex.size()));
-    return raw;
+    return raw.isEmpty() ? passphrase : raw;
+}
+
+QByteArray keyForFile(const Sha1& sha1, const QByteArray& passphrase, const QString& path)
+{
+    const QByteArray raw = rawKey(sha1, passphrase, headOf(path, kSaltSize));
+    return raw.isEmpty() ? passphrase : raw;
 }
 
 }  // namespace sqlcipherkey

@@ -8,6 +8,7 @@
 // ("x'…'"), which it takes as it is; pages and their HMAC are the same.
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 
 #include <openssl/sha.h>
@@ -36,5 +37,10 @@ QByteArray pbkdf2HmacSha1(const Sha1& sha1, const QByteArray& passphrase, const 
 // begins with `salt`; empty when `sha1` is not usable or the salt is short
 // (a new or empty file: SQLCipher derives the key itself then).
 QByteArray rawKey(const Sha1& sha1, const QByteArray& passphrase, const QByteArray& salt);
+
+// The key to hand SQLCipher for the file at `path`: the raw key of its salt
+// when it is a regular file that has one, else `passphrase` (a new or empty
+// file gets its salt, and its key, from SQLCipher).
+QByteArray keyForFile(const Sha1& sha1, const QByteArray& passphrase, const QString& path);
 
 }  // namespace sqlcipherkey

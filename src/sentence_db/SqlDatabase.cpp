@@ -2,9 +2,6 @@
 
 #include "SqliteLibrary.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstring>
 
 #include <QFile>
@@ -308,34 +305,10 @@ bool SqlDatabase::openHandle(int flags)
     return true;
 }
 
-namespace {
-
-// The first bytes of the file at `path` (its salt, in an encrypted file);
-// empty when it is no regular file or cannot be read.
-QByteArray headOf(const QString& path, int size)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray head(size, Qt::Uninitialized);
-    struct stat st = {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head.data(), size_t(size), 0) == size;
-    ::close(fd);
-    return read ? head : QByteArray();
-}
-
-}  // namespace
-
 bool SqlDatabase::applyKeyAndProbe()
 {
     if (!m_key.isEmpty()) {
-        // The key of an existing file is derived here, faster than SQLCipher
-        // derives it (SqlCipherKey.h); a new file gets its salt, and its key,
-        // from SQLCipher.
-        QByteArray key =
-            sqlcipherkey::rawKey(api().sha1, m_key, headOf(m_file, sqlcipherkey::kSaltSize));
-        if (key.isEmpty())
-            key = m_key;
+        QByteArray key = sqlcipherkey::keyForFile(api().sha1, m_key, m_file);
         const int rc = api().sqlite3_key(m_db, key.constData(), int(key.size()));
         ::explicit_bzero(key.data(), size_t(key.size()));
         if (rc != SQLITE_OK) {

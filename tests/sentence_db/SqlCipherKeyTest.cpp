@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "SqlCipherKey.h"
 #include "SqlDatabase.h"
 #include "SqliteLibrary.h"
@@ -112,6 +114,23 @@ TEST(SqlCipherKey, TheRawKeyOpensAFileKeyedFromThePassphrase)
     QByteArray otherSalt = salt;
     otherSalt[0] = char(otherSalt[0] ^ 1);
     EXPECT_FALSE(opens(sqlcipherkey::rawKey(sha1(), passphrase, otherSalt)));
+
+    // The key for the file is the raw key of its salt; what has no salt
+    // (missing, empty, short, a FIFO, a folder) or no SHA-1 keeps the
+    // passphrase, and a FIFO does not block.
+    EXPECT_EQ(sqlcipherkey::keyForFile(sha1(), passphrase, path), sqlcipherkey::rawKey(sha1(), passphrase, salt));
+    const auto fileOf = [&](const char* name, const QByteArray& content) {
+        QFile f(tmp.file(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    const QString fifo = tmp.file(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& noSalt : {tmp.file(QStringLiteral("missing.db")), fileOf("empty.db", {}),
+                                  fileOf("short.db", salt.left(15)), fifo, tmp.path()})
+        EXPECT_EQ(sqlcipherkey::keyForFile(sha1(), passphrase, noSalt), passphrase) << noSalt.toStdString();
+    EXPECT_EQ(sqlcipherkey::keyForFile(sqlcipherkey::Sha1(), passphrase, path), passphrase);
 
     // The wrapper takes the raw key for the existing file.
     SqlDatabase db;
