@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <exception>
 #include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "AboutDialog.h"
 #include "App.h"
@@ -50,14 +53,27 @@ private:
     }
 };
 
+// Reading a picture first asks every image format plugin whether it reads
+// the format, which loads them all (some milliseconds); the menu bar's first
+// icon would do that on the main thread.
+void loadImageFormatPlugins()
+{
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader(&nothing, "png").canRead();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     // The database the preferences name starts to open on a worker thread
-    // (deriving its key takes tens of milliseconds) while Qt starts and the
-    // main window is made.
+    // (its key, SQLCipher's loading and the checks take some tens of
+    // milliseconds) while Qt starts and the main window is made.
     App::openSentenceDBEarly(platform::preferencesFolder(), QDir::currentPath());
+    // Reading fontconfig's configuration and caches takes some ten
+    // milliseconds, which the first text measured would wait for.
+    std::jthread readFontConfiguration([] { FcInit(); });
     QuillmarkApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(ProgramVersionData::running().shortVersion);
@@ -81,12 +97,14 @@ int main(int argc, char* argv[])
         return *handedOver;
     }
 
-    // The first text measured reads the system's fonts (fontconfig): some ten
-    // milliseconds; the first picture read looks through Qt's image format
-    // plugins. A worker thread does both while the main window is made.
-    const std::jthread readFontsAndFormats([] {
+    // A worker thread loads the image format plugins and then reads the
+    // font list while the main window is made. Only then may the database
+    // library load: loading a library waits for any other thread's loading.
+    const std::jthread loadPluginsAndFonts([&readFontConfiguration] {
+        loadImageFormatPlugins();
+        App::sentenceDBLibraryMayLoad();
+        readFontConfiguration.join();
         QFontDatabase::families();
-        QImageReader::supportedImageFormats();
     });
 
     // The file types are known before the application object is made.

@@ -116,10 +116,15 @@ public:
     // Before the application object is made (Qt's start takes tens of
     // milliseconds too): starts opening the database that this version's
     // preferences file in `preferencesFolder` names, found from
-    // `workingDirectory` as OpenSentenceDBwithName finds it.
-    // openSentenceDBAhead of that file takes the opening over; one not taken
-    // over is waited for and closed by endSentenceDBOpenedEarly.
+    // `workingDirectory` as OpenSentenceDBwithName finds it. The worker
+    // derives the file's key at once, but loads the database library only
+    // after sentenceDBLibraryMayLoad: loading a library waits for any other
+    // thread's loading, and Qt loads its own meanwhile.
+    // openSentenceDBAhead of that file takes the opening over (taking its
+    // connection lets the library load); one not taken over is ended, without
+    // loading the library if it has not yet, by endSentenceDBOpenedEarly.
     static void openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory);
+    static void sentenceDBLibraryMayLoad();
     static void endSentenceDBOpenedEarly();
     // True while an opening started early waits to be taken over.
     static bool sentenceDBOpeningEarly() { return openingEarly().opening.valid(); }
@@ -348,7 +353,8 @@ private:
         std::unique_ptr<SentenceDatabase> db;  // none when it did not open
     };
     std::future<OpenedAhead> m_sentenceDBAhead;
-    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path);
+    // `early`: derives the key first and waits for sentenceDBLibraryMayLoad.
+    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path, bool early = false);
     // The opening started by openSentenceDBEarly.
     struct OpeningEarly {
         QString path;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <condition_variable>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,10 +188,62 @@ bool App::openSentenceDBAhead(const QString& name)
     return true;
 }
 
-std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path)
+namespace {
+
+// Whether the opening started early may load the database library yet.
+class LibraryGate {
+public:
+    enum class State { Closed, Open, Ended };
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_state = State::Closed;
+    }
+    // Open or Ended, once; a gate open or ended stays so until closed again.
+    void settle(State state)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_state != State::Closed)
+                return;
+            m_state = state;
+        }
+        m_settled.notify_all();
+    }
+    State wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_settled.wait(lock, [this] { return m_state != State::Closed; });
+        return m_state;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_settled;
+    State m_state = State::Open;
+};
+
+LibraryGate& libraryGate()
 {
-    return std::async(std::launch::async, [path] {
+    static LibraryGate gate;
+    return gate;
+}
+
+}  // namespace
+
+std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path, bool early)
+{
+    return std::async(std::launch::async, [path, early] {
         OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
+        if (early) {
+            opened.db->setDatabaseFile(path);
+            opened.db->prepareKey();
+            if (libraryGate().wait() == LibraryGate::State::Ended) {
+                opened.db.reset();
+                return opened;
+            }
+        }
         if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
         return opened;
@@ -210,14 +264,22 @@ void App::openSentenceDBEarly(const QString& preferencesFolder, const QString& w
     OpeningEarly& early = openingEarly();
     endSentenceDBOpenedEarly();
     early.path = QFileInfo(found).absoluteFilePath();
-    early.opening = startOpeningSentenceDB(early.path);
+    libraryGate().close();
+    early.opening = startOpeningSentenceDB(early.path, true);
+}
+
+void App::sentenceDBLibraryMayLoad()
+{
+    libraryGate().settle(LibraryGate::State::Open);
 }
 
 void App::endSentenceDBOpenedEarly()
 {
     OpeningEarly& early = openingEarly();
-    if (early.opening.valid())
+    if (early.opening.valid()) {
+        libraryGate().settle(LibraryGate::State::Ended);
         early.opening.get();  // the connection closes with it
+    }
     early.path.clear();
 }
 
@@ -225,6 +287,8 @@ std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& 
 {
     if (!m_sentenceDBAhead.valid())
         return nullptr;
+    // It is waited for now: nothing is gained by holding the library back.
+    sentenceDBLibraryMayLoad();
     OpenedAhead opened = m_sentenceDBAhead.get();
     if (opened.path != path)
         return nullptr;  // closed with it

@@ -1,5 +1,6 @@
 #include "SqlDatabase.h"
 
+#include "SqlCipherKey.h"
 #include "SqliteLibrary.h"
 
 #include <cstring>
@@ -244,6 +245,37 @@ SqlDatabase::SqlDatabase() = default;
 SqlDatabase::~SqlDatabase()
 {
     close();
+    forgetPreparedKey();
+}
+
+void SqlDatabase::setDatabaseFile(const QString& path)
+{
+    if (path != m_file)
+        forgetPreparedKey();
+    m_file = path;
+}
+
+void SqlDatabase::setEncryptionKey(const QByteArray& key)
+{
+    if (key != m_key)
+        forgetPreparedKey();
+    m_key = key;
+}
+
+void SqlDatabase::prepareKey()
+{
+    forgetPreparedKey();
+    if (m_key.isEmpty())
+        return;
+    m_preparedSalt = sqlcipherkey::saltOfFile(m_file);
+    m_preparedKey = sqlcipherkey::rawKey(m_key, m_preparedSalt);
+}
+
+void SqlDatabase::forgetPreparedKey()
+{
+    ::explicit_bzero(m_preparedKey.data(), size_t(m_preparedKey.size()));
+    m_preparedKey.clear();
+    m_preparedSalt.clear();
 }
 
 int SqlDatabase::genericErrorCode()
@@ -308,7 +340,10 @@ bool SqlDatabase::openHandle(int flags)
 bool SqlDatabase::applyKeyAndProbe()
 {
     if (!m_key.isEmpty()) {
-        QByteArray key = sqlcipherkey::keyForFile(api().sha1, m_key, m_file);
+        const QByteArray salt = sqlcipherkey::saltOfFile(m_file);
+        QByteArray key = !m_preparedKey.isEmpty() && salt == m_preparedSalt ? m_preparedKey
+                                                                             : sqlcipherkey::keyForSalt(m_key, salt);
+        forgetPreparedKey();
         const int rc = api().sqlite3_key(m_db, key.constData(), int(key.size()));
         ::explicit_bzero(key.data(), size_t(key.size()));
         if (rc != SQLITE_OK) {

@@ -121,11 +121,16 @@ public:
 
     // ---- Connecting --------------------------------------------------------
     // The file to connect to; read back by callers that test it.
-    void setDatabaseFile(const QString& path) { m_file = path; }
+    void setDatabaseFile(const QString& path);
     QString databaseFile() const { return m_file; }
     // The encryption key; empty for a plain SQLite file. Never logged.
-    void setEncryptionKey(const QByteArray& key) { m_key = key; }
+    void setEncryptionKey(const QByteArray& key);
     bool hasEncryptionKey() const { return !m_key.isEmpty(); }
+    // Derives the key of the file set from the encryption key now, without
+    // loading the database library: the slow part of connecting to an
+    // encrypted file (tens of milliseconds). The next connect uses it while
+    // the file still begins with the salt it was derived from.
+    void prepareKey();
     // Kept for the connection's users; SQLite itself has no user accounts.
     void setUserName(const QString& name) { m_userName = name; }
     QString userName() const { return m_userName; }
@@ -195,10 +200,12 @@ private:
     // Closes the connection after a failure; the failure stays readable.
     bool closeKeepingError();
     SqlStatement* cachedStatement(const QString& sql);
+    void forgetPreparedKey();
 
     sqlite3* m_db = nullptr;
     QString m_file;
     QByteArray m_key;
+    QByteArray m_preparedSalt, m_preparedKey;  // see prepareKey()
     QString m_userName;
     QByteArray m_password;
     int m_errorCode = 0;

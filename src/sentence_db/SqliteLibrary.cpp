@@ -19,22 +19,14 @@ SqliteLibrary loadSqliteLibrary(const char* soname)
         return library;
     }
     QString missing;
-    const auto find = [handle](auto& function, const char* symbol) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, symbol));
-        return function != nullptr;
-    };
     const auto lookUp = [&](auto& function, const char* symbol) {
-        if (!find(function, symbol) && missing.isEmpty())
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, symbol));
+        if (!function && missing.isEmpty())
             missing = QLatin1String(symbol);
     };
 #define QM_SQLITE_LOOK_UP(function) lookUp(library.function, #function);
     QM_SQLITE_FUNCTIONS(QM_SQLITE_LOOK_UP)
 #undef QM_SQLITE_LOOK_UP
-    // Looked up through SQLCipher's own handle: its libcrypto, whatever
-    // its name. Without them the keys are left to SQLCipher.
-    if (!find(library.sha1.init, "SHA1_Init") || !find(library.sha1.update, "SHA1_Update") ||
-        !find(library.sha1.final, "SHA1_Final"))
-        library.sha1 = sqlcipherkey::Sha1();
     if (!missing.isEmpty()) {
         // Nothing of a library that lacks a function is ever called.
         ::dlclose(handle);

@@ -2,8 +2,7 @@
 // The SQLCipher library is loaded on the first database open, not with the
 // program: it and libcrypto cost every start several milliseconds of mapping
 // and relocating before main runs. A normal start opens the database on a
-// worker thread at the very start of main, so the loading overlaps Qt's own
-// start on the main thread.
+// worker thread, which loads the library once Qt has loaded its own.
 //
 // SqlDatabase calls the engine only through the table of functions below.
 // sqlite3.h stays for the engine's types and constants.
@@ -14,8 +13,6 @@
 #include <sqlite3.h>
 
 #include <QString>
-
-#include "SqlCipherKey.h"
 
 // Every function of the engine that SqlDatabase uses, under its own name.
 #define QM_SQLITE_FUNCTIONS(X)                                                                                       \
@@ -51,11 +48,6 @@ struct SqliteLibrary {
 #define QM_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
     QM_SQLITE_FUNCTIONS(QM_SQLITE_MEMBER)
 #undef QM_SQLITE_MEMBER
-
-    // OpenSSL's SHA-1 from the libcrypto SQLCipher brought along, to derive
-    // a file's key faster than SQLCipher does (SqlCipherKey.h); not usable
-    // where SQLCipher came without it.
-    sqlcipherkey::Sha1 sha1;
 
     // Why the library is not usable, in German words for the teacher (it
     // names the library, or the function it lacks); empty when it is loaded
