@@ -9,13 +9,16 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QThread>
 #include <functional>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "App.h"
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
+#include "SqliteLibrary.h"
 #include "TempDir.h"
 #include "VersionInfo.h"
 
@@ -153,6 +156,43 @@ TEST_F(AppDb, TheStoredDatabaseOpenedBeforeTheApplicationObjectIsTakenOver)
     file.close();
     App::openSentenceDBEarly(prefs, work);
     EXPECT_FALSE(App::sentenceDBOpeningEarly());
+}
+
+// The early opening derives the key at once but loads SQLCipher only when
+// let: a second start that hands its files over ends it without loading the
+// library. (Run alone, as CTest runs each test: an earlier test of the same
+// process may have loaded the library.)
+TEST_F(AppDb, TheEarlyOpeningLoadsTheLibraryOnlyWhenLet)
+{
+    const auto libraryLoaded = [] {
+        void* handle = ::dlopen(sqliteLibraryName(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            ::dlclose(handle);
+        return handle != nullptr;
+    };
+    if (libraryLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded SQLCipher";
+    QFile file(QDir(work).filePath("Rodazizizaroveverid2010.avo"));  // whole pages, not of a database
+    QByteArray pages(4096, Qt::Uninitialized);
+    for (int i = 0; i < pages.size(); ++i)
+        pages[i] = char(i * 37 + 11);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(pages), pages.size());
+    file.close();
+    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
+
+    App::openSentenceDBEarly(prefs, work);
+    ASSERT_TRUE(App::sentenceDBOpeningEarly());
+    QThread::msleep(300);  // long enough to derive the key and go on
+    EXPECT_FALSE(libraryLoaded());
+    App::endSentenceDBOpenedEarly();
+    EXPECT_FALSE(libraryLoaded());
+
+    App::openSentenceDBEarly(prefs, work);
+    App::sentenceDBLibraryMayLoad();
+    App::endSentenceDBOpenedEarly();  // waits for the opening, which failed
+    EXPECT_TRUE(libraryLoaded());
 }
 
 TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)
