@@ -91,37 +91,25 @@ void compressPortable(State& state, const unsigned char* block)
 }
 
 #ifdef QM_SHA_EXTENSIONS
-// The same with the processor's SHA extensions, four steps per instruction.
-// A, B, C, D lie in one register, A in its highest word; each group of four
-// steps gets its message words with E added to the first (sha1nexte: E four
-// steps on is A four steps back, turned by 30 bits), and the message
-// schedule runs four words at a time (sha1msg1, sha1msg2).
 #define QM_SHA_TARGET __attribute__((target("sha,sse4.1")))
 
-// Big-endian words from bytes and back, the first word in the highest lane.
-QM_SHA_TARGET inline __m128i swapBytes(__m128i v)
+// The same with the processor's SHA extensions, four steps per instruction.
+// A, B, C, D lie in one register, A in its highest lane, E in the highest
+// lane of another; the message words likewise, four to a register, the
+// first highest. Each group of four steps gets its words with E added to the
+// first (sha1nexte: E four steps on is A four steps back, turned by 30
+// bits); the message schedule runs four words at a time (sha1msg1,
+// sha1msg2).
+QM_SHA_TARGET void compressWithShaExtensions(State& state, const unsigned char* block)
 {
-    return _mm_shuffle_epi8(v, _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL));
-}
-
-// A state as the SHA extensions hold it: A, B, C, D in one register, A in
-// its highest lane; E in the highest lane of another, the others zero.
-struct ShaRegisters {
-    __m128i abcd, e;
-};
-
-// SHA-1's compression with the processor's SHA extensions, four steps per
-// instruction, of the block whose words are `m0` to `m3` (four each, the
-// first in the highest lane). Each group of four steps gets its words with E
-// added to the first (sha1nexte: E four steps on is A four steps back,
-// turned by 30 bits); the message schedule runs four words at a time
-// (sha1msg1, sha1msg2).
-QM_SHA_TARGET inline __attribute__((always_inline)) ShaRegisters compressWords(const ShaRegisters& start, __m128i m0,
-                                                                             __m128i m1, __m128i m2, __m128i m3)
-{
-    __m128i m[4] = {m0, m1, m2, m3};
-    __m128i abcd = start.abcd, before = start.abcd;
-    __m128i e = _mm_add_epi32(start.e, m[0]);
+    const __m128i byteOrder = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    __m128i m[4];
+    for (int i = 0; i < 4; ++i)
+        m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), byteOrder);
+    const __m128i startAbcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data())), 0x1B);
+    const __m128i startE = _mm_set_epi32(int(state[4]), 0, 0, 0);
+    __m128i abcd = startAbcd, before = startAbcd;
+    __m128i e = _mm_add_epi32(startE, m[0]);
     const auto group = [&](auto function, int g) QM_SHA_TARGET {
         if (g >= 4)
             m[g & 3] = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(m[g & 3], m[(g + 1) & 3]), m[(g + 2) & 3]),
@@ -131,6 +119,7 @@ QM_SHA_TARGET inline __attribute__((always_inline)) ShaRegisters compressWords(c
         before = abcd;
         abcd = _mm_sha1rnds4_epu32(abcd, e, decltype(function)::value);
     };
+    // Unrolled, the lanes' indices are constants and all stays in registers.
 #pragma GCC unroll 5
     for (int g = 0; g < 5; ++g)
         group(std::integral_constant<int, 0>(), g);
@@ -143,23 +132,9 @@ QM_SHA_TARGET inline __attribute__((always_inline)) ShaRegisters compressWords(c
 #pragma GCC unroll 5
     for (int g = 15; g < 20; ++g)
         group(std::integral_constant<int, 3>(), g);
-    return {_mm_add_epi32(abcd, start.abcd), _mm_sha1nexte_epu32(before, start.e)};
-}
-
-QM_SHA_TARGET ShaRegisters toRegisters(const State& state)
-{
-    return {_mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data())), 0x1B),
-            _mm_set_epi32(int(state[4]), 0, 0, 0)};
-}
-
-QM_SHA_TARGET void compressWithShaExtensions(State& state, const unsigned char* block)
-{
-    const auto words = [block](int i) QM_SHA_TARGET {
-        return swapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)));
-    };
-    const ShaRegisters result = compressWords(toRegisters(state), words(0), words(1), words(2), words(3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), _mm_shuffle_epi32(result.abcd, 0x1B));
-    state[4] = uint32_t(_mm_extract_epi32(result.e, 3));
+    abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, startAbcd), 0x1B);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), abcd);
+    state[4] = uint32_t(_mm_extract_epi32(_mm_sha1nexte_epu32(before, startE), 3));
 }
 
 bool processorHasShaExtensions()
