@@ -17,6 +17,18 @@
 
 namespace {
 
+// A file SQLCipher keyed from `passphrase`, with a table `t` of one row.
+void makeKeyedFile(const QString& path, const QByteArray& passphrase)
+{
+    SqlDatabase db;
+    db.setDatabaseFile(path);
+    db.setEncryptionKey(passphrase);
+    EXPECT_TRUE(db.createDatabaseFile());
+    EXPECT_TRUE(db.execute(QStringLiteral("CREATE TABLE t (x TEXT)")));
+    EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES ('Satz')")));
+    EXPECT_TRUE(db.commit());
+}
+
 QByteArray bytes(const char* text, int size = -1)
 {
     return size < 0 ? QByteArray(text) : QByteArray(text, size);
@@ -125,17 +137,8 @@ TEST(SqlCipherKey, TheRawKeyOpensAFileKeyedFromThePassphrase)
 {
     TempDir tmp;
     const QByteArray passphrase("drofalix*Twelve");
-    const auto makeKeyed = [&](const QString& path) {
-        SqlDatabase db;
-        db.setDatabaseFile(path);
-        db.setEncryptionKey(passphrase);
-        EXPECT_TRUE(db.createDatabaseFile());
-        EXPECT_TRUE(db.execute(QStringLiteral("CREATE TABLE t (x TEXT)")));
-        EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES ('Satz')")));
-        EXPECT_TRUE(db.commit());
-    };
     const QString path = tmp.file(QStringLiteral("keyed.db"));
-    makeKeyed(path);
+    makeKeyedFile(path, passphrase);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray salt = file.read(sqlcipherkey::kSaltSize);
@@ -190,18 +193,10 @@ TEST(SqlCipherKey, APreparedKeyServesOnlyWhatItWasDerivedFor)
 {
     TempDir tmp;
     const QByteArray passphrase("drofalix*Twelve");
-    const auto makeKeyed = [&](const QString& path) {
-        SqlDatabase db;
-        db.setDatabaseFile(path);
-        db.setEncryptionKey(passphrase);
-        EXPECT_TRUE(db.createDatabaseFile());
-        EXPECT_TRUE(db.execute(QStringLiteral("CREATE TABLE t (x TEXT)")));
-        EXPECT_TRUE(db.commit());
-    };
     const QString path = tmp.file(QStringLiteral("keyed.db"));
     const QString other = tmp.file(QStringLiteral("other.db"));
-    makeKeyed(path);
-    makeKeyed(other);
+    makeKeyedFile(path, passphrase);
+    makeKeyedFile(other, passphrase);
     const auto prepared = [&](SqlDatabase& db) {
         db.setDatabaseFile(path);
         db.setEncryptionKey(passphrase);
