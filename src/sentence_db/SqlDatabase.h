@@ -128,8 +128,8 @@ public:
     bool hasEncryptionKey() const { return !m_key.isEmpty(); }
     // Derives the key of the file set from the encryption key now, without
     // loading the database library: the slow part of connecting to an
-    // encrypted file (tens of milliseconds). The next connect uses it while
-    // the file still begins with the salt it was derived from.
+    // encrypted file. The next connect uses it while the file still begins
+    // with the salt it was derived from and the encryption key is the same.
     void prepareKey();
     // Kept for the connection's users; SQLite itself has no user accounts.
     void setUserName(const QString& name) { m_userName = name; }
