@@ -27,7 +27,6 @@ constexpr int kDigestSize = 20;
 
 using State = std::array<uint32_t, 5>;
 using Block = std::array<unsigned char, kBlockSize>;
-using Compress = void (*)(State&, const unsigned char*);
 
 constexpr State kInitialState = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
 
@@ -241,7 +240,6 @@ struct OutputBlock {
 // one compression each for the inner and the outer hash from their states
 // after the padded key. The blocks' compressions do not wait for each other,
 // so the processor runs them side by side.
-template <Compress compressBlock>
 void continueBlocks(const State& inner, const State& outer, OutputBlock* blocks, int count, int rounds)
 {
     State state;
@@ -249,7 +247,7 @@ void continueBlocks(const State& inner, const State& outer, OutputBlock* blocks,
         for (const State* start : {&inner, &outer}) {
             for (int n = 0; n < count; ++n) {
                 state = *start;
-                compressBlock(state, blocks[n].message.data());
+                compress(state, blocks[n].message.data());
                 for (int i = 0; i < 5; ++i)
                     putBigEndian32(blocks[n].message.data() + 4 * i, state[size_t(i)]);
             }
@@ -330,12 +328,7 @@ QByteArray pbkdf2HmacSha1(const QByteArray& passphrase, const QByteArray& salt, 
             message[kBlockSize - 1] = static_cast<unsigned char>(messageBits);
             std::copy_n(message.begin(), kDigestSize, blocks[size_t(n)].sum.begin());
         }
-#ifdef QM_SHA_EXTENSIONS
-        if (useShaExtensions())
-            continueBlocks<compressWithShaExtensions>(inner, outer, blocks.data(), together, rounds);
-        else
-#endif
-            continueBlocks<compressPortable>(inner, outer, blocks.data(), together, rounds);
+        continueBlocks(inner, outer, blocks.data(), together, rounds);
         for (int n = 0; n < together; ++n) {
             const int offset = (first + n) * kDigestSize;
             std::memcpy(derived.data() + offset, blocks[size_t(n)].sum.data(),
