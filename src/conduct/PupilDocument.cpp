@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "KopfnotenTransfer.h"
 #include "Schueler.h"
 #include "TextFunctions.h"
 
@@ -22,6 +24,8 @@ const QString kRoot = QStringLiteral("QuillmarkKopfnoten");
 const QString kGroupsElement = QStringLiteral("KopfnotenSatzgruppen");
 const QString kCriterionElement = QStringLiteral("Kriterium");
 const QString kGroupAttribute = QStringLiteral("Satzgruppe");
+const QString kMainCatAttribute = QStringLiteral("Kategorie");
+const QString kSubCatAttribute = QStringLiteral("Unterkategorie");
 // A pupil document is a few hundred bytes; anything far larger is no pupil.
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kEntityExpansionLimit = 1024;
@@ -36,8 +40,8 @@ bool is(QStringView name, const QString& wanted)
     return name.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
-// One element below the root, by its name.
-void take(const QString& element, const QString& group, const QString& value, Content& c)
+// One element below the root, by its name; `value` without the white space around it.
+void take(const QString& element, const Content::Criterion& criterion, const QString& value, Content& c)
 {
     if (is(element, QStringLiteral("Vorname")))
         c.vorname = value;
@@ -51,8 +55,44 @@ void take(const QString& element, const QString& group, const QString& value, Co
         c.kopfnoten = value;
     else if (is(element, kGroupsElement))
         c.groups = value;
-    else if (is(element, kCriterionElement) && !group.isEmpty())
-        c.criteria.append({group, value});
+    else if (is(element, kCriterionElement) && !criterion.group.isEmpty())
+        c.criteria.append({criterion.group, value, criterion.mainCat, criterion.subCat});
+}
+
+// Texts as a reader takes them: any run of white space (a line break, the
+// indentation of a text another tool wrapped) is one blank, none at the
+// ends; case is ignored.
+bool sameWords(const QString& a, const QString& b)
+{
+    return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("„%1“").arg(text.simplified());
+}
+
+// "„A“, „B“, „C“ und 2 weiteren Kriterien": the message box has room for a few names.
+QString someNames(const QStringList& names)
+{
+    QString text = names.mid(0, kNamedCriteria).join(QStringLiteral(", "));
+    if (names.size() > kNamedCriteria)
+        text += QStringLiteral(" und %1 weiteren Kriterien").arg(names.size() - kNamedCriteria);
+    return text;
+}
+
+// A document without group numbers: its digits by position.
+QString applyByPosition(const QString& digits, Schueler& pupil)
+{
+    pupil.setKopfnoten(digits);
+    const int criteria = pupil.criterionCount();
+    if (digits.size() == criteria)
+        return QString();
+    return QStringLiteral("Dieses Schülerdokument enthält %1 Kopfnoten, die geöffnete Datenbank aber %2 Kriterien. "
+                          "Die Bewertungen können deshalb bei anderen Kriterien stehen als beim Sichern. Bitte "
+                          "prüfen Sie die Bewertungen, bevor Sie das Dokument sichern.")
+        .arg(digits.size())
+        .arg(criteria);
 }
 
 ReadResult xmlError(const QString& reason)
@@ -75,7 +115,7 @@ ReadResult parse(const QByteArray& xml)
     // The element below the root being read, and its text so far (the text
     // of any elements inside it included).
     QString element;
-    QString group;
+    Content::Criterion attributes;
     QString value;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -94,7 +134,10 @@ ReadResult parse(const QByteArray& xml)
                     result.status = ReadResult::WrongRoot;
             } else if (depth == 2) {
                 element = reader.name().toString();
-                group = reader.attributes().value(kGroupAttribute).toString().trimmed();
+                const QXmlStreamAttributes a = reader.attributes();
+                attributes.group = a.value(kGroupAttribute).toString().trimmed();
+                attributes.mainCat = a.value(kMainCatAttribute).toString().simplified();
+                attributes.subCat = a.value(kSubCatAttribute).toString().simplified();
                 value.clear();
             }
             break;
@@ -103,8 +146,8 @@ ReadResult parse(const QByteArray& xml)
                 value += reader.text();
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == 2 && result.status == ReadResult::Ok && !value.isEmpty())
-                take(element, group, value, result.content);
+            if (depth == 2 && result.status == ReadResult::Ok && !value.trimmed().isEmpty())
+                take(element, attributes, value.trimmed(), result.content);
             --depth;
             break;
         default:
@@ -140,58 +183,109 @@ ReadResult readFile(const QString& path)
 QString apply(const Content& content, Schueler& pupil)
 {
     if (content.vorname)
-        pupil.setVorname(cleanName(*content.vorname));
+        pupil.setVorname(cleanName(*content.vorname).trimmed());
     if (content.name)
-        pupil.setName(cleanName(*content.name));
+        pupil.setName(cleanName(*content.name).trimmed());
     if (content.klasse)
-        pupil.setKlasse(text::intValInt(*content.klasse));
+        pupil.setKlasse(text::intValInt(content.klasse->trimmed()));
     if (content.geschlecht)
-        pupil.setGeschlecht(text::intValInt(*content.geschlecht));
+        pupil.setGeschlecht(text::intValInt(content.geschlecht->trimmed()));
     if (!content.kopfnoten)
         return QString();
     QString digits = content.kopfnoten->trimmed();
-    if (content.groups) {
-        // A group number whose criterion reads differently here is another
-        // criterion: its rating is not placed on it.
-        const QStringList groups = content.groups->trimmed().split(QLatin1Char('|'));
-        QStringList others;
-        for (const auto& [group, recorded] : content.criteria) {
-            const int row = pupil.findIndex(QString(), QString(), group);
-            if (row < 0 || pupil.KNSatzCol[row].trimmed() == recorded.trimmed())
-                continue;
-            others.append(QStringLiteral("„%1“").arg(recorded.trimmed()));
-            for (int p = 0; p < digits.size() && p < groups.size(); ++p)
-                if (groups[p].trimmed().compare(group, Qt::CaseInsensitive) == 0)
-                    digits[p] = QLatin1Char('0');
-        }
-        QStringList warnings;
-        if (!others.isEmpty()) {
-            // The message box has room for a few names.
-            QString names = others.mid(0, kNamedCriteria).join(QStringLiteral(", "));
-            if (others.size() > kNamedCriteria)
-                names += QStringLiteral(" und %1 weiteren Kriterien").arg(others.size() - kNamedCriteria);
-            warnings.append(QStringLiteral("Dieses Schülerdokument wurde mit einem anderen Kriterienkatalog "
-                                           "bewertet. Nicht angezeigt werden die Bewertungen zu %1. Die Datei "
-                                           "bleibt unverändert, bis Sie den Schüler sichern.")
-                                .arg(names));
-        }
-        const int unplaced = pupil.setKopfnotenByGroups(digits, *content.groups);
-        if (unplaced > 0)
-            warnings.append(QStringLiteral("%1 Bewertung(en) dieses Schülerdokuments gehören zu Kriterien, die es "
-                                           "in der geöffneten Datenbank nicht gibt. Sie werden nicht angezeigt und "
-                                           "beim nächsten Sichern nicht mehr gespeichert.")
-                                .arg(unplaced));
-        return warnings.join(QStringLiteral("\n\n"));
+    if (!content.groups)
+        return applyByPosition(digits, pupil);
+
+    QStringList groups = content.groups->trimmed().split(QLatin1Char('|'));
+    for (QString& g : groups)
+        g = g.trimmed();
+    QStringList warnings;
+    const auto unrate = [&](const QString& group) {
+        for (int p = 0; p < digits.size() && p < groups.size(); ++p)
+            if (groups[p].compare(group, Qt::CaseInsensitive) == 0)
+                digits[p] = QLatin1Char('0');
+    };
+    const auto nameOf = [&](const QString& group) {
+        const int row = pupil.findIndex(QString(), QString(), group);
+        return row >= 0 ? quoted(pupil.KNSatzCol[row]) : QStringLiteral("Satzgruppe %1").arg(group);
+    };
+
+    // A group number written twice with different grades: neither is the rating.
+    QHash<QString, int> ratingOf;
+    QStringList twice;
+    for (int p = 0; p < digits.size() && p < groups.size(); ++p) {
+        const QString key = groups[p].toLower();
+        const int rating = kntransfer::ratingOfDigit(digits[p]);
+        const auto seen = ratingOf.constFind(key);
+        if (seen == ratingOf.constEnd())
+            ratingOf.insert(key, rating);
+        else if (*seen != rating && !twice.contains(key))
+            twice.append(key);
     }
-    pupil.setKopfnoten(digits);
-    const int criteria = pupil.criterionCount();
-    if (digits.size() == criteria)
-        return QString();
-    return QStringLiteral("Dieses Schülerdokument enthält %1 Kopfnoten, die geöffnete Datenbank aber %2 Kriterien. "
-                          "Die Bewertungen können deshalb bei anderen Kriterien stehen als beim Sichern. Bitte "
-                          "prüfen Sie die Bewertungen, bevor Sie das Dokument sichern.")
-        .arg(digits.size())
-        .arg(criteria);
+    QStringList twiceNames;
+    for (const QString& group : twice) {
+        twiceNames.append(nameOf(group));
+        unrate(group);
+    }
+    if (!twiceNames.isEmpty())
+        warnings.append(QStringLiteral("Dieses Schülerdokument ist beschädigt: Es enthält für %1 mehrere "
+                                       "verschiedene Bewertungen. Nicht angezeigt werden deshalb die Bewertungen zu "
+                                       "%2. Die Datei bleibt unverändert, bis Sie den Schüler sichern.")
+                            .arg(twice.size() == 1 ? QStringLiteral("ein Kriterium")
+                                                   : QStringLiteral("%1 Kriterien").arg(twice.size()),
+                                 someNames(twiceNames)));
+
+    // Whether each rated criterion is the one of its group number here.
+    int same = 0;
+    int other = 0;
+    QList<const Content::Criterion*> others;
+    QList<const Content::Criterion*> undecided;
+    for (const Content::Criterion& c : content.criteria) {
+        const int row = pupil.findIndex(QString(), QString(), c.group);
+        if (row < 0 || ratingOf.value(c.group.toLower()) == 0 || twice.contains(c.group.toLower()))
+            continue;  // not rated here, or told about already
+        bool matches;
+        if (!c.mainCat.isEmpty() || !c.subCat.isEmpty()) {
+            matches = sameWords(c.mainCat, pupil.KNMainCatsCol[row]) && sameWords(c.subCat, pupil.KNSubCatsCol[row]);
+        } else if (sameWords(c.text, pupil.KNSatzCol[row])) {
+            matches = true;
+        } else if (pupil.KNSatzAenderbarCol[row]) {
+            // A teacher may have edited this text since.
+            undecided.append(&c);
+            continue;
+        } else {
+            matches = false;
+        }
+        if (matches) {
+            ++same;
+        } else {
+            ++other;
+            others.append(&c);
+        }
+    }
+    const bool sameGroups = groups == pupil.getKopfnotenGroups().split(QLatin1Char('|'));
+    if (other > 0 || (same == 0 && !sameGroups))
+        others += undecided;
+    if (!others.isEmpty()) {
+        QStringList names;
+        for (const Content::Criterion& c : content.criteria) {  // in the document's order
+            if (!others.contains(&c))
+                continue;
+            names.append(quoted(c.text));
+            unrate(c.group);
+        }
+        warnings.append(QStringLiteral("Dieses Schülerdokument wurde mit einem anderen Kriterienkatalog "
+                                       "bewertet. Nicht angezeigt werden die Bewertungen zu %1. Die Datei "
+                                       "bleibt unverändert, bis Sie den Schüler sichern.")
+                            .arg(someNames(names)));
+    }
+    const int unplaced = pupil.setKopfnotenByGroups(digits, groups.join(QLatin1Char('|')));
+    if (unplaced > 0)
+        warnings.append(QStringLiteral("%1 Bewertung(en) dieses Schülerdokuments gehören zu Kriterien, die es "
+                                       "in der geöffneten Datenbank nicht gibt. Sie werden nicht angezeigt und "
+                                       "beim nächsten Sichern nicht mehr gespeichert.")
+                            .arg(unplaced));
+    return warnings.join(QStringLiteral("\n\n"));
 }
 
 QByteArray write(const Schueler& pupil, QString* error)
@@ -215,6 +309,8 @@ QByteArray write(const Schueler& pupil, QString* error)
             continue;
         xml.writeStartElement(kCriterionElement);
         xml.writeAttribute(kGroupAttribute, pupil.KNSatzgruppenCol[i]);
+        xml.writeAttribute(kMainCatAttribute, pupil.KNMainCatsCol[i]);
+        xml.writeAttribute(kSubCatAttribute, pupil.KNSubCatsCol[i]);
         xml.writeCharacters(pupil.KNSatzCol[i]);
         xml.writeEndElement();
     }

@@ -8,14 +8,19 @@
 //     <Geschlecht>0|1</Geschlecht> [<Klasse>n</Klasse>]
 //     <Kopfnoten>grade digits</Kopfnoten>
 //     <KopfnotenSatzgruppen>group numbers of those digits, "|"-separated</KopfnotenSatzgruppen>
-//     <Kriterium Satzgruppe="n">criterion text</Kriterium>   one per rated criterion
+//     <Kriterium Satzgruppe="n" Kategorie="…" Unterkategorie="…">criterion text</Kriterium>
+//                                                       one per rated criterion
 //   </QuillmarkKopfnoten>
 //
-// Element names are compared ignoring case; unknown elements are ignored,
-// so older readers read our files. The group numbers tie each digit to its
-// criterion, so a document opened with another catalogue keeps every rating
-// on its own criterion; the texts of the rated criteria tell when a group
-// number stands for another criterion in the open catalogue. Our writer never
+// Element names are compared ignoring case; unknown elements and attributes
+// are ignored, so older readers read our files. White space around a value
+// is no part of it. The group numbers tie each digit to its criterion, so a
+// document opened with another catalogue keeps every rating on its own
+// criterion. Whether a group number stands for the same criterion in the
+// open catalogue is told by the main category and sub-category recorded with
+// each rated criterion: a teacher cannot edit them, and sub-category names
+// differ from one catalogue to the next. Documents written before those were
+// recorded carry only the criterion text (see apply()). Our writer never
 // declares entities, so a document that declares any (the road to external
 // files and to expansion bombs) is refused, as is one nested deeper than a
 // pupil document ever is. Only regular files are read.
@@ -41,8 +46,15 @@ struct Content {
     std::optional<QString> klasse;
     std::optional<QString> kopfnoten;
     std::optional<QString> groups;
-    // The recorded text of each rated criterion: (group number, text).
-    QList<std::pair<QString, QString>> criteria;
+    // What the document records of each rated criterion.
+    struct Criterion {
+        QString group;
+        QString text;
+        // Empty in documents written before categories were recorded.
+        QString mainCat;
+        QString subCat;
+    };
+    QList<Criterion> criteria;
 };
 
 struct ReadResult {
@@ -62,8 +74,18 @@ ReadResult readFile(const QString& path);
 // Applies read content to a freshly filled record (names, sex, class number,
 // ratings; every result recomputed). Answers a German warning when ratings
 // may stand on other criteria than when they were saved, else empty. A rating
-// whose recorded criterion text differs from the catalogue's text for its
-// group number is not placed, and the warning names that criterion.
+// is not placed, and the warning names its criterion, when its group number
+// stands for another criterion here:
+//  - its recorded main category and sub-category differ from the catalogue's
+//    (white space and case ignored);
+//  - in an older document without them: the recorded text of a criterion
+//    whose text cannot be edited differs from the catalogue's (white space
+//    ignored). A criterion whose text can be edited is judged by its text
+//    only while the rest of the document does not show the catalogue to be
+//    the same: a criterion that reads the same, and none that reads
+//    differently, or the same group numbers throughout.
+// A group number that stands twice with different digits is another damage:
+// neither digit is placed, and the warning says so.
 QString apply(const Content& content, Schueler& pupil);
 
 // The document of a record, UTF-8 with declaration; empty when a name holds
@@ -75,9 +97,9 @@ QByteArray write(const Schueler& pupil, QString* error = nullptr);
 // German words.
 bool writeFile(const QString& path, const Schueler& pupil, QString* error = nullptr);
 
-// A name as a teacher may enter it: control characters (a pasted line break,
-// a word processor's manual line break, a tab) and characters an XML file
-// cannot hold become a space.
+// A name or criterion text as a teacher may enter it: control characters (a
+// pasted line break, a word processor's manual line break, a tab) and
+// characters an XML file cannot hold become a space.
 QString cleanName(const QString& text);
 
 // What the file holds now (a digest of its bytes); empty when it cannot be

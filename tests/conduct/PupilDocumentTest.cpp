@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -15,6 +17,7 @@
 
 #include "FileFunctions.h"
 #include "ConductTestSupport.h"
+#include "DemoSource.h"
 #include "FullDisk.h"
 #include "PupilDocument.h"
 #include "Schueler.h"
@@ -149,22 +152,34 @@ TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced
     s.setRating(AV, LB, "2", 4);
     s.setRating("Sozialverhalten", "Kooperation", "9", 1);
     const QByteArray bytes = pupildoc::write(s);
-    // Each rated criterion's text stands beside its group number; unrated ones are left out.
-    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"1\">Kriterium 1</Kriterium>")) << bytes.constData();
-    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"2\">Kriterium 2</Kriterium>"));
-    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"9\">Kriterium 9</Kriterium>"));
+    // Each rated criterion's text and categories stand beside its group
+    // number; unrated ones are left out.
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"1\" Kategorie=\"Arbeitsverhalten\" "
+                               "Unterkategorie=\"Lernbereitschaft\">Kriterium 1</Kriterium>"))
+        << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"2\" Kategorie=\"Arbeitsverhalten\" "
+                               "Unterkategorie=\"Lernbereitschaft\">Kriterium 2</Kriterium>"));
+    EXPECT_TRUE(bytes.contains("<Kriterium Satzgruppe=\"9\" Kategorie=\"Sozialverhalten\" "
+                               "Unterkategorie=\"Kooperation\">Kriterium 9</Kriterium>"));
     EXPECT_FALSE(bytes.contains("Satzgruppe=\"3\""));
 
     struct Case {
         const char* text2;  // group 2's text in the catalogue that opens the document
+        const char* sub2;   // and its sub-category there
         bool placed;
     };
-    const Case cases[] = {{"Kriterium 2", true}, {"  Kriterium 2 ", true}, {"Arbeitet ausdauernd", false}};
+    // The text of criterion 2 may be edited: an edited text is still criterion 2.
+    const Case cases[] = {{"Kriterium 2", "Lernbereitschaft", true},
+                          {"  Kriterium 2 ", "Lernbereitschaft", true},
+                          {"Arbeitet ausdauernd", "Lernbereitschaft", true},
+                          {"Kriterium 2", "Ausdauer", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text2);
+        SCOPED_TRACE(std::string(c.text2) + " / " + c.sub2);
         Schueler other;
         fillSmallCatalogue(other);
-        other.KNSatzCol[other.findIndex(AV, LB, "2")] = QString::fromUtf8(c.text2);
+        const int row2 = other.findIndex(AV, LB, "2");
+        other.KNSatzCol[row2] = QString::fromUtf8(c.text2);
+        other.KNSubCatsCol[row2] = QString::fromUtf8(c.sub2);
         const pupildoc::ReadResult read = pupildoc::parse(bytes);
         ASSERT_EQ(read.status, pupildoc::ReadResult::Ok);
         const QString warning = pupildoc::apply(read.content, other);
@@ -177,13 +192,16 @@ TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced
             EXPECT_FALSE(warning.contains("„Kriterium 1“"));
             // Results come from the placed ratings only.
             EXPECT_DOUBLE_EQ(other.getRating(AV, LB, ""), 4);
+            EXPECT_EQ(other.getKopfnotenString(), "100000005");
         }
     }
 
-    // Both faults at once: a group the catalogue lacks and a group that reads differently.
+    // Both faults at once: a group the catalogue lacks and a group that reads
+    // differently (a document written before categories were recorded; the
+    // text of criterion 3 cannot be edited).
     Opened both;
-    open(document("<Kopfnoten>124</Kopfnoten><KopfnotenSatzgruppen>1|2|42</KopfnotenSatzgruppen>"
-                  "<Kriterium Satzgruppe=\"2\">Mündliche Mitarbeit</Kriterium>"
+    open(document("<Kopfnoten>124</Kopfnoten><KopfnotenSatzgruppen>1|3|42</KopfnotenSatzgruppen>"
+                  "<Kriterium Satzgruppe=\"3\">Mündliche Mitarbeit</Kriterium>"
                   "<kriterium satzgruppe=\" 1 \">Kriterium 1</kriterium>"),
          both);
     EXPECT_EQ(both.pupil.getKopfnotenString(), "100000000");
@@ -199,6 +217,187 @@ TEST(PupilDocument, ARatingWhoseCriterionReadsDifferentlyHereIsNamedAndNotPlaced
     EXPECT_EQ(o.pupil.getKopfnotenString(), "000000000");
     EXPECT_TRUE(o.warning.contains("„Alt 1“, „Alt 2“, „Alt 3“ und 2 weiteren Kriterien")) << o.warning.toStdString();
     EXPECT_FALSE(o.warning.contains("Alt 4"));
+}
+
+// The conduct-grade catalogue of a demo database, as the window fills it
+// from the database built from these sources.
+void fillDemoCatalogue(Schueler& s, const char* country)
+{
+    const QString path = QStringLiteral(QM_TEST_SOURCE_DIR "/data/%1/kopfnoten.txt").arg(country);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<demo::Criterion> criteria = demo::parseCriteria(QString::fromUtf8(file.readAll()), path);
+    std::sort(criteria.begin(), criteria.end(),
+              [](const auto& a, const auto& b) { return a.satzgruppennr < b.satzgruppennr; });
+    QString main, sub;
+    int id = 1;
+    for (const demo::Criterion& c : criteria) {
+        if (c.kategorie != main)
+            s.AddKNTableRow(id++, c.kategorie, "", "", "", 1, 0, false);
+        if (c.kategorie != main || c.unterkategorie != sub)
+            s.AddKNTableRow(id++, c.kategorie, c.unterkategorie, "", "", 1, 0, false);
+        main = c.kategorie;
+        sub = c.unterkategorie;
+        s.AddKNTableRow(id++, main, sub, QString::number(c.satzgruppennr), c.satz[0], c.gewicht, 0, c.aenderbar);
+    }
+}
+
+// A document as the program wrote it before each rated criterion recorded its categories.
+QByteArray withoutCategories(QByteArray xml)
+{
+    static const QRegularExpression attribute(QStringLiteral(" (Kategorie|Unterkategorie)=\"[^\"]*\""));
+    return QString::fromUtf8(xml).remove(attribute).toUtf8();
+}
+
+// A document another tool re-wrapped: every criterion text and category over
+// indented lines.
+QByteArray rewrapped(const QByteArray& xml)
+{
+    QString text = QString::fromUtf8(xml);
+    static const QRegularExpression criterion(QStringLiteral("(<Kriterium[^>]*>)([^<]*)(</Kriterium>)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = criterion.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString open = m.captured(1);
+        open.replace(QStringLiteral("\" "), QStringLiteral("\"\n        "));
+        out += text.mid(from, m.capturedStart() - from) + open + QStringLiteral("\n      ") +
+               m.captured(2).replace(QLatin1Char(' '), QStringLiteral("\n      ")) + QStringLiteral("\n    ") +
+               m.captured(3);
+        from = m.capturedEnd();
+    }
+    return (out + text.mid(from)).toUtf8();
+}
+
+TEST(PupilDocument, EditedCriterionTextsKeepTheirRatingsAnotherCatalogueIsTold)
+{
+    enum Form { New, Old };
+    // Criteria of the German catalogue: 1 "Interesse und Lernbereitschaft"
+    // (fixed text), 4 "Bearbeitung freiwilliger Zusatzaufgaben" and 7
+    // "Zeiteinteilung bei Arbeitsaufträgen" (texts the teacher may edit).
+    // Of the Swiss one: 1 "Arbeitet aktiv im Unterricht mit" (fixed), 4
+    // "Erledigt die Hausaufgaben" (editable). Both have groups 1 to 8.
+    struct Case {
+        const char* name;
+        const char* writtenOn;  // the catalogue the pupil was rated and saved on
+        QList<int> rated;       // its groups rated, each with the grade 2
+        Form form;
+        bool rewrap;            // re-wrapped by another tool
+        const char* openedOn;
+        // Texts of the opening catalogue changed since: group -> text.
+        QList<std::pair<int, const char*>> edits;
+        bool kept;  // every rating back on its criterion, no warning
+        // Texts of the catalogue the pupil was saved on: group -> text.
+        QList<std::pair<int, const char*>> writtenEdits = {};
+    };
+    const Case cases[] = {
+        {"as written", "de", {1, 4, 7}, New, false, "de", {}, true},
+        {"as written, older form", "de", {1, 4, 7}, Old, false, "de", {}, true},
+        {"both editable texts edited", "de", {1, 4, 7}, New, false, "de",
+         {{4, "Freiwillige Aufgaben"}, {7, "Zeiteinteilung\nbei Aufträgen"}}, true},
+        {"both edited, older form", "de", {1, 4, 7}, Old, false, "de",
+         {{4, "Freiwillige Aufgaben"}, {7, "Zeiteinteilung\nbei Aufträgen"}}, true},
+        {"only the edited ones rated, older form", "de", {4, 7}, Old, false, "de",
+         {{4, "Freiwillige Aufgaben"}, {7, "Zeiteinteilung bei Aufträgen"}}, true},
+        {"CR LF and blanks in the catalogue", "de", {1, 4, 7}, Old, false, "de",
+         {{1, " Interesse und\r\nLernbereitschaft"}, {4, "Bearbeitung freiwilliger\rZusatzaufgaben "}}, true},
+        {"a text holding CR LF when saved, older form", "de", {1, 4, 7}, Old, false, "de",
+         {{4, "Bearbeitung\r\nfreiwilliger Zusatzaufgaben"}}, true, {{4, "Bearbeitung\r\nfreiwilliger Zusatzaufgaben"}}},
+        {"a text holding CR LF when saved", "de", {1, 4, 7}, New, false, "de",
+         {{4, "Bearbeitung\r\nfreiwilliger Zusatzaufgaben"}}, true, {{4, "Bearbeitung\r\nfreiwilliger Zusatzaufgaben"}}},
+        {"re-wrapped over indented lines", "de", {1, 4, 7}, New, true, "de", {}, true},
+        {"re-wrapped, older form", "de", {1, 4, 7}, Old, true, "de", {}, true},
+        {"re-wrapped, older form, texts edited", "de", {1, 4, 7}, Old, true, "de",
+         {{4, "Freiwillige Aufgaben"}}, true},
+        {"German on Swiss", "de", {1, 4, 7}, New, false, "ch", {}, false},
+        {"German on Swiss, older form", "de", {1, 4, 7}, Old, false, "ch", {}, false},
+        {"German on Swiss, only an editable one rated, older form", "de", {4}, Old, false, "ch", {}, false},
+        {"German on Swiss, re-wrapped", "de", {1, 4, 7}, New, true, "ch", {}, false},
+        {"Swiss on German", "ch", {1, 4}, New, false, "de", {}, false},
+        {"Swiss on German, older form", "ch", {1, 4}, Old, false, "de", {}, false},
+        {"Swiss on German, only an editable one rated, older form", "ch", {4}, Old, false, "de", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schueler rated;
+        ASSERT_NO_FATAL_FAILURE(fillDemoCatalogue(rated, c.writtenOn));
+        for (const auto& [group, text] : c.writtenEdits)
+            rated.KNSatzCol[rated.findIndex("", "", QString::number(group))] = QString::fromUtf8(text);
+        for (int g : c.rated)
+            rated.setRating(rated.KNMainCatsCol[rated.findIndex("", "", QString::number(g))],
+                            rated.KNSubCatsCol[rated.findIndex("", "", QString::number(g))], QString::number(g), 4);
+        QByteArray xml = pupildoc::write(rated);
+        ASSERT_FALSE(xml.isEmpty());
+        if (c.form == Old)
+            xml = withoutCategories(xml);
+        if (c.rewrap)
+            xml = rewrapped(xml);
+        ASSERT_EQ(xml.contains("Unterkategorie="), c.form == New) << xml.constData();
+
+        Schueler opened;
+        ASSERT_NO_FATAL_FAILURE(fillDemoCatalogue(opened, c.openedOn));
+        for (const auto& [group, text] : c.edits)
+            opened.KNSatzCol[opened.findIndex("", "", QString::number(group))] = QString::fromUtf8(text);
+        const pupildoc::ReadResult read = pupildoc::parse(xml);
+        ASSERT_EQ(read.status, pupildoc::ReadResult::Ok) << read.message.toStdString();
+        const QString warning = pupildoc::apply(read.content, opened);
+        if (c.kept) {
+            EXPECT_EQ(warning, "");
+            EXPECT_EQ(opened.getKopfnotenString(), rated.getKopfnotenString());
+        } else {
+            EXPECT_TRUE(warning.contains("anderen Kriterienkatalog")) << warning.toStdString();
+            EXPECT_EQ(opened.getKopfnotenString(), QString(opened.criterionCount(), QLatin1Char('0')));
+        }
+    }
+}
+
+TEST(PupilDocument, ValuesOnIndentedLinesReadAsWritten)
+{
+    // As an XML formatter writes a document: each value on a line of its own.
+    Opened o;
+    open(document("\n  <Version>\n    2\n  </Version>\n  <Vorname>\n    Anna\n  </Vorname>\n"
+                  "  <Name>\n\t Muster-Weiß \r\n  </Name>\n  <Geschlecht>\n    1\n  </Geschlecht>\n"
+                  "  <Klasse>\n    3\n  </Klasse>\n  <Kopfnoten>\n    1200\n  </Kopfnoten>\n"
+                  "  <KopfnotenSatzgruppen>\n    1 | 2|\n3|4\n  </KopfnotenSatzgruppen>\n"),
+         o);
+    ASSERT_EQ(o.read.status, pupildoc::ReadResult::Ok);
+    EXPECT_EQ(o.pupil.getVorname(), "Anna");
+    EXPECT_EQ(o.pupil.getName(), "Muster-Weiß");
+    EXPECT_EQ(o.pupil.getGeschlecht(), 1);
+    EXPECT_EQ(o.pupil.getKlasse(), 3);
+    EXPECT_EQ(o.pupil.getKopfnotenString(), "120000000");
+    EXPECT_EQ(o.warning, "");
+    // Saved again, the values stand as read.
+    const QByteArray written = pupildoc::write(o.pupil);
+    for (const char* element : {"<Vorname>Anna</Vorname>", "<Name>Muster-Weiß</Name>", "<Geschlecht>1</Geschlecht>",
+                                "<Klasse>3</Klasse>", "<Kopfnoten>120000000</Kopfnoten>"})
+        EXPECT_TRUE(written.contains(element)) << element << "\n" << written.constData();
+}
+
+TEST(PupilDocument, AGroupNumberTwiceWithDifferentGradesIsToldAndNotPlaced)
+{
+    struct Case {
+        const char* digits;
+        const char* groups;
+        const char* ratings;  // what the pupil shows
+        bool told;
+    };
+    const Case cases[] = {
+        {"231", "1|1|2", "010000000", true},   // group 1 graded 2 and 3
+        {"120", "1|2|1", "020000000", true},   // group 1 graded 1 and left unrated
+        {"221", "1|1|2", "210000000", false},  // the same grade twice loses nothing
+        {"2314", "1|2|3|4", "231400000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + " / " + c.groups);
+        Opened o;
+        open(document(QByteArray("<Kopfnoten>") + c.digits + "</Kopfnoten><KopfnotenSatzgruppen>" + c.groups +
+                      "</KopfnotenSatzgruppen>"),
+             o);
+        EXPECT_EQ(o.pupil.getKopfnotenString(), c.ratings);
+        EXPECT_EQ(o.warning.contains("„Kriterium 1“"), c.told) << o.warning.toStdString();
+        EXPECT_EQ(o.warning.contains("beschädigt"), c.told) << o.warning.toStdString();
+    }
 }
 
 TEST(PupilDocument, DigitCountDifferingFromTheCatalogueIsTold)
@@ -451,7 +650,7 @@ TEST(PupilDocument, ControlCharactersInNamesBecomeSpaces)
     open(document("<Vorname>Anna&#9;Lena</Vorname><Name>M&#13;&#10;</Name>"), o);
     EXPECT_EQ(o.read.status, pupildoc::ReadResult::Ok);
     EXPECT_EQ(o.pupil.getVorname(), "Anna Lena");
-    EXPECT_EQ(o.pupil.getName(), "M  ");
+    EXPECT_EQ(o.pupil.getName(), "M");  // the line break at its end is white space around it
 }
 
 TEST(PupilDocument, SameFileThroughLinksAndDots)
