@@ -321,13 +321,16 @@ void HeadRatingWindow::KatListBox_CellAction(int row, int column)
             KatListBox->setCellText(row, 2, weightText(s->getGewicht(main, sub, g)));
             return;
         }
-        KatListBox->setCellText(row, 2, weightText(*weight));
         if (*weight != s->getGewicht(main, sub, g))
             s->setGewicht(main, sub, g, *weight);
+        // A weight the database refused went back to the stored one.
+        KatListBox->setCellText(row, 2, weightText(s->getGewicht(main, sub, g)));
     } else if (column == 0) {
-        const QString text = KatListBox->cellText(row, 0);
+        // A pasted line break or tab becomes a blank, as in the names.
+        const QString text = pupildoc::cleanName(KatListBox->cellText(row, 0));
         if (text != s->getSatz2SGN(g))
             s->setSatz(main, sub, g, text);
+        KatListBox->setCellText(row, 0, s->getSatz2SGN(g));
     }
 }
 
@@ -506,16 +509,34 @@ bool HeadRatingWindow::initKopfnotensaetzeTable()
     return ::initKopfnotensaetzeTable(*s, *App::instance().pSentenceDB);
 }
 
-void HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+bool HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                       double weight)
 {
-    App::instance().PutGewicht2SGN(mainCat, subCat, group, weight);
+    return App::instance().PutGewicht2SGN(mainCat, subCat, group, weight);
 }
 
-void HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+bool HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                    const QString& text)
 {
-    App::instance().PutSatz2SGN(mainCat, subCat, group, text);
+    return App::instance().PutSatz2SGN(mainCat, subCat, group, text);
+}
+
+std::optional<double> HeadRatingWindow::storedGewicht(const QString& mainCat, const QString& subCat,
+                                                      const QString& group)
+{
+    if (!App::instance().pSentenceDB)
+        return std::nullopt;
+    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().pSentenceDB, mainCat, subCat, group);
+    return stored ? std::optional<double>(stored->gewicht) : std::nullopt;
+}
+
+std::optional<QString> HeadRatingWindow::storedSatz(const QString& mainCat, const QString& subCat,
+                                                    const QString& group)
+{
+    if (!App::instance().pSentenceDB)
+        return std::nullopt;
+    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().pSentenceDB, mainCat, subCat, group);
+    return stored ? std::optional<QString>(stored->satz) : std::nullopt;
 }
 
 void HeadRatingWindow::reportError(const QString& message)
@@ -696,7 +717,25 @@ bool HeadRatingWindow::_kFileMenuSchuelersichernunter_Action()
 
 void HeadRatingWindow::DoTransfer()
 {
-    App::instance().TransferSentence(getTransferSentences());
+    App& app = App::instance();
+    // An empty text would reach the word processor as an empty paste.
+    if (KatListBox->selectedRows().isEmpty()) {
+        app.ShowMessageDialog(QStringLiteral("Keine Kriterien ausgewählt"),
+                              QStringLiteral("Bitte wählen Sie zuerst in der Liste die Kriterien (oder ihre "
+                                             "Kategorien) aus, deren Formulierungen Sie übernehmen möchten."),
+                              QStringLiteral("OK"), QString(), QString(), this);
+        return;
+    }
+    const QString text = getTransferSentences();
+    if (text.trimmed().isEmpty()) {
+        app.ShowMessageDialog(QStringLiteral("Nichts zu übernehmen"),
+                              QStringLiteral("Die ausgewählten Kriterien sind nicht bewertet oder nicht zur "
+                                             "Übernahme angekreuzt (Spalte „Ü“). Bitte bewerten Sie zuerst die "
+                                             "Kriterien, deren Formulierungen Sie übernehmen möchten."),
+                              QStringLiteral("OK"), QString(), QString(), this);
+        return;
+    }
+    app.TransferSentence(text);
 }
 
 void HeadRatingWindow::Event_EnableMenuItems()

@@ -113,10 +113,13 @@ public:
     void setDirty(bool value) override { dirty = value; }
     void refreshListCellRating(const QString& mainCat, const QString& subCat, double value) override;
     // KopfnotenCatalogue: the sentence database through App.
-    void putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+    bool putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                         double weight) override;
-    void putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+    bool putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                      const QString& text) override;
+    std::optional<double> storedGewicht(const QString& mainCat, const QString& subCat,
+                                        const QString& group) override;
+    std::optional<QString> storedSatz(const QString& mainCat, const QString& subCat, const QString& group) override;
     void reportError(const QString& message) override;
 
     // ---- Menu commands and document ---------------------------------------------

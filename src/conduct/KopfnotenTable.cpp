@@ -4,6 +4,8 @@
 #include "SqlDatabase.h"
 #include "TextFunctions.h"
 
+#include <QVariant>
+
 bool initKopfnotensaetzeTable(Schueler& pupil, SqlDatabase& db)
 {
     const std::optional<SqlResultSet> rows =
@@ -38,4 +40,20 @@ bool initKopfnotensaetzeTable(Schueler& pupil, SqlDatabase& db)
                             0, rows->valueAt(r, aenderbar).compare(QLatin1String("1"), Qt::CaseInsensitive) == 0);
     }
     return true;
+}
+
+std::optional<StoredCriterion> readCriterion(SqlDatabase& db, const QString& mainCat, const QString& subCat,
+                                             const QString& group)
+{
+    // The group number as the table stores it: a number.
+    bool isNumber = false;
+    const qlonglong number = group.trimmed().toLongLong(&isNumber);
+    const QVariant groupValue = isNumber ? QVariant(number) : QVariant(group);
+    const std::optional<SqlResultSet> rows =
+        db.select(QStringLiteral("SELECT Satz, Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = ? AND "
+                                 "Kategorie = ? AND Unterkategorie = ? AND Satznr = 0"),
+                  {groupValue, mainCat, subCat});
+    if (!rows || rows->rowCount() < 1)
+        return std::nullopt;
+    return StoredCriterion{rows->valueAt(0, 0), text::val(rows->valueAt(0, 1))};
 }

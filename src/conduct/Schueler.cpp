@@ -302,11 +302,17 @@ void Schueler::setGewicht(const QString& mainCat, const QString& subCat, const Q
     const int i = findIndex(mainCat, subCat, group);
     if (i < 0)
         return;
+    const double before = KNGewichtCol[i];
     KNGewichtCol[i] = weight;
     if (!KNSatzgruppenCol[i].isEmpty()) {
-        if (pCatalogue)
-            pCatalogue->putGewicht2SGN(KNMainCatsCol[i], KNSubCatsCol[i], KNSatzgruppenCol[i], weight);
-        setOwnerDirty(true);
+        const QString &k = KNMainCatsCol[i], &u = KNSubCatsCol[i], &g = KNSatzgruppenCol[i];
+        if (pCatalogue && !pCatalogue->putGewicht2SGN(k, u, g, weight)) {
+            KNGewichtCol[i] = pCatalogue->storedGewicht(k, u, g).value_or(before);
+            if (KNGewichtCol[i] == before)
+                return;
+        } else {
+            setOwnerDirty(true);
+        }
         calcRating(KNMainCatsCol[i], KNSubCatsCol[i]);
     } else if (!KNSubCatsCol[i].isEmpty()) {
         calcRating(KNMainCatsCol[i], QString());
@@ -355,10 +361,13 @@ void Schueler::setSatz(const QString& mainCat, const QString& subCat, const QStr
     const int i = findIndex(mainCat, subCat, group);
     if (i < 0)
         return;
+    const QString before = KNSatzCol[i];
     KNSatzCol[i] = text;
     if (!KNSatzgruppenCol[i].isEmpty()) {
-        if (pCatalogue)
-            pCatalogue->putSatz2SGN(KNMainCatsCol[i], KNSubCatsCol[i], KNSatzgruppenCol[i], text);
-        setOwnerDirty(true);
+        const QString &k = KNMainCatsCol[i], &u = KNSubCatsCol[i], &g = KNSatzgruppenCol[i];
+        if (pCatalogue && !pCatalogue->putSatz2SGN(k, u, g, text))
+            KNSatzCol[i] = pCatalogue->storedSatz(k, u, g).value_or(before);
+        else
+            setOwnerDirty(true);
     }
 }

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What a pupil record tells its window.
 class SchuelerOwner {
@@ -37,10 +38,23 @@ public:
 class KopfnotenCatalogue {
 public:
     virtual ~KopfnotenCatalogue() = default;
-    virtual void putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+    // True when the catalogue took the value; a refusal is told to the
+    // teacher by the catalogue.
+    virtual bool putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                 double weight) = 0;
-    virtual void putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
+    virtual bool putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                              const QString& text) = 0;
+    // What the catalogue holds for a criterion now; none when it cannot say.
+    virtual std::optional<double> storedGewicht(const QString& /*mainCat*/, const QString& /*subCat*/,
+                                               const QString& /*group*/)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QString> storedSatz(const QString& /*mainCat*/, const QString& /*subCat*/,
+                                              const QString& /*group*/)
+    {
+        return std::nullopt;
+    }
     virtual void reportError(const QString& message) = 0;
 };
 
@@ -108,7 +122,9 @@ public:
     // result (subCat empty).
     void calcRating(const QString& mainCat, const QString& subCat);
 
-    // Weight: stored, written to the catalogue on criterion rows, results recomputed.
+    // Weight: stored, written to the catalogue on criterion rows, results
+    // recomputed. A weight the catalogue refuses is not kept: the row goes
+    // back to what the catalogue holds (or held), and the pupil is unchanged.
     void setGewicht(const QString& mainCat, const QString& subCat, const QString& group, double weight);
     double getGewicht(const QString& mainCat, const QString& subCat, const QString& group) const;
 
@@ -120,7 +136,8 @@ public:
     bool getUebernahme(const QString& mainCat, const QString& subCat, const QString& group) const;
     // Whether the criterion text may be edited (true when the key has no row).
     bool getSatzAenderbar(const QString& mainCat, const QString& subCat, const QString& group) const;
-    // Criterion text: stored and written to the catalogue on criterion rows.
+    // Criterion text: stored and written to the catalogue on criterion rows;
+    // a text the catalogue refuses goes back as the weight does.
     void setSatz(const QString& mainCat, const QString& subCat, const QString& group, const QString& text);
 
     // The columns, row i in element i of each.

@@ -71,14 +71,26 @@ public:
 
 class RecordingCatalogue : public KopfnotenCatalogue {
 public:
-    void putGewicht2SGN(const QString& m, const QString& u, const QString& g, double w) override
+    bool putGewicht2SGN(const QString& m, const QString& u, const QString& g, double w) override
     {
         writes.append(QStringLiteral("Gewicht %1/%2/%3=%4").arg(m, u, g).arg(w));
+        return !refuses;
     }
-    void putSatz2SGN(const QString& m, const QString& u, const QString& g, const QString& t) override
+    bool putSatz2SGN(const QString& m, const QString& u, const QString& g, const QString& t) override
     {
         writes.append(QStringLiteral("Satz %1/%2/%3=%4").arg(m, u, g, t));
+        return !refuses;
     }
+    std::optional<double> storedGewicht(const QString&, const QString&, const QString&) override
+    {
+        return storedWeight;
+    }
+    std::optional<QString> storedSatz(const QString&, const QString&, const QString&) override { return storedText; }
+    // Refuses every write (a database another program holds locked), and
+    // what it then says it holds.
+    bool refuses = false;
+    std::optional<double> storedWeight;
+    std::optional<QString> storedText;
     void reportError(const QString& message) override { errors.append(message); }
     QStringList writes;
     QStringList errors;

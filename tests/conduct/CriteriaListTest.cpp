@@ -10,6 +10,7 @@
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "RatingCells.h"
+#include "SentenceDatabase.h"
 
 namespace {
 
@@ -431,6 +432,90 @@ TEST_F(CriteriaListTest, CriterionTextIsWrittenWhenItsEditEnds)
     ASSERT_TRUE(other);
     EXPECT_EQ(other->s->getSatz2SGN("4"), "Arbeitet sorgfältig");
     EXPECT_TRUE(other->s->getSatzAenderbar(AV, "Sorgfalt", "4"));
+}
+
+TEST_F(CriteriaListTest, APastedLineBreakOrTabInACriterionTextBecomesABlank)
+{
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    const int row = sorgfalt + 1;  // "Arbeitet sauber" may be changed
+    list->setFocus();
+    list->editCell(row, 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    editor->insert(QStringLiteral("Arbeitet\r\nsauber\tund genau"));  // as a paste puts it in
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString clean = QStringLiteral("Arbeitet  sauber und genau");
+    EXPECT_EQ(list->cellText(row, 0), clean);
+    EXPECT_EQ(w->s->getSatz2SGN("4"), clean);
+    const auto rows =
+        app->pSentenceDB->select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->valueAt(0, 0), clean);
+}
+
+TEST_F(CriteriaListTest, AWeightOrTextTheLockedDatabaseRefusesGoesBackToWhatItHolds)
+{
+    list->setExpanded(1, true);  // rows 2, 3, 4: criteria 1, 2, 3
+    const int sorgfalt = rowOf("Sorgfalt");
+    list->setExpanded(sorgfalt, true);
+    const int textRow = sorgfalt + 1;  // "Arbeitet sauber" may be changed
+    w->s->setRating(AV, LB, "1", 5);
+    w->s->setRating(AV, LB, "2", 1);
+    const double result = w->s->getRating(AV, LB, "");
+    const double mainResult = w->s->getRating(AV, "", "");
+    const auto edit = [this](int row, int column, const QString& text) {
+        list->setFocus();
+        list->editCell(row, column);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // Another program holds the database's write lock.
+    SentenceDatabase other;
+    ASSERT_TRUE(other.openWithKeyOrPlain(home.file("k.avo")));
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(other.execute("UPDATE Kopfnotensaetze SET Satz = 'Anders' WHERE Satzgruppennr = 4"));
+    w->dirty = false;
+    answerWith("none");
+    answerWith("none");
+    ASSERT_NO_FATAL_FAILURE(edit(3, 2, "3"));
+    ASSERT_NO_FATAL_FAILURE(edit(textRow, 0, "Schmiert"));
+    ASSERT_EQ(shownTexts.size(), 2) << fake->dialogs->log.join(", ").toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("Gewichtung")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[1].contains("Formulierung")) << shownTexts[1].toStdString();
+    // Cell, record and results as the database holds them; nothing changed for the pupil.
+    EXPECT_EQ(list->cellText(3, 2), "1");
+    EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, "2"), 1);
+    EXPECT_DOUBLE_EQ(w->s->getRating(AV, LB, ""), result);
+    EXPECT_DOUBLE_EQ(w->s->getRating(AV, "", ""), mainResult);
+    EXPECT_EQ(list->cellText(textRow, 0), "Arbeitet sauber");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet sauber");
+    EXPECT_FALSE(w->dirty);
+
+    // The lock ends: the same values typed again are written.
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    ASSERT_NO_FATAL_FAILURE(edit(3, 2, "3"));
+    ASSERT_NO_FATAL_FAILURE(edit(textRow, 0, "Schmiert"));
+    EXPECT_EQ(shownTexts.size(), 2);
+    EXPECT_EQ(list->cellText(3, 2), "3");
+    EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, "2"), 3);
+    EXPECT_NE(w->s->getRating(AV, LB, ""), result);
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Schmiert");
+    EXPECT_TRUE(w->dirty);
+    const auto rows = other.select("SELECT Gewicht, Satz FROM Kopfnotensaetze WHERE Satznr = 0 AND "
+                                   "Satzgruppennr IN (2, 4) ORDER BY Satzgruppennr",
+                                   {});
+    ASSERT_TRUE(rows);
+    EXPECT_DOUBLE_EQ(rows->valueAt(0, 0).toDouble(), 3);
+    EXPECT_EQ(rows->valueAt(1, 1), "Schmiert");
 }
 
 TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)

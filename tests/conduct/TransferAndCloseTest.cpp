@@ -89,6 +89,51 @@ TEST_F(TransferTest, TransferButtonClick)
     EXPECT_EQ(fake->clipboard->text, "Hört zu 4  ");
 }
 
+TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
+{
+    QStringList transfers;
+    fake->clipboard->log = &transfers;
+    fake->scripts->log = &transfers;
+    app->pPrefs->SetTargetProcessname("Writer");
+    w->s->setRating(AV, LB, "1", 4);
+    bringToFront(w);
+    struct Case {
+        const char* name;
+        QList<int> selected;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, "wählen Sie zuerst"},
+        {"an unrated criterion selected", {3}, "nicht bewertet"},
+    };
+    // By the button and by the menu command (Ctrl+U).
+    const std::function<void()> ways[] = {
+        [this] { QTest::mouseClick(w->TransferNumListButton, Qt::LeftButton, {}, QPoint(10, 10)); },
+        [] { Menu::instance().item("TransferMenuItem")->trigger(); },
+    };
+    for (const Case& c : cases) {
+        for (const auto& transfer : ways) {
+            SCOPED_TRACE(c.name);
+            w->KatListBox->clearSelection();
+            for (int row : c.selected)
+                w->KatListBox->rowItem(row)->setSelected(true);
+            QStringList shown;
+            recordNextMessage(shown);
+            transfer();
+            EXPECT_TRUE(shown.join(' ').contains(QString::fromUtf8(c.told))) << shown.join(" | ").toStdString();
+            EXPECT_TRUE(transfers.isEmpty()) << transfers.join(", ").toStdString();
+            EXPECT_TRUE(fake->dialogs->execAnswers.empty()) << "no message";
+            fake->dialogs->execAnswers.clear();
+        }
+    }
+    // A rated criterion selected: its sentence goes.
+    w->KatListBox->clearSelection();
+    w->KatListBox->rowItem(2)->setSelected(true);
+    Menu::instance().item("TransferMenuItem")->trigger();
+    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2).  ");
+    EXPECT_FALSE(transfers.isEmpty());
+}
+
 TEST_F(TransferTest, ClosingThePupilWindow)
 {
     struct Case {
