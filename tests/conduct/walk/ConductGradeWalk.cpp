@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "PupilDocument.h"
+#include "SentenceDatabase.h"
 #include "WalkTest.h"
 
 namespace {
@@ -272,6 +273,160 @@ TEST_F(ConductGradeWalk, AGermanPupilOpenedOnTheSwissDatabaseIsWarnedAbout)
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), german);
+}
+
+// The German demo database's criteria the teacher may reword: group 4 is the
+// fourth criterion of the first sub-category, group 7 the third of the second.
+const QString kGroup4 = QStringLiteral("Bearbeitung freiwilliger Zusatzaufgaben");
+const QString kGroup7 = QStringLiteral("Zeiteinteilung bei Arbeitsauftr\u00e4gen");
+
+// The criterion text a database holds now (read beside the running program).
+QString criterionText(const QString& database, int group)
+{
+    SentenceDatabase db;
+    if (!db.openWithKeyOrPlain(database))
+        return QStringLiteral("?");
+    const auto rows = db.select(QStringLiteral("SELECT Satz FROM Kopfnotensaetze WHERE Satznr = 0 AND "
+                                               "Satzgruppennr = ?"),
+                                {group});
+    return rows && rows->rowCount() > 0 ? rows->valueAt(0, 0) : QStringLiteral("?");
+}
+
+TEST_F(ConductGradeWalk, RatingsSurviveTheEditOfTheirCriteriaTextsAndAnotherCatalogueIsStillTold)
+{
+    x11::Program program(x);
+    // The program works in databases of this walk's own: it rewords criteria.
+    const QString german = program.home() + QStringLiteral("/Kopfnoten.avo");
+    const QString swiss = program.home() + QStringLiteral("/Kopfnoten-Schweiz.rbd");
+    ASSERT_TRUE(QFile::copy(program.demoFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"), german));
+    ASSERT_TRUE(QFile::copy(program.demoFolder() + QStringLiteral("/Rurizazaririvuzezoz2010-Schweiz.rbd"), swiss));
+    ASSERT_EQ(criterionText(german, 4), kGroup4);
+    ASSERT_EQ(criterionText(german, 7), kGroup7);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("SentencesDBName"), german}}));
+    // A text with a line break on the clipboard, as another program leaves it.
+    receiver.setProcessEnvironment(x.environment());
+    receiver.start(QStringLiteral(QM_RECEIVER),
+                   {program.home() + QStringLiteral("/received.txt"), QStringLiteral("Zeiteinteilung\nbei Auftraegen")});
+    ASSERT_TRUE(receiver.waitForStarted(5000));
+    ASSERT_FALSE(x.waitForWindow(QStringLiteral("^Zeugnisformular$"), 15000, receiver.processId()).isEmpty());
+    ASSERT_FALSE(startInFront(program).isEmpty());
+
+    // Into a pupil's criteria list, on the first sub-category.
+    const auto intoList = [&](const QString& window, const QString& firstName) {
+        x.click(window, {84 + 40, 18 + 12 + menuBar(window)});
+        x.type(firstName);
+        for (int i = 0; i < 3; ++i)
+            x.key(QStringLiteral("Tab"));
+        x.key(QStringLiteral("Down"));
+        x.key(QStringLiteral("Right"));
+    };
+    // From the first sub-category to criterion 4, then to criterion 7 (both
+    // reached with the second sub-category opened).
+    const auto toGroup4 = [&] {
+        for (int i = 0; i < 4; ++i)
+            x.key(QStringLiteral("Down"));
+    };
+    const auto toGroup7 = [&] {
+        x.key(QStringLiteral("Down"));
+        x.key(QStringLiteral("Right"));
+        for (int i = 0; i < 3; ++i)
+            x.key(QStringLiteral("Down"));
+    };
+
+    // Anna, rated on the two criteria whose texts may be edited, saved.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString anna = pupilWindow(program);
+    ASSERT_FALSE(anna.isEmpty()) << program.output().toStdString();
+    intoList(anna, QStringLiteral("Anna"));
+    toGroup4();
+    x.key(QStringLiteral("2"));
+    toGroup7();
+    x.key(QStringLiteral("3"));
+    const QString file = program.home() + QStringLiteral("/Anna.qmkopfnoten");
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), file)) << program.output().toStdString();
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000));
+    const QString digits = pupildoc::readFile(file).content.kopfnoten.value_or(QString());
+    ASSERT_EQ(digits.mid(3, 4), QStringLiteral("2003")) << digits.toStdString();
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(anna)) << "the saved pupil asked before closing";
+
+    // In another pupil's window both texts are reworded: criterion 4 typed,
+    // criterion 7 pasted with its line break. Each edit is read back from the
+    // database and made again when a key got lost.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString other = pupilWindow(program, {anna});
+    ASSERT_FALSE(other.isEmpty()) << program.output().toStdString();
+    intoList(other, QStringLiteral("Ben"));
+    toGroup4();
+    const QString typed = QStringLiteral("Freiwillige Zusatzaufgaben erledigt");
+    for (int attempt = 0; attempt < 3 && criterionText(german, 4) != typed; ++attempt) {
+        x.key(QStringLiteral("F2"));
+        x.key(QStringLiteral("ctrl+a"));
+        x.type(typed);
+        x.key(QStringLiteral("Return"));
+        x11::Session::waitFor([&] { return criterionText(german, 4) == typed; }, 5000);
+    }
+    ASSERT_EQ(criterionText(german, 4), typed);
+    toGroup7();
+    const QString pasted = QStringLiteral("Zeiteinteilung bei Auftraegen");  // the line break a blank
+    for (int attempt = 0; attempt < 3 && criterionText(german, 7) != pasted; ++attempt) {
+        x.key(QStringLiteral("F2"));
+        x.key(QStringLiteral("ctrl+a"));
+        x.key(QStringLiteral("ctrl+v"));
+        x.key(QStringLiteral("Return"));
+        x11::Session::waitFor([&] { return criterionText(german, 7) == pasted; }, 5000);
+    }
+    ASSERT_EQ(criterionText(german, 7), pasted);
+    x.waitForPainted(other);
+    x.saveScreenshot(other, x11::shotPath(QStringLiteral("conduct-criteria-reworded")));
+    ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), program.home() + QStringLiteral("/Ben.qmkopfnoten")));
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(other)) << "the saved pupil asked before closing";
+
+    // Anna opened again: no word of another catalogue, her results show.
+    ASSERT_EQ(program.startSecond({file}), 0);
+    const QString reopened = pupilWindow(program, {anna, other});
+    ASSERT_FALSE(reopened.isEmpty()) << program.output().toStdString();
+    const QList<int> fills = fillsOnceDrawn(reopened, QStringLiteral("conduct-reworded-reopened"),
+                                            [](const QList<int>& f) { return f.size() == 3; });
+    EXPECT_EQ(fills.size(), 3) << "the category and both sub-categories show a result";
+    EXPECT_TRUE(x.windows(QStringLiteral("^Quillmark$"), program.pid()).isEmpty()) << "a warning came up";
+
+    // Saved again, the file keeps both ratings beside the new texts.
+    ASSERT_TRUE(x.activate(reopened));
+    const QByteArray before = bytesOf(file);
+    x.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return bytesOf(file) != before; }, 15000));
+    const pupildoc::ReadResult saved = pupildoc::readFile(file);
+    EXPECT_EQ(saved.content.kopfnoten.value_or(QString()), digits);
+    QStringList texts;
+    for (const auto& c : saved.content.criteria)
+        texts << c.text;
+    EXPECT_EQ(texts, QStringList({typed, pasted}));
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(reopened)) << "the saved pupil asked before closing";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+
+    // The same German pupil on the Swiss database: told before the list shows,
+    // neither rating placed, the file left as it is.
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("SentencesDBName"), swiss}}));
+    const QByteArray germanPupil = bytesOf(file);
+    ASSERT_TRUE(program.start({file}));
+    const QString warning = x.waitForWindow(QStringLiteral("^Quillmark$"), 20000, program.pid());
+    ASSERT_FALSE(warning.isEmpty()) << program.output().toStdString();
+    x.waitForPainted(warning);
+    EXPECT_TRUE(x.saveScreenshot(warning, x11::shotPath(QStringLiteral("conduct-german-on-swiss-warning"))));
+    ASSERT_TRUE(x.activate(warning));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(warning));
+    const QString onSwiss = pupilWindow(program);
+    ASSERT_FALSE(onSwiss.isEmpty()) << program.output().toStdString();
+    x.waitForPainted(onSwiss);
+    EXPECT_TRUE(barFills(x.grab(onSwiss), menuBar(onSwiss)).isEmpty()) << "a rating stands on a Swiss criterion";
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(onSwiss)) << "the unchanged pupil asked before closing";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(bytesOf(file), germanPupil);
 }
 
 TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
