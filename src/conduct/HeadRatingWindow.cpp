@@ -72,10 +72,21 @@ QString pupilFilter()
     return FileTypes::QMManSchueler2XML().dialogFilter();
 }
 
+const QString kTitle = QStringLiteral("Quillmark - Kopfnoten");
+
+// The pupil's names as the teacher typed them ("Anna Muster"), a very long
+// one cut short for a title or a question; empty without names.
+QString namesOf(const Schueler& pupil)
+{
+    constexpr int kLongest = 60;
+    const QString names = (pupil.getVorname().trimmed() + QLatin1Char(' ') + pupil.getName().trimmed()).trimmed();
+    return names.size() > kLongest ? names.left(kLongest - 1) + QChar(0x2026) : names;
+}
+
 // A pupil as a message names it: "Anna Muster".
 QString pupilName(const Schueler& pupil)
 {
-    const QString name = (pupil.getVorname().trimmed() + QLatin1Char(' ') + pupil.getName().trimmed()).trimmed();
+    const QString name = namesOf(pupil);
     return name.isEmpty() ? QStringLiteral("eines Schülers ohne Namen") : QStringLiteral("„%1“").arg(name);
 }
 
@@ -108,7 +119,7 @@ HeadRatingWindow::HeadRatingWindow()
 {
     setObjectName("HeadRatingWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Quillmark - Kopfnoten"));
+    updateTitle();
     setMenuBar(Menu::instance().makeMenuBar(this));
     m_content = new QWidget(this);
     m_content->setObjectName("Content");
@@ -144,12 +155,14 @@ HeadRatingWindow::HeadRatingWindow()
         if (s)
             s->setVorname(clean);
         dirty = true;
+        updateTitle();
     });
     connect(NameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString clean = takeName(NameEditField, text);
         if (s)
             s->setName(clean);
         dirty = true;
+        updateTitle();
     });
     connect(SexPopupMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
@@ -469,25 +482,55 @@ QString HeadRatingWindow::getTransferSentences(int row)
 {
     if (!s)
         return QString();
-    App& app = App::instance();
-    const bool useDu = app.pPrefs && app.pPrefs->GetUseDu();
     const QString groups = getSGNs2Row(row);
     if (groups.isEmpty()) {
-        app.Beep();
-        app.Beep();
+        App::instance().Beep();
+        App::instance().Beep();
         return QString();
     }
-    return kntransfer::rowText(*s, getMainCat2Row(row), getSubCat2Row(row), groups, useDu,
-                               [&app, male = s->getGeschlecht() == 0](const QString& group, int rating, bool du) {
-                                   return app.getKopfnotenSentence(group, rating, male, du);
-                               });
+    return groupsText(row, groups.split(QLatin1Char('|'), Qt::SkipEmptyParts), nullptr);
+}
+
+QString HeadRatingWindow::groupsText(int row, const QStringList& groups, QStringList* withoutDu)
+{
+    App& app = App::instance();
+    const bool useDu = app.pPrefs && app.pPrefs->GetUseDu();
+    return kntransfer::rowText(
+        *s, getMainCat2Row(row), getSubCat2Row(row), groups.join(QLatin1Char('|')), useDu,
+        [&app, withoutDu, male = s->getGeschlecht() == 0](const QString& group, int rating, bool du) {
+            const QString sentence = app.getKopfnotenSentence(group, rating, male, du);
+            if (sentence.isEmpty() && du && withoutDu)
+                withoutDu->append(group);
+            return sentence;
+        });
 }
 
 QString HeadRatingWindow::getTransferSentences()
 {
+    return selectionText(nullptr);
+}
+
+QString HeadRatingWindow::selectionText(QStringList* withoutDu)
+{
     QString text;
-    for (int row : KatListBox->selectedRows())
-        text += getTransferSentences(row) + QLatin1Char(' ');
+    if (!s)
+        return text;
+    QStringList taken;
+    for (int row : KatListBox->selectedRows()) {
+        const QString groups = getSGNs2Row(row);
+        if (groups.isEmpty()) {
+            getTransferSentences(row);  // the row's own alert
+            text += QLatin1Char(' ');
+            continue;
+        }
+        QStringList fresh;
+        for (const QString& g : groups.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (!taken.contains(g)) {
+                taken.append(g);
+                fresh.append(g);
+            }
+        text += groupsText(row, fresh, withoutDu) + QLatin1Char(' ');
+    }
     return text;
 }
 
@@ -554,6 +597,13 @@ void HeadRatingWindow::showPupilInFields()
     // A sex the pop-up has no row for selects none; the record keeps it.
     const int sex = s->getGeschlecht();
     SexPopupMenu->setCurrentIndex(sex >= 0 && sex < SexPopupMenu->count() ? sex : -1);
+    updateTitle();
+}
+
+void HeadRatingWindow::updateTitle()
+{
+    const QString name = s ? namesOf(*s) : QString();
+    setWindowTitle(name.isEmpty() ? kTitle : name + QStringLiteral(" - ") + kTitle);
 }
 
 void HeadRatingWindow::openDocument(const QString& path)
@@ -726,7 +776,21 @@ void HeadRatingWindow::DoTransfer()
                               QStringLiteral("OK"), QString(), QString(), this);
         return;
     }
-    const QString text = getTransferSentences();
+    QStringList withoutDu;
+    const QString text = selectionText(&withoutDu);
+    if (!withoutDu.isEmpty()) {
+        QStringList names;
+        for (const QString& g : withoutDu)
+            names.append(QStringLiteral("„%1“").arg(s->getSatz2SGN(g).simplified()));
+        app.ShowMessageDialog(
+            QStringLiteral("Keine Du-Formulierung"),
+            QStringLiteral("Zu %1 gibt es keine Formulierung in der Du-Form; %2 nicht übernommen.")
+                .arg(names.join(QStringLiteral(", ")), names.size() == 1 ? QStringLiteral("dieses Kriterium wird")
+                                                                          : QStringLiteral("diese Kriterien werden")),
+            QStringLiteral("OK"), QString(), QString(), this);
+        if (text.trimmed().isEmpty())
+            return;
+    }
     if (text.trimmed().isEmpty()) {
         app.ShowMessageDialog(QStringLiteral("Nichts zu übernehmen"),
                               QStringLiteral("Die ausgewählten Kriterien sind nicht bewertet oder nicht zur "
@@ -748,8 +812,10 @@ bool HeadRatingWindow::Event_CancelClose()
 {
     if (!dirty)
         return false;
+    const QString name = s ? namesOf(*s) : QString();
     const int answer = App::instance().ShowMessageDialog(
-        QStringLiteral("Änderungen sichern?"),
+        name.isEmpty() ? QStringLiteral("Änderungen sichern?")
+                       : QStringLiteral("Änderungen an „%1“ sichern?").arg(name),
         QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"),
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
     if (answer == -1)

@@ -100,7 +100,9 @@ public:
     // The report text of one row: each rated, flagged criterion's sentence
     // formed for the pupil, each followed by a blank.
     QString getTransferSentences(int row);
-    // The report texts of the selected rows, each followed by a blank.
+    // The report texts of the selected rows in list order, each followed by
+    // a blank; a criterion that several selected rows hold (a category and
+    // one of its criteria) goes once, with the first of them.
     QString getTransferSentences();
     void DoTransfer();
 
@@ -154,6 +156,12 @@ private:
     void makeTransferButton();
     void AddMenuHandlers();
     void showPupilInFields();
+    // "Anna Muster - Quillmark - Kopfnoten"; without names "Quillmark - Kopfnoten".
+    void updateTitle();
+    // The report text of some of a row's groups; groups rated and marked
+    // whose Du sentence is missing (with the Du form on) land in `withoutDu`.
+    QString groupsText(int row, const QStringList& groups, QStringList* withoutDu);
+    QString selectionText(QStringList* withoutDu);
     void redrawRow(int row);
     // Writes the pupil into `path`, which then becomes f. Refused when
     // another window holds that file; asks first when another program

@@ -173,7 +173,10 @@ TEST_F(PupilDocumentWindowTest, AFullDiskIsToldInGermanAndKeepsFileAndWindow)
     answerWith("CancelButton");
     QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(shownTexts.size(), 2);
-    EXPECT_TRUE(shownTexts[1].contains("Änderungen sichern?"));
+    // The pupil named, a name this long cut short.
+    EXPECT_TRUE(shownTexts[1].contains("Änderungen an „Anna MMM")) << shownTexts[1].toStdString().substr(0, 300);
+    EXPECT_LT(shownTexts[1].size(), 500);
+    EXPECT_LT(w->windowTitle().size(), 100);
     EXPECT_TRUE(w->isVisible());
     w->dirty = false;
 }

@@ -134,6 +134,84 @@ TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
     EXPECT_FALSE(transfers.isEmpty());
 }
 
+TEST_F(TransferTest, EachSentenceGoesOnceInListOrderAndCriteriaWithoutDuSentenceAreNamed)
+{
+    app->pPrefs->SetTargetProcessname("Writer");
+    w->s->setRating(AV, LB, "1", 4);
+    w->s->setRating(AV, LB, "3", 2);
+    bringToFront(w);
+    const auto handOver = [this](std::initializer_list<int> rows) {
+        w->KatListBox->clearSelection();
+        for (int row : rows)
+            w->KatListBox->rowItem(row)->setSelected(true);
+        fake->clipboard->text.clear();
+        Menu::instance().item("TransferMenuItem")->trigger();
+        return fake->clipboard->text;
+    };
+    // The category, its sub-category and one of its criteria (rows 0, 1, 4):
+    // each sentence once, in the list's order; so also from the bottom up.
+    for (const QString& text : {handOver({0, 1, 4}), handOver({4, 1})}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(text.count("Neugierigste"), 1);
+        EXPECT_EQ(text.count("Hört zu 4"), 1);
+        EXPECT_LT(text.indexOf("Neugierigste"), text.indexOf("Hört zu 4"));
+    }
+    EXPECT_EQ(fake->dialogs->log.size(), 0) << fake->dialogs->log.join(", ").toStdString();
+
+    // The Du form, and "Hört zu" has no Du sentence: named, the others go.
+    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
+    app->pPrefs->SetUseDu(true);
+    QStringList shown;
+    recordNextMessage(shown);
+    EXPECT_EQ(handOver({0}).trimmed(), "Du bist neugierig, Anna (2).");
+    EXPECT_TRUE(shown.join(' ').contains("Zu „Hört zu“ gibt es keine Formulierung in der Du-Form"))
+        << shown.join(" | ").toStdString();
+    // Nothing else left: told, and nothing sent.
+    shown.clear();
+    recordNextMessage(shown);
+    EXPECT_EQ(handOver({4}), "");
+    EXPECT_TRUE(shown.join(' ').contains("„Hört zu“")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(fake->dialogs->execAnswers.empty()) << "one message only";
+}
+
+TEST_F(TransferTest, TheWindowAndItsCloseQuestionNameThePupil)
+{
+    w->PrenameEditField->clear();
+    EXPECT_EQ(w->windowTitle(), "Quillmark - Kopfnoten");
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* title;
+    };
+    const Case cases[] = {{"Anna", "", "Anna - Quillmark - Kopfnoten"},
+                          {"Anna", "Muster", "Anna Muster - Quillmark - Kopfnoten"},
+                          {"", "Muster", "Muster - Quillmark - Kopfnoten"},
+                          {" ", " ", "Quillmark - Kopfnoten"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        w->PrenameEditField->setText(QString::fromUtf8(c.first));
+        w->NameEditField->setText(QString::fromUtf8(c.last));
+        EXPECT_EQ(w->windowTitle(), c.title);
+    }
+    // Saved and opened again: the window is titled by its pupil, and asks by name.
+    w->PrenameEditField->setText("Anna");
+    w->NameEditField->setText("Muster");
+    const QString path = home.file("Anna.qmkopfnoten");
+    w->f = path;
+    ASSERT_TRUE(w->saveDocument());
+    w->close();
+    HeadRatingWindow* opened = openPupil(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->windowTitle(), "Anna Muster - Quillmark - Kopfnoten");
+    opened->SexPopupMenu->setCurrentIndex(0);
+    answerWith("CancelButton");
+    opened->close();
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Änderungen an „Anna Muster“ sichern?")) << shownTexts[0].toStdString();
+    opened->dirty = false;
+    opened->close();
+}
+
 TEST_F(TransferTest, ClosingThePupilWindow)
 {
     struct Case {
@@ -174,7 +252,7 @@ TEST_F(TransferTest, ClosingThePupilWindow)
         EXPECT_EQ(QFile::exists(path), c.written);
         EXPECT_EQ(shownTexts.size(), c.answer ? 1 : 0);
         if (c.answer) {
-            EXPECT_TRUE(shownTexts[0].contains("Änderungen sichern?"));
+            EXPECT_TRUE(shownTexts[0].contains("Änderungen an „Muster“ sichern?")) << shownTexts[0].toStdString();
             EXPECT_TRUE(shownTexts[0].contains(
                 "Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"));
         }

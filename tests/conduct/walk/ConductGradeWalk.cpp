@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("^Quillmark - Kopfnoten$");
+// Titled by the pupil once named: "Anna Muster - Quillmark - Kopfnoten".
+const QString kTitle = QStringLiteral("Quillmark - Kopfnoten$");
 constexpr int kContentHeight = 379;
 const QRect kList(20, 56, 565, 278);
 
@@ -182,7 +183,7 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     ASSERT_EQ(program.startSecond({file}), 0);
     const QString forwarded = pupilWindow(program, {pupil});
     ASSERT_FALSE(forwarded.isEmpty()) << program.output().toStdString();
-    EXPECT_EQ(x.title(forwarded), QStringLiteral("Quillmark - Kopfnoten"));
+    EXPECT_EQ(x.title(forwarded), QStringLiteral("Anna Muster - Quillmark - Kopfnoten"));
     EXPECT_EQ(fillsOnceDrawn(forwarded, QStringLiteral("conduct-opened-by-second-start"),
                              [&](const QList<int>& f) { return f == fills; }),
               fills);
