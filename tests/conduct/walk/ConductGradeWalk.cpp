@@ -5,7 +5,9 @@
 // with the file as its argument, showing the same result bars. Two pupils in
 // two windows: a name typed without extension is saved with it in the
 // documents folder, and the second pupil's "sichern unter..." onto the first
-// one's file is refused.
+// one's file is refused. Ratings keep their criteria when the criteria are
+// reworded; a German pupil on the Swiss database is warned about; a document
+// an XML formatter laid out opens with the values as written.
 
 #include <QDir>
 #include <QFile>
@@ -428,6 +430,51 @@ TEST_F(ConductGradeWalk, RatingsSurviveTheEditOfTheirCriteriaTextsAndAnotherCata
     ASSERT_TRUE(x.waitForWindowGone(onSwiss)) << "the unchanged pupil asked before closing";
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(bytesOf(file), germanPupil);
+}
+
+TEST_F(ConductGradeWalk, ADocumentWithValuesOnIndentedLinesOpensAsWritten)
+{
+    // As an XML formatter leaves a pupil document: each value on a line of its own.
+    x11::Program program(x);
+    QStringList groups;
+    for (int g = 1; g <= 21; ++g)
+        groups << QString::number(g);
+    const QByteArray formatted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuillmarkKopfnoten>\n"
+                                 "  <Version>\n    2\n  </Version>\n  <Vorname>\n    Lena\n  </Vorname>\n"
+                                 "  <Name>\n    Schmidt\n  </Name>\n  <Geschlecht>\n    1\n  </Geschlecht>\n"
+                                 "  <Klasse>\n    3\n  </Klasse>\n  <Kopfnoten>\n    12" +
+                                 QByteArray(19, '0') + "\n  </Kopfnoten>\n  <KopfnotenSatzgruppen>\n    " +
+                                 groups.join('|').toUtf8() + "\n  </KopfnotenSatzgruppen>\n</QuillmarkKopfnoten>\n";
+    const QString file = program.home() + QStringLiteral("/Schmidt, Lena.qmkopfnoten");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(formatted), formatted.size());
+    }
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_TRUE(program.start({file}));
+
+    // No warning; titled by the pupil, her results show.
+    const QString pupil = pupilWindow(program);
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    EXPECT_EQ(fillsOnceDrawn(pupil, QStringLiteral("conduct-formatted-document"),
+                             [](const QList<int>& f) { return f.size() == 2; })
+                  .size(),
+              2);
+    EXPECT_EQ(x.title(pupil), QStringLiteral("Lena Schmidt - Quillmark - Kopfnoten"));
+    EXPECT_TRUE(x.windows(QStringLiteral("^Quillmark$"), program.pid()).isEmpty()) << "a warning came up";
+
+    // Saved, the file holds the values as they were written: a girl in class 3.
+    ASSERT_TRUE(x.activate(pupil));
+    x.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return bytesOf(file) != formatted; }, 15000));
+    const QByteArray saved = bytesOf(file);
+    for (const char* element : {"<Vorname>Lena</Vorname>", "<Name>Schmidt</Name>", "<Geschlecht>1</Geschlecht>",
+                                "<Klasse>3</Klasse>", "<Kopfnoten>120000000000000000000</Kopfnoten>"})
+        EXPECT_TRUE(saved.contains(element)) << element << "\n" << saved.constData();
+    x.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(x.waitForWindowGone(pupil)) << "the saved pupil asked before closing";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
 TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
