@@ -154,7 +154,9 @@ TEST_F(HandOverWalk, ADamagedDatabaseAtTheStoredPathIsToldAndAnotherOneChosen)
     x.key(QStringLiteral("Return"));
 
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), chosen);
+    // The demo database chosen: the program works in its copy.
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")),
+              program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"));
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     QFile f(damaged);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
