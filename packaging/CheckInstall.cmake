@@ -10,7 +10,8 @@ endif()
 set(root ${PREFIX}/usr)
 foreach(f bin/quillmark libexec/quillmark/quillmark-x11 libexec/quillmark/quillmark-http.so
           share/applications/quillmark.desktop share/mime/packages/quillmark.xml
-          share/icons/hicolor/scalable/apps/quillmark.svg share/quillmark/pictures/warning.png)
+          share/icons/hicolor/scalable/apps/quillmark.svg share/quillmark/pictures/warning.png
+          share/quillmark/Rodazizizaroveverid2010.avo share/quillmark/Rurizazaririvuzezoz2010-Schweiz.rbd)
   if(NOT EXISTS ${root}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

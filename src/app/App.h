@@ -342,8 +342,25 @@ private:
     // The file that `name` leads to: the path itself, or the name in the
     // working folder; empty when neither is there (a folder counts as not
     // there).
+    // A bare name is first the teacher's working copy of that name in the
+    // data folder, and last a demo database of that name.
     QString findSentenceDBFile(const QString& name);
     static QString findSentenceDBFileIn(const QString& name, const QString& workingDirectory);
+    // The file the teacher works in for the database at `path`. A demo
+    // database (built beside the program or installed with it) is never
+    // opened itself, as the next build or installation replaces it: its copy
+    // in the data folder is, made from it when there is none and never
+    // replaced afterwards. Any other file is its own. Empty when the copy
+    // cannot be made; `problem` then says why, in the teacher's words.
+    QString workingDatabaseFile(const QString& path, QString* problem);
+    // Whether `path` is such a copy in the data folder.
+    bool isWorkingCopy(const QString& path) const;
+    // The folders that hold the demo databases: a build's `demo` beside the
+    // program and an installation's share/quillmark.
+    QStringList demoDatabaseFolders() const;
+    // Set when the first-launch chooser named the database: the full path
+    // of the file opened for that name is kept in the preferences.
+    bool m_databaseNamedByChooser = false;
     static QString storedSentenceDBNameIn(const QString& preferencesFolder);
     // The connection opened ahead to `path`; none when nothing was opened
     // ahead, it was another file or it did not open.

@@ -154,6 +154,7 @@ void App::ShowFirstLaunchChooser()
 {
     FirstLaunchChooser chooser;
     services().dialogs->exec(chooser);
+    m_databaseNamedByChooser = true;
 }
 
 void App::handleStartUp()

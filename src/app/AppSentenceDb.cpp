@@ -154,7 +154,26 @@ void App::reportDatabaseError(const QString& explanation)
 
 QString App::findSentenceDBFile(const QString& name)
 {
-    return findSentenceDBFileIn(name, services().paths->workingDirectory());
+    const QString cleaned = QDir::fromNativeSeparators(name);
+    const bool bare = !cleaned.isEmpty() && !cleaned.contains(QLatin1Char('/'));
+    const auto inFolder = [&cleaned](const QString& folder) {
+        const QFileInfo info(QDir(folder).filePath(cleaned));
+        return !folder.isEmpty() && info.exists() && !info.isDir() ? info.filePath() : QString();
+    };
+    if (bare) {
+        const QString copy = inFolder(services().paths->dataFolder());
+        if (!copy.isEmpty())
+            return copy;
+    }
+    const QString found = findSentenceDBFileIn(name, services().paths->workingDirectory());
+    if (!found.isEmpty() || !bare)
+        return found;
+    for (const QString& folder : demoDatabaseFolders()) {
+        const QString demo = inFolder(folder);
+        if (!demo.isEmpty())
+            return demo;
+    }
+    return {};
 }
 
 QString App::findSentenceDBFileIn(const QString& name, const QString& workingDirectory)
@@ -179,7 +198,10 @@ bool App::openSentenceDBAhead(const QString& name)
     const QString found = findSentenceDBFile(name);
     if (found.isEmpty())
         return false;
-    const QString path = QFileInfo(found).absoluteFilePath();
+    const QString working = workingDatabaseFile(QFileInfo(found).absoluteFilePath(), nullptr);
+    if (working.isEmpty())
+        return false;
+    const QString path = QFileInfo(working).absoluteFilePath();
     OpeningEarly& early = openingEarly();
     if (early.opening.valid() && early.path == path)
         m_sentenceDBAhead = std::move(early.opening);
@@ -314,6 +336,17 @@ bool App::OpenSentenceDBwithName(const QString& name)
             }
             chosen = true;
         }
+        // The built or installed demo database itself is never worked in.
+        QString noCopy;
+        const QString working = workingDatabaseFile(QFileInfo(path).absoluteFilePath(), &noCopy);
+        if (working.isEmpty()) {
+            ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),
+                         noCopy + QStringLiteral(" Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen."),
+                         QString());
+            path.clear();
+            continue;
+        }
+        path = working;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         db = takeSentenceDBOpenedAhead(absolute);
         if (db)
@@ -341,10 +374,17 @@ bool App::OpenSentenceDBwithName(const QString& name)
     }
     pSentenceDB = std::move(db);
 
+    // A chosen file is kept with its full path at once. So is a working copy
+    // or the database the country chooser named, with the next save: the
+    // program started from the desktop's menu runs in another folder.
+    const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (chosen && pPrefs) {
-        pPrefs->SetSentencesDBName(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        pPrefs->SetSentencesDBName(fullPath);
         SavePrefs(*pPrefs);
+    } else if (pPrefs && (m_databaseNamedByChooser || isWorkingCopy(path))) {
+        pPrefs->SetSentencesDBName(fullPath);
     }
+    m_databaseNamedByChooser = false;
     pSentenceDB->setGradeOrderFromDatabase();
     return true;
 }
@@ -379,10 +419,41 @@ bool App::ClosePupilWindows()
 
 QString App::ChooseDB()
 {
-    return services().dialogs->openFile(nullptr, QStringLiteral("Datenbank auswählen..."),
-                                        QStringLiteral("Bitte Datenbank mit den Formulierungshilfen auswählen"),
-                                        QStringLiteral("QMMan/SentenceDB (*.rbd *.avo)"),
-                                        services().paths->programFolder());
+    // The dialog starts where the database in use (or the one the
+    // preferences name) lies, else in the documents folder.
+    QString folder;
+    if (sentenceDBOpen()) {
+        folder = QFileInfo(pSentenceDB->databaseFile()).absolutePath();
+    } else if (pPrefs) {
+        const QFileInfo named(QDir::fromNativeSeparators(pPrefs->GetSentencesDBName()));
+        if (named.isAbsolute() && QFileInfo(named.absolutePath()).isDir())
+            folder = named.absolutePath();
+    }
+    if (folder.isEmpty())
+        folder = services().paths->documentsFolder();
+    for (;;) {
+        const QString path =
+            services().dialogs->openFile(nullptr, QStringLiteral("Datenbank auswählen..."),
+                                         QStringLiteral("Bitte Datenbank mit den Formulierungshilfen auswählen"),
+                                         QStringLiteral("QMMan/SentenceDB (*.rbd *.avo)"), folder);
+        if (PreferencesClass::CanKeep(path))
+            return path;
+        // The preferences file could not name it again at the next start.
+        QString text = QStringLiteral("Der Pfad „%1“ enthält einen Zeilenumbruch und lässt sich deshalb nicht in den "
+                                      "Voreinstellungen speichern. Bitte benennen Sie die Datei oder ihren Ordner "
+                                      "ohne Zeilenumbruch um.")
+                           .arg(QDir::toNativeSeparators(path));
+        if (sentenceDBOpen()) {
+            ShowOKDialog(QStringLiteral("Datenbank nicht übernommen!"),
+                         text + QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.")
+                                    .arg(GetFilenameFromPath(pSentenceDB->databaseFile())),
+                         QString());
+            return QString();
+        }
+        ShowOKDialog(QStringLiteral("Datenbank nicht übernommen!"),
+                     text + QStringLiteral(" Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen."),
+                     QString());
+    }
 }
 
 bool App::SentenceDBisEditable()

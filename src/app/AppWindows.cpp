@@ -47,6 +47,12 @@ PupilWindow* openPupilDocument(const QString& path)
         return nullptr;
     window->setDocumentFile(path);
     window->openDocument(path);
+    if (window->documentFile().isEmpty()) {
+        // The document could not be read (the teacher was told why): no
+        // empty pupil stays behind in its place.
+        window->widget()->close();
+        return nullptr;
+    }
     showInFront(window->widget());
     return window;
 }

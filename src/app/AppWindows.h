@@ -25,7 +25,8 @@ public:
     // The window's document file (`f`); its save command writes into it.
     virtual void setDocumentFile(const QString& path) = 0;
     virtual QString documentFile() const = 0;
-    // Reads the pupil document into the window.
+    // Reads the pupil document into the window. A document it cannot read
+    // leaves the window with no document file.
     virtual void openDocument(const QString& path) = 0;
     // Rebuilds the criteria list.
     virtual void initListBox() = 0;
@@ -78,7 +79,8 @@ Registry& registry();
 PupilWindow* findPupilWindow(const QString& path);
 // Opens a pupil document: the window that already holds it comes to the
 // front (so no two windows edit one file); otherwise a new window reads it
-// and is shown in front. None when no window class is registered.
+// and is shown in front, or is closed again when it could not read it. None
+// when no window class is registered or the document could not be read.
 PupilWindow* openPupilDocument(const QString& path);
 
 }  // namespace appwindows

@@ -188,7 +188,8 @@ QMenuBar* Menu::makeMenuBar(QWidget* window)
     QMenu* current = nullptr;
     for (const ItemSpec& item : table()) {
         if (item.kind == K::Menu) {
-            current = bar->addMenu(item.caption);
+            // Its first letter is its access key (Alt+A opens "Ablage").
+            current = bar->addMenu(QLatin1Char('&') + item.caption);
             current->setObjectName(item.name);
             connect(current, &QMenu::aboutToShow, this, &Menu::update);
             continue;

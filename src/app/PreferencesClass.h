@@ -24,6 +24,12 @@ public:
     // unknown keys are ignored, missing keys keep their values.
     void Read(QTextStream& in);
     static QString BoolAsString(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    // Whether the file can hold `value` as it is: a line break would end its
+    // line (and reading at an empty one).
+    static bool CanKeep(const QString& value)
+    {
+        return !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+    }
     // True when the file was last saved by the major.minor of `running`.
     bool AppVersionEqualToVersionLastSaved(const VersionInfo& running) const;
 

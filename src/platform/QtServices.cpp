@@ -53,6 +53,7 @@ public:
             return documents;
         return QDir::homePath();
     }
+    QString dataFolder() const override { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 };
 
 class QtAppearance final : public Appearance {

@@ -37,6 +37,9 @@ public:
     // Where a teacher's documents go: the desktop's documents folder, or the
     // home folder when there is none.
     virtual QString documentsFolder() const = 0;
+    // The program's own data folder under the user's home (the teacher's
+    // working copies of the demo databases); empty when unknown.
+    virtual QString dataFolder() const = 0;
 };
 
 // Light or dark desktop.

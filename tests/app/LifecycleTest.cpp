@@ -157,7 +157,9 @@ TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChose
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QTextStream in(&file);
     saved.Read(in);
-    EXPECT_EQ(saved.GetSentencesDBName(), kSwiss);
+    // The chosen country's database with its full path: a start from
+    // another folder finds it again.
+    EXPECT_EQ(saved.GetSentencesDBName(), QDir::toNativeSeparators(QDir(fake->paths->working).filePath(kSwiss)));
     EXPECT_EQ(saved.GetVersionLastSaved().left(4), "11.5");
 }
 

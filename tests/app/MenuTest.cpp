@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "ExtendedEditField.h"
 #include "AppFixture.h"
@@ -67,12 +68,13 @@ TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
         menuCaptions << m->text();
     }
     EXPECT_EQ(menuNames, QStringList({"FileMenu", "EditMenu", "SpezialMenu", "HilfeMenu"}));
-    EXPECT_EQ(menuCaptions, QStringList({"Ablage", "Bearbeiten", "Spezial", "Hilfe"}));
+    // Each with its first letter as its access key.
+    EXPECT_EQ(menuCaptions, QStringList({"&Ablage", "&Bearbeiten", "&Spezial", "&Hilfe"}));
 
     std::vector<std::pair<QString, QAction*>> shown;
     for (QAction* m : menus)
         for (QAction* a : m->menu()->actions())
-            shown.emplace_back(m->text(), a);
+            shown.emplace_back(QString(m->text()).remove(QLatin1Char('&')), a);
     ASSERT_EQ(shown.size(), std::size(kRows));
 
     const auto& table = Menu::table();
@@ -102,6 +104,29 @@ TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
             EXPECT_EQ(s.autoEnable, s.name == "HilfeMenu") << s.name.toStdString();
         }
     }
+}
+
+TEST_F(MenuTest, AltAndTheFirstLetterOpenEachMenu)
+{
+    QMainWindow window;
+    window.setMenuBar(Menu::instance().makeMenuBar(&window));
+    auto* field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_A, "FileMenu"}, {Qt::Key_B, "EditMenu"}, {Qt::Key_S, "SpezialMenu"}, {Qt::Key_H, "HilfeMenu"}};
+    for (const auto& [key, menu] : keys) {
+        SCOPED_TRACE(menu);
+        QTest::keyClick(field, key, Qt::AltModifier);
+        QMenu* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->objectName(), QString::fromUtf8(menu));
+        opened->close();
+    }
+    EXPECT_EQ(field->text(), QString()) << "the keys reached the field";
 }
 
 TEST_F(MenuTest, AccessorsFindTheirItemsAndEveryWindowSharesTheActions)

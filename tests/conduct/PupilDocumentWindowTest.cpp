@@ -98,8 +98,9 @@ TEST_F(PupilDocumentWindowTest, AFileThatCannotBeReadIsNeverOverwritten)
         shownTexts.clear();
         answerWith("OKButton");
         const QString path = writeFile(c.name, c.bytes);
-        HeadRatingWindow* w = openPupil(path);
-        ASSERT_TRUE(w);
+        // Opened, it is told and leaves no empty window behind.
+        EXPECT_EQ(openPupil(path), nullptr);
+        EXPECT_EQ(pupilWindows(), 0);
         ASSERT_FALSE(fake->dialogs->log.isEmpty());
         EXPECT_TRUE(fake->dialogs->log.first().startsWith(c.shown)) << fake->dialogs->log.first().toStdString();
         if (QByteArray(c.shown) == "exec OKDialog") {
@@ -109,6 +110,13 @@ TEST_F(PupilDocumentWindowTest, AFileThatCannotBeReadIsNeverOverwritten)
             EXPECT_TRUE(shownTexts.value(0).contains("\nOK")) << shownTexts.value(0).toStdString();
             EXPECT_FALSE(shownTexts.value(0).contains("OK\r"));
         }
+        fake->dialogs->execAnswers.clear();
+        // A window that reads it all the same keeps no file to save into.
+        answerWith("OKButton");
+        HeadRatingWindow* w = newPupil();
+        ASSERT_TRUE(w);
+        w->setDocumentFile(path);
+        w->openDocument(path);
         fake->dialogs->execAnswers.clear();
         EXPECT_TRUE(w->f.isEmpty());
         EXPECT_EQ(w->PrenameEditField->text(), "");

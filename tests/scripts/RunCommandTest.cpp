@@ -118,3 +118,49 @@ TEST(RunCommand, BuildsTheProgramItsHelpersAndTheDemoDatabasesButNoTestAndShowsI
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunCommand, HandsTheProgramDocumentsNamedRelativeToTheFolderItWasCalledFrom)
+{
+    TempDir dir;
+    const QString root = dir.file(QStringLiteral("clone"));
+    const QString bin = dir.file(QStringLiteral("bin"));
+    const QString teacher = dir.file(QStringLiteral("Zeugnisse"));
+    for (const QString& folder : {root + QStringLiteral("/scripts"), root + QStringLiteral("/build/demo"), bin, teacher})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/run.sh"), root + QStringLiteral("/run.sh")));
+    ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/scripts/deps.sh"), root + QStringLiteral("/scripts/deps.sh")));
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/cmake"), "#!/bin/sh\n", true));
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/dpkg-query"), "#!/bin/sh\nprintf 'install ok installed'\n", true));
+    // The program says, for each argument, what it is given and whether a
+    // file of that name is there from where it runs.
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/build/quillmark"),
+                          "#!/bin/sh\nfor a in \"$@\"; do if [ -f \"$a\" ]; then echo \"file $a\"; "
+                          "else echo \"word $a\"; fi; done\n",
+                          true));
+    ASSERT_TRUE(writeFile(teacher + QStringLiteral("/Anna Muster.qmkopfnoten"), "<QuillmarkKopfnoten/>"));
+    ASSERT_TRUE(QDir().mkpath(teacher + QStringLiteral("/Klasse 3")));
+    ASSERT_TRUE(writeFile(teacher + QStringLiteral("/Klasse 3/Ben.qmkopfnoten"), "<QuillmarkKopfnoten/>"));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(teacher);
+    run.start(QStringLiteral("sh"), {QStringLiteral("../clone/run.sh"), QStringLiteral("Anna Muster.qmkopfnoten"),
+                                     QStringLiteral("Klasse 3/Ben.qmkopfnoten"), QStringLiteral("-platform"),
+                                     QStringLiteral("xcb"), teacher + QStringLiteral("/Anna Muster.qmkopfnoten")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QStringList told;
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("file ")) || line.startsWith(QStringLiteral("word ")))
+            told << line;
+    EXPECT_EQ(told, QStringList({QStringLiteral("file ") + teacher + QStringLiteral("/Anna Muster.qmkopfnoten"),
+                                 QStringLiteral("file ") + teacher + QStringLiteral("/Klasse 3/Ben.qmkopfnoten"),
+                                 QStringLiteral("word -platform"), QStringLiteral("word xcb"),
+                                 QStringLiteral("file ") + teacher + QStringLiteral("/Anna Muster.qmkopfnoten")}));
+}
+
+}  // namespace

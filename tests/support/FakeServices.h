@@ -20,14 +20,20 @@ namespace fakes {
 
 class Paths final : public platform::Paths {
 public:
-    QString prefs, resources, program, working, documents;
+    QString prefs, resources, program, working, documents, data;
     QString preferencesFolder() const override { return prefs; }
     QString resourcesFolder() const override { return resources; }
     QString programFolder() const override { return program; }
     QString workingDirectory() const override { return working; }
     QString documentsFolder() const override { return documents; }
-    // Preferences, program, working and documents folder all in one (a test's own).
-    void useFolder(const QString& folder) { prefs = program = working = documents = folder; }
+    QString dataFolder() const override { return data; }
+    // Preferences, program, working and documents folder all in one (a test's
+    // own), the data folder in it.
+    void useFolder(const QString& folder)
+    {
+        prefs = program = working = documents = folder;
+        data = folder + QStringLiteral("/data");
+    }
 };
 
 class Appearance final : public platform::Appearance {

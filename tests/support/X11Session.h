@@ -147,6 +147,9 @@ public:
     // e.g. logged in on a second display.
     void useHomeOf(const Program& other) { m_sameUser = other.home(); }
     QString demoFolder() const { return m_binaryDir + QStringLiteral("/demo"); }
+    // The program's data folder, where it keeps its working copies of the
+    // demo databases.
+    QString dataFolder() const { return home() + QStringLiteral("/.local/share/Quillmark"); }
     QString preferencesFile() const;
     // Writes a preferences file of the running version, so the start skips
     // the country chooser; `values` override the defaults (German demo

@@ -75,7 +75,10 @@ TEST_F(HandOverWalk, ThreeDamagedDocumentsHandedOverLeaveTheProgramRunning)
         ASSERT_TRUE(x.waitForWindowGone(boxes.first()));
     }
     EXPECT_TRUE(program.running());
-    EXPECT_EQ(x.windows(QStringLiteral("^Quillmark - Kopfnoten$"), program.pid()).size(), 3);
+    // No empty pupil window stays behind for a document that did not open.
+    EXPECT_TRUE(x11::Session::waitFor(
+        [&] { return x.windows(QStringLiteral("Kopfnoten$"), program.pid()).isEmpty(); }, 5000));
+    EXPECT_FALSE(program.mainWindow().isEmpty());
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -151,7 +154,9 @@ TEST_F(HandOverWalk, ADamagedDatabaseAtTheStoredPathIsToldAndAnotherOneChosen)
     x.key(QStringLiteral("Return"));
 
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), chosen);
+    // The demo database chosen: the program works in its copy.
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")),
+              program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"));
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     QFile f(damaged);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -28,8 +28,9 @@ TEST_F(StartAndQuitWalk, FirstStartAsksForTheCountryAndQuitWritesThePreferences)
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
+    // The chosen country's database, as the copy the program works in.
     EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")),
-              QStringLiteral("Rodazizizaroveverid2010.avo"));
+              program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"));
 }
 
 TEST_F(StartAndQuitWalk, WithPreferencesTheMainWindowShowsAtOnceAndASecondStartEnds)
