@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 set(root ${PREFIX}/usr)
-foreach(f bin/quillmark libexec/quillmark/quillmark-x11 libexec/quillmark/quillmark-http.so
+foreach(f bin/quillmark libexec/quillmark/quillmark-x11
           share/applications/quillmark.desktop share/mime/packages/quillmark.xml
           share/icons/hicolor/scalable/apps/quillmark.svg share/quillmark/pictures/warning.png
           share/quillmark/Rodazizizaroveverid2010.avo share/quillmark/Rurizazaririvuzezoz2010-Schweiz.rbd)

@@ -38,9 +38,9 @@ qm_install_deps() {
     }
 }
 
-# What run.sh builds: the program, the scripts' X11 helper, the HTTP module and
-# the demo sentence databases; the tests and benchmarks are left to test.sh.
-QM_PROGRAM_TARGETS="quillmark quillmark-x11 quillmark-http demo_databases"
+# What run.sh builds: the program, the scripts' X11 helper and the demo
+# sentence databases; the tests and benchmarks are left to test.sh.
+QM_PROGRAM_TARGETS="quillmark quillmark-x11 demo_databases"
 
 # Warnings are errors in both builds (run.sh and test.sh).
 qm_configure() {

@@ -1,23 +1,20 @@
 #include "SingleInstance.h"
 
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <cerrno>
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,6 +28,11 @@ constexpr int kHeaderSize = 8;  // magic and length
 const QByteArray kAnswer = QByteArrayLiteral("ok");
 // A connection that has not sent a whole request by then is dropped.
 constexpr int kRequestTimeoutMs = 10000;
+// How far Qt reads ahead of a request's reader.
+constexpr qint64 kReadAhead = 64 * 1024;
+// A start whose first request was not answered in time still gets this long
+// to send the rest of a file list too long for one request.
+constexpr int kLateSendMs = 1000;
 
 QString safeName(QString text)
 {
@@ -71,85 +73,71 @@ QList<QStringList> splitIntoRequests(const QStringList& files)
     return parts;
 }
 
-// The socket's address, or nothing when its path does not fit into one.
-std::optional<sockaddr_un> addressOf(const QString& path)
+// True when `path` fits into a Unix-domain socket's address as it is,
+// neither cut short nor refused.
+bool fitsSocketAddress(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
-        return std::nullopt;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    return address;
+    return !name.isEmpty() && size_t(name.size()) < sizeof(sockaddr_un::sun_path);
 }
 
-// Waits until `fd` is ready for `events` (or has failed, which the next call
-// on it tells); false when the deadline has passed first.
-bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+qint64 remaining(const QDeadlineTimer& deadline)
 {
+    return qMax<qint64>(deadline.remainingTime(), 0);
+}
+
+enum class Exchange {
+    Answered,    // sent whole, and the owner answered
+    Unanswered,  // sent whole into the owner's socket; no answer in time
+    NotSent,     // the owner's queue of connections stayed full, or the request did not go out whole in time
+    Closed,      // the owner ended the connection before it answered: it has not taken the request
+    NoSocket,    // nobody listens on the socket
+};
+
+// One request to the owner, sent and answered before `deadline`.
+Exchange exchange(const QString& path, const QByteArray& request, const QDeadlineTimer& deadline)
+{
+    QLocalSocket socket;
     for (;;) {
-        pollfd ready{fd, events, 0};
-        const int n = ::poll(&ready, 1, int(qBound(qint64(0), deadline.remainingTime(), qint64(INT_MAX))));
-        if (n >= 0 || errno != EINTR)
-            return n > 0;
-    }
-}
-
-// A connection to the owner's socket, or -1 when nobody listens there.
-int connectTo(const sockaddr_un& address, const QDeadlineTimer& deadline)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    for (;;) {
-        const int error = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
-        if (error == 0 || error == EISCONN)
-            return fd;
-        if (error == EINPROGRESS) {
-            int result = 0;
-            socklen_t size = sizeof result;
-            if (waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) == 0 &&
-                result == 0)
-                return fd;
+        // A local socket connects at once, or fails at once, or stays
+        // "connecting" when the owner's queue of new connections is full (it
+        // is busy or stopped): it may take ours in a moment.
+        socket.connectToServer(path);
+        if (socket.state() == QLocalSocket::ConnectedState)
             break;
-        }
-        // EAGAIN: the owner's queue of new connections is full (it is busy
-        // or stopped); it may take ours in a moment.
-        if ((error != EINTR && error != EAGAIN) || deadline.hasExpired())
-            break;
-        if (error == EAGAIN)
-            QThread::msleep(10);
+        if (socket.state() != QLocalSocket::ConnectingState)
+            return Exchange::NoSocket;
+        socket.abort();
+        if (deadline.hasExpired())
+            return Exchange::NotSent;
+        QThread::msleep(qMin<qint64>(remaining(deadline), 20));
     }
-    ::close(fd);
-    return -1;
-}
 
-enum class Answer { Ok, Closed, Failed };
-
-// Sends one request and reads the owner's answer, both before the deadline.
-// Closed: the owner ended the connection without answering.
-Answer exchange(int fd, const QByteArray& request, const QDeadlineTimer& deadline)
-{
-    for (qsizetype sent = 0; sent < request.size();) {
-        // No SIGPIPE when the owner has gone: the error is enough.
-        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
-        if (n >= 0)
-            sent += n;
-        else if (errno != EINTR && ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(fd, POLLOUT, deadline)))
-            return Answer::Failed;
+    // The request is sent once every byte lies in the owner's end of the
+    // connection; an owner that is stopped reads it when it goes on.
+    socket.write(request);
+    socket.flush();
+    while (socket.bytesToWrite() > 0) {
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Exchange::Closed;
+        if (deadline.hasExpired())
+            return Exchange::NotSent;  // a part that is cut off is dropped by the owner
+        socket.waitForBytesWritten(int(remaining(deadline)));
     }
+
     QByteArray answer;
     while (answer.size() < kAnswer.size()) {
-        char bytes[8];
-        const ssize_t n = ::recv(fd, bytes, size_t(kAnswer.size() - answer.size()), 0);
-        if (n > 0)
-            answer.append(bytes, n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            return Answer::Closed;
-        else if (errno != EINTR && !waitFor(fd, POLLIN, deadline))
-            return Answer::Failed;
+        if (socket.bytesAvailable() > 0) {
+            answer += socket.read(kAnswer.size() - answer.size());
+            continue;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return answer.isEmpty() ? Exchange::Closed : Exchange::Unanswered;
+        if (deadline.hasExpired())
+            return Exchange::Unanswered;
+        socket.waitForReadyRead(int(remaining(deadline)));
     }
-    return answer == kAnswer ? Answer::Ok : Answer::Failed;
+    return answer == kAnswer ? Exchange::Answered : Exchange::Unanswered;
 }
 
 // One sender's connection to the owner. It reads a single request as far as
@@ -159,38 +147,39 @@ Answer exchange(int fd, const QByteArray& request, const QDeadlineTimer& deadlin
 class RequestReader : public QObject {
 public:
     using Handler = std::function<void(const QStringList&)>;
-    RequestReader(int fd, QObject* parent, Handler onRequest)
-        : QObject(parent), m_fd(fd), m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
-          m_onRequest(std::move(onRequest))
+    RequestReader(QLocalSocket* socket, QObject* parent, Handler onRequest)
+        : QObject(parent), m_socket(socket), m_onRequest(std::move(onRequest))
     {
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        m_socket->setParent(this);
+        // Qt holds no more than this ahead of the reader, which takes no more
+        // than the length it has checked: a request longer than the cap is
+        // never held.
+        m_socket->setReadBufferSize(kReadAhead);
+        connect(m_socket, &QLocalSocket::readyRead, this, &RequestReader::read);
+        // What came before the sender left is still read.
+        connect(m_socket, &QLocalSocket::disconnected, this, &RequestReader::read);
         QTimer::singleShot(kRequestTimeoutMs, this, [this] { end(); });
+        read();
     }
-    ~RequestReader() override { closeSocket(); }
 
 private:
     enum class Fill { Done, More, Failed };
 
-    // Reads until the buffer holds `size` bytes or the socket has no more
-    // for now. Reading in steps up to a length checked first, a request
-    // longer than the cap is never held.
+    // Takes what the socket holds until the buffer holds `size` bytes.
     Fill fill(qsizetype size)
     {
-        while (m_buffer.size() < size) {
-            char chunk[64 * 1024];
-            const ssize_t n = ::recv(m_fd, chunk, size_t(qMin<qsizetype>(sizeof chunk, size - m_buffer.size())), 0);
-            if (n > 0)
-                m_buffer.append(chunk, n);
-            else if (n == 0)
-                return Fill::Failed;  // the sender left before its request was whole
-            else if (errno != EINTR)
-                return errno == EAGAIN || errno == EWOULDBLOCK ? Fill::More : Fill::Failed;
-        }
-        return Fill::Done;
+        if (m_buffer.size() < size)
+            m_buffer += m_socket->read(size - m_buffer.size());
+        if (m_buffer.size() >= size)
+            return Fill::Done;
+        // The sender left before its request was whole.
+        return m_socket->state() == QLocalSocket::ConnectedState ? Fill::More : Fill::Failed;
     }
 
     void read()
     {
+        if (m_ended)
+            return;
         Fill state = fill(kHeaderSize);
         if (state == Fill::Done) {
             const qint64 length = qFromBigEndian<quint32>(m_buffer.constData() + 4);
@@ -211,9 +200,12 @@ private:
         QStringList files;
         in >> files;
         const bool valid = in.status() == QDataStream::Ok && in.atEnd();
+        // Read once: answering a sender that has gone ends the connection
+        // there and then, which calls read() again.
+        m_ended = true;
         if (valid)
             answer();
-        end();
+        close();
         if (valid)
             m_onRequest(files);
     }
@@ -222,49 +214,42 @@ private:
     // sender has gone (which costs no SIGPIPE) and learns nothing.
     void answer()
     {
-        for (qsizetype sent = 0; sent < kAnswer.size();) {
-            const ssize_t n =
-                ::send(m_fd, kAnswer.constData() + sent, size_t(kAnswer.size() - sent), MSG_NOSIGNAL);
-            if (n >= 0)
-                sent += n;
-            else if (errno != EINTR)
-                return;
-        }
+        m_socket->write(kAnswer);
+        m_socket->flush();
     }
 
     void end()
     {
-        closeSocket();
+        if (m_ended)
+            return;
+        m_ended = true;
+        close();
+    }
+
+    void close()
+    {
+        m_socket->abort();
         deleteLater();
     }
 
-    void closeSocket()
-    {
-        if (m_fd < 0)
-            return;
-        m_notifier->setEnabled(false);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd;
-    QSocketNotifier* m_notifier;
+    QLocalSocket* m_socket;
     Handler m_onRequest;
     QByteArray m_buffer;
+    bool m_ended = false;
 };
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& channel, QObject* parent) : QObject(parent), m_channel(channel) {}
+SingleInstance::SingleInstance(const QString& channel, QObject* parent)
+    : QObject(parent), m_channel(QFileInfo(channel).absoluteFilePath())
+{
+}
 
 SingleInstance::~SingleInstance()
 {
-    if (m_listenFd >= 0) {
-        delete m_listener;
-        ::close(m_listenFd);
-        // Removed while the lock is still held, like the lock file.
-        ::unlink(QFile::encodeName(socketPath()).constData());
-    }
+    // The socket file goes while the lock is still held, like the lock file.
+    delete m_server;
+    m_server = nullptr;
     releaseLock();
 }
 
@@ -351,45 +336,72 @@ QString SingleInstance::handedOverLine(const QStringList& files)
         .arg(files.size() == 1 ? QStringLiteral("die Datei") : QStringLiteral("die %1 Dateien").arg(files.size()));
 }
 
-QString SingleInstance::notAnsweringLine()
+QString SingleInstance::notAnsweringLine(const QStringList& files)
 {
+    if (files.isEmpty())
+        return QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es zeigt sein Fenster, "
+                              "sobald es wieder antwortet.");
     return QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es übernimmt die Dateien, "
                           "sobald es wieder antwortet.");
+}
+
+QString SingleInstance::notSentLine(const QStringList& files, const QStringList& notSent)
+{
+    const QString start = QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; ");
+    if (files.isEmpty())
+        return start + QStringLiteral("die Bitte, sein Fenster zu zeigen, wurde ihm nicht übergeben.");
+    QString what;
+    if (notSent.size() < files.size())
+        what = QStringLiteral("%1 der %2 Dateien %3").arg(notSent.size()).arg(files.size())
+                   .arg(notSent.size() == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"));
+    else if (files.size() == 1)
+        what = QStringLiteral("die Datei wurde");
+    else
+        what = QStringLiteral("die %1 Dateien wurden").arg(files.size());
+    return start + what + QStringLiteral(" ihm nicht übergeben. Bitte öffnen Sie sie später noch einmal.");
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answerTimeoutMs)
 {
     const QDeadlineTimer deadline(answerTimeoutMs);
+    m_filesNotSent.clear();
     for (;;) {
         if (tryToOwn())
             return Outcome::Owner;
         if (m_lockState != Lock::Busy)
             return Outcome::Alone;
-        switch (handOver(files, int(qMax<qint64>(deadline.remainingTime(), 1)))) {
+        switch (handOver(files, deadline)) {
         case Delivery::Delivered:
             return Outcome::HandedOver;
         case Delivery::NotAnswering:
             return Outcome::NotAnswering;
+        case Delivery::NotSent:
+            return Outcome::NotSent;
         case Delivery::NoOwner:
             // The owner is still making its socket, or has just ended and
             // leaves the lock to this start.
-            if (deadline.hasExpired())
-                return Outcome::NotAnswering;
+            if (deadline.hasExpired()) {
+                m_filesNotSent = files;
+                return Outcome::NotSent;
+            }
             QThread::msleep(50);
             break;
         }
     }
 }
 
-std::optional<int> SingleInstance::startOrHandOver(const QStringList& files)
+std::optional<int> SingleInstance::startOrHandOver(const QStringList& files, int answerTimeoutMs)
 {
-    switch (start(files)) {
+    switch (start(files, answerTimeoutMs)) {
     case Outcome::HandedOver:
         QTextStream(stdout) << handedOverLine(files) << Qt::endl;
         return 0;
     case Outcome::NotAnswering:
-        QTextStream(stderr) << notAnsweringLine() << Qt::endl;
+        QTextStream(stderr) << notAnsweringLine(files) << Qt::endl;
         return 1;
+    case Outcome::NotSent:
+        QTextStream(stderr) << notSentLine(files, m_filesNotSent) << Qt::endl;
+        return 2;
     case Outcome::Owner:
     case Outcome::Alone:
         break;
@@ -420,7 +432,7 @@ bool SingleInstance::tryToOwn()
     if (m_lockState != Lock::Taken)
         return false;
     // We hold the lock: a socket still there was left by an owner that died.
-    ::unlink(QFile::encodeName(socketPath()).constData());
+    QLocalServer::removeServer(socketPath());
     if (!listen()) {
         releaseLock();
         m_lockState = Lock::Failed;
@@ -431,73 +443,76 @@ bool SingleInstance::tryToOwn()
 
 bool SingleInstance::listen()
 {
-    const auto address = addressOf(socketPath());
-    if (!address)
+    // A path too long for a socket's address makes no channel.
+    if (!fitsSocketAddress(socketPath()))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    // Only this user may connect. On Linux the socket's mode before bind()
-    // becomes the file's, so the file is never open to others; the chmod()
-    // afterwards covers the other systems.
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    const QByteArray path = QFile::encodeName(socketPath());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        ::close(fd);
+    auto* server = new QLocalServer(this);
+    // Only this user may connect.
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    server->setListenBacklogSize(kListenBacklog);
+    if (!server->listen(socketPath())) {
+        delete server;
         return false;
     }
-    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 50) != 0) {
-        ::close(fd);
-        ::unlink(path.constData());
-        return false;
-    }
-    m_listenFd = fd;
-    m_listener = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_listener, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnections);
     return true;
 }
 
-SingleInstance::Delivery SingleInstance::handOver(const QStringList& files, int timeoutMs)
+SingleInstance::Delivery SingleInstance::handOver(const QStringList& files, const QDeadlineTimer& deadline)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    const auto address = addressOf(socketPath());
-    if (!address)
+    if (!fitsSocketAddress(socketPath()))
         return Delivery::NoOwner;
-    bool first = true;
+    m_filesNotSent.clear();
+    bool sentAny = false;
+    bool answeredAll = true;
+    bool notSent = false;
     for (const QStringList& part : splitIntoRequests(files)) {
-        const int fd = connectTo(*address, QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), 1000)));
-        if (fd < 0)
-            return first ? Delivery::NoOwner : Delivery::NotAnswering;
-        const Answer answer = exchange(fd, encodeRequest(part), deadline);
-        ::close(fd);
-        if (answer == Answer::Closed && first)
-            return Delivery::NoOwner;
-        if (answer != Answer::Ok)
-            return Delivery::NotAnswering;
-        first = false;
+        // A part after one that was not answered in time is still sent, but
+        // not waited for long.
+        const QDeadlineTimer partDeadline = deadline.hasExpired() ? QDeadlineTimer(kLateSendMs) : deadline;
+        switch (exchange(socketPath(), encodeRequest(part), partDeadline)) {
+        case Exchange::Answered:
+            sentAny = true;
+            break;
+        case Exchange::Unanswered:
+            sentAny = true;
+            answeredAll = false;
+            break;
+        case Exchange::Closed:
+        case Exchange::NoSocket:
+            if (!sentAny && !notSent)
+                return Delivery::NoOwner;
+            [[fallthrough]];
+        case Exchange::NotSent:
+            notSent = true;
+            m_filesNotSent += part;
+            break;
+        }
     }
-    return Delivery::Delivered;
+    if (notSent)
+        return Delivery::NotSent;
+    return answeredAll ? Delivery::Delivered : Delivery::NotAnswering;
 }
 
-void SingleInstance::acceptConnections()
+void SingleInstance::takeConnections()
 {
-    for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) {
-            // The files are opened after the socket's handler has returned
-            // (see the header).
-            new RequestReader(fd, this, [this](const QStringList& files) {
-                QMetaObject::invokeMethod(this, [this, files] { deliver(files); }, Qt::QueuedConnection);
-            });
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    // Beyond the limit, connections wait in the server's queue and then in
+    // the kernel's, and a start that finds both full says so.
+    while (m_server && m_openConnections < kMaxOpenConnections) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
             return;
-        } else if (errno != EINTR && errno != ECONNABORTED) {
-            // Out of file descriptors or the like: try again in a moment,
-            // rather than at once and for ever.
-            m_listener->setEnabled(false);
-            QTimer::singleShot(100, m_listener, [listener = m_listener] { listener->setEnabled(true); });
-            return;
-        }
+        ++m_openConnections;
+        // The files are opened after the socket's handler has returned (see
+        // the header).
+        auto* reader = new RequestReader(socket, this, [this](const QStringList& files) {
+            QMetaObject::invokeMethod(this, [this, files] { deliver(files); }, Qt::QueuedConnection);
+        });
+        connect(reader, &QObject::destroyed, this, [this] {
+            --m_openConnections;
+            takeConnections();
+        });
     }
 }
 

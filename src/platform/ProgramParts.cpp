@@ -23,16 +23,11 @@ QString findProgramPart(const QString& programFolder, const QString& fileName, c
 
 namespace {
 
-// Where this build put the parts (tests and benchmarks run them from there).
+// Where this build put the helper (tests and benchmarks run it from there).
 #ifdef QM_BUILT_X11_HELPER
 const char* const kBuiltX11Helper = QM_BUILT_X11_HELPER;
 #else
 const char* const kBuiltX11Helper = "";
-#endif
-#ifdef QM_BUILT_HTTP_MODULE
-const char* const kBuiltHttpModule = QM_BUILT_HTTP_MODULE;
-#else
-const char* const kBuiltHttpModule = "";
 #endif
 
 }  // namespace
@@ -41,12 +36,6 @@ QString findX11Helper()
 {
     return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-x11"),
                            QString::fromUtf8(kBuiltX11Helper), true);
-}
-
-QString findHttpModule()
-{
-    return findProgramPart(QCoreApplication::applicationDirPath(), QStringLiteral("quillmark-http.so"),
-                           QString::fromUtf8(kBuiltHttpModule), false);
 }
 
 }  // namespace platform

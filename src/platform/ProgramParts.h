@@ -1,6 +1,6 @@
 #pragma once
 // The files that come with the program beside its resources: the scripts'
-// X11 helper and the HTTP module.
+// X11 helper.
 #include <QString>
 
 namespace platform {
@@ -12,7 +12,6 @@ namespace platform {
 QString findProgramPart(const QString& programFolder, const QString& fileName, const QString& builtPath,
                         bool executable);
 
-QString findX11Helper();   // quillmark-x11, run by the scripts
-QString findHttpModule();  // quillmark-http.so, loaded by ModuleHttp
+QString findX11Helper();  // quillmark-x11, run by the scripts
 
 }  // namespace platform

@@ -33,9 +33,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ModuleHttp.h"
 #include "PagedDeviceJob.h"
 #include "ProcessScriptRunner.h"
+#include "QtHttp.h"
 
 namespace platform {
 namespace {
@@ -406,7 +406,7 @@ Services makeQtServices()
     s.input = std::make_unique<QtInputState>();
     s.clock = std::make_unique<QtClock>();
     s.printing = std::make_unique<QtPrinting>();
-    s.http = std::make_unique<ModuleHttp>();
+    s.http = std::make_unique<QtHttp>();
     s.drags = std::make_unique<QtDrags>();
     return s;
 }

@@ -8,9 +8,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
+#include <memory>
 
 #include "EventCounter.h"
 #include "SingleInstance.h"
@@ -57,16 +58,17 @@ TEST(HandOverNestedLoop, AMessageBoxWhileTheSenderLeavesKillsNothing)
         std::atomic<int> result{-1};
         const QStringList files = {QStringLiteral("/tmp/kaputt%1a.qmkopfnoten").arg(round),
                                    QStringLiteral("/tmp/kaputt%1b.txt").arg(round)};
-        std::thread sender([&] {
+        const std::unique_ptr<QThread> sender(QThread::create([&] {
             SingleInstance second(channel);
             result = int(second.start(files, 4000));
             ++sendersDone;
-        });
+        }));
+        sender->start();
         QElapsedTimer t;
         t.start();
         while ((result == -1 || opened.size() < 2 * (round + 1)) && t.elapsed() < 10000)
             QTest::qWait(10);
-        sender.join();
+        sender->wait();
         EXPECT_EQ(result, int(SingleInstance::Outcome::HandedOver)) << "round " << round;
     }
     EXPECT_EQ(opened, QStringList({"/tmp/kaputt0a.qmkopfnoten", "/tmp/kaputt0b.txt", "/tmp/kaputt1a.qmkopfnoten",

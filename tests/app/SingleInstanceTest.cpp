@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +20,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include "SingleInstance.h"
 #include "TempDir.h"
@@ -40,12 +43,13 @@ bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 SingleInstance::Outcome startInThread(const QString& channel, const QStringList& files, int timeoutMs = 3000)
 {
     std::atomic<int> result{-1};
-    std::thread second([&] {
+    const std::unique_ptr<QThread> second(QThread::create([&] {
         SingleInstance client(channel);
         result = int(client.start(files, timeoutMs));
-    });
+    }));
+    second->start();
     waitUntil([&] { return result != -1; }, timeoutMs + 2000);
-    second.join();
+    second->wait();
     return SingleInstance::Outcome(result.load());
 }
 
@@ -111,6 +115,38 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsFilesOrAsksForTheMainWindow)
     // The line the second start prints.
     EXPECT_EQ(SingleInstance::handedOverLine(files), "Quillmark läuft auf dieser Anzeige schon; es öffnet die 2 Dateien.");
     EXPECT_EQ(SingleInstance::handedOverLine({}), "Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt.");
+}
+
+TEST(SingleInstanceLines, WhatAStartThatEndsSays)
+{
+    const QStringList one = {"/tmp/a.qmkopfnoten"}, three = {"/tmp/a.qmk", "/tmp/b.qmk", "/tmp/c.qmk"};
+    struct Case {
+        QString line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {SingleInstance::handedOverLine(one), "Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei."},
+        {SingleInstance::notAnsweringLine(three),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es übernimmt die Dateien, sobald es wieder "
+         "antwortet."},
+        {SingleInstance::notAnsweringLine({}),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es zeigt sein Fenster, sobald es wieder "
+         "antwortet."},
+        {SingleInstance::notSentLine(one, one),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die Datei wurde ihm nicht übergeben. Bitte "
+         "öffnen Sie sie später noch einmal."},
+        {SingleInstance::notSentLine(three, three),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die 3 Dateien wurden ihm nicht übergeben. "
+         "Bitte öffnen Sie sie später noch einmal."},
+        {SingleInstance::notSentLine(three, three.mid(2)),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; 1 der 3 Dateien wurde ihm nicht übergeben. "
+         "Bitte öffnen Sie sie später noch einmal."},
+        {SingleInstance::notSentLine({}, {}),
+         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die Bitte, sein Fenster zu zeigen, wurde ihm "
+         "nicht übergeben."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.line, QString::fromUtf8(c.expected));
 }
 
 TEST_F(SingleInstanceTest, TheChannelIsFreeOnceItsOwnerHasEnded)
@@ -186,6 +222,74 @@ TEST_F(SingleInstanceTest, AStalledOwnerKeepsItsChannelAndTakesTheFilesWhenItGoe
     SingleInstance third(channel());
     EXPECT_EQ(third.start({"/tmp/drei.qmkopfnoten"}, 5000), SingleInstance::Outcome::HandedOver);
     EXPECT_TRUE(peer.waitForLine("open /tmp/drei.qmkopfnoten")) << peer.output().toStdString();
+}
+
+TEST_F(SingleInstanceTest, StartsBeyondAStoppedOwnersQueueAreToldTheirFilesWereNotHandedOver)
+{
+    Peer peer(channel());
+    ASSERT_TRUE(peer.waitForLine("owner")) << peer.output().toStdString();
+    peer.signal(SIGSTOP);
+
+    // More starts at once than the stopped owner's queue of connections holds.
+    constexpr int kStarts = SingleInstance::kListenBacklog + 10;
+    std::vector<int> outcomes(kStarts, -1);
+    {
+        std::vector<std::unique_ptr<QThread>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.emplace_back(QThread::create([&, i] {
+                SingleInstance start(channel());
+                outcomes[size_t(i)] = int(start.start({QStringLiteral("/tmp/datei%1.qmkopfnoten").arg(i)}, 1500));
+                if (outcomes[size_t(i)] == int(SingleInstance::Outcome::NotSent)) {
+                    EXPECT_EQ(start.filesNotSent(), QStringList(QStringLiteral("/tmp/datei%1.qmkopfnoten").arg(i)));
+                }
+            }));
+            starts.back()->start();
+        }
+        for (const auto& start : starts)
+            start->wait();
+    }
+    QStringList promised, refused;
+    for (int i = 0; i < kStarts; ++i) {
+        const QString line = QStringLiteral("open /tmp/datei%1.qmkopfnoten").arg(i);
+        if (outcomes[size_t(i)] == int(SingleInstance::Outcome::NotAnswering))
+            promised << line;
+        else if (outcomes[size_t(i)] == int(SingleInstance::Outcome::NotSent))
+            refused << line;
+        else
+            ADD_FAILURE() << "start " << i << " ended with " << outcomes[size_t(i)];
+    }
+    EXPECT_FALSE(promised.isEmpty());
+    EXPECT_FALSE(refused.isEmpty()) << "the owner's queue never filled";
+
+    // Every start that was told its files would be taken has them taken; no
+    // other file arrives.
+    peer.signal(SIGCONT);
+    for (const QString& line : promised)
+        EXPECT_TRUE(peer.waitForLine(line)) << line.toStdString() << " was promised but never arrived";
+    SingleInstance after(channel());
+    EXPECT_EQ(after.start({"/tmp/danach.qmkopfnoten"}, 5000), SingleInstance::Outcome::HandedOver);
+    EXPECT_TRUE(peer.waitForLine("open /tmp/danach.qmkopfnoten")) << peer.output().toStdString();
+    for (const QString& line : refused)
+        EXPECT_FALSE(peer.output().split('\n').contains(line)) << line.toStdString() << " was said not to be handed over";
+}
+
+TEST_F(SingleInstanceTest, AnOwnerWithoutASocketIsToldAsNotHandedOverWithExitCodeTwo)
+{
+    // The lock is held, but nobody listens: the owner is still making its
+    // socket, or lost it. Nothing lies in a socket for it.
+    const int lock = ::open(QFile::encodeName(channel() + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    for (const QStringList& files : {QStringList{"/tmp/x.qmkopfnoten"}, QStringList{}}) {
+        SingleInstance second(channel());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(second.startOrHandOver(files, 300), std::optional<int>(2));
+        EXPECT_GE(t.elapsed(), 250) << "the owner was given its time to make its socket";
+        EXPECT_EQ(second.filesNotSent(), files);
+        EXPECT_FALSE(second.isOwner());
+    }
+    ::close(lock);
 }
 
 // A raw client of the channel, for requests a second start never sends.

@@ -1,18 +1,24 @@
 // The real web service against a server on 127.0.0.1: a reply, no reply at
 // all (the wait ends at the time-out while events keep running), a refused
-// connection, and replies it must not hand on; and the same service as the
-// program uses it, through the module it loads on the first request.
+// connection, replies it must not hand on and a certificate it must not
+// trust; and the same service as the program's services hold it.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 
-#include "ModuleHttp.h"
-#include "ProgramParts.h"
 #include "QtHttp.h"
+#include "QtServices.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -127,18 +133,65 @@ TEST(Http, RefusedAndUnwantedRepliesGiveNothing)
         EXPECT_EQ(http.get(other, 1000), QByteArray()) << other;
 }
 
-TEST(ModuleHttp, FindsTheBuiltModuleAndReachesTheServerThroughIt)
+TEST(Http, TheProgramsServicesReachTheServerThroughQtNetwork)
 {
-    ASSERT_FALSE(platform::findHttpModule().isEmpty()) << "the build put no quillmark-http.so where the program looks";
     const QByteArray page = "<html><body><hlqlatest>11.5.6</hlqlatest></body></html>";
     LoopbackServer server([&](QTcpSocket& s) { reply(s, "200 OK", page); });
     LoopbackServer notFound([](QTcpSocket& s) { reply(s, "404 Not Found", "<body><hlqlatest>99</hlqlatest></body>"); });
-    platform::ModuleHttp http;
-    EXPECT_EQ(http.get(server.url(), 5000), page);
+    const platform::Services services = platform::makeQtServices();
+    ASSERT_TRUE(services.http);
+    EXPECT_EQ(services.http->get(server.url(), 5000), page);
     EXPECT_TRUE(server.request().startsWith("GET /products/quillpg/versioninfo_11.5_mac.php HTTP/1.1\r\n"));
-    // The loaded module serves every later request, failures included.
-    EXPECT_EQ(http.get(notFound.url(), 5000), QByteArray());
+    EXPECT_EQ(services.http->get(notFound.url(), 5000), QByteArray());
     EXPECT_FALSE(notFound.request().isEmpty());
+}
+
+TEST(Http, AServerWhoseCertificateIsNotTrustedGivesNothing)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    // A self-signed certificate for 127.0.0.1, made by the openssl tool.
+    TempDir dir;
+    const QString keyFile = dir.file("key.pem"), certificateFile = dir.file("certificate.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out", certificateFile});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        GTEST_SKIP() << "the openssl tool could not make a certificate";
+    QFile keyIn(keyFile), certificateIn(certificateFile);
+    ASSERT_TRUE(keyIn.open(QIODevice::ReadOnly) && certificateIn.open(QIODevice::ReadOnly));
+    const QSslKey key(keyIn.readAll(), QSsl::Rsa);
+    const QSslCertificate certificate(certificateIn.readAll());
+    ASSERT_FALSE(key.isNull());
+    ASSERT_FALSE(certificate.isNull());
+
+    const QByteArray page = "<html><body><hlqlatest>11.5.6</hlqlatest></body></html>";
+    QSslServer server;
+    QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+    serverTls.setLocalCertificate(certificate);
+    serverTls.setPrivateKey(key);
+    server.setSslConfiguration(serverTls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &page] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    reply(*socket, "200 OK", page);
+            });
+        }
+    });
+    const QString url = QString("https://127.0.0.1:%1/").arg(server.serverPort());
+
+    platform::QtHttp http;
+    EXPECT_EQ(http.get(url, 5000), QByteArray()) << "a certificate nobody vouches for was accepted";
+
+    // Trusted, the same server is read: the refusal above was the check's.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    EXPECT_EQ(http.get(url, 5000), page);
+    QSslConfiguration::setDefaultConfiguration(before);
 }
 
 }  // namespace

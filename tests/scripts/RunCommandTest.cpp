@@ -110,7 +110,6 @@ TEST(RunCommand, BuildsTheProgramItsHelpersAndTheDemoDatabasesButNoTestAndShowsI
     };
     EXPECT_FALSE(makes(QStringLiteral("\\s-o\\s+quillmark(\\s|$)")).isEmpty()) << "the program is not built";
     EXPECT_FALSE(makes(QStringLiteral("\\s-o\\s+\\S*quillmark-x11(\\s|$)")).isEmpty()) << "the X11 helper is not built";
-    EXPECT_FALSE(makes(QStringLiteral("\\s-o\\s+\\S*quillmark-http\\.so(\\s|$)")).isEmpty()) << "the HTTP module is not built";
     EXPECT_FALSE(makes(QStringLiteral("build_demo_db")).isEmpty()) << "the demo databases are not built";
     // Nothing of the tests or the benchmarks: no object, no program.
     const QStringList testSteps = makes(QStringLiteral("\\s-o\\s+(tests|bench)/"));

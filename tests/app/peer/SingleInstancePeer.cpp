@@ -25,6 +25,9 @@ int main(int argc, char* argv[])
     case SingleInstance::Outcome::NotAnswering:
         out << "not answering" << Qt::endl;
         return 1;
+    case SingleInstance::Outcome::NotSent:
+        out << "not sent" << Qt::endl;
+        return 4;
     case SingleInstance::Outcome::Alone:
         out << "alone" << Qt::endl;
         return 3;

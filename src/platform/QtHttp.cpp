@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -24,6 +26,10 @@ QByteArray QtHttp::get(const QString& url, int timeoutMs)
     request.setTransferTimeout(timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QCoreApplication::applicationName() + "/" + QCoreApplication::applicationVersion());
+    // The server proves who it is, whatever the process-wide default says.
+    QSslConfiguration tls = request.sslConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
 
     QNetworkReply* reply = manager.get(request);
     QByteArray body;
