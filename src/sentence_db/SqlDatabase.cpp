@@ -3,10 +3,12 @@
 #include "SqlCipherKey.h"
 #include "SqliteLibrary.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -26,13 +28,32 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Appends a cell's value as UTF-8 text: integers and reals in SQLite's own
-// text form, text and blobs as stored, NULL as nothing.
+// A real as a decimal number that reads back as the same value: SQLite's own
+// text form writes small and large numbers with an exponent ("5.0e-05"),
+// which a reader of decimal numbers takes for 5. A whole number keeps its
+// ".0", as SQLite writes it.
+QByteArray realText(double value)
+{
+    if (!std::isfinite(value))
+        return value > 0 ? QByteArrayLiteral("Inf") : QByteArrayLiteral("-Inf");
+    QByteArray text = QString::number(value, 'f', QLocale::FloatingPointShortest).toLatin1();
+    if (!text.contains('.'))
+        text += ".0";
+    return text;
+}
+
+// Appends a cell's value as UTF-8 text: integers in SQLite's own text form,
+// reals as decimal numbers without an exponent, text and blobs as stored,
+// NULL as nothing.
 void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
 {
     const int type = api().sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
         return;
+    if (type == SQLITE_FLOAT) {
+        data.append(realText(api().sqlite3_column_double(stmt, column)));
+        return;
+    }
     const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(api().sqlite3_column_blob(stmt, column))
                                             : reinterpret_cast<const char*>(api().sqlite3_column_text(stmt, column));
     const int size = api().sqlite3_column_bytes(stmt, column);

@@ -27,7 +27,9 @@ struct sqlite3_stmt;
 class SqlDatabase;
 
 // The rows of one SELECT, read into memory. Every value is text: integers as
-// plain digits, reals in SQLite's own text form, NULL as the empty text.
+// plain digits, reals as decimal numbers without an exponent ("0.00005",
+// "2.0"; the shortest digits that read back as the stored value), NULL as
+// the empty text.
 // Starts on the first row.
 class SqlResultSet {
 public:

@@ -28,6 +28,7 @@
     X(sqlite3_column_blob)                                                                                           \
     X(sqlite3_column_bytes)                                                                                          \
     X(sqlite3_column_count)                                                                                          \
+    X(sqlite3_column_double)                                                                                         \
     X(sqlite3_column_name)                                                                                           \
     X(sqlite3_column_text)                                                                                           \
     X(sqlite3_column_type)                                                                                           \
