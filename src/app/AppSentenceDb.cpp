@@ -525,10 +525,12 @@ QString App::GetRandSentence2Category(const QString& superCategory, const QStrin
 
 namespace {
 
-// "Fehler beim …:" followed by the reason in words and the database's code.
+// "Fehler beim …:" followed by the reason in words (from the code in
+// detail: a replaced file is no write-protected one) and the database's code.
 QString failureText(const QString& action, const SentenceDatabase::WriteOutcome& outcome)
 {
-    return action + QLatin1Char(' ') + SqlDatabase::errorReason(outcome.errorCode) +
+    const int detailed = outcome.extendedErrorCode ? outcome.extendedErrorCode : outcome.errorCode;
+    return action + QLatin1Char(' ') + SqlDatabase::errorReason(detailed) +
            QStringLiteral(" Fehlercode: ") + QString::number(outcome.errorCode);
 }
 

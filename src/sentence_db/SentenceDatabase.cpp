@@ -142,6 +142,7 @@ SentenceDatabase::WriteOutcome SentenceDatabase::failed()
     WriteOutcome out;
     out.status = WriteOutcome::Failed;
     out.errorCode = errorCode() ? errorCode() : genericErrorCode();
+    out.extendedErrorCode = errorCode() ? extendedErrorCode() : out.errorCode;
     out.errorMessage = errorMessage();
     return out;
 }

@@ -151,6 +151,7 @@ public:
         enum Status { Written, NotUnique, Changed, Failed };
         Status status = Failed;
         int errorCode = 0;  // the engine's code when Failed
+        int extendedErrorCode = 0;  // the same in detail (SqlDatabase::extendedErrorCode)
         QString errorMessage;
         QString storedText;  // when Changed: the sentences stored now, as the queries give them
         bool ok() const { return status == Written; }

@@ -312,12 +312,14 @@ int SqlDatabase::misuseErrorCode()
 void SqlDatabase::setError(int code, const QString& message)
 {
     m_errorCode = code;
+    m_extendedErrorCode = code;
     m_errorMessage = message;
 }
 
 void SqlDatabase::clearError()
 {
     m_errorCode = 0;
+    m_extendedErrorCode = 0;
     m_errorMessage.clear();
 }
 
@@ -331,6 +333,9 @@ void SqlDatabase::takeErrorFromHandle(int fallbackCode)
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
         code = fallbackCode ? fallbackCode : SQLITE_ERROR;
     setError(code, QString::fromUtf8(api().sqlite3_errmsg(m_db)));
+    const int extended = api().sqlite3_extended_errcode(m_db);
+    if ((extended & 0xff) == (code & 0xff))
+        m_extendedErrorCode = extended;
 }
 
 bool SqlDatabase::openHandle(int flags)
@@ -390,9 +395,11 @@ bool SqlDatabase::applyKeyAndProbe()
 bool SqlDatabase::closeKeepingError()
 {
     const int code = m_errorCode;
+    const int extended = m_extendedErrorCode;
     const QString message = m_errorMessage;
     close();
     setError(code, message);
+    m_extendedErrorCode = extended;
     return false;
 }
 
@@ -454,6 +461,11 @@ bool SqlDatabase::inTransaction() const
 
 QString SqlDatabase::errorReason(int code)
 {
+    // The engine refuses to write a file that is no longer the one it opened.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("Die Datenbankdatei wurde ersetzt, verschoben oder gelöscht, seit Quillmark sie "
+                              "geöffnet hat; in sie wird nichts mehr geschrieben. Bitte beenden Sie Quillmark und "
+                              "starten Sie es neu.");
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

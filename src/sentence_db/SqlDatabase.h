@@ -179,7 +179,11 @@ public:
 
     // ---- Outcome of the last statement ---------------------------------------
     bool error() const { return m_errorCode != 0; }
+    // The engine's primary result code (SQLITE_READONLY, SQLITE_BUSY, ...).
     int errorCode() const { return m_errorCode; }
+    // The same in detail, where the engine tells more (a file replaced on
+    // disk is SQLITE_READONLY_DBMOVED); else the primary code.
+    int extendedErrorCode() const { return m_extendedErrorCode; }
     QString errorMessage() const { return m_errorMessage; }
     // Sets the error as if a statement had failed with it (for checks made
     // before a statement runs, such as a value that must be a number).
@@ -187,7 +191,7 @@ public:
     void clearError();
 
     // The reason for a failed statement in German words, for the teacher,
-    // from the engine's (primary or extended) result code.
+    // from the engine's primary or, telling more, extended result code.
     static QString errorReason(int code);
 
     // The engine's code for a generic SQL error and for a closed connection.
@@ -211,6 +215,7 @@ private:
     QString m_userName;
     QByteArray m_password;
     int m_errorCode = 0;
+    int m_extendedErrorCode = 0;
     QString m_errorMessage;
     quint64 m_generation = 1;  // counts on at every close
     QHash<QString, std::shared_ptr<SqlStatement>> m_cache;

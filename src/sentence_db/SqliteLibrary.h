@@ -36,6 +36,7 @@
     X(sqlite3_errcode)                                                                                               \
     X(sqlite3_errmsg)                                                                                                \
     X(sqlite3_exec)                                                                                                  \
+    X(sqlite3_extended_errcode)                                                                                      \
     X(sqlite3_extended_result_codes)                                                                                 \
     X(sqlite3_finalize)                                                                                              \
     X(sqlite3_get_autocommit)                                                                                        \

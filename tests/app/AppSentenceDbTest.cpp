@@ -12,6 +12,7 @@
 #include <QThread>
 #include <functional>
 #include <dlfcn.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -456,6 +457,45 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
     EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
     EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + kRefused + " | OK",
                                   "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung: " + kRefused + " | OK"}));
+}
+
+// A database file replaced, moved or deleted on disk while open: a write is
+// refused, and the teacher learns that the file is no longer there, not that
+// it were write-protected.
+TEST_F(AppDb, AWriteToAReplacedFileSaysSo)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> change;
+    } cases[] = {
+        {"replaced",
+         [](const QString& path) {
+             const QString copy = path + ".neu";
+             return QFile::copy(path, copy) && ::rename(QFile::encodeName(copy).constData(),
+                                                       QFile::encodeName(path).constData()) == 0;
+         }},
+        {"moved", [](const QString& path) { return QFile::rename(path, path + ".weg"); }},
+        {"deleted", [](const QString& path) { return QFile::remove(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.file(QStringLiteral("%1.avo").arg(c.name));
+        buildGerman(path);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+        EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Arbeitsverhalten"));
+        ASSERT_TRUE(c.change(path));
+
+        shown.clear();
+        recordDialogs(2);
+        EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
+        EXPECT_FALSE(app->PutSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "X"));
+        const QString replaced = QStringLiteral(
+            "Die Datenbankdatei wurde ersetzt, verschoben oder gelöscht, seit Quillmark sie geöffnet hat; in sie "
+            "wird nichts mehr geschrieben. Bitte beenden Sie Quillmark und starten Sie es neu. Fehlercode: 8 | OK");
+        EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + replaced,
+                                      "FEHLER | Fehler beim Aktualisieren der Formulierungen: " + replaced}));
+        app->pSentenceDB->close();
+    }
 }
 
 TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)
