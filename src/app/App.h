@@ -99,13 +99,16 @@ public:
 
     // ---- Sentence database -----------------------------------------------------
     // Opening, choosing and creating the database file.
-    // A file counts as a sentence database only when the program's key reads
-    // it and it holds the sentence table. On success it becomes pSentenceDB
-    // (the one in use before is committed and closed); on failure the
-    // connection in use, if any, stays.
-    // A file that is there but no sound sentence database (another key, a
-    // plain SQLite file, empty, cut off, damaged pages, no regular file) is
-    // told in a message, and the teacher chooses another, as for a missing one.
+    // A file counts as a sentence database when it opens with the program's
+    // key or, as a plain SQLite file, without one, and holds the sentence
+    // table; a plain file stays plain. On success it becomes pSentenceDB (the
+    // one in use before is committed and closed); on failure the connection
+    // in use, if any, stays.
+    // A file that is there but no sound sentence database (another key, no
+    // sentence table, empty, cut off, damaged pages, another kind of file
+    // such as a PDF, no regular file) is told in a message by what it is, and
+    // the teacher chooses another, as for a missing one.
+
     bool OpenSentenceDBwithName(const QString& name);
     // Starts opening the database file that `name` leads to on a worker
     // thread, when it is found without asking; the next

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringDecoder>
 
 #include <QApplication>
@@ -45,7 +46,7 @@ struct FileLook {
     bool regular = false;
     bool readable = false;
     qint64 size = 0;
-    QByteArray head;  // the first bytes, up to 512
+    QByteArray head;  // the first bytes, up to 4 KiB (enough to tell a file's kind)
 };
 
 // Text of some kind (a database starts with its header or with random salt).
@@ -76,7 +77,7 @@ FileLook lookAt(const QString& path)
         look.regular = true;
         look.readable = true;
         look.size = st.st_size;
-        char head[512];
+        char head[4096];
         const ssize_t got = ::read(fd, head, sizeof head);
         if (got > 0)
             look.head = QByteArray(head, int(got));
@@ -85,10 +86,53 @@ FileLook lookAt(const QString& path)
     return look;
 }
 
-// A sentence database is a regular file the program's key reads, that holds
-// the sentence table and whose pages are whole. On success `db` is connected;
-// otherwise the answer says, in the teacher's words, what is wrong with the
-// file, which is left as it is.
+// What a file is that opens neither with the key nor without one (or is
+// text, which never does), in the teacher's words: its kind where its content tells it, else why a file of
+// ours would not open.
+QString describeUnopenedFile(const QString& name, const FileLook& look)
+{
+    const QString notOurs = QStringLiteral("%1 ist %2, keine Datenbank mit Formulierungshilfen.");
+    if (look.head.startsWith(kPlainSQLiteHeader))
+        return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
+                              "unvollständig).")
+            .arg(name);
+    const QMimeType type = QMimeDatabase().mimeTypeForData(look.head);
+    const QString typeName = type.name();
+    const auto isA = [&](const char* other) { return type.inherits(QLatin1String(other)); };
+    if (isA("application/pdf") || isA("application/postscript"))
+        return notOurs.arg(name, QStringLiteral("ein PDF- oder PostScript-Dokument"));
+    if (typeName.contains(QLatin1String("opendocument")) || typeName.contains(QLatin1String("officedocument")) ||
+        isA("application/msword") || isA("application/vnd.ms-excel") || isA("application/rtf") ||
+        isA("text/rtf") || isA("application/x-ole-storage"))
+        return notOurs.arg(name, QStringLiteral("ein Dokument einer Textverarbeitung oder Tabellenkalkulation"));
+    if (typeName.startsWith(QLatin1String("image/")))
+        return notOurs.arg(name, QStringLiteral("ein Bild"));
+    if (typeName.startsWith(QLatin1String("audio/")) || typeName.startsWith(QLatin1String("video/")))
+        return notOurs.arg(name, QStringLiteral("eine Ton- oder Videodatei"));
+    if (isA("application/zip") || isA("application/gzip") || isA("application/x-tar") ||
+        isA("application/x-7z-compressed") || isA("application/x-xz") || isA("application/x-bzip") ||
+        isA("application/zstd"))
+        return notOurs.arg(name, QStringLiteral("ein Archiv"));
+    if (looksLikeText(look.head) || isA("text/plain"))
+        return notOurs.arg(name, QStringLiteral("eine Textdatei"));
+    if (isA("application/x-executable") || isA("application/x-sharedlib"))
+        return notOurs.arg(name, QStringLiteral("ein Programm"));
+    if (!type.isDefault())
+        return notOurs.arg(name, QStringLiteral("eine Datei vom Typ „%1“").arg(type.comment()));
+    // Nothing tells the content: the program's encrypted files look like this.
+    // Their pages come in whole kilobytes; anything else was cut off.
+    if (look.size % 1024 != 0)
+        return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
+    return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
+                          "Schlüssel verschlüsselt.")
+        .arg(name);
+}
+
+// A sentence database is a regular file that opens with the program's key
+// or, as a plain SQLite file, without one, that holds the sentence table and
+// whose pages are whole. On success `db` is connected (a plain file stays
+// plain); otherwise the answer says, in the teacher's words, what is wrong
+// with the file, which is left as it is.
 QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
 {
     const QString name = QStringLiteral("„%1“").arg(QFileInfo(path).fileName());
@@ -99,24 +143,16 @@ QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
         return QStringLiteral("%1 lässt sich nicht lesen: Es fehlt die Berechtigung.").arg(name);
     if (look.size == 0)
         return QStringLiteral("%1 ist leer.").arg(name);
-    if (look.head.startsWith(kPlainSQLiteHeader))
-        return QStringLiteral("%1 ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit "
-                              "Formulierungshilfen.")
-            .arg(name);
+    // Text of some kind is never a database (one starts with its header or
+    // with random salt) and is not handed to the engine.
     if (looksLikeText(look.head))
-        return QStringLiteral("%1 ist eine Textdatei, keine Datenbank mit Formulierungshilfen.").arg(name);
+        return describeUnopenedFile(name, look);
 
-    db.setDatabaseFile(path);
-    if (!db.connect()) {
+    if (!db.openWithKeyOrPlain(path)) {
         // Without its library no file opens; that is the reason, not the file.
         if (!sqliteLibrary().loaded())
             return sqliteLibrary().problem;
-        // Encrypted pages come in whole kilobytes; anything else was cut off.
-        if (look.size % 1024 != 0)
-            return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
-        return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
-                              "Schlüssel verschlüsselt.")
-            .arg(name);
+        return describeUnopenedFile(name, look);
     }
     const std::optional<SqlResultSet> tables = db.select(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),

@@ -163,9 +163,15 @@ bool SentenceDatabase::openWithKeyOrPlain(const QString& path)
     setDatabaseFile(path);
     if (connect())
         return true;
+    const QByteArray key = encryptionKey();
     setEncryptionKey(QByteArray());
-    return connect();
+    if (connect())
+        return true;
+    // Neither way: the next connect tries the key again.
+    setEncryptionKey(key);
+    return false;
 }
+
 
 void SentenceDatabase::setGradeOrderFromDatabase()
 {

@@ -53,7 +53,8 @@ public:
 
     // ---- File and connection -------------------------------------------------
     // Connects to the existing file `path` with the key and, when that fails,
-    // once more without a key (a plain SQLite file). Nothing is created.
+    // once more without a key (a plain SQLite file, which stays plain).
+    // Nothing is created. When neither opens, the key stays set.
     bool openWithKeyOrPlain(const QString& path);
     // Sets the grade order from the best grade of class level 1 (after opening).
     void setGradeOrderFromDatabase();

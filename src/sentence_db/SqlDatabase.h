@@ -198,6 +198,9 @@ public:
     static int genericErrorCode();
     static int misuseErrorCode();
 
+protected:
+    const QByteArray& encryptionKey() const { return m_key; }
+
 private:
     friend class SqlStatement;
     bool openHandle(int flags);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
@@ -280,13 +282,25 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
          },
          "„falsch.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
          "verschlüsselt."},
-        {"plain.avo",
+        {"ohne.avo",
          [](const QString& p) {
-             SentenceDbFixture fx(p, SentenceDbFixture::Plain);
-             fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
-             return true;
+             SqlDatabase db;
+             db.setDatabaseFile(p);
+             return db.createDatabaseFile() && db.execute("CREATE TABLE Notizen (Text varchar)");
          },
-         "„plain.avo“ ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit Formulierungshilfen."},
+         "„ohne.avo“ enthält keine Formulierungshilfen: Die Tabelle der Sätze fehlt."},
+        {"zeugnis.pdf",
+         [](const QString& p) {
+             {
+                 QPdfWriter pdf(p);
+                 QPainter painter(&pdf);
+                 painter.drawText(100, 100, "Zeugnis");
+             }
+             return QFileInfo(p).size() % 1024 != 0;
+         },
+         "„zeugnis.pdf“ ist ein PDF- oder PostScript-Dokument, keine Datenbank mit Formulierungshilfen."},
+        {"notizen.avo", [&](const QString& p) { return write(p, "Satz 1\nSatz 2\n"); },
+         "„notizen.avo“ ist eine Textdatei, keine Datenbank mit Formulierungshilfen."},
         {"leer.avo", [&](const QString& p) { return write(p, {}); }, "„leer.avo“ ist leer."},
         {"halb.avo", [&](const QString& p) { return write(p, goodBytes.left(2500)); },
          "„halb.avo“ ist unvollständig (abgeschnitten) und lässt sich nicht öffnen."},
@@ -341,17 +355,43 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
     EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
 }
 
-TEST_F(AppDb, RefusesAPlainSQLiteFile)
+// A plain SQLite file with the sentence tables is a sentence database: it
+// opens, is read and written, and stays plain.
+TEST_F(AppDb, APlainSQLiteFileWithTheTablesOpensAndStaysPlain)
 {
-    // Unencrypted, so not a sentence database of ours (the whole table of
-    // files is in tests/prefs_update/DatabaseOpeningTest.cpp).
     const QString path = tmp.file("plain.rbd");
     {
         SentenceDbFixture fx(path, SentenceDbFixture::Plain);
-        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
+        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."}).criterion("Kopf", "Unter", 1, "Kriterium", "1");
     }
-    EXPECT_FALSE(app->OpenSentenceDBwithName(path));
-    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QString());
+    const auto header = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(16) : QByteArray();
+    };
+    ASSERT_EQ(header(), QByteArray("SQLite format 3\0", 16));
+
+    app->pPrefs->SetSentencesDBName(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_FALSE(app->pSentenceDB->hasEncryptionKey());
+    EXPECT_TRUE(app->SentenceDBisEditable());
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
+    EXPECT_TRUE(app->PutSentences2Category("O", "K", "S", "1", 2, false, "Neu."));
+    EXPECT_TRUE(app->PutGewicht2SGN("Kopf", "Unter", "1", 2));
+    app->pSentenceDB->commit();
+    app->pSentenceDB->close();
+
+    // Still plain, with what was written, and it opens again.
+    EXPECT_EQ(header(), QByteArray("SQLite format 3\0", 16));
+    SqlDatabase plain;
+    plain.setDatabaseFile(path);
+    ASSERT_TRUE(plain.connect());
+    const auto rows = plain.select("SELECT Sentences FROM Saetze");
+    ASSERT_TRUE(rows && rows->rowCount() == 1);
+    EXPECT_EQ(rows->valueAt(0, 0), QStringLiteral("Neu."));
+    plain.close();
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Neu."));
 }
 
 TEST_F(AppDb, QueriesWithoutAnyConnectionAreEmpty)
