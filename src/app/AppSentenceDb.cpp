@@ -6,13 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
-#include <condition_variable>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,9 +171,16 @@ QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
 
 }  // namespace
 
+QString App::sentenceDBKeyCacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/keys");
+}
+
 QString App::checkSentenceDatabaseFile(const QString& path)
 {
     SentenceDatabase probe;
+    probe.setKeyCacheFolder(sentenceDBKeyCacheFolder());
     const QString problem = openSentenceDatabaseFile(probe, QFileInfo(path).absoluteFilePath());
     probe.close();
     return problem;
@@ -215,116 +221,26 @@ bool App::openSentenceDBAhead(const QString& name)
     const QString found = findSentenceDBFile(name);
     if (found.isEmpty())
         return false;
-    const QString path = QFileInfo(found).absoluteFilePath();
-    OpeningEarly& early = openingEarly();
-    if (early.opening.valid() && early.path == path)
-        m_sentenceDBAhead = std::move(early.opening);
-    else
-        m_sentenceDBAhead = startOpeningSentenceDB(path);
+    m_sentenceDBAhead = startOpeningSentenceDB(QFileInfo(found).absoluteFilePath());
     return true;
 }
 
-namespace {
-
-// Whether the opening started early may load the database library yet.
-class LibraryGate {
-public:
-    enum class State { Closed, Open, Ended };
-
-    void close()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_state = State::Closed;
-    }
-    // Open or Ended, once; a gate open or ended stays so until closed again.
-    void settle(State state)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_state != State::Closed)
-                return;
-            m_state = state;
-        }
-        m_settled.notify_all();
-    }
-    State wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_settled.wait(lock, [this] { return m_state != State::Closed; });
-        return m_state;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_settled;
-    State m_state = State::Open;
-};
-
-LibraryGate& libraryGate()
+std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path)
 {
-    static LibraryGate gate;
-    return gate;
-}
-
-}  // namespace
-
-std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path, bool early)
-{
-    return std::async(std::launch::async, [path, early] {
+    const QString keyCache = sentenceDBKeyCacheFolder();
+    return std::async(std::launch::async, [path, keyCache] {
         OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
-        if (early) {
-            opened.db->setDatabaseFile(path);
-            opened.db->prepareKey();
-            if (libraryGate().wait() == LibraryGate::State::Ended) {
-                opened.db.reset();
-                return opened;
-            }
-        }
+        opened.db->setKeyCacheFolder(keyCache);
         if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
         return opened;
     });
 }
 
-App::OpeningEarly& App::openingEarly()
-{
-    static OpeningEarly early;
-    return early;
-}
-
-void App::openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory)
-{
-    const QString found = findSentenceDBFileIn(storedSentenceDBNameIn(preferencesFolder), workingDirectory);
-    if (found.isEmpty())
-        return;
-    OpeningEarly& early = openingEarly();
-    endSentenceDBOpenedEarly();
-    early.path = QFileInfo(found).absoluteFilePath();
-    libraryGate().close();
-    early.opening = startOpeningSentenceDB(early.path, true);
-}
-
-void App::sentenceDBLibraryMayLoad()
-{
-    libraryGate().settle(LibraryGate::State::Open);
-}
-
-void App::endSentenceDBOpenedEarly()
-{
-    OpeningEarly& early = openingEarly();
-    if (early.opening.valid()) {
-        libraryGate().settle(LibraryGate::State::Ended);
-        early.opening.get();  // the connection closes with it
-    }
-    early.path.clear();
-}
-
 std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& path)
 {
     if (!m_sentenceDBAhead.valid())
         return nullptr;
-    // It is waited for now: nothing is gained by holding the library back.
-    sentenceDBLibraryMayLoad();
     OpenedAhead opened = m_sentenceDBAhead.get();
     if (opened.path != path)
         return nullptr;  // closed with it
@@ -355,6 +271,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
         if (db)
             break;
         db = std::make_unique<SentenceDatabase>();
+        db->setKeyCacheFolder(sentenceDBKeyCacheFolder());
         const QString problem = openSentenceDatabaseFile(*db, absolute);
         if (problem.isEmpty())
             break;

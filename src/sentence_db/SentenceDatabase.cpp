@@ -172,7 +172,6 @@ bool SentenceDatabase::openWithKeyOrPlain(const QString& path)
     return false;
 }
 
-
 void SentenceDatabase::setGradeOrderFromDatabase()
 {
     const QString best = getSectionFromCatNum1(QStringLiteral("1"));

@@ -1,6 +1,6 @@
 #include "SqlDatabase.h"
 
-#include "SqlCipherKey.h"
+#include "CipherKey.h"
 #include "SqliteLibrary.h"
 
 #include <cmath>
@@ -266,37 +266,16 @@ SqlDatabase::SqlDatabase() = default;
 SqlDatabase::~SqlDatabase()
 {
     close();
-    forgetPreparedKey();
 }
 
 void SqlDatabase::setDatabaseFile(const QString& path)
 {
-    if (path != m_file)
-        forgetPreparedKey();
     m_file = path;
 }
 
 void SqlDatabase::setEncryptionKey(const QByteArray& key)
 {
-    if (key != m_key)
-        forgetPreparedKey();
     m_key = key;
-}
-
-void SqlDatabase::prepareKey()
-{
-    forgetPreparedKey();
-    if (m_key.isEmpty())
-        return;
-    m_preparedSalt = sqlcipherkey::saltOfFile(m_file);
-    m_preparedKey = sqlcipherkey::rawKey(m_key, m_preparedSalt);
-}
-
-void SqlDatabase::forgetPreparedKey()
-{
-    ::explicit_bzero(m_preparedKey.data(), size_t(m_preparedKey.size()));
-    m_preparedKey.clear();
-    m_preparedSalt.clear();
 }
 
 int SqlDatabase::genericErrorCode()
@@ -363,15 +342,10 @@ bool SqlDatabase::openHandle(int flags)
     return true;
 }
 
-bool SqlDatabase::applyKeyAndProbe()
+bool SqlDatabase::keyAndProbe(const QByteArray& key)
 {
-    if (!m_key.isEmpty()) {
-        const QByteArray salt = sqlcipherkey::saltOfFile(m_file);
-        QByteArray key = !m_preparedKey.isEmpty() && salt == m_preparedSalt ? m_preparedKey
-                                                                             : sqlcipherkey::keyForSalt(m_key, salt);
-        forgetPreparedKey();
+    if (!key.isEmpty()) {
         const int rc = api().sqlite3_key(m_db, key.constData(), int(key.size()));
-        ::explicit_bzero(key.data(), size_t(key.size()));
         if (rc != SQLITE_OK) {
             takeErrorFromHandle(SQLITE_ERROR);
             return false;
@@ -392,6 +366,50 @@ bool SqlDatabase::applyKeyAndProbe()
     return true;
 }
 
+bool SqlDatabase::connectWithDerivedKey()
+{
+    static const QByteArray plainHeader("SQLite format 3\0", cipherkey::kSaltSize);
+    const QByteArray salt = cipherkey::saltOfFile(m_file);
+    // A file too short for a salt is no database; SQLCipher says so.
+    if (salt.size() != cipherkey::kSaltSize)
+        return keyAndProbe(m_key);
+    // No key opens a plain file; none is derived for it.
+    if (salt == plainHeader) {
+        setError(SQLITE_NOTADB, QStringLiteral("file is not encrypted"));
+        return false;
+    }
+    const cipherkey::KeyCache cache(m_keyCacheFolder);
+    QByteArray key = cache.find(m_key, salt);
+    if (!key.isEmpty()) {
+        QByteArray raw = cipherkey::rawKeyText(key);
+        const bool opened = keyAndProbe(raw);
+        cipherkey::wipe(raw);
+        cipherkey::wipe(key);
+        if (opened)
+            return true;
+        // Only a key that does not fit is dropped; a file locked by another
+        // program or unreadable fails the same way with any key.
+        if ((m_errorCode & 0xff) != SQLITE_NOTADB)
+            return false;
+        cache.drop(m_key, salt);
+        // The engine keeps the key it was given: a new handle for the next.
+        if (!openHandle(SQLITE_OPEN_READWRITE))
+            return false;
+    }
+    key = cipherkey::derive(m_key, salt);
+    if (key.isEmpty()) {
+        setError(SQLITE_NOMEM, QStringLiteral("the key could not be derived"));
+        return false;
+    }
+    QByteArray raw = cipherkey::rawKeyText(key);
+    const bool opened = keyAndProbe(raw);
+    cipherkey::wipe(raw);
+    if (opened)
+        cache.store(m_key, salt, key);
+    cipherkey::wipe(key);
+    return opened;
+}
+
 bool SqlDatabase::closeKeepingError()
 {
     const int code = m_errorCode;
@@ -407,9 +425,8 @@ bool SqlDatabase::connect()
 {
     if (!openHandle(SQLITE_OPEN_READWRITE))
         return false;
-    if (!applyKeyAndProbe()) {
+    if (!(m_key.isEmpty() ? keyAndProbe(QByteArray()) : connectWithDerivedKey()))
         return closeKeepingError();
-    }
     clearError();
     return true;
 }
@@ -422,9 +439,9 @@ bool SqlDatabase::createDatabaseFile()
     }
     if (!openHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return false;
-    if (!applyKeyAndProbe()) {
+    // A new file gets its salt, and its key, from SQLCipher.
+    if (!keyAndProbe(m_key))
         return closeKeepingError();
-    }
     // Write the first page now, so that the new file is a whole (encrypted)
     // database even before it gets its first table.
     if (api().sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",

@@ -125,14 +125,15 @@ public:
     // The file to connect to; read back by callers that test it.
     void setDatabaseFile(const QString& path);
     QString databaseFile() const { return m_file; }
-    // The encryption key; empty for a plain SQLite file. Never logged.
+    // The encryption key (the passphrase); empty for a plain SQLite file.
+    // Never logged.
     void setEncryptionKey(const QByteArray& key);
     bool hasEncryptionKey() const { return !m_key.isEmpty(); }
-    // Derives the key of the file set from the encryption key now, without
-    // loading the database library: the slow part of connecting to an
-    // encrypted file. The next connect uses it while the file still begins
-    // with the salt it was derived from and the encryption key is the same.
-    void prepareKey();
+    // The folder in which the key derived for an existing encrypted file is
+    // kept for later connections (see CipherKey.h); empty, as it starts,
+    // keeps nothing.
+    void setKeyCacheFolder(const QString& folder) { m_keyCacheFolder = folder; }
+    QString keyCacheFolder() const { return m_keyCacheFolder; }
     // Kept for the connection's users; SQLite itself has no user accounts.
     void setUserName(const QString& name) { m_userName = name; }
     QString userName() const { return m_userName; }
@@ -141,6 +142,9 @@ public:
     // Opens the existing database file read-write (never creates it),
     // applies the key and proves it with a read of the schema. False, and
     // closed, when the file is missing, unreadable or the key does not fit.
+    // The key of an encrypted file is the one kept for its salt, else it is
+    // derived (and then kept); a kept key that does not open the file is
+    // dropped and derived anew. A plain SQLite file fails with a key at once.
     bool connect();
     // Creates a new, empty database file (the file must not exist yet) and
     // connects to it with the key. False when it cannot be created.
@@ -204,17 +208,19 @@ protected:
 private:
     friend class SqlStatement;
     bool openHandle(int flags);
-    bool applyKeyAndProbe();
+    // Hands the engine `key` (a passphrase or a raw key; none when empty)
+    // and proves it with a read of the schema.
+    bool keyAndProbe(const QByteArray& key);
+    bool connectWithDerivedKey();
     void takeErrorFromHandle(int fallbackCode);
     // Closes the connection after a failure; the failure stays readable.
     bool closeKeepingError();
     SqlStatement* cachedStatement(const QString& sql);
-    void forgetPreparedKey();
 
     sqlite3* m_db = nullptr;
     QString m_file;
     QByteArray m_key;
-    QByteArray m_preparedSalt, m_preparedKey;  // see prepareKey()
+    QString m_keyCacheFolder;
     QString m_userName;
     QByteArray m_password;
     int m_errorCode = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The SQLCipher library is loaded on the first database open, not with the
-// program: it and libcrypto cost every start several milliseconds of mapping
-// and relocating before main runs. A normal start opens the database on a
-// worker thread, which loads the library once Qt has loaded its own.
+// program: a start whose library is missing still tells the teacher so in
+// German words, and the loading costs no start before main runs (a start
+// opens the database on a worker thread while the main window is made).
 //
 // SqlDatabase calls the engine only through the table of functions below.
 // sqlite3.h stays for the engine's types and constants.

@@ -11,17 +11,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
-#include <QThread>
+#include <QStandardPaths>
 #include <functional>
-#include <dlfcn.h>
 #include <cstdio>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "CipherKey.h"
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
-#include "SqliteLibrary.h"
 #include "TempDir.h"
 #include "VersionInfo.h"
 
@@ -122,80 +121,47 @@ TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
     EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
 }
 
-TEST_F(AppDb, TheStoredDatabaseOpenedBeforeTheApplicationObjectIsTakenOver)
+// The stored database opened ahead on a worker thread is the connection
+// the program then uses; one opened ahead for another file is not.
+TEST_F(AppDb, TheDatabaseOpenedAheadIsTakenOver)
 {
     buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
     app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
     ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
-
-    // Another file is opened as asked; the early opening stays until it ends.
-    App::openSentenceDBEarly(prefs, work);
-    EXPECT_TRUE(App::sentenceDBOpeningEarly());
     const QString other = tmp.file("other.avo");
-    buildGerman(other);
-    EXPECT_TRUE(app->openSentenceDBAhead(other));
-    EXPECT_TRUE(App::sentenceDBOpeningEarly());
-    App::endSentenceDBOpenedEarly();
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+    buildGerman(other, 6);
 
-    // The stored file: the opening under way is taken over, and its
-    // connection is the one the program uses.
-    App::openSentenceDBEarly(prefs, work);
-    ASSERT_TRUE(App::sentenceDBOpeningEarly());
-    EXPECT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+    EXPECT_FALSE(app->openSentenceDBAhead("fehlt.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
+    ASSERT_TRUE(app->openSentenceDBAhead(other));
+    EXPECT_TRUE(app->sentenceDBOpeningAhead());
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), QDir(work).filePath("Rodazizizaroveverid2010.avo"));
+    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+
+    ASSERT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
+    ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
     EXPECT_TRUE(app->pSentenceDB->isOpen());
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
-
-    // Preferences of another version start nothing (the country chooser
-    // comes first and may name another database).
-    const QString older = prefsText().replace(QStringLiteral("Version=") + VersionInfo().MajorMinor(),
-                                              QStringLiteral("Version=9.1"));
-    ASSERT_TRUE(older.contains(QStringLiteral("Version=9.1")));
-    QFile file(prefsFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(older.toUtf8()), older.toUtf8().size());
-    file.close();
-    App::openSentenceDBEarly(prefs, work);
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
 }
 
-// The early opening derives the key at once but loads SQLCipher only when
-// let: a second start that hands its files over ends it without loading the
-// library. (Run alone, as CTest runs each test: an earlier test of the same
-// process may have loaded the library.)
-TEST_F(AppDb, TheEarlyOpeningLoadsTheLibraryOnlyWhenLet)
+// The key derived for the program's database is kept in the program's cache
+// folder: the next opening of the file, and its check, derive nothing.
+TEST_F(AppDb, TheKeyIsKeptForTheNextOpening)
 {
-    const auto libraryLoaded = [] {
-        void* handle = ::dlopen(sqliteLibraryName(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle)
-            ::dlclose(handle);
-        return handle != nullptr;
-    };
-    if (libraryLoaded())
-        GTEST_SKIP() << "an earlier test of this process loaded SQLCipher";
-    QFile file(QDir(work).filePath("Rodazizizaroveverid2010.avo"));  // whole pages, not of a database
-    QByteArray pages(4096, Qt::Uninitialized);
-    for (int i = 0; i < pages.size(); ++i)
-        pages[i] = char(i * 37 + 11);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(pages), pages.size());
-    file.close();
-    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
-
-    App::openSentenceDBEarly(prefs, work);
-    ASSERT_TRUE(App::sentenceDBOpeningEarly());
-    QThread::msleep(300);  // long enough to derive the key and go on
-    EXPECT_FALSE(libraryLoaded());
-    App::endSentenceDBOpenedEarly();
-    EXPECT_FALSE(libraryLoaded());
-
-    App::openSentenceDBEarly(prefs, work);
-    App::sentenceDBLibraryMayLoad();
-    App::endSentenceDBOpenedEarly();  // waits for the opening, which failed
-    EXPECT_TRUE(libraryLoaded());
+    EXPECT_TRUE(App::sentenceDBKeyCacheFolder().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/"));
+    const QString path = tmp.file("s.avo");
+    buildGerman(path);
+    const int before = cipherkey::derivations();
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(cipherkey::derivations() - before, 1);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->checkSentenceDatabaseFile(path), QString());
+    EXPECT_EQ(cipherkey::derivations() - before, 1);
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Arbeitsverhalten"));
 }
 
 TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)

@@ -485,6 +485,7 @@ QProcessEnvironment Program::environment() const
     QProcessEnvironment env = m_session.environment();
     env.insert(QStringLiteral("HOME"), home());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
     // The single-instance socket lives in the temporary folder: walks that
     // run side by side must not find each other's program.
