@@ -4,7 +4,11 @@
 // openbox); the two programs take turns, so that the load of a shared machine
 // weighs on both alike. Not a test, it only prints the times.
 //
-//   bench/startup_speed.sh [--session-bus] [rounds [build folder]]
+//   bench/startup_speed.sh [--session-bus] [--first-start] [rounds [build folder]]
+//
+// A later start finds the database's key kept in the cache folder by an
+// earlier one (the unmeasured first start fills it); --first-start measures
+// starts that find no key kept and derive it.
 //
 // (builds, then runs build/bench/startup_speed; another build folder, e.g.
 // of an older version, has its quillmark and demo databases measured instead;
@@ -18,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +85,9 @@ int main(int argc, char* argv[])
     // --session-bus: both programs find a session bus of their own, as on a
     // desktop; without it they find none, as under a bare X server.
     const bool withSessionBus = args.removeAll(QStringLiteral("--session-bus")) > 0;
+    // --first-start: every start of Quillmark with an empty cache folder.
+    const bool firstStart = args.removeAll(QStringLiteral("--first-start")) > 0;
+    QTemporaryDir keptCache;
     const int rounds = !args.isEmpty() ? std::max(1, args.at(0).toInt()) : 9;
     const QString binaryDir = args.size() > 1 ? args.at(1) : QStringLiteral(QM_BINARY_DIR);
     const QString emptyWindow = QStringLiteral(QM_EMPTY_WINDOW);
@@ -129,6 +137,8 @@ int main(int argc, char* argv[])
         environment.insert(QStringLiteral("HOME"), program.home());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), program.home() + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.home());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           firstStart ? program.home() + QStringLiteral("/.cache") : keptCache.path());
         environment.insert(QStringLiteral("TMPDIR"), program.home());
         if (withSessionBus)
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
@@ -175,7 +185,8 @@ int main(int argc, char* argv[])
                 rounds, qPrintable(binaryDir), withSessionBus ? "a session bus" : "no session bus");
     std::printf("  empty Qt main window with a menu bar: %6.1f ms (%.1f to %.1f)\n", e,
                 *std::min_element(empty.begin(), empty.end()), *std::max_element(empty.begin(), empty.end()));
-    std::printf("  quillmark, preferences present:        %6.1f ms (%.1f to %.1f)\n", q,
+    std::printf("  quillmark, preferences present, %s: %6.1f ms (%.1f to %.1f)\n",
+                firstStart ? "no key kept " : "key kept    ", q,
                 *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
     std::printf("  ratio: %.2f\n", q / e);
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore),

@@ -3,7 +3,7 @@
 # they are missing. Sourced by run.sh and test.sh.
 QM_PACKAGES="build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-translations-l10n
-libsqlcipher-dev sqlcipher libfontconfig-dev
+libsqlcipher-dev libssl-dev sqlcipher libfontconfig-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 poppler-utils xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils fonts-dejavu-core
 libxcb1-dev libxcb-xtest0-dev

@@ -67,13 +67,9 @@ void loadImageFormatPlugins()
 
 int main(int argc, char* argv[])
 {
-    // The database the preferences name starts to open on a worker thread
-    // (its key, SQLCipher's loading and the checks take some tens of
-    // milliseconds) while Qt starts and the main window is made.
-    App::openSentenceDBEarly(platform::preferencesFolder(), QDir::currentPath());
     // Reading fontconfig's configuration and caches takes some ten
     // milliseconds, which the first text measured would wait for.
-    std::jthread readFontConfiguration([] { FcInit(); });
+    std::jthread readFontConfiguration(FcInit);
     QuillmarkApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(ProgramVersionData::running().shortVersion);
@@ -93,16 +89,13 @@ int main(int argc, char* argv[])
     // and ends.
     SingleInstance single(SingleInstance::defaultChannel());
     if (const std::optional<int> handedOver = single.startOrHandOver(files)) {
-        App::endSentenceDBOpenedEarly();
         return *handedOver;
     }
 
     // A worker thread loads the image format plugins and then reads the
-    // font list while the main window is made. Only then may the database
-    // library load: loading a library waits for any other thread's loading.
+    // font list while the main window is made.
     const std::jthread loadPluginsAndFonts([&readFontConfiguration] {
         loadImageFormatPlugins();
-        App::sentenceDBLibraryMayLoad();
         readFontConfiguration.join();
         QFontDatabase::families();
     });
@@ -140,6 +133,5 @@ int main(int argc, char* argv[])
 #endif
         Menu::destroyInstance();
     }
-    App::endSentenceDBOpenedEarly();
     return code;
 }

@@ -99,38 +99,29 @@ public:
 
     // ---- Sentence database -----------------------------------------------------
     // Opening, choosing and creating the database file.
-    // A file counts as a sentence database only when the program's key reads
-    // it and it holds the sentence table. On success it becomes pSentenceDB
-    // (the one in use before is committed and closed); on failure the
-    // connection in use, if any, stays.
-    // A file that is there but no sound sentence database (another key, a
-    // plain SQLite file, empty, cut off, damaged pages, no regular file) is
-    // told in a message, and the teacher chooses another, as for a missing one.
+    // A file counts as a sentence database when it opens with the program's
+    // key or, as a plain SQLite file, without one, and holds the sentence
+    // table; a plain file stays plain. On success it becomes pSentenceDB (the
+    // one in use before is committed and closed); on failure the connection
+    // in use, if any, stays.
+    // A file that is there but no sound sentence database (another key, no
+    // sentence table, empty, cut off, damaged pages, another kind of file
+    // such as a PDF, no regular file) is told in a message by what it is, and
+    // the teacher chooses another, as for a missing one.
     bool OpenSentenceDBwithName(const QString& name);
     // Starts opening the database file that `name` leads to on a worker
     // thread, when it is found without asking; the next
-    // OpenSentenceDBwithName of that file takes the connection. Deriving the
-    // key takes tens of milliseconds, which start-up spends making the main
-    // window meanwhile. False when nothing was started.
+    // OpenSentenceDBwithName of that file takes the connection. Loading
+    // SQLCipher and checking the file take some milliseconds, which start-up
+    // spends making the main window meanwhile. False when nothing was started.
     bool openSentenceDBAhead(const QString& name);
-    // Before the application object is made (Qt's start takes tens of
-    // milliseconds too): starts opening the database that this version's
-    // preferences file in `preferencesFolder` names, found from
-    // `workingDirectory` as OpenSentenceDBwithName finds it. The worker
-    // derives the file's key at once, but loads the database library only
-    // after sentenceDBLibraryMayLoad: loading a library waits for any other
-    // thread's loading, and Qt loads its own meanwhile.
-    // openSentenceDBAhead of that file takes the opening over (taking its
-    // connection lets the library load); one not taken over is ended, without
-    // loading the library if it has not yet, by endSentenceDBOpenedEarly.
-    static void openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory);
-    static void sentenceDBLibraryMayLoad();
-    static void endSentenceDBOpenedEarly();
-    // True while an opening started early waits to be taken over.
-    static bool sentenceDBOpeningEarly() { return openingEarly().opening.valid(); }
     bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
     // True when there is a sentence database and its connection is open.
     bool sentenceDBOpen() const;
+    // Where the keys derived for encrypted sentence databases are kept, so
+    // that a later start derives none: a folder in the program's cache folder
+    // under the user's home (XDG_CACHE_HOME).
+    static QString sentenceDBKeyCacheFolder();
     // Empty when `path` would open as the sentence database; else what is
     // wrong with it, in the teacher's words. Nothing is kept open.
     QString checkSentenceDatabaseFile(const QString& path);
@@ -370,14 +361,7 @@ private:
         std::unique_ptr<SentenceDatabase> db;  // none when it did not open
     };
     std::future<OpenedAhead> m_sentenceDBAhead;
-    // `early`: derives the key first and waits for sentenceDBLibraryMayLoad.
-    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path, bool early = false);
-    // The opening started by openSentenceDBEarly.
-    struct OpeningEarly {
-        QString path;
-        std::future<OpenedAhead> opening;
-    };
-    static OpeningEarly& openingEarly();
+    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path);
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
-#include <condition_variable>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +45,7 @@ struct FileLook {
     bool regular = false;
     bool readable = false;
     qint64 size = 0;
-    QByteArray head;  // the first bytes, up to 512
+    QByteArray head;  // the first bytes, up to 4 KiB (enough to tell a file's kind)
 };
 
 // Text of some kind (a database starts with its header or with random salt).
@@ -76,7 +76,7 @@ FileLook lookAt(const QString& path)
         look.regular = true;
         look.readable = true;
         look.size = st.st_size;
-        char head[512];
+        char head[4096];
         const ssize_t got = ::read(fd, head, sizeof head);
         if (got > 0)
             look.head = QByteArray(head, int(got));
@@ -85,10 +85,53 @@ FileLook lookAt(const QString& path)
     return look;
 }
 
-// A sentence database is a regular file the program's key reads, that holds
-// the sentence table and whose pages are whole. On success `db` is connected;
-// otherwise the answer says, in the teacher's words, what is wrong with the
-// file, which is left as it is.
+// What a file is that opens neither with the key nor without one (or is
+// text, which never does), in the teacher's words: its kind where its content tells it, else why a file of
+// ours would not open.
+QString describeUnopenedFile(const QString& name, const FileLook& look)
+{
+    const QString notOurs = QStringLiteral("%1 ist %2, keine Datenbank mit Formulierungshilfen.");
+    if (look.head.startsWith(kPlainSQLiteHeader))
+        return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
+                              "unvollständig).")
+            .arg(name);
+    const QMimeType type = QMimeDatabase().mimeTypeForData(look.head);
+    const QString typeName = type.name();
+    const auto isA = [&](const char* other) { return type.inherits(QLatin1String(other)); };
+    if (isA("application/pdf") || isA("application/postscript"))
+        return notOurs.arg(name, QStringLiteral("ein PDF- oder PostScript-Dokument"));
+    if (typeName.contains(QLatin1String("opendocument")) || typeName.contains(QLatin1String("officedocument")) ||
+        isA("application/msword") || isA("application/vnd.ms-excel") || isA("application/rtf") ||
+        isA("text/rtf") || isA("application/x-ole-storage"))
+        return notOurs.arg(name, QStringLiteral("ein Dokument einer Textverarbeitung oder Tabellenkalkulation"));
+    if (typeName.startsWith(QLatin1String("image/")))
+        return notOurs.arg(name, QStringLiteral("ein Bild"));
+    if (typeName.startsWith(QLatin1String("audio/")) || typeName.startsWith(QLatin1String("video/")))
+        return notOurs.arg(name, QStringLiteral("eine Ton- oder Videodatei"));
+    if (isA("application/zip") || isA("application/gzip") || isA("application/x-tar") ||
+        isA("application/x-7z-compressed") || isA("application/x-xz") || isA("application/x-bzip") ||
+        isA("application/zstd"))
+        return notOurs.arg(name, QStringLiteral("ein Archiv"));
+    if (looksLikeText(look.head) || isA("text/plain"))
+        return notOurs.arg(name, QStringLiteral("eine Textdatei"));
+    if (isA("application/x-executable") || isA("application/x-sharedlib"))
+        return notOurs.arg(name, QStringLiteral("ein Programm"));
+    if (!type.isDefault())
+        return notOurs.arg(name, QStringLiteral("eine Datei vom Typ „%1“").arg(type.comment()));
+    // Nothing tells the content: the program's encrypted files look like this.
+    // Their pages come in whole kilobytes; anything else was cut off.
+    if (look.size % 1024 != 0)
+        return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
+    return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
+                          "Schlüssel verschlüsselt.")
+        .arg(name);
+}
+
+// A sentence database is a regular file that opens with the program's key
+// or, as a plain SQLite file, without one, that holds the sentence table and
+// whose pages are whole. On success `db` is connected (a plain file stays
+// plain); otherwise the answer says, in the teacher's words, what is wrong
+// with the file, which is left as it is.
 QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
 {
     const QString name = QStringLiteral("„%1“").arg(QFileInfo(path).fileName());
@@ -99,24 +142,16 @@ QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
         return QStringLiteral("%1 lässt sich nicht lesen: Es fehlt die Berechtigung.").arg(name);
     if (look.size == 0)
         return QStringLiteral("%1 ist leer.").arg(name);
-    if (look.head.startsWith(kPlainSQLiteHeader))
-        return QStringLiteral("%1 ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit "
-                              "Formulierungshilfen.")
-            .arg(name);
+    // Text of some kind is never a database (one starts with its header or
+    // with random salt) and is not handed to the engine.
     if (looksLikeText(look.head))
-        return QStringLiteral("%1 ist eine Textdatei, keine Datenbank mit Formulierungshilfen.").arg(name);
+        return describeUnopenedFile(name, look);
 
-    db.setDatabaseFile(path);
-    if (!db.connect()) {
+    if (!db.openWithKeyOrPlain(path)) {
         // Without its library no file opens; that is the reason, not the file.
         if (!sqliteLibrary().loaded())
             return sqliteLibrary().problem;
-        // Encrypted pages come in whole kilobytes; anything else was cut off.
-        if (look.size % 1024 != 0)
-            return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
-        return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
-                              "Schlüssel verschlüsselt.")
-            .arg(name);
+        return describeUnopenedFile(name, look);
     }
     const std::optional<SqlResultSet> tables = db.select(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
@@ -136,9 +171,16 @@ QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
 
 }  // namespace
 
+QString App::sentenceDBKeyCacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/keys");
+}
+
 QString App::checkSentenceDatabaseFile(const QString& path)
 {
     SentenceDatabase probe;
+    probe.setKeyCacheFolder(sentenceDBKeyCacheFolder());
     const QString problem = openSentenceDatabaseFile(probe, QFileInfo(path).absoluteFilePath());
     probe.close();
     return problem;
@@ -201,116 +243,26 @@ bool App::openSentenceDBAhead(const QString& name)
     const QString working = workingDatabaseFile(QFileInfo(found).absoluteFilePath(), nullptr);
     if (working.isEmpty())
         return false;
-    const QString path = QFileInfo(working).absoluteFilePath();
-    OpeningEarly& early = openingEarly();
-    if (early.opening.valid() && early.path == path)
-        m_sentenceDBAhead = std::move(early.opening);
-    else
-        m_sentenceDBAhead = startOpeningSentenceDB(path);
+    m_sentenceDBAhead = startOpeningSentenceDB(QFileInfo(working).absoluteFilePath());
     return true;
 }
 
-namespace {
-
-// Whether the opening started early may load the database library yet.
-class LibraryGate {
-public:
-    enum class State { Closed, Open, Ended };
-
-    void close()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_state = State::Closed;
-    }
-    // Open or Ended, once; a gate open or ended stays so until closed again.
-    void settle(State state)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_state != State::Closed)
-                return;
-            m_state = state;
-        }
-        m_settled.notify_all();
-    }
-    State wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_settled.wait(lock, [this] { return m_state != State::Closed; });
-        return m_state;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_settled;
-    State m_state = State::Open;
-};
-
-LibraryGate& libraryGate()
+std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path)
 {
-    static LibraryGate gate;
-    return gate;
-}
-
-}  // namespace
-
-std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path, bool early)
-{
-    return std::async(std::launch::async, [path, early] {
+    const QString keyCache = sentenceDBKeyCacheFolder();
+    return std::async(std::launch::async, [path, keyCache] {
         OpenedAhead opened{path, std::make_unique<SentenceDatabase>()};
-        if (early) {
-            opened.db->setDatabaseFile(path);
-            opened.db->prepareKey();
-            if (libraryGate().wait() == LibraryGate::State::Ended) {
-                opened.db.reset();
-                return opened;
-            }
-        }
+        opened.db->setKeyCacheFolder(keyCache);
         if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
         return opened;
     });
 }
 
-App::OpeningEarly& App::openingEarly()
-{
-    static OpeningEarly early;
-    return early;
-}
-
-void App::openSentenceDBEarly(const QString& preferencesFolder, const QString& workingDirectory)
-{
-    const QString found = findSentenceDBFileIn(storedSentenceDBNameIn(preferencesFolder), workingDirectory);
-    if (found.isEmpty())
-        return;
-    OpeningEarly& early = openingEarly();
-    endSentenceDBOpenedEarly();
-    early.path = QFileInfo(found).absoluteFilePath();
-    libraryGate().close();
-    early.opening = startOpeningSentenceDB(early.path, true);
-}
-
-void App::sentenceDBLibraryMayLoad()
-{
-    libraryGate().settle(LibraryGate::State::Open);
-}
-
-void App::endSentenceDBOpenedEarly()
-{
-    OpeningEarly& early = openingEarly();
-    if (early.opening.valid()) {
-        libraryGate().settle(LibraryGate::State::Ended);
-        early.opening.get();  // the connection closes with it
-    }
-    early.path.clear();
-}
-
 std::unique_ptr<SentenceDatabase> App::takeSentenceDBOpenedAhead(const QString& path)
 {
     if (!m_sentenceDBAhead.valid())
         return nullptr;
-    // It is waited for now: nothing is gained by holding the library back.
-    sentenceDBLibraryMayLoad();
     OpenedAhead opened = m_sentenceDBAhead.get();
     if (opened.path != path)
         return nullptr;  // closed with it
@@ -352,6 +304,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
         if (db)
             break;
         db = std::make_unique<SentenceDatabase>();
+        db->setKeyCacheFolder(sentenceDBKeyCacheFolder());
         const QString problem = openSentenceDatabaseFile(*db, absolute);
         if (problem.isEmpty())
             break;
@@ -596,10 +549,12 @@ QString App::GetRandSentence2Category(const QString& superCategory, const QStrin
 
 namespace {
 
-// "Fehler beim …:" followed by the reason in words and the database's code.
+// "Fehler beim …:" followed by the reason in words (from the code in
+// detail: a replaced file is no write-protected one) and the database's code.
 QString failureText(const QString& action, const SentenceDatabase::WriteOutcome& outcome)
 {
-    return action + QLatin1Char(' ') + SqlDatabase::errorReason(outcome.errorCode) +
+    const int detailed = outcome.extendedErrorCode ? outcome.extendedErrorCode : outcome.errorCode;
+    return action + QLatin1Char(' ') + SqlDatabase::errorReason(detailed) +
            QStringLiteral(" Fehlercode: ") + QString::number(outcome.errorCode);
 }
 

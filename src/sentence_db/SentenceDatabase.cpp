@@ -142,6 +142,7 @@ SentenceDatabase::WriteOutcome SentenceDatabase::failed()
     WriteOutcome out;
     out.status = WriteOutcome::Failed;
     out.errorCode = errorCode() ? errorCode() : genericErrorCode();
+    out.extendedErrorCode = errorCode() ? extendedErrorCode() : out.errorCode;
     out.errorMessage = errorMessage();
     return out;
 }
@@ -162,8 +163,13 @@ bool SentenceDatabase::openWithKeyOrPlain(const QString& path)
     setDatabaseFile(path);
     if (connect())
         return true;
+    const QByteArray key = encryptionKey();
     setEncryptionKey(QByteArray());
-    return connect();
+    if (connect())
+        return true;
+    // Neither way: the next connect tries the key again.
+    setEncryptionKey(key);
+    return false;
 }
 
 void SentenceDatabase::setGradeOrderFromDatabase()

@@ -53,7 +53,8 @@ public:
 
     // ---- File and connection -------------------------------------------------
     // Connects to the existing file `path` with the key and, when that fails,
-    // once more without a key (a plain SQLite file). Nothing is created.
+    // once more without a key (a plain SQLite file, which stays plain).
+    // Nothing is created. When neither opens, the key stays set.
     bool openWithKeyOrPlain(const QString& path);
     // Sets the grade order from the best grade of class level 1 (after opening).
     void setGradeOrderFromDatabase();
@@ -151,6 +152,7 @@ public:
         enum Status { Written, NotUnique, Changed, Failed };
         Status status = Failed;
         int errorCode = 0;  // the engine's code when Failed
+        int extendedErrorCode = 0;  // the same in detail (SqlDatabase::extendedErrorCode)
         QString errorMessage;
         QString storedText;  // when Changed: the sentences stored now, as the queries give them
         bool ok() const { return status == Written; }

@@ -1,12 +1,14 @@
 #include "SqlDatabase.h"
 
-#include "SqlCipherKey.h"
+#include "CipherKey.h"
 #include "SqliteLibrary.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -26,13 +28,32 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Appends a cell's value as UTF-8 text: integers and reals in SQLite's own
-// text form, text and blobs as stored, NULL as nothing.
+// A real as a decimal number that reads back as the same value: SQLite's own
+// text form writes small and large numbers with an exponent ("5.0e-05"),
+// which a reader of decimal numbers takes for 5. A whole number keeps its
+// ".0", as SQLite writes it.
+QByteArray realText(double value)
+{
+    if (!std::isfinite(value))
+        return value > 0 ? QByteArrayLiteral("Inf") : QByteArrayLiteral("-Inf");
+    QByteArray text = QString::number(value, 'f', QLocale::FloatingPointShortest).toLatin1();
+    if (!text.contains('.'))
+        text += ".0";
+    return text;
+}
+
+// Appends a cell's value as UTF-8 text: integers in SQLite's own text form,
+// reals as decimal numbers without an exponent, text and blobs as stored,
+// NULL as nothing.
 void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
 {
     const int type = api().sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
         return;
+    if (type == SQLITE_FLOAT) {
+        data.append(realText(api().sqlite3_column_double(stmt, column)));
+        return;
+    }
     const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(api().sqlite3_column_blob(stmt, column))
                                             : reinterpret_cast<const char*>(api().sqlite3_column_text(stmt, column));
     const int size = api().sqlite3_column_bytes(stmt, column);
@@ -245,37 +266,16 @@ SqlDatabase::SqlDatabase() = default;
 SqlDatabase::~SqlDatabase()
 {
     close();
-    forgetPreparedKey();
 }
 
 void SqlDatabase::setDatabaseFile(const QString& path)
 {
-    if (path != m_file)
-        forgetPreparedKey();
     m_file = path;
 }
 
 void SqlDatabase::setEncryptionKey(const QByteArray& key)
 {
-    if (key != m_key)
-        forgetPreparedKey();
     m_key = key;
-}
-
-void SqlDatabase::prepareKey()
-{
-    forgetPreparedKey();
-    if (m_key.isEmpty())
-        return;
-    m_preparedSalt = sqlcipherkey::saltOfFile(m_file);
-    m_preparedKey = sqlcipherkey::rawKey(m_key, m_preparedSalt);
-}
-
-void SqlDatabase::forgetPreparedKey()
-{
-    ::explicit_bzero(m_preparedKey.data(), size_t(m_preparedKey.size()));
-    m_preparedKey.clear();
-    m_preparedSalt.clear();
 }
 
 int SqlDatabase::genericErrorCode()
@@ -291,12 +291,14 @@ int SqlDatabase::misuseErrorCode()
 void SqlDatabase::setError(int code, const QString& message)
 {
     m_errorCode = code;
+    m_extendedErrorCode = code;
     m_errorMessage = message;
 }
 
 void SqlDatabase::clearError()
 {
     m_errorCode = 0;
+    m_extendedErrorCode = 0;
     m_errorMessage.clear();
 }
 
@@ -310,6 +312,9 @@ void SqlDatabase::takeErrorFromHandle(int fallbackCode)
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
         code = fallbackCode ? fallbackCode : SQLITE_ERROR;
     setError(code, QString::fromUtf8(api().sqlite3_errmsg(m_db)));
+    const int extended = api().sqlite3_extended_errcode(m_db);
+    if ((extended & 0xff) == (code & 0xff))
+        m_extendedErrorCode = extended;
 }
 
 bool SqlDatabase::openHandle(int flags)
@@ -337,15 +342,10 @@ bool SqlDatabase::openHandle(int flags)
     return true;
 }
 
-bool SqlDatabase::applyKeyAndProbe()
+bool SqlDatabase::keyAndProbe(const QByteArray& key)
 {
-    if (!m_key.isEmpty()) {
-        const QByteArray salt = sqlcipherkey::saltOfFile(m_file);
-        QByteArray key = !m_preparedKey.isEmpty() && salt == m_preparedSalt ? m_preparedKey
-                                                                             : sqlcipherkey::keyForSalt(m_key, salt);
-        forgetPreparedKey();
+    if (!key.isEmpty()) {
         const int rc = api().sqlite3_key(m_db, key.constData(), int(key.size()));
-        ::explicit_bzero(key.data(), size_t(key.size()));
         if (rc != SQLITE_OK) {
             takeErrorFromHandle(SQLITE_ERROR);
             return false;
@@ -366,12 +366,58 @@ bool SqlDatabase::applyKeyAndProbe()
     return true;
 }
 
+bool SqlDatabase::connectWithDerivedKey()
+{
+    static const QByteArray plainHeader("SQLite format 3\0", cipherkey::kSaltSize);
+    const QByteArray salt = cipherkey::saltOfFile(m_file);
+    // A file too short for a salt is no database; SQLCipher says so.
+    if (salt.size() != cipherkey::kSaltSize)
+        return keyAndProbe(m_key);
+    // No key opens a plain file; none is derived for it.
+    if (salt == plainHeader) {
+        setError(SQLITE_NOTADB, QStringLiteral("file is not encrypted"));
+        return false;
+    }
+    const cipherkey::KeyCache cache(m_keyCacheFolder);
+    QByteArray key = cache.find(m_key, salt);
+    if (!key.isEmpty()) {
+        QByteArray raw = cipherkey::rawKeyText(key);
+        const bool opened = keyAndProbe(raw);
+        cipherkey::wipe(raw);
+        cipherkey::wipe(key);
+        if (opened)
+            return true;
+        // Only a key that does not fit is dropped; a file locked by another
+        // program or unreadable fails the same way with any key.
+        if ((m_errorCode & 0xff) != SQLITE_NOTADB)
+            return false;
+        cache.drop(m_key, salt);
+        // The engine keeps the key it was given: a new handle for the next.
+        if (!openHandle(SQLITE_OPEN_READWRITE))
+            return false;
+    }
+    key = cipherkey::derive(m_key, salt);
+    if (key.isEmpty()) {
+        setError(SQLITE_NOMEM, QStringLiteral("the key could not be derived"));
+        return false;
+    }
+    QByteArray raw = cipherkey::rawKeyText(key);
+    const bool opened = keyAndProbe(raw);
+    cipherkey::wipe(raw);
+    if (opened)
+        cache.store(m_key, salt, key);
+    cipherkey::wipe(key);
+    return opened;
+}
+
 bool SqlDatabase::closeKeepingError()
 {
     const int code = m_errorCode;
+    const int extended = m_extendedErrorCode;
     const QString message = m_errorMessage;
     close();
     setError(code, message);
+    m_extendedErrorCode = extended;
     return false;
 }
 
@@ -379,9 +425,8 @@ bool SqlDatabase::connect()
 {
     if (!openHandle(SQLITE_OPEN_READWRITE))
         return false;
-    if (!applyKeyAndProbe()) {
+    if (!(m_key.isEmpty() ? keyAndProbe(QByteArray()) : connectWithDerivedKey()))
         return closeKeepingError();
-    }
     clearError();
     return true;
 }
@@ -394,9 +439,9 @@ bool SqlDatabase::createDatabaseFile()
     }
     if (!openHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return false;
-    if (!applyKeyAndProbe()) {
+    // A new file gets its salt, and its key, from SQLCipher.
+    if (!keyAndProbe(m_key))
         return closeKeepingError();
-    }
     // Write the first page now, so that the new file is a whole (encrypted)
     // database even before it gets its first table.
     if (api().sqlite3_exec(m_db, "CREATE TABLE qm_init(x); DROP TABLE qm_init",
@@ -433,6 +478,11 @@ bool SqlDatabase::inTransaction() const
 
 QString SqlDatabase::errorReason(int code)
 {
+    // The engine refuses to write a file that is no longer the one it opened.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("Die Datenbankdatei wurde ersetzt, verschoben oder gelöscht, seit Quillmark sie "
+                              "geöffnet hat; in sie wird nichts mehr geschrieben. Bitte beenden Sie Quillmark und "
+                              "starten Sie es neu.");
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

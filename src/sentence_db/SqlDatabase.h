@@ -27,7 +27,9 @@ struct sqlite3_stmt;
 class SqlDatabase;
 
 // The rows of one SELECT, read into memory. Every value is text: integers as
-// plain digits, reals in SQLite's own text form, NULL as the empty text.
+// plain digits, reals as decimal numbers without an exponent ("0.00005",
+// "2.0"; the shortest digits that read back as the stored value), NULL as
+// the empty text.
 // Starts on the first row.
 class SqlResultSet {
 public:
@@ -123,14 +125,15 @@ public:
     // The file to connect to; read back by callers that test it.
     void setDatabaseFile(const QString& path);
     QString databaseFile() const { return m_file; }
-    // The encryption key; empty for a plain SQLite file. Never logged.
+    // The encryption key (the passphrase); empty for a plain SQLite file.
+    // Never logged.
     void setEncryptionKey(const QByteArray& key);
     bool hasEncryptionKey() const { return !m_key.isEmpty(); }
-    // Derives the key of the file set from the encryption key now, without
-    // loading the database library: the slow part of connecting to an
-    // encrypted file. The next connect uses it while the file still begins
-    // with the salt it was derived from and the encryption key is the same.
-    void prepareKey();
+    // The folder in which the key derived for an existing encrypted file is
+    // kept for later connections (see CipherKey.h); empty, as it starts,
+    // keeps nothing.
+    void setKeyCacheFolder(const QString& folder) { m_keyCacheFolder = folder; }
+    QString keyCacheFolder() const { return m_keyCacheFolder; }
     // Kept for the connection's users; SQLite itself has no user accounts.
     void setUserName(const QString& name) { m_userName = name; }
     QString userName() const { return m_userName; }
@@ -139,6 +142,9 @@ public:
     // Opens the existing database file read-write (never creates it),
     // applies the key and proves it with a read of the schema. False, and
     // closed, when the file is missing, unreadable or the key does not fit.
+    // The key of an encrypted file is the one kept for its salt, else it is
+    // derived (and then kept); a kept key that does not open the file is
+    // dropped and derived anew. A plain SQLite file fails with a key at once.
     bool connect();
     // Creates a new, empty database file (the file must not exist yet) and
     // connects to it with the key. False when it cannot be created.
@@ -177,7 +183,11 @@ public:
 
     // ---- Outcome of the last statement ---------------------------------------
     bool error() const { return m_errorCode != 0; }
+    // The engine's primary result code (SQLITE_READONLY, SQLITE_BUSY, ...).
     int errorCode() const { return m_errorCode; }
+    // The same in detail, where the engine tells more (a file replaced on
+    // disk is SQLITE_READONLY_DBMOVED); else the primary code.
+    int extendedErrorCode() const { return m_extendedErrorCode; }
     QString errorMessage() const { return m_errorMessage; }
     // Sets the error as if a statement had failed with it (for checks made
     // before a statement runs, such as a value that must be a number).
@@ -185,30 +195,36 @@ public:
     void clearError();
 
     // The reason for a failed statement in German words, for the teacher,
-    // from the engine's (primary or extended) result code.
+    // from the engine's primary or, telling more, extended result code.
     static QString errorReason(int code);
 
     // The engine's code for a generic SQL error and for a closed connection.
     static int genericErrorCode();
     static int misuseErrorCode();
 
+protected:
+    const QByteArray& encryptionKey() const { return m_key; }
+
 private:
     friend class SqlStatement;
     bool openHandle(int flags);
-    bool applyKeyAndProbe();
+    // Hands the engine `key` (a passphrase or a raw key; none when empty)
+    // and proves it with a read of the schema.
+    bool keyAndProbe(const QByteArray& key);
+    bool connectWithDerivedKey();
     void takeErrorFromHandle(int fallbackCode);
     // Closes the connection after a failure; the failure stays readable.
     bool closeKeepingError();
     SqlStatement* cachedStatement(const QString& sql);
-    void forgetPreparedKey();
 
     sqlite3* m_db = nullptr;
     QString m_file;
     QByteArray m_key;
-    QByteArray m_preparedSalt, m_preparedKey;  // see prepareKey()
+    QString m_keyCacheFolder;
     QString m_userName;
     QByteArray m_password;
     int m_errorCode = 0;
+    int m_extendedErrorCode = 0;
     QString m_errorMessage;
     quint64 m_generation = 1;  // counts on at every close
     QHash<QString, std::shared_ptr<SqlStatement>> m_cache;

@@ -1,8 +1,8 @@
 #pragma once
 // The SQLCipher library is loaded on the first database open, not with the
-// program: it and libcrypto cost every start several milliseconds of mapping
-// and relocating before main runs. A normal start opens the database on a
-// worker thread, which loads the library once Qt has loaded its own.
+// program: a start whose library is missing still tells the teacher so in
+// German words, and the loading costs no start before main runs (a start
+// opens the database on a worker thread while the main window is made).
 //
 // SqlDatabase calls the engine only through the table of functions below.
 // sqlite3.h stays for the engine's types and constants.
@@ -28,6 +28,7 @@
     X(sqlite3_column_blob)                                                                                           \
     X(sqlite3_column_bytes)                                                                                          \
     X(sqlite3_column_count)                                                                                          \
+    X(sqlite3_column_double)                                                                                         \
     X(sqlite3_column_name)                                                                                           \
     X(sqlite3_column_text)                                                                                           \
     X(sqlite3_column_type)                                                                                           \
@@ -35,6 +36,7 @@
     X(sqlite3_errcode)                                                                                               \
     X(sqlite3_errmsg)                                                                                                \
     X(sqlite3_exec)                                                                                                  \
+    X(sqlite3_extended_errcode)                                                                                      \
     X(sqlite3_extended_result_codes)                                                                                 \
     X(sqlite3_finalize)                                                                                              \
     X(sqlite3_get_autocommit)                                                                                        \

@@ -8,17 +8,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
-#include <QThread>
+#include <QStandardPaths>
 #include <functional>
-#include <dlfcn.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "CipherKey.h"
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
-#include "SqliteLibrary.h"
 #include "TempDir.h"
 #include "VersionInfo.h"
 
@@ -119,80 +121,47 @@ TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
     EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
 }
 
-TEST_F(AppDb, TheStoredDatabaseOpenedBeforeTheApplicationObjectIsTakenOver)
+// The stored database opened ahead on a worker thread is the connection
+// the program then uses; one opened ahead for another file is not.
+TEST_F(AppDb, TheDatabaseOpenedAheadIsTakenOver)
 {
     buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
     app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
     ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
-
-    // Another file is opened as asked; the early opening stays until it ends.
-    App::openSentenceDBEarly(prefs, work);
-    EXPECT_TRUE(App::sentenceDBOpeningEarly());
     const QString other = tmp.file("other.avo");
-    buildGerman(other);
-    EXPECT_TRUE(app->openSentenceDBAhead(other));
-    EXPECT_TRUE(App::sentenceDBOpeningEarly());
-    App::endSentenceDBOpenedEarly();
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+    buildGerman(other, 6);
 
-    // The stored file: the opening under way is taken over, and its
-    // connection is the one the program uses.
-    App::openSentenceDBEarly(prefs, work);
-    ASSERT_TRUE(App::sentenceDBOpeningEarly());
-    EXPECT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
+    EXPECT_FALSE(app->openSentenceDBAhead("fehlt.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
+    ASSERT_TRUE(app->openSentenceDBAhead(other));
+    EXPECT_TRUE(app->sentenceDBOpeningAhead());
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
+    EXPECT_EQ(app->pSentenceDB->databaseFile(), QDir(work).filePath("Rodazizizaroveverid2010.avo"));
+    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+
+    ASSERT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
+    ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
+    EXPECT_FALSE(app->sentenceDBOpeningAhead());
     EXPECT_TRUE(app->pSentenceDB->isOpen());
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
-
-    // Preferences of another version start nothing (the country chooser
-    // comes first and may name another database).
-    const QString older = prefsText().replace(QStringLiteral("Version=") + VersionInfo().MajorMinor(),
-                                              QStringLiteral("Version=9.1"));
-    ASSERT_TRUE(older.contains(QStringLiteral("Version=9.1")));
-    QFile file(prefsFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(older.toUtf8()), older.toUtf8().size());
-    file.close();
-    App::openSentenceDBEarly(prefs, work);
-    EXPECT_FALSE(App::sentenceDBOpeningEarly());
 }
 
-// The early opening derives the key at once but loads SQLCipher only when
-// let: a second start that hands its files over ends it without loading the
-// library. (Run alone, as CTest runs each test: an earlier test of the same
-// process may have loaded the library.)
-TEST_F(AppDb, TheEarlyOpeningLoadsTheLibraryOnlyWhenLet)
+// The key derived for the program's database is kept in the program's cache
+// folder: the next opening of the file, and its check, derive nothing.
+TEST_F(AppDb, TheKeyIsKeptForTheNextOpening)
 {
-    const auto libraryLoaded = [] {
-        void* handle = ::dlopen(sqliteLibraryName(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle)
-            ::dlclose(handle);
-        return handle != nullptr;
-    };
-    if (libraryLoaded())
-        GTEST_SKIP() << "an earlier test of this process loaded SQLCipher";
-    QFile file(QDir(work).filePath("Rodazizizaroveverid2010.avo"));  // whole pages, not of a database
-    QByteArray pages(4096, Qt::Uninitialized);
-    for (int i = 0; i < pages.size(); ++i)
-        pages[i] = char(i * 37 + 11);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(pages), pages.size());
-    file.close();
-    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
-
-    App::openSentenceDBEarly(prefs, work);
-    ASSERT_TRUE(App::sentenceDBOpeningEarly());
-    QThread::msleep(300);  // long enough to derive the key and go on
-    EXPECT_FALSE(libraryLoaded());
-    App::endSentenceDBOpenedEarly();
-    EXPECT_FALSE(libraryLoaded());
-
-    App::openSentenceDBEarly(prefs, work);
-    App::sentenceDBLibraryMayLoad();
-    App::endSentenceDBOpenedEarly();  // waits for the opening, which failed
-    EXPECT_TRUE(libraryLoaded());
+    EXPECT_TRUE(App::sentenceDBKeyCacheFolder().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/"));
+    const QString path = tmp.file("s.avo");
+    buildGerman(path);
+    const int before = cipherkey::derivations();
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(cipherkey::derivations() - before, 1);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->checkSentenceDatabaseFile(path), QString());
+    EXPECT_EQ(cipherkey::derivations() - before, 1);
+    EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Arbeitsverhalten"));
 }
 
 TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)
@@ -279,13 +248,25 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
          },
          "„falsch.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
          "verschlüsselt."},
-        {"plain.avo",
+        {"ohne.avo",
          [](const QString& p) {
-             SentenceDbFixture fx(p, SentenceDbFixture::Plain);
-             fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
-             return true;
+             SqlDatabase db;
+             db.setDatabaseFile(p);
+             return db.createDatabaseFile() && db.execute("CREATE TABLE Notizen (Text varchar)");
          },
-         "„plain.avo“ ist eine unverschlüsselte SQLite-Datenbank, keine Datenbank mit Formulierungshilfen."},
+         "„ohne.avo“ enthält keine Formulierungshilfen: Die Tabelle der Sätze fehlt."},
+        {"zeugnis.pdf",
+         [](const QString& p) {
+             {
+                 QPdfWriter pdf(p);
+                 QPainter painter(&pdf);
+                 painter.drawText(100, 100, "Zeugnis");
+             }
+             return QFileInfo(p).size() % 1024 != 0;
+         },
+         "„zeugnis.pdf“ ist ein PDF- oder PostScript-Dokument, keine Datenbank mit Formulierungshilfen."},
+        {"notizen.avo", [&](const QString& p) { return write(p, "Satz 1\nSatz 2\n"); },
+         "„notizen.avo“ ist eine Textdatei, keine Datenbank mit Formulierungshilfen."},
         {"leer.avo", [&](const QString& p) { return write(p, {}); }, "„leer.avo“ ist leer."},
         {"halb.avo", [&](const QString& p) { return write(p, goodBytes.left(2500)); },
          "„halb.avo“ ist unvollständig (abgeschnitten) und lässt sich nicht öffnen."},
@@ -340,17 +321,43 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
     EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
 }
 
-TEST_F(AppDb, RefusesAPlainSQLiteFile)
+// A plain SQLite file with the sentence tables is a sentence database: it
+// opens, is read and written, and stays plain.
+TEST_F(AppDb, APlainSQLiteFileWithTheTablesOpensAndStaysPlain)
 {
-    // Unencrypted, so not a sentence database of ours (the whole table of
-    // files is in tests/prefs_update/DatabaseOpeningTest.cpp).
     const QString path = tmp.file("plain.rbd");
     {
         SentenceDbFixture fx(path, SentenceDbFixture::Plain);
-        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
+        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."}).criterion("Kopf", "Unter", 1, "Kriterium", "1");
     }
-    EXPECT_FALSE(app->OpenSentenceDBwithName(path));
-    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QString());
+    const auto header = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(16) : QByteArray();
+    };
+    ASSERT_EQ(header(), QByteArray("SQLite format 3\0", 16));
+
+    app->pPrefs->SetSentencesDBName(path);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty());
+    EXPECT_FALSE(app->pSentenceDB->hasEncryptionKey());
+    EXPECT_TRUE(app->SentenceDBisEditable());
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
+    EXPECT_TRUE(app->PutSentences2Category("O", "K", "S", "1", 2, false, "Neu."));
+    EXPECT_TRUE(app->PutGewicht2SGN("Kopf", "Unter", "1", 2));
+    app->pSentenceDB->commit();
+    app->pSentenceDB->close();
+
+    // Still plain, with what was written, and it opens again.
+    EXPECT_EQ(header(), QByteArray("SQLite format 3\0", 16));
+    SqlDatabase plain;
+    plain.setDatabaseFile(path);
+    ASSERT_TRUE(plain.connect());
+    const auto rows = plain.select("SELECT Sentences FROM Saetze");
+    ASSERT_TRUE(rows && rows->rowCount() == 1);
+    EXPECT_EQ(rows->valueAt(0, 0), QStringLiteral("Neu."));
+    plain.close();
+    ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+    EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Neu."));
 }
 
 TEST_F(AppDb, QueriesWithoutAnyConnectionAreEmpty)
@@ -456,6 +463,45 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
     EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
     EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + kRefused + " | OK",
                                   "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung: " + kRefused + " | OK"}));
+}
+
+// A database file replaced, moved or deleted on disk while open: a write is
+// refused, and the teacher learns that the file is no longer there, not that
+// it were write-protected.
+TEST_F(AppDb, AWriteToAReplacedFileSaysSo)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> change;
+    } cases[] = {
+        {"replaced",
+         [](const QString& path) {
+             const QString copy = path + ".neu";
+             return QFile::copy(path, copy) && ::rename(QFile::encodeName(copy).constData(),
+                                                       QFile::encodeName(path).constData()) == 0;
+         }},
+        {"moved", [](const QString& path) { return QFile::rename(path, path + ".weg"); }},
+        {"deleted", [](const QString& path) { return QFile::remove(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.file(QStringLiteral("%1.avo").arg(c.name));
+        buildGerman(path);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+        EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Arbeitsverhalten"));
+        ASSERT_TRUE(c.change(path));
+
+        shown.clear();
+        recordDialogs(2);
+        EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
+        EXPECT_FALSE(app->PutSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "X"));
+        const QString replaced = QStringLiteral(
+            "Die Datenbankdatei wurde ersetzt, verschoben oder gelöscht, seit Quillmark sie geöffnet hat; in sie "
+            "wird nichts mehr geschrieben. Bitte beenden Sie Quillmark und starten Sie es neu. Fehlercode: 8 | OK");
+        EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + replaced,
+                                      "FEHLER | Fehler beim Aktualisieren der Formulierungen: " + replaced}));
+        app->pSentenceDB->close();
+    }
 }
 
 TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)

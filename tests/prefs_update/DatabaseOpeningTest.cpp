@@ -1,9 +1,12 @@
-// Only a file the program's key reads and that holds the sentence table is
-// taken as the sentence database: at start-up, in the preferences dialog and
-// for a file handed over by the system. Any other file leaves the database in
-// use where there was one.
+// Only a file that opens with the program's key, or without one as a plain
+// SQLite file, and that holds the sentence table is taken as the sentence
+// database: at start-up, in the preferences dialog and for a file handed over
+// by the system. Any other file leaves the database in use where there was
+// one.
 
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 
 #include "FileTypes.h"
@@ -12,7 +15,18 @@
 
 namespace {
 
-enum class Kind { Demo, PlainSQLite, Empty, RandomBytes, OtherKey, NoSentenceTable, Missing };
+enum class Kind {
+    Demo,
+    PlainDemoCopy,
+    PlainWithoutSentenceTable,
+    Empty,
+    RandomBytes,
+    Pdf,
+    CutOff,
+    OtherKey,
+    NoSentenceTable,
+    Missing
+};
 
 struct Case {
     const char* name;
@@ -22,23 +36,56 @@ struct Case {
 
 const Case kCases[] = {
     {"our demo file", Kind::Demo, true},
-    {"a plain SQLite file with our tables", Kind::PlainSQLite, false},
+    {"a plain SQLite copy of the demo file", Kind::PlainDemoCopy, true},
+    {"a plain SQLite file without the sentence table", Kind::PlainWithoutSentenceTable, false},
     {"an empty file", Kind::Empty, false},
     {"random bytes", Kind::RandomBytes, false},
+    {"a PDF", Kind::Pdf, false},
+    {"our demo file cut off", Kind::CutOff, false},
     {"our format under another key", Kind::OtherKey, false},
     {"our key without the sentence table", Kind::NoSentenceTable, false},
     {"a missing file", Kind::Missing, false},
 };
+
+const QString kDemo = QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo");
 
 // Makes the file of that kind at `path` (the demo file is this build's).
 QString makeFile(Kind kind, const QString& path)
 {
     switch (kind) {
     case Kind::Demo:
-        return QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo");
-    case Kind::PlainSQLite: {
+        return kDemo;
+    case Kind::PlainDemoCopy: {
+        // What the sqlcipher shell's sqlcipher_export makes of the demo file
+        // (into an empty file: the connection creates none).
+        QFile(path).open(QIODevice::WriteOnly);
+        SentenceDatabase demo;
+        EXPECT_TRUE(demo.openWithKeyOrPlain(kDemo));
+        EXPECT_TRUE(demo.execute("ATTACH DATABASE ? AS plaintext KEY ''", {path}));
+        EXPECT_TRUE(demo.select("SELECT sqlcipher_export('plaintext')")) << demo.errorMessage().toStdString();
+        EXPECT_TRUE(demo.execute("DETACH DATABASE plaintext"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(16), QByteArray("SQLite format 3\0", 16));
+        break;
+    }
+    case Kind::PlainWithoutSentenceTable: {
         SentenceDbFixture db(path, SentenceDbFixture::Plain);
-        db.saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {"Satz."});
+        EXPECT_TRUE(db.db().execute("DROP TABLE Saetze"));
+        break;
+    }
+    case Kind::Pdf: {
+        QPdfWriter pdf(path);
+        QPainter painter(&pdf);
+        painter.drawText(100, 100, "Zeugnis");
+        break;
+    }
+    case Kind::CutOff: {
+        QFile demo(kDemo);
+        EXPECT_TRUE(demo.open(QIODevice::ReadOnly));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(demo.read(demo.size() / 2 + 100));
         break;
     }
     case Kind::Empty:
@@ -83,6 +130,7 @@ protected:
 TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
 {
     QStringList paths;
+    QString demoSuperCategories;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         paths << makeFile(c.kind, home.file(QString("kandidat-%1.avo").arg(int(c.kind))));
@@ -90,8 +138,15 @@ TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
         // With a database in use: it stays when the other file is refused.
         EXPECT_EQ(app->OpenSentenceDBwithName(paths.last()), c.opens);
         EXPECT_EQ(databaseInUse(), c.opens ? QFileInfo(paths.last()).fileName() : QString("a.avo"));
-        if (!c.opens) {
-            EXPECT_EQ(app->GetSuperCategories("1"), 0);
+        EXPECT_EQ(app->GetSuperCategories("1"), 0);
+        if (c.opens) {
+            // The demo's categories, from the plain copy as from the demo.
+            EXPECT_TRUE(app->pQMSuperCategories.startsWith("Arbeitsverhalten\n")) << app->pQMSuperCategories.toStdString();
+            if (!demoSuperCategories.isEmpty()) {
+                EXPECT_EQ(app->pQMSuperCategories, demoSuperCategories);
+            }
+            demoSuperCategories = app->pQMSuperCategories;
+        } else {
             EXPECT_EQ(app->pQMSuperCategories, "Erste");
         }
         ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("a.avo")));
@@ -107,6 +162,11 @@ TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
         ASSERT_TRUE(fresh.pSentenceDB);
         EXPECT_EQ(fresh.pSentenceDB->isOpen(), kCases[i].opens);
     }
+
+    // Nothing encrypted the plain copy behind the teacher's back.
+    QFile plain(paths.at(1));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plain.read(16), QByteArray("SQLite format 3\0", 16));
 }
 
 TEST_F(DatabaseOpening, AHandedOverFileThatIsNoSentenceDatabaseChangesNothing)

@@ -1,9 +1,10 @@
 // The libraries the program loads at every start: only what its first window
-// and its hand-over channel (Qt Network) need. The sentence database's
-// encryption and printing load their libraries when first used; each library
-// loaded at start costs every start its mapping and relocation. Read with ldd
-// from the built program, the whole set the loader maps, not only the direct
-// ones.
+// The libraries the program loads at every start: only what its first window
+// and its hand-over channel (Qt Network) need, and libcrypto, which derives the
+// database's key. The database engine and printing load their libraries when
+// first used; each library loaded at start costs every start its mapping and
+// relocation. Read with ldd from the built program, the whole set the loader
+// maps, not only the direct ones.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(ProgramLibraries, EncryptionAndPrintingLoadWhenFirstUsed)
     QString error;
     const QStringList loaded = librariesLoadedAtStart(QStringLiteral(QM_TEST_BINARY_DIR "/quillmark"), &error);
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets.so.6"))) << error.toStdString() << loaded.join(' ').toStdString();
-    for (const char* onDemand : {"libsqlcipher.", "libcrypto.", "libssl.", "libcups."}) {
+    for (const char* onDemand : {"libsqlcipher.", "libssl.", "libcups."}) {
         for (const QString& library : loaded)
             EXPECT_FALSE(library.startsWith(QLatin1String(onDemand))) << library.toStdString() << " is loaded at every start";
     }

@@ -116,8 +116,9 @@ TEST_F(SharedWrite, AFailedWriteNamesItsReasonInGerman)
     const struct {
         int code;
         const char* words;
-    } reasons[] = {{8, "schreibgeschützt"}, {10, "Netzlaufwerk"}, {266, "Netzlaufwerk"}, {13, "voll"},
-                   {11, "beschädigt"},     {19, "abgewiesen"},   {21, "geschlossen"},   {999, "unbekannten"}};
+    } reasons[] = {{8, "schreibgeschützt"}, {1032, "ersetzt"},    {10, "Netzlaufwerk"}, {266, "Netzlaufwerk"},
+                   {13, "voll"},             {11, "beschädigt"}, {19, "abgewiesen"},   {21, "geschlossen"},
+                   {999, "unbekannten"}};
     for (const auto& r : reasons)
         EXPECT_TRUE(SqlDatabase::errorReason(r.code).contains(QString::fromUtf8(r.words))) << r.code;
 }

@@ -7,6 +7,7 @@
 
 #include "SqlDatabase.h"
 #include "TempDir.h"
+#include "TextFunctions.h"
 
 namespace {
 
@@ -145,6 +146,51 @@ TEST(SqlDatabase, ValuesReadBackAsText)
     auto found = db.select(QStringLiteral("SELECT count(*) AS n FROM t WHERE s = ?"), {odd});
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value(QStringLiteral("n")), QStringLiteral("1"));
+}
+
+// A real comes back as the decimal number it is, never with an exponent
+// that a reader of decimal numbers would stop at; whether it was bound or
+// written into the statement, and whether the column is declared real or
+// float (as a weight's is).
+TEST(SqlDatabase, RealsReadBackAsTheNumbersTheyAre)
+{
+    TempDir tmp;
+    SqlDatabase db;
+    createTable(db, tmp.file("r.avo"), kTestKey);
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE w (Gewicht float)")));
+    const struct {
+        double value;
+        const char* literal;
+        const char* text;
+    } cases[] = {
+        {0.00005, "5.0e-05", "0.00005"},
+        {1e-7, "1e-7", "0.0000001"},
+        {0.0001, "0.0001", "0.0001"},
+        {2.5, "2.5", "2.5"},
+        {1, "1.0", "1.0"},
+        {-0.25, "-0.25", "-0.25"},
+        {123456.789, "123456.789", "123456.789"},
+        {1e15, "1e15", "1000000000000000.0"},
+        {1e20, "1.0e+20", "100000000000000000000.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM t")));
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM w")));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t (r) VALUES (?)"), {c.value}));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t (r) VALUES (%1)").arg(QLatin1String(c.literal))));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO w VALUES (?)"), {c.value}));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO w VALUES (?)"), {QString::fromLatin1(c.literal)}));
+        for (const char* sql : {"SELECT r FROM t", "SELECT Gewicht FROM w"}) {
+            const auto rows = db.select(QString::fromLatin1(sql));
+            ASSERT_TRUE(rows);
+            ASSERT_EQ(rows->rowCount(), 2);
+            for (int r = 0; r < 2; ++r) {
+                EXPECT_EQ(rows->valueAt(r, 0), QString::fromLatin1(c.text)) << sql << " row " << r;
+                EXPECT_EQ(text::val(rows->valueAt(r, 0)), c.value) << sql << " row " << r;
+            }
+        }
+    }
 }
 
 TEST(SqlDatabase, FailedStatementsGiveNoResultAndSetTheError)

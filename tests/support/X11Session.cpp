@@ -487,6 +487,7 @@ QProcessEnvironment Program::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
     // The copies of the demo databases the program works in.
     env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
     // The single-instance socket lives in the temporary folder: walks that
     // run side by side must not find each other's program.
