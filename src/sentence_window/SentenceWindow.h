@@ -336,7 +336,7 @@ private:
     void setSentenceRows(QStringList rows);
     // Another program changed the grade since the rows were read: the list
     // shows what is stored, the teacher's typed rows go to the collect box.
-    void sentencesChangedElsewhere(const QStringList& typedRows, const QString& storedNow);
+    void sentencesChangedElsewhere(const QStringList& rows, const QString& storedNow);
     bool m_buildingOrientingList = false;
     bool m_orientingListBuildAsked = false;
     // Where the rows come from and the sentences read there (or written last).
@@ -345,7 +345,20 @@ private:
     // The grade the browser's last fill found without a sentence, the rows
     // of an earlier fill left standing: edit mode opens it with empty rows.
     std::optional<SentenceDatabase::SentencesPlace> m_emptyGradePlace;
-    QString m_cellTextAtEditStart;
+    // The rows' text as written (tabs::storedSentencesText) when they last
+    // showed what the database holds: after a fill or a write.
+    QString m_rowsStoredText;
+    // The rows as they would be written now.
+    QString rowsText() const;
+    // The rows differ from what the database holds (a write was refused, for
+    // instance while another program locked the file).
+    bool rowsNotStored() const;
+    // The rows the teacher typed: those that differ from the rows read.
+    QStringList typedRows(const QStringList& rows) const;
+    // Edit mode ends with rows not stored: asks whether to store them now;
+    // what cannot be stored goes to the collect box, what is discarded
+    // leaves the list, which shows what is stored.
+    void askToStoreRows();
     Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;
 
     SentenceWindow();
@@ -399,6 +412,13 @@ private:
     // was formed (a name or sex change forms it anew).
     QString m_collectBoxTemplate;
     bool m_collectBoxHoldsOneFormed = false;
+    // The collect box holds the teacher's text of a write refused because
+    // the sentences were changed elsewhere: choosing a row (as the teacher
+    // must to enter it again) never replaces it, until it is handed over or
+    // the box is emptied.
+    bool m_collectBoxHoldsRescue = false;
+    // The collect box's text went to the word processor.
+    void collectBoxHandedOver();
     // A mouse press on the sentence list is under way, with or without the
     // append modifier (Alt, or Ctrl for window managers that take Alt+click).
     bool m_sentenceClick = false;

@@ -193,6 +193,7 @@ void SentenceWindow::setSentenceRows(QStringList rows)
     list->removeAllRows();
     list->addRows(rows);
     list->setUpdatesEnabled(true);
+    m_rowsStoredText = rowsText();
 }
 
 // ---- Hidden category chooser -------------------------------------------------------

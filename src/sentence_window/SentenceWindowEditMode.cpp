@@ -106,6 +106,8 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
         InitActionsMenuItems();
         return;
     }
+    if (IsSentenceListEditable() && rowsNotStored())
+        askToStoreRows();
     SentenceListBox()->setColumnEditable(0, false);
     CategoriesPopupMenu()->setEnabled(true);
     CatSectionPopupMenu()->setEnabled(true);
@@ -117,8 +119,9 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
 
 void SentenceWindow::SentenceListBox_CellGotFocus(int row, int column)
 {
+    Q_UNUSED(row);
+    Q_UNUSED(column);
     pHasDirtyCell = false;
-    m_cellTextAtEditStart = SentenceListBox()->cellText(row, column);
 }
 
 void SentenceWindow::SentenceListBox_CellTextChange(int row, int column)
@@ -130,13 +133,76 @@ void SentenceWindow::SentenceListBox_CellTextChange(int row, int column)
 
 void SentenceWindow::SentenceListBox_CellAction(int row, int column)
 {
+    Q_UNUSED(row);
+    Q_UNUSED(column);
     if (!IsSentenceListEditable())
         return;
-    // Typing and then undoing it changes nothing: nothing is written.
-    const bool changed = pHasDirtyCell && SentenceListBox()->cellText(row, column) != m_cellTextAtEditStart;
     pHasDirtyCell = false;
-    if (changed)
+    // The rows are written whenever they differ from what the database
+    // holds: typing and then undoing it writes nothing, and a write the
+    // database refused (another program held the file locked) is done by
+    // the next Return.
+    if (rowsNotStored())
         SaveSentences();
+}
+
+QString SentenceWindow::rowsText() const
+{
+    ui::ListBox* list = SentenceListBox();
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows << list->cellText(row, 0);
+    return tabs::storedSentencesText(rows);
+}
+
+bool SentenceWindow::rowsNotStored() const
+{
+    return m_rowsPlace && rowsText() != m_rowsStoredText;
+}
+
+QStringList SentenceWindow::typedRows(const QStringList& rows) const
+{
+    const QStringList read = text::splitLines(m_rowsRead);
+    QStringList typed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString& row = rows.at(i);
+        if (!row.isEmpty() && row != tabs::noDuSentencesNotice() && row != read.value(i))
+            typed << row;
+    }
+    return typed;
+}
+
+void SentenceWindow::askToStoreRows()
+{
+    App& app = App::instance();
+    ui::ListBox* list = SentenceListBox();
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows << list->cellText(row, 0);
+    const int answer = app.ShowMessageDialog(
+        QStringLiteral("Geänderte Formulierungen nicht gesichert!"),
+        QStringLiteral("Ihre Änderung der Formulierungen dieser Note ist noch nicht in der "
+                       "Formulierungshilfen-Datenbank gesichert (die Datenbank konnte nicht beschrieben werden, "
+                       "z. B. weil ein anderes Programm sie gerade benutzt). Soll sie jetzt gesichert werden? "
+                       "Gelingt das nicht, steht Ihr geänderter Text danach in der Sammelbox unter der Liste."),
+        QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QString(), this);
+    const QString readBefore = m_rowsRead;
+    if (answer == 1 && SaveSentences())
+        return;
+    // Changed elsewhere meanwhile: the list and the collect box are looked
+    // after as for any edit (the rows read are then the ones stored now).
+    if (m_rowsRead != readBefore)
+        return;
+    const QStringList typed = typedRows(rows);
+    if (answer == 1 && !typed.isEmpty()) {
+        ui::TextArea* box = SentenceFromListField();
+        const QString kept = typed.join(QLatin1Char('\n'));
+        box->setText(box->text().isEmpty() ? kept : box->text() + QLatin1Char('\n') + kept);
+        m_collectBoxHoldsRescue = true;
+    }
+    // The list shows what the database holds.
+    if (m_rowsPlace && rowsNotStored())
+        showSentenceRows(m_rowsRead, m_rowsPlace->useDu);
 }
 
 QString SentenceWindow::GetSentenceListBoxText() const
@@ -168,6 +234,7 @@ bool SentenceWindow::SaveSentences()
     const SentenceDatabase::WriteOutcome outcome = app.PutSentencesIfUnchanged(*m_rowsPlace, m_rowsRead, text);
     if (outcome.ok()) {
         m_rowsRead = SentenceDatabase::sentencesAsRead(text);
+        m_rowsStoredText = text;
         return true;
     }
     if (outcome.status == SentenceDatabase::WriteOutcome::Changed)
@@ -175,16 +242,10 @@ bool SentenceWindow::SaveSentences()
     return false;
 }
 
-void SentenceWindow::sentencesChangedElsewhere(const QStringList& typedRows, const QString& storedNow)
+void SentenceWindow::sentencesChangedElsewhere(const QStringList& rows, const QString& storedNow)
 {
     // What the teacher typed: the rows that differ from what was read.
-    const QStringList read = text::splitLines(m_rowsRead);
-    QStringList typed;
-    for (qsizetype i = 0; i < typedRows.size(); ++i) {
-        const QString& row = typedRows.at(i);
-        if (!row.isEmpty() && row != tabs::noDuSentencesNotice() && row != read.value(i))
-            typed << row;
-    }
+    const QStringList typed = typedRows(rows);
     m_rowsRead = storedNow;
     const bool useDu = m_rowsPlace->useDu;
     // The list's own edit is still being committed: the rows are replaced
@@ -196,6 +257,7 @@ void SentenceWindow::sentencesChangedElsewhere(const QStringList& typedRows, con
             ui::TextArea* box = SentenceFromListField();
             kept = typed.join(QLatin1Char('\n'));
             box->setText(box->text().isEmpty() ? kept : box->text() + QLatin1Char('\n') + kept);
+            m_collectBoxHoldsRescue = true;
         }
         QString explanation = QStringLiteral(
             "Die Formulierungen dieser Note wurden inzwischen an anderer Stelle geändert, von einem anderen "

@@ -1,6 +1,7 @@
-// The main window's 40 controls as data, their making (the four tabs after
-// "Satzliste" on first use), the wiring of their events, the focus order, and
-// the vertical layout of the tabs "Satzliste" and "Standardisierte Form".
+// The main window's 40 controls as data, their making (each of the four tabs
+// after "Satzliste" when it first becomes the current tab), the wiring of
+// their events, the focus order, and the vertical layout of the tabs
+// "Satzliste" and "Standardisierte Form".
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -262,6 +263,13 @@ void SentenceWindow::setFocusOrder()
 void SentenceWindow::connectEvents()
 {
     using ui::ListBox;
+    // A tab is made the moment it becomes the current one, however it was
+    // chosen, so it never shows empty and nothing reads a tab the teacher
+    // has not seen filled.
+    connect(TabPanel1(), &ui::TabPanel::becomingCurrent, this, [this](int tab) {
+        if (tab > 0 && tab < int(m_tabMade.size()))
+            makeTab(tab);
+    });
     connect(TabPanel1(), &ui::TabPanel::currentChanged, this, &SentenceWindow::TabPanel1_Change);
     connect(TabPanel1(), &ui::TabPanel::resized, this, &SentenceWindow::Event_Resized);
     connect(SuperCatListBox(), &ListBox::changed, this, &SentenceWindow::SuperCatListBox_Change);

@@ -3,9 +3,11 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QTextDocument>
 
 #include "App.h"
 #include "SentenceWindow.h"
+#include "TabsLogic.h"
 #include "TextDrag.h"
 
 QString SentenceWindow::formed(const QString& sentenceTemplate) const
@@ -53,7 +55,14 @@ void SentenceWindow::updateSentenceFromList(bool append)
     if (row < 0)
         return;
     const QString sentenceTemplate = list->cellText(row, 0);
-    if (append || CollectButton()->isChecked())
+    // An empty row (chosen on the way to a sentence, or to type into in
+    // edit mode) and the Du notice are no sentences: the box keeps its text.
+    if (!tabs::holdsSentence(sentenceTemplate))
+        return;
+    const bool appends = append || CollectButton()->isChecked();
+    if (m_collectBoxHoldsRescue && !appends)
+        return;
+    if (appends)
         setCollectBoxText(SentenceFromListField()->text() + QLatin1Char(' ') + formed(sentenceTemplate));
     else
         formIntoCollectBox(sentenceTemplate);
@@ -77,7 +86,10 @@ void SentenceWindow::setCollectBoxText(const QString& text)
 
 bool SentenceWindow::SentenceListBox_DragRow(int row, QMimeData* drag)
 {
-    ui::setDragText(*drag, formed(SentenceListBox()->cellText(row, 0)));
+    const QString sentenceTemplate = SentenceListBox()->cellText(row, 0);
+    if (!tabs::holdsSentence(sentenceTemplate))
+        return false;
+    ui::setDragText(*drag, formed(sentenceTemplate));
     return true;
 }
 
@@ -86,6 +98,12 @@ void SentenceWindow::SentenceListBox_DoubleClick()
     if (IsSentenceListEditable())
         return;
     sentenceDoubleClick();
+}
+
+void SentenceWindow::collectBoxHandedOver()
+{
+    if (TabPanel1()->currentIndex() == 0)
+        m_collectBoxHoldsRescue = false;
 }
 
 void SentenceWindow::CollectButton_Action()
@@ -145,11 +163,18 @@ void SentenceWindow::connectMainRoad()
     list->viewport()->installEventFilter(watcher);
     list->installEventFilter(watcher);
     list->setKeyHook([this](QKeyEvent* key) { return SentenceListBox_KeyDown(key); });
+    connect(SentenceFromListField(), &QTextEdit::textChanged, this, [this] {
+        if (SentenceFromListField()->document()->isEmpty())
+            m_collectBoxHoldsRescue = false;
+    });
 
     platform::Services& services = App::instance().services();
     if (services.input && services.clock && services.drags) {
-        m_transferPress =
-            new ui::PressTracker(TransferNumListButton(), services, [this] { return GetTransferSentence(); });
+        m_transferPress = new ui::PressTracker(TransferNumListButton(), services, [this] {
+            const QString text = GetTransferSentence();
+            collectBoxHandedOver();
+            return text;
+        });
         connect(m_transferPress, &ui::PressTracker::clicked, this, &SentenceWindow::TransferNumListButton_Action);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "App.h"
 #include "SentenceWindow.h"
+#include "TabsLogic.h"
 #include "UiKit.h"
 
 QString SentenceWindow::GetTransferSentence()
@@ -29,13 +30,14 @@ QString SentenceWindow::GetTransferSentence()
 void SentenceWindow::DoTransfer()
 {
     App::instance().TransferSentence(GetTransferSentence());
+    collectBoxHandedOver();
 }
 
 void SentenceWindow::sentenceDoubleClick()
 {
     ui::ListBox* list = SentenceListBox();
     const int row = list->selectedRow();
-    if (row < 0)
+    if (row < 0 || !tabs::holdsSentence(list->cellText(row, 0)))
         return;
     App::instance().TransferSentence(formed(list->cellText(row, 0)));
 }

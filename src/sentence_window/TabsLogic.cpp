@@ -103,6 +103,11 @@ QString noDuSentencesNotice()
         "eingestellt! ***");
 }
 
+bool holdsSentence(const QString& row)
+{
+    return !row.trimmed().isEmpty() && row != noDuSentencesNotice();
+}
+
 QString storedSentencesText(const QStringList& rows)
 {
     QStringList lines = rows;

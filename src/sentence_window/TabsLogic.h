@@ -73,6 +73,11 @@ QString completeStdSentence(const QString& sentence, const QString& appendix);
 // Du sentences.
 QString noDuSentencesNotice();
 
+// Whether a row of the sentence list holds a sentence that can be formed,
+// collected, dragged or handed over: not an empty or blank row, not the Du
+// notice.
+bool holdsSentence(const QString& row);
+
 // The text stored for the list's rows: rows joined by carriage returns, the
 // trailing empty rows cut, empty rows between sentences kept as empty lines.
 // A first row that still holds the Du notice is left out: it is no sentence.

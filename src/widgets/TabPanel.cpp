@@ -15,6 +15,7 @@ TabPanel::TabPanel(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int tab) {
+        emit becomingCurrent(tab);
         showTab(tab);
         emit currentChanged(tab);
     });

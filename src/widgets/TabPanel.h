@@ -7,6 +7,12 @@
 // distances to the panel's edges as their anchors say (ui::Anchors).
 //
 // Events:
+//   becomingCurrent(int tab) a tab is about to show as the selected one,
+//                            however it was chosen (a click, the arrow keys
+//                            on the focused tab bar, setCurrentIndex); runs
+//                            before its controls show and before
+//                            currentChanged, so a window can make a tab's
+//                            controls on first use.
 //   currentChanged(int tab)  the selected tab changed (by the user or by
 //                            setCurrentIndex with another tab).
 //   resized()                the panel changed size and its controls have
@@ -52,6 +58,7 @@ public:
     Anchors* anchors() const { return m_anchors; }
 
 signals:
+    void becomingCurrent(int tab);
     void currentChanged(int tab);
     void resized();
 

@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QTest>
+#include <functional>
+#include <memory>
 
 #include "SentenceWindowFixture.h"
 
@@ -65,6 +68,24 @@ protected:
         });
     }
 
+    // Another program (or a colleague on the shared file) changes row 2 of
+    // grade 2, which this window shows.
+    void changeElsewhere()
+    {
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+        ASSERT_EQ(other.putSentencesIfUnchanged({"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false},
+                                                "Eins.\nZwei.", "Eins.\rZwei, anders.")
+                      .status,
+                  SentenceDatabase::WriteOutcome::Written);
+    }
+    void clickRow(int row)
+    {
+        ui::ListBox* list = w->SentenceListBox();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->rowItem(row)).center());
+        QCoreApplication::processEvents();
+    }
+
     QStringList shown;
 };
 
@@ -112,15 +133,7 @@ TEST_F(EditModeWrite, AnEditOfAnotherProgramMeanwhileIsKeptAndSoIsTheTeachersTex
     ASSERT_EQ(rows(), QStringList({"Eins.", "Zwei.", "", "", "", "", ""}));
     w->ActionsButton_Action("Liste änderbar");
 
-    // Another program (or a colleague on the shared file) changes row 2.
-    {
-        SentenceDatabase other;
-        ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
-        ASSERT_EQ(other.putSentencesIfUnchanged({"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false},
-                                                "Eins.\nZwei.", "Eins.\rZwei, anders.")
-                      .status,
-                  SentenceDatabase::WriteOutcome::Written);
-    }
+    ASSERT_NO_FATAL_FAILURE(changeElsewhere());
 
     // This window's edit of row 1 is not written over it.
     recordMessage();
@@ -143,6 +156,177 @@ TEST_F(EditModeWrite, AnEditOfAnotherProgramMeanwhileIsKeptAndSoIsTheTeachersTex
     EXPECT_EQ(shown.size(), 1);
     edit(2, "Drei.");  // and the next edit builds on it
     EXPECT_EQ(stored(2), "Eins, neu.|Zwei, anders.|Drei.");
+}
+
+// The teacher's rescued text waits in the collect box through the clicks
+// needed to enter it again, until it is handed over or the box is emptied;
+// from then on a click forms its row into the box again.
+TEST_F(EditModeWrite, TheRescuedTextWaitsInTheCollectBoxUntilUsedOrEmptied)
+{
+    const struct {
+        const char* name;
+        std::function<void()> use;
+    } ends[] = {
+        {"handed over", [this] { QTest::keyClick(w, Qt::Key_U, Qt::ControlModifier); }},
+        {"trash can", [this] { QTest::mouseClick(w->TrashcanButton(), Qt::LeftButton); }},
+        {"typed empty",
+         [this] {
+             ui::TextArea* box = w->SentenceFromListField();
+             box->setFocus();
+             box->selectAll();
+             QTest::keyClick(box, Qt::Key_Backspace);
+         }},
+    };
+    load(3);
+    selectGrade("2");
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        w->ActionsButton_Action("Liste nicht änderbar");
+        w->SentenceFromListField()->setText(QString());
+        {
+            SentenceDatabase other;
+            ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+            other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
+        }
+        selectGrade("1");
+        selectGrade("2");
+        ASSERT_EQ(rows().value(1), "Zwei.");
+        w->ActionsButton_Action("Liste änderbar");
+        ASSERT_NO_FATAL_FAILURE(changeElsewhere());
+        recordMessage();
+        edit(0, "Eins, neu.");
+        ASSERT_EQ(shown.size(), 1);
+        shown.clear();
+        const QString rescued = w->SentenceFromListField()->text();
+        ASSERT_TRUE(rescued.endsWith("Eins, neu.")) << rescued.toStdString();
+
+        // The clicks on the rows on the way to enter it again keep it.
+        clickRow(1);
+        EXPECT_EQ(w->SentenceFromListField()->text(), rescued);
+        clickRow(0);
+        EXPECT_EQ(w->SentenceFromListField()->text(), rescued);
+
+        end.use();
+        QCoreApplication::processEvents();
+        clickRow(1);
+        EXPECT_EQ(w->SentenceFromListField()->text(), "Zwei, anders.");
+    }
+}
+
+// Another program holds the database file locked (a write transaction, as
+// the sqlcipher shell holds it): a row edited meanwhile is refused, keeps the
+// teacher's text, and is written by the next Return once the lock has ended.
+class EditModeUnderALock : public EditModeWrite {
+protected:
+    void SetUp() override
+    {
+        EditModeWrite::SetUp();
+        ASSERT_NO_FATAL_FAILURE(load(3));
+        ASSERT_NO_FATAL_FAILURE(selectGrade("2"));
+        w->ActionsButton_Action("Liste änderbar");
+        ASSERT_TRUE(w->IsSentenceListEditable());
+    }
+    void lock()
+    {
+        locker = std::make_unique<SentenceDatabase>();
+        ASSERT_TRUE(locker->openWithKeyOrPlain(dbPath));
+        ASSERT_TRUE(locker->beginTransaction(true));
+    }
+    void unlock()
+    {
+        ASSERT_TRUE(locker->rollback());
+        locker.reset();
+    }
+    // An edit of row 0 refused under the lock; the lock stays.
+    void refusedEdit()
+    {
+        ASSERT_NO_FATAL_FAILURE(lock());
+        recordMessage();  // the refusal is told
+        edit(0, "Eins, neu.");
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.at(0).startsWith("FEHLER")) << shown.at(0).toStdString();
+        EXPECT_EQ(rows().value(0), "Eins, neu.");
+        EXPECT_EQ(stored(2), "Eins.|Zwei.");
+        shown.clear();
+    }
+    // Answers the next message box with `button`, keeping its texts.
+    void answer(const char* button)
+    {
+        fake->dialogs->execAnswers.push_back([this, button](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                shown << box->text() + " | " + box->informativeText();
+            dialog.findChild<QAbstractButton*>(button)->click();
+            return int(QDialog::Accepted);
+        });
+    }
+    std::unique_ptr<SentenceDatabase> locker;
+};
+
+TEST_F(EditModeUnderALock, TheRefusedRowKeepsItsTextAndTheNextReturnStoresIt)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    const qsizetype told = fake->dialogs->log.size();
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    edit(0, QString(), false);  // Return on the row as it stands
+    EXPECT_EQ(stored(2), "Eins, neu.|Zwei.");
+    EXPECT_TRUE(shown.isEmpty());
+    // Stored: a Return without a change writes nothing more, and leaving
+    // asks nothing.
+    edit(0, QString(), false);
+    w->ActionsButton_Action("Liste nicht änderbar");
+    EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
+}
+
+TEST_F(EditModeUnderALock, LeavingWithARowNotStoredAsksFirst)
+{
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        bool lockEnded;
+        const char* button;
+        QString storedAfter;    // record 2, lines joined by "|"
+        QString collectBoxAfter;
+    } cases[] = {
+        {"another grade, stored", [this] { selectGrade("1"); }, true, "ActionButton", "Eins, neu.|Zwei.", ""},
+        {"edit mode ended, discarded", [this] { w->ActionsButton_Action("Liste nicht änderbar"); }, true,
+         "AlternateButton", "Eins.|Zwei.", ""},
+        {"another tab, still locked", [this] { w->TabPanel1()->setCurrentIndex(1); }, false, "ActionButton",
+         "Eins.|Zwei.", "Eins, neu."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->TabPanel1()->setCurrentIndex(0);
+        selectGrade("1");
+        selectGrade("2");
+        w->ActionsButton_Action("Liste änderbar");
+        ASSERT_EQ(rows().value(0), "Eins.");
+        ASSERT_NO_FATAL_FAILURE(refusedEdit());
+        w->SentenceFromListField()->setText(QString());
+        if (c.lockEnded) {
+            ASSERT_NO_FATAL_FAILURE(unlock());
+        }
+        answer(c.button);
+        if (!c.lockEnded)
+            recordMessage();  // the second refusal
+        c.leave();
+        if (!c.lockEnded) {
+            ASSERT_NO_FATAL_FAILURE(unlock());
+        }
+        ASSERT_GE(shown.size(), 1);
+        EXPECT_TRUE(shown.at(0).startsWith("Geänderte Formulierungen nicht gesichert! | ")) << shown.at(0).toStdString();
+        shown.clear();
+        EXPECT_FALSE(w->IsSentenceListEditable());
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_EQ(w->SentenceFromListField()->text(), c.collectBoxAfter);
+        // The list never shows a text the database does not hold.
+        if (w->getCurrSection() == "2") {
+            EXPECT_EQ(rows().value(0), c.storedAfter.section('|', 0, 0));
+        }
+        // Put back for the next case.
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+        other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
+    }
 }
 
 }  // namespace

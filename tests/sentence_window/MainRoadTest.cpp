@@ -142,23 +142,25 @@ TEST_F(MainRoadTest, CollectBoxReplacesAppendsAndEmpties)
         clickRow(list, 3);  // the modifier counted for its own click only
         EXPECT_EQ(box->text(), "Jonas lernt gern.");
     }
-    // An empty row empties the box; in collect mode it appends a blank.
+    // An empty row leaves the box as it is (further cases below).
     clickRow(list, 2);
+    EXPECT_EQ(box->text(), "Jonas lernt gern.");
+    w.TrashcanButton()->click();
     EXPECT_EQ(box->text(), "");
     w.CollectButton()->click();
     clickRow(list, 0);
     EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.");
     clickRow(list, 4);
-    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber. ");
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.");
     // Arrow keys only move the selection; Return appends.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(list->selectedRow(), 2);
-    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber. ");
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.");
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber.  Er arbeitet gut mit.");
+    EXPECT_EQ(box->text(), " Jonas' Heft ist sauber. Er arbeitet gut mit.");
     w.TrashcanButton()->click();
     EXPECT_EQ(box->text(), "");
     // A refill of the list leaves the box alone.
@@ -166,6 +168,75 @@ TEST_F(MainRoadTest, CollectBoxReplacesAppendsAndEmpties)
     clickRow(w.SubCatSectionListBox(), 1);
     EXPECT_EQ(box->text(), "eigener Text");
 }
+
+// A row that holds no sentence (an empty line among the sentences, one of
+// the empty rows at the end, the Du notice) is never formed into the collect
+// box nor handed over, whatever the gesture.
+struct NoSentenceRow {
+    const char* name;
+    bool du;
+    int row;
+};
+
+class NoSentenceRowTest : public MainRoadTest, public ::testing::WithParamInterface<NoSentenceRow> {};
+
+TEST_P(NoSentenceRowTest, LeavesTheCollectBoxAndHandsNothingOver)
+{
+    app->pPrefs->pUseDuSentences = GetParam().du;
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    const int row = GetParam().row;
+    ASSERT_LT(row, list->rowCount());
+    ASSERT_EQ(list->cellText(0, 0).contains("***"), GetParam().du);
+    const QRect rect = list->visualItemRect(list->rowItem(row));
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } gestures[] = {
+        {"click", [&] { clickRow(list, row); }},
+        {"Ctrl+click", [&] { clickRow(list, row, Qt::ControlModifier); }},
+        {"Alt+click", [&] { clickRow(list, row, Qt::AltModifier); }},
+        {"Return",
+         [&] {
+             list->setFocus();
+             list->setSelectedRow(row);
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+        {"collect button",
+         [&] {
+             w.CollectButton()->click();
+             clickRow(list, row);
+             QTest::keyClick(list, Qt::Key_Return);
+             w.CollectButton()->click();
+         }},
+        {"double-click", [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center()); }},
+        {"drag",
+         [&] {
+             QMimeData data;
+             EXPECT_FALSE(w.SentenceListBox_DragRow(row, &data));
+             EXPECT_FALSE(data.hasText());
+         }},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.name);
+        list->setSelectedRow(-1);
+        box->setText("Jonas hilft anderen.");
+        log.clear();
+        gesture.act();
+        EXPECT_EQ(box->text(), "Jonas hilft anderen.");
+        EXPECT_TRUE(log.isEmpty()) << log.join(" / ").toStdString();
+        EXPECT_FALSE(w.CollectButton()->isChecked());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoSentenceRowTest,
+                         ::testing::Values(NoSentenceRow{"EmptyLineAmongTheSentences", false, 2},
+                                           NoSentenceRow{"EmptyRowAtTheEnd", false, 5},
+                                           NoSentenceRow{"DuNotice", true, 0},
+                                           NoSentenceRow{"EmptyRowBelowTheDuNotice", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainRoadTest, NameAndSexRefreshOnlyWhatTheProgramFormed)
 {

@@ -327,6 +327,99 @@ TEST_F(TabsWindowTest, TheOtherTabsAreMadeWhenFirstShownEachAloneAndWorkAtOnce)
     EXPECT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
 }
 
+// Each tab, however it is chosen, shows its controls filled the moment it is
+// the current one; the focus stays on the tab bar while the teacher steps
+// through the tabs with the arrow keys.
+class TabsChosenOnTheTabBarTest : public TabsWindowTest {
+protected:
+    // The focus on the tab bar as the teacher gets it there: from the first
+    // name, three times Tab.
+    QTabBar* focusTabBar()
+    {
+        QTabBar* bar = w->TabPanel1()->tabBar();
+        w->PrenameEditField()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), bar);
+        return bar;
+    }
+    // The tab shows its controls and what they hold, looked up without
+    // asking the window for them (which could make them).
+    void expectShown(int tab)
+    {
+        SCOPED_TRACE(tab);
+        ASSERT_EQ(w->TabPanel1()->currentIndex(), tab);
+        const QMap<int, QStringList> controls = {
+            {1, {"StaticText2", "SentenceEditField", "LittleArrows1", "Label1", "CatNoEditField", "SubNoEditField"}},
+            {2, {"StaticText6", "NumListEditField"}},
+            {3, {"OrientingListBox", "StaticText8"}},
+            {4, {"StaticText9", "StdCategoriesPopupMenu", "StandardSentencesListBox", "StandardAppendicesListBox",
+                 "StaticText10", "StaticText11", "CompleteStdSentenceEditField"}},
+        };
+        for (const QString& name : controls.value(tab)) {
+            QWidget* control = w->content()->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name.toStdString() << " not made";
+            EXPECT_TRUE(control->isVisible()) << name.toStdString();
+        }
+        switch (tab) {
+        case 2: EXPECT_EQ(w->content()->findChild<ui::TextArea*>("NumListEditField")->text(), " "); break;
+        case 3: EXPECT_GT(w->content()->findChild<ui::ListBox*>("OrientingListBox")->rowCount(), 0); break;
+        case 4:
+            EXPECT_EQ(w->content()->findChild<ui::PopupMenu*>("StdCategoriesPopupMenu")->rowCount(), 2);
+            EXPECT_EQ(w->content()->findChild<ui::TextArea*>("CompleteStdSentenceEditField")->text(),
+                      "Eva arbeitet zuverlässig.");
+            break;
+        }
+        // (The please-wait window of the orientation list takes the
+        // activation for a moment; the window keeps its focus for its return.)
+        EXPECT_EQ(w->focusWidget(), w->TabPanel1()->tabBar());
+    }
+};
+
+TEST_F(TabsChosenOnTheTabBarTest, TheRightArrowShowsEachTabFilledAndCtrlUHandsOverWhatItShows)
+{
+    setName("Eva");
+    QTabBar* bar = focusTabBar();
+    for (int tab = 1; tab <= 4; ++tab) {
+        QTest::keyClick(bar, Qt::Key_Right);
+        ASSERT_NO_FATAL_FAILURE(expectShown(tab));
+    }
+    // What the standard form shows is what Strg+U hands over.
+    const QString shown = w->content()->findChild<ui::TextArea*>("CompleteStdSentenceEditField")->text();
+    ASSERT_EQ(shown, "Eva arbeitet zuverlässig.");
+    QStringList transferLog;
+    fake->clipboard->log = &transferLog;
+    fake->scripts->log = &transferLog;
+    bringToFront(w);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    QTest::keyClick(bar, Qt::Key_U, Qt::ControlModifier);
+    ASSERT_FALSE(transferLog.isEmpty());
+    EXPECT_EQ(transferLog.first().trimmed(), "clipboard " + shown);
+}
+
+TEST_F(TabsChosenOnTheTabBarTest, AClickOnTheFocusedTabBarAndTheLeftArrowShowEachTabFilled)
+{
+    setName("Eva");
+    QTabBar* bar = focusTabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+    ASSERT_NO_FATAL_FAILURE(expectShown(4));
+    for (int tab = 3; tab >= 1; --tab) {
+        QTest::keyClick(bar, Qt::Key_Left);
+        ASSERT_NO_FATAL_FAILURE(expectShown(tab));
+    }
+}
+
+TEST_F(TabsChosenOnTheTabBarTest, ATabChosenByClickOnTheFocusedTabBarIsFilledEachAlone)
+{
+    setName("Eva");
+    for (int tab : {2, 1}) {
+        QTabBar* bar = focusTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        ASSERT_NO_FATAL_FAILURE(expectShown(tab));
+        EXPECT_EQ(w->content()->findChild<QWidget*>("StaticText9"), nullptr) << "the standard form made unseen";
+    }
+}
+
 // ---- Orientation draft ----------------------------------------------------------------------
 
 TEST_F(TabsWindowTest, OrientationListGradesByKeyAndCell)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include "SentenceDatabase.h"
@@ -115,6 +116,59 @@ TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
 
     clickTab(main, 4);
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form-class3"))));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+// The share of white pixels (a text area's background) in `rect` of
+// `picture`, from 0 to 1.
+double whiteShare(const QImage& picture, const QRect& rect)
+{
+    int white = 0;
+    int all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int xx = rect.left(); xx <= rect.right(); ++xx) {
+            if (!picture.valid(xx, y))
+                continue;
+            ++all;
+            white += (picture.pixel(xx, y) & 0xffffff) == 0xffffff;
+        }
+    return all ? double(white) / all : 0.0;
+}
+
+TEST_F(TabsWalk, TabsChosenByTheArrowKeysFromTheFocusedTabBarShowTheirControls)
+{
+    program = std::make_unique<x11::Program>(x);
+    ASSERT_TRUE(program->writePreferences({}));
+    const QString main = startInFront(*program);
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+
+    // Into "Vorname", then three times Tab: the focus is on the tab bar.
+    x.click(main, {84 + 60, 18 + kMenuBar + 12});
+    for (int i = 0; i < 3; ++i)
+        x.key(QStringLiteral("Tab"));
+    // A part of each tab's text area far from its text: white when the tab
+    // shows its controls, the window's background on an empty page.
+    const struct {
+        int tab;
+        int rightPresses;
+        QRect field;
+        const char* shot;
+    } steps[] = {
+        {1, 1, QRect(300, 350 + kMenuBar, 300, 50), "tab-by-keys-number-entry"},
+        {2, 1, QRect(300, 350 + kMenuBar, 300, 50), "tab-by-keys-number-list"},
+        {4, 2, QRect(300, 398 + kMenuBar, 300, 18), "tab-by-keys-standard-form"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tab);
+        for (int i = 0; i < step.rightPresses; ++i) {
+            const QImage before = x.grab(main);
+            x.key(QStringLiteral("Right"));
+            ASSERT_TRUE(x.waitForPainted(main, before)) << "the Right key changed nothing";
+        }
+        const QImage shown = x.grab(main);
+        EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QString::fromLatin1(step.shot))));
+        EXPECT_GT(whiteShare(shown, step.field), 0.9) << "tab " << step.tab << " shows an empty page";
+    }
     ASSERT_TRUE(program->quit()) << program->output().toStdString();
 }
 
