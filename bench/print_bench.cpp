@@ -9,32 +9,7 @@
 // size; the generated databases (with and without the indexes our files
 // carry) are made once.
 //
-// Figures (RelWithDebInfo, shared 8-core build machine; the old and the new
-// build taking turns within minutes at a load average of 1 to 3):
-//
-//   database   before          after
-//   indexed    7.4-11.7 s      3.7-5.9 s (26 MB)
-//   plain      97 s            3.6-5.5 s
-//
-// Before, every selected row cost two and more queries (the grade list, then
-// one per grade): some 28,000 full table reads without indexes. The text went
-// into the hidden text area as a document of 270,000 paragraphs, and every
-// line was laid out and drawn on the one thread, the pages compressed at
-// zlib's default level. Now the table is read once, the text is printed
-// straight from the assembled string, its lines are laid out on a second
-// thread while the pages are drawn (StyledTextPrinter's Layouter), and the
-// pages are compressed at the fastest level (SentenceListPages.cpp). Both
-// cases also run in one process now (the closed window of the first case
-// was handed out again in the second and deleted itself under its own
-// printout).
-//
-// Where the time goes now (perf, plain database, main thread, 3.2 s of CPU
-// in a 4 s run): Qt's PDF text output 51 % (QPdfEngine writes a position
-// and a glyph per character), page compression 20 % (zlib in
-// QPdfEngine::newPage), reading the table and assembling the text 14 %, the
-// rest 15 %. The layout thread keeps ahead of it. The PDF output and its
-// compression are Qt's and have no setting beyond the level, so on a
-// machine busy with other work the run can still take longer than 5 s.
+// Figures and where the time goes: bench/README.md.
 
 #include <QApplication>
 #include <QFile>

@@ -305,7 +305,6 @@ void PrintSentencesWindow::PrintSelectedCats()
     if (!printing.pageSetupDialog(*setup, this))
         return;
 
-    const sentencelist::RunTuning tuning;
     InitPrintContainer();
     const int n = CatListBox->rowCount();
     if (n >= 1) {

@@ -8,32 +8,6 @@
 #include "Services.h"
 #include "StyledTextPrinter.h"
 
-#include <atomic>
-#include <zlib.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-// Qt's PDF engine compresses each page's content at zlib's default level and
-// offers no setting for it. The content of a page of text is highly
-// repetitive (a position and a glyph per character): at the fastest level
-// the whole list of a large database is printed in two thirds of the time,
-// into a file three quarters larger (26 MB for 4,866 pages instead of 15).
-// This definition stands in for zlib's own in the whole program: it is
-// zlib's deflateInit_ word for word, except that the default level becomes
-// the fastest one while a sentence list is printed (RunTuning).
-namespace {
-std::atomic<bool> g_fastDeflate{false};  // set by RunTuning
-}  // namespace
-
-extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
-{
-    if (level == Z_DEFAULT_COMPRESSION && g_fastDeflate.load(std::memory_order_relaxed))
-        level = Z_BEST_SPEED;
-    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
-}
-
 namespace sentencelist {
 
 namespace {
@@ -47,31 +21,6 @@ QFont frameFont(const QPainter& painter, int points)
 }
 
 }  // namespace
-
-int RunTuning::s_depth = 0;
-
-RunTuning::RunTuning()
-{
-    if (s_depth++ > 0)
-        return;
-#if defined(__GLIBC__)
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-    g_fastDeflate = true;
-}
-
-RunTuning::~RunTuning()
-{
-    if (--s_depth > 0)
-        return;
-    g_fastDeflate = false;
-#if defined(__GLIBC__)
-    mallopt(M_TRIM_THRESHOLD, 128 << 10);
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    malloc_trim(0);
-#endif
-}
 
 void drawPageFrame(platform::PrintJob& job, const PageSettings& s, int page)
 {
@@ -130,7 +79,6 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
 {
     if (text.isEmpty())
         return {};
-    const RunTuning tuning;
     StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor);
     return printWith(job, printer, s, beforePage);
 }
@@ -140,7 +88,6 @@ PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFon
 {
     if (text.isEmpty())
         return {};
-    const RunTuning tuning;
     StyledTextPrinter printer(text, font, job.painter().device(), job.pageSize().width() - 2 * s.margin,
                               s.textColor);
     return printWith(job, printer, s, beforePage);

@@ -37,26 +37,6 @@ struct PrintOutcome {
     int pages = 0;
 };
 
-// Settings of the process while a long sentence list is assembled and
-// printed; the scopes may nest. Qt's PDF output compresses every page with a
-// fresh zlib stream and fresh buffers of some hundred kilobytes, and the list
-// is assembled in buffers of some ten megabytes. glibc hands such memory back
-// to the system when it is freed and faults it in again for the next use,
-// which in a virtual machine costs more than the compression itself, so
-// freed memory is kept; afterwards glibc's defaults apply again and the
-// surplus is returned. And the pages are compressed at zlib's fastest level
-// (see deflateInit_ in the source).
-class RunTuning {
-public:
-    RunTuning();
-    ~RunTuning();
-    RunTuning(const RunTuning&) = delete;
-    RunTuning& operator=(const RunTuning&) = delete;
-
-private:
-    static int s_depth;  // the main thread's nesting
-};
-
 // Prints `text` into `job`, page after page, until it is used up. Before each
 // page after the first `beforePage(n)` runs; answering false cancels the run.
 // Empty when the text has no line (nothing is drawn); NoRoom when a page's
