@@ -35,7 +35,7 @@ constexpr int kNoFocus = ui::kNoFocus;
 
 const char* const kSentenceListTip =
     "Gewünschten Satz anklicken.\n"
-    "Zusätzlich Alt/Option-Taste gedrückt halten um diesen Satz dem Übernahme-Text anzufügen (\"Sammelbox\").";
+    "Zusätzlich Strg-Taste gedrückt halten um diesen Satz dem Übernahme-Text anzufügen (\"Sammelbox\").";
 const char* const kOrientingTip =
     "Kriterium (Zeile) anklicken und Beurteilungsstufe per Tastatur eintippen. \n"
     "Mit den Pfeiltasten die Zeile wechseln.";

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "MenuCommands.h"
+
 namespace ui {
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
@@ -94,6 +96,19 @@ TextArea::TextArea(QWidget* parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The menu's "Alles auswählen" (Ctrl+A) selects the whole text while the
+    // area has the focus; the menu takes the key before the area would.
+    if (MenuCommands* menu = MenuCommands::get()) {
+        menu->bind(this, QStringLiteral("EditSelectAll"), [this] {
+            selectAll();
+            return true;
+        });
+        menu->addEnabler(this, [] {
+            if (MenuCommands* commands = MenuCommands::get())
+                if (QAction* item = commands->item(QStringLiteral("EditSelectAll")))
+                    item->setEnabled(true);
+        });
+    }
 }
 
 void TextArea::keyPressEvent(QKeyEvent* event)

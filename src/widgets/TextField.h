@@ -54,6 +54,8 @@ private:
     KeyHook m_keyHook;
 };
 
+// A multi-line text area: Tab moves the focus on, and while it has the focus
+// the menu item "Alles auswählen" (Ctrl+A) selects its whole text.
 class TextArea : public QTextEdit {
     Q_OBJECT
 public:

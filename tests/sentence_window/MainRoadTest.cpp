@@ -142,6 +142,17 @@ TEST_F(MainRoadTest, CollectBoxReplacesAppendsAndEmpties)
         clickRow(list, 3);  // the modifier counted for its own click only
         EXPECT_EQ(box->text(), "Jonas lernt gern.");
     }
+    // Without collect mode the arrow keys and Return put the chosen sentence
+    // in place of the box's text.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);  // the empty line
+    EXPECT_EQ(box->text(), "Jonas lernt gern.");
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(box->text(), "Er arbeitet gut mit.");
+    box->setText("eigener Text");
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(box->text(), "Er arbeitet gut mit.");
+    clickRow(list, 3);
     // An empty row leaves the box as it is (further cases below).
     clickRow(list, 2);
     EXPECT_EQ(box->text(), "Jonas lernt gern.");

@@ -177,6 +177,11 @@ TEST_F(SentenceWindowTest, AllFortyControlsExistWithTheirKindPlaceAndSize)
     EXPECT_EQ(w.OrientingListBox()->headerItem()->text(4), "bis");
     EXPECT_EQ(w.TransferNumListButton()->text(), "Übernehmen");
     EXPECT_EQ(w.CollectButton()->toolTip(), "Text sammeln (\"Sammelbox\")");
+    // On Linux desktops Alt+click moves the window: the tooltip names the
+    // modifier that collects there.
+    EXPECT_EQ(w.SentenceListBox()->toolTip(),
+              "Gewünschten Satz anklicken.\nZusätzlich Strg-Taste gedrückt halten um diesen Satz dem "
+              "Übernahme-Text anzufügen (\"Sammelbox\").");
     EXPECT_TRUE(w.CollectButton()->isCheckable());
     EXPECT_FALSE(w.CollectButton()->isChecked());
     EXPECT_TRUE(w.ActionsButton()->hasMenu());

@@ -225,6 +225,19 @@ TEST_F(WindowsTest, TheWindowsFieldsSelectAllThroughTheMenu)
     }
 }
 
+TEST_F(WindowsTest, CtrlASelectsTheWholeTextOfTheCollectBox)
+{
+    SentenceWindow& main = SentenceWindow::instance();
+    bringToFront(&main);
+    ui::TextArea* box = main.SentenceFromListField();
+    box->setText("Lena lernt gern. Sie hilft anderen.");
+    box->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->textCursor().selectedText(), "Lena lernt gern. Sie hilft anderen.");
+    EXPECT_EQ(box->text(), "Lena lernt gern. Sie hilft anderen.");
+}
+
 }  // namespace
 
 namespace {
