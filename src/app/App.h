@@ -229,7 +229,8 @@ public:
     bool SelectTargetApp();
     void ToggleLinkLock();
     void SetLinkLock(QAbstractButton* button, bool locked);
-    // Hands a formed text to the target program; always 0.
+    // Hands a formed text to the target program, in the form of every
+    // hand-over (text::handOverText); always 0.
     int TransferSentence(const QString& text);
     // The windows that show the target and the lock (TargetDisplay.h).
     void registerTargetDisplay(TargetDisplay* display);

@@ -147,6 +147,51 @@ QString withoutControlCharacters(const QString& text)
     return clean;
 }
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() && !isLineBreak(c) && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+}  // namespace
+
+QString handOverText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    int breaks = 0;
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isLineBreak(c)) {
+            // "\r\n" is one line end.
+            if (!(c == u'\n' && i > 0 && text.at(i - 1) == u'\r'))
+                ++breaks;
+        } else if (isBlank(c)) {
+            blank = true;
+        } else {
+            if (!out.isEmpty()) {
+                if (breaks > 0)
+                    out += QString(breaks, QLatin1Char('\n'));
+                else if (blank)
+                    out += QLatin1Char(' ');
+            }
+            breaks = 0;
+            blank = false;
+            out += c;
+        }
+    }
+    if (!out.isEmpty())
+        out += QLatin1Char(' ');
+    return out;
+}
+
 QStringList splitLines(const QString& text)
 {
     if (text.isEmpty())

@@ -57,6 +57,16 @@ int countFields(const QString& text, const QString& delimiter);
 // before the program keeps them.
 QString withoutControlCharacters(const QString& text);
 
+// A text as it leaves the program for the teacher's word processor (pasted,
+// handed to a script, dragged): no blank at its start, exactly one at its
+// end, single blanks between its sentences, so that texts handed over one
+// after another read as one paragraph in a word processor that does not
+// adjust blanks around a paste. Blanks are spaces, tabs and the other
+// breaking spaces; a no-break space stays. Line ends the teacher typed stay
+// (without blanks around them), as "\n". A text of blanks alone, or the
+// empty text, is the empty text.
+QString handOverText(const QString& text);
+
 // Old Mac files: every byte has its character (Apple's current table: 0xDB is
 // the euro sign, 0xF0 the Apple logo of the private use area). Characters that
 // Mac Roman cannot hold become '?'.
