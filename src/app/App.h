@@ -324,7 +324,9 @@ public:
     void showMainWindowWhenStarted();
 
     // Message boxes and web pages.
-    void ShowOKDialog(const QString& header, const QString& text, const QString& caption);
+    // Modal; with a parent window it stands above that window.
+    void ShowOKDialog(const QString& header, const QString& text, const QString& caption,
+                      QWidget* parent = nullptr);
     void ShowOKSheetDialog(const QString& header, const QString& text, const QString& caption);
     // 1 action, 0 alternate, -1 cancel; an empty alternate or cancel caption
     // hides that button; with a parent it is a sheet of that window.

@@ -206,6 +206,26 @@ QString str(double value)
     return QString::number(value, 'g', 7);
 }
 
+QString weightText(double weight, const QLocale& shownIn)
+{
+    if (!std::isfinite(weight))
+        return shownIn.toString(weight);
+    QLocale locale = shownIn;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = locale.toString(weight, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (t.contains(point)) {
+        while (t.endsWith(locale.zeroDigit()))
+            t.chop(locale.zeroDigit().size());
+        if (t.endsWith(point))
+            t.chop(point.size());
+    }
+    // A tiny negative weight rounds to "-0".
+    if (t == locale.negativeSign() + locale.zeroDigit())
+        t = locale.zeroDigit();
+    return t;
+}
+
 QString nthField(const QString& text, const QString& delimiter, int index)
 {
     if (index < 1 || delimiter.isEmpty())

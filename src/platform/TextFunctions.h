@@ -40,6 +40,12 @@ QString format(double value, const QString& pattern, const QLocale& locale = QLo
 // significant digits (1 -> "1", 1.5 -> "1.5", 0.25 -> "0.25", -0 -> "0").
 QString str(double value);
 
+// A conduct-grade weight as the criteria list, the printed sheet and the
+// form show it: the digits it has, at most two after the decimal separator,
+// in the given locale's format (the user's by default: 1.5 gives "1,5" on a
+// German desktop), without group separators (2 -> "2", 1.125 -> "1,13").
+QString weightText(double weight, const QLocale& locale = QLocale());
+
 // Line lists: items joined by the line end, none after the last item;
 // an empty list is the empty text, and the empty text splits into no items.
 QString joinLines(const QStringList& items);

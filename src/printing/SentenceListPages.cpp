@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QTextDocument>
 
+#include "SentenceListText.h"
 #include "Services.h"
 #include "StyledTextPrinter.h"
 
@@ -131,7 +132,8 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
     if (text.isEmpty())
         return {};
     const RunTuning tuning;
-    StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor);
+    StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor,
+                              isHeading);
     return printWith(job, printer, s, beforePage);
 }
 
@@ -142,7 +144,7 @@ PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFon
         return {};
     const RunTuning tuning;
     StyledTextPrinter printer(text, font, job.painter().device(), job.pageSize().width() - 2 * s.margin,
-                              s.textColor);
+                              s.textColor, isHeading);
     return printWith(job, printer, s, beforePage);
 }
 
