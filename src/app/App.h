@@ -220,7 +220,8 @@ public:
     bool SelectTargetApp();
     void ToggleLinkLock();
     void SetLinkLock(QAbstractButton* button, bool locked);
-    // Hands a formed text to the target program; always 0.
+    // Hands a formed text to the target program, in the form of every
+    // hand-over (text::handOverText); always 0.
     int TransferSentence(const QString& text);
     // The windows that show the target and the lock (TargetDisplay.h).
     void registerTargetDisplay(TargetDisplay* display);
@@ -314,7 +315,9 @@ public:
     void showMainWindowWhenStarted();
 
     // Message boxes and web pages.
-    void ShowOKDialog(const QString& header, const QString& text, const QString& caption);
+    // Modal; with a parent window it stands above that window.
+    void ShowOKDialog(const QString& header, const QString& text, const QString& caption,
+                      QWidget* parent = nullptr);
     void ShowOKSheetDialog(const QString& header, const QString& text, const QString& caption);
     // 1 action, 0 alternate, -1 cancel; an empty alternate or cancel caption
     // hides that button; with a parent it is a sheet of that window.

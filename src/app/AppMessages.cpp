@@ -3,9 +3,9 @@
 #include "MessageDialog.h"
 #include "OKDialog.h"
 
-void App::ShowOKDialog(const QString& header, const QString& text, const QString& caption)
+void App::ShowOKDialog(const QString& header, const QString& text, const QString& caption, QWidget* parent)
 {
-    OKDialog dialog;
+    OKDialog dialog(parent);
     dialog.InitOKDialog(header, text, caption);
     services().dialogs->exec(dialog);
 }

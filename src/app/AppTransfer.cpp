@@ -279,11 +279,14 @@ int App::TransferSentence(const QString& text)
     // Read anew: a target chosen just now is used by this transfer.
     const PreferencesClass& prefs = transferPrefs();
     const QString processName = prefs.GetTargetProcessName();
+    // Every transfer, from every window and on every path, hands over its
+    // text in the one form that consecutive hand-overs join up in.
+    const QString handedOver = text::handOverText(text);
     transfer::TransferOutcome outcome;
     {
         DepthGuard running(m_scriptDepth);
         outcome = transfer::transferText(*services().scripts, *services().clipboard, prefs.GetTargetProcessCreator(),
-                                         prefs.GetConnectionType(), processName, text);
+                                         prefs.GetConnectionType(), processName, handedOver);
     }
     // A text that did not arrive is never passed over in silence.
     const QString failure = transfer::transferFailureText(outcome, processName);

@@ -7,9 +7,10 @@ namespace {
 enum Index { kNewDb, kOldDb, kSentenceDb, kBinary, kSchueler1, kAppText, kSchueler2, kText };
 
 FileType make(const char* name, const char* extension, const char* macType, const char* macCreator,
-              bool imported, const char* identifierSuffix)
+              bool imported, const char* identifierSuffix, const char* label)
 {
     FileType t;
+    t.label = QString::fromUtf8(label);
     t.name = QString::fromUtf8(name);
     t.extension = QString::fromUtf8(extension);
     t.macType = QString::fromUtf8(macType);
@@ -24,20 +25,20 @@ FileType make(const char* name, const char* extension, const char* macType, cons
 
 QString FileType::dialogFilter() const
 {
-    return name + QStringLiteral(" (*") + extension + QLatin1Char(')');
+    return label + QStringLiteral(" (*") + extension + QLatin1Char(')');
 }
 
 const std::vector<FileType>& FileTypes::All()
 {
     static const std::vector<FileType> types{
-        make("Orvane/newdatabase", ".rbd", "Rdb2", "????", true, ".qmman.realnewdatabase"),
-        make("Orvane/database", ".rbd", "Rdb2", "RBv2", true, ".qmman.realolddatabase"),
-        make("QMMan/SentenceDB", ".rbd", "????", "QMMb", false, ".qmman.sentencedatabase"),
-        make("application/binary", "", "", "", true, ""),
-        make("QMMan/schueler1", ".qmk", "TEXT", "QMMb", true, ".qmman.kopfnoten-old"),
-        make("application/text", ".txt", "TEXT", "????", true, ""),
-        make("QMMan/schueler2", ".qmkopfnoten", "TEXT", "QMMb", false, ".qmman.kopfnoten"),
-        make("text", "", "TEXT", "R*ch", true, ""),
+        make("Orvane/newdatabase", ".rbd", "Rdb2", "????", true, ".qmman.realnewdatabase", "Satzdatenbank"),
+        make("Orvane/database", ".rbd", "Rdb2", "RBv2", true, ".qmman.realolddatabase", "Satzdatenbank"),
+        make("QMMan/SentenceDB", ".rbd", "????", "QMMb", false, ".qmman.sentencedatabase", "Satzdatenbank"),
+        make("application/binary", "", "", "", true, "", "Programm"),
+        make("QMMan/schueler1", ".qmk", "TEXT", "QMMb", true, ".qmman.kopfnoten-old", "Älteres Kopfnoten-Dokument"),
+        make("application/text", ".txt", "TEXT", "????", true, "", "Textdatei"),
+        make("QMMan/schueler2", ".qmkopfnoten", "TEXT", "QMMb", false, ".qmman.kopfnoten", "Kopfnoten-Dokument"),
+        make("text", "", "TEXT", "R*ch", true, "", "Text"),
     };
     return types;
 }

@@ -15,8 +15,9 @@ struct FileType {
     bool imported = true;    // false for the program's own (exported) types
     QStringList conformsTo;  // empty for all eight
     QString identifier;  // "de.quillmark.qmman.<kind>"; empty when none
+    QString label;       // the type in German words, as file dialogs name it
 
-    // A file-dialog filter: "QMMan/schueler2 (*.qmkopfnoten)", "text (*)".
+    // A file-dialog filter: "Kopfnoten-Dokument (*.qmkopfnoten)", "Programm (*)".
     QString dialogFilter() const;
 };
 

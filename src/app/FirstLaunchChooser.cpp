@@ -72,7 +72,7 @@ FirstLaunchChooser::FirstLaunchChooser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("FirstLaunchChooser");
-    setWindowTitle(QStringLiteral("Willkommen beim ..."));
+    setWindowTitle(QStringLiteral("Willkommen bei Quillmark"));
     setFixedSize(488, 391);
     setModal(true);
 

@@ -446,22 +446,7 @@ QString HeadRatingWindow::getSGNs2Row(int row) const
 
 QString HeadRatingWindow::weightText(double weight)
 {
-    if (!std::isfinite(weight))
-        return QLocale().toString(weight);
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString t = locale.toString(weight, 'f', 2);
-    const QString point = locale.decimalPoint();
-    if (t.contains(point)) {
-        while (t.endsWith(locale.zeroDigit()))
-            t.chop(locale.zeroDigit().size());
-        if (t.endsWith(point))
-            t.chop(point.size());
-    }
-    // A tiny negative weight rounds to "-0".
-    if (t == locale.negativeSign() + locale.zeroDigit())
-        t = locale.zeroDigit();
-    return t;
+    return text::weightText(weight);
 }
 
 std::optional<double> HeadRatingWindow::parseWeight(const QString& input)

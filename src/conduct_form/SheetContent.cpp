@@ -59,7 +59,7 @@ SheetSubCategory readSubCategory(const Schueler& pupil, const QString& mainCat, 
         SheetCriterion criterion;
         criterion.group = group;
         criterion.text = pupil.getSatz2SGN(group);
-        criterion.weight = text::str(pupil.getGewicht(mainCat, subCat, group));
+        criterion.weight = text::weightText(pupil.getGewicht(mainCat, subCat, group));
         if (withData)
             criterion.mark = markOf(pupil.getRating(mainCat, subCat, group));
         sub.criteria.append(criterion);

@@ -36,7 +36,7 @@ QString pupilName(const Schueler& pupil);
 struct SheetCriterion {
     QString group;   // sentence-group number
     QString text;
-    QString weight;  // plain number text: "1", "1.5"
+    QString weight;  // as the criteria list shows it: "1", "1,5" (text::weightText)
     int mark = 0;    // the rating column 1 to 5 that gets "X"; 0 none
 };
 

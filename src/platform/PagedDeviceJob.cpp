@@ -6,9 +6,9 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <cstring>
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -28,7 +28,14 @@ constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 // several milliseconds.
 struct CupsLibrary {
     decltype(&cupsPrintFile2) printFile = nullptr;
-    decltype(&cupsLastErrorString) lastError = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsServer) server = nullptr;
+    decltype(&ippPort) port = nullptr;
+    decltype(&cupsEncryption) encryption = nullptr;
+    decltype(&httpConnect2) connect = nullptr;
+    decltype(&httpClose) close = nullptr;
+    decltype(&cupsGetNamedDest) namedDest = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
 };
 
 const CupsLibrary& cupsLibrary()
@@ -37,7 +44,14 @@ const CupsLibrary& cupsLibrary()
         CupsLibrary found;
         if (void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
             found.printFile = reinterpret_cast<decltype(&cupsPrintFile2)>(::dlsym(handle, "cupsPrintFile2"));
-            found.lastError = reinterpret_cast<decltype(&cupsLastErrorString)>(::dlsym(handle, "cupsLastErrorString"));
+            found.lastError = reinterpret_cast<decltype(&cupsLastError)>(::dlsym(handle, "cupsLastError"));
+            found.server = reinterpret_cast<decltype(&cupsServer)>(::dlsym(handle, "cupsServer"));
+            found.port = reinterpret_cast<decltype(&ippPort)>(::dlsym(handle, "ippPort"));
+            found.encryption = reinterpret_cast<decltype(&cupsEncryption)>(::dlsym(handle, "cupsEncryption"));
+            found.connect = reinterpret_cast<decltype(&httpConnect2)>(::dlsym(handle, "httpConnect2"));
+            found.close = reinterpret_cast<decltype(&httpClose)>(::dlsym(handle, "httpClose"));
+            found.namedDest = reinterpret_cast<decltype(&cupsGetNamedDest)>(::dlsym(handle, "cupsGetNamedDest"));
+            found.freeDests = reinterpret_cast<decltype(&cupsFreeDests)>(::dlsym(handle, "cupsFreeDests"));
         }
         return found;
     }();
@@ -47,6 +61,93 @@ const CupsLibrary& cupsLibrary()
 QString writeFailed(const QString& why)
 {
     return QStringLiteral("Die Druckausgabe konnte nicht vollständig geschrieben werden (%1).").arg(why);
+}
+
+// Whether the scheduler the library talks to answers at all.
+bool cupsReachable(const CupsLibrary& cups)
+{
+    if (!cups.server || !cups.port || !cups.encryption || !cups.connect || !cups.close)
+        return true;  // cannot tell
+    http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    cups.close(http);
+    return true;
+}
+
+// Whether the scheduler knows the printer `name` (false also when it cannot
+// be asked).
+bool cupsKnows(const CupsLibrary& cups, const QByteArray& name)
+{
+    if (!cups.namedDest || !cups.freeDests)
+        return true;  // cannot tell
+    cups_dest_t* dest = cups.namedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return false;
+    cups.freeDests(1, dest);
+    return true;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Less room than this left on the disk after a failed write: it is full.
+constexpr qint64 kFullDiskMargin = 1 << 20;
+
+bool diskFull(const QString& folder)
+{
+    QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0 &&
+           storage.bytesAvailable() < kFullDiskMargin;
+}
+
+// Why a write into `folder` failed, as the system reported it by `code`
+// (errno), or, when it said nothing useful, as the disk shows it.
+QString writeReason(const QString& folder, int code = 0)
+{
+    if (code == ENOSPC || diskFull(folder))
+        return QStringLiteral("auf dem Datenträger ist kein Platz mehr frei");
+    switch (code) {
+    case EDQUOT:
+        return QStringLiteral("Ihr Speicherplatz auf dem Datenträger ist aufgebraucht");
+    case EROFS:
+        return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("das Schreiben in den Ordner „%1“ ist nicht erlaubt").arg(shown(folder));
+    default:
+        return QStringLiteral("der Datenträger hat nicht alle Daten angenommen");
+    }
+}
+
+// Why the PDF file `path` could not be opened for writing.
+QString cannotOpenFile(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("Es ist keine Ausgabedatei angegeben.");
+    const QFileInfo target(path);
+    if (target.isDir())
+        return QStringLiteral("„%1“ ist ein Ordner. Bitte geben Sie einen Dateinamen an.").arg(shown(path));
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("„%1“ ist keine gewöhnliche Datei (sondern zum Beispiel eine Pipe oder ein Gerät). "
+                              "Bitte geben Sie einen anderen Dateinamen an.")
+            .arg(shown(path));
+    const QString folder = target.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return QStringLiteral("Den Ordner „%1“ gibt es nicht. Bitte wählen Sie einen vorhandenen Ordner.")
+            .arg(shown(folder));
+    if (!folderInfo.isDir())
+        return QStringLiteral("„%1“ ist kein Ordner. Bitte wählen Sie einen vorhandenen Ordner.").arg(shown(folder));
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("Die Datei „%1“ ist schreibgeschützt.").arg(shown(path));
+    if (!folderInfo.isWritable())
+        return QStringLiteral("In den Ordner „%1“ dürfen Sie nicht schreiben.").arg(shown(folder));
+    if (diskFull(folder))
+        return QStringLiteral("Auf dem Datenträger des Ordners „%1“ ist kein Platz mehr frei.").arg(shown(folder));
+    return QStringLiteral("Die Datei „%1“ konnte nicht angelegt werden.").arg(shown(path));
 }
 
 }  // namespace
@@ -62,15 +163,21 @@ std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toFile(const QString& path, cons
         if (!file->open(QIODevice::WriteOnly))
             file.reset();
     }
-    return std::unique_ptr<PagedDeviceJob>(new PagedDeviceJob(std::move(file), layout, title, {}));
+    const QString openError = file ? QString() : cannotOpenFile(path);
+    return std::unique_ptr<PagedDeviceJob>(new PagedDeviceJob(std::move(file), layout, title, {}, openError));
 }
 
 std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toQueue(const QPageLayout& layout, const QString& title, Submit submit)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quillmark-XXXXXX.pdf"));
-    if (!file->open())
+    QString openError;
+    if (!file->open()) {
         file.reset();
-    return std::unique_ptr<PagedDeviceJob>(new PagedDeviceJob(std::move(file), layout, title, std::move(submit)));
+        openError = QStringLiteral("Die Druckdaten konnten nicht zwischengespeichert werden (%1).")
+                        .arg(writeReason(QDir::tempPath(), errno));
+    }
+    return std::unique_ptr<PagedDeviceJob>(
+        new PagedDeviceJob(std::move(file), layout, title, std::move(submit), openError));
 }
 
 std::unique_ptr<PagedDeviceJob> PagedDeviceJob::forPrinter(const QPrinter& printer)
@@ -117,8 +224,8 @@ std::unique_ptr<PagedDeviceJob> PagedDeviceJob::forPrinter(const QPrinter& print
 }
 
 PagedDeviceJob::PagedDeviceJob(std::unique_ptr<QFileDevice> file, const QPageLayout& layout, const QString& title,
-                               Submit submit)
-    : m_file(std::move(file)), m_submit(std::move(submit))
+                               Submit submit, const QString& openError)
+    : m_file(std::move(file)), m_submit(std::move(submit)), m_openError(openError)
 {
     if (!m_file) {
         m_ended = true;
@@ -130,8 +237,10 @@ PagedDeviceJob::PagedDeviceJob(std::unique_ptr<QFileDevice> file, const QPageLay
     m_writer->setCreator(QStringLiteral("Quillmark"));
     if (!title.isEmpty())
         m_writer->setTitle(title);
-    if (!m_painter.begin(m_writer.get()))
+    if (!m_painter.begin(m_writer.get())) {
+        m_openError = QStringLiteral("Die Druckausgabe ließ sich nicht beginnen.");
         discard();
+    }
 }
 
 PagedDeviceJob::~PagedDeviceJob()
@@ -152,30 +261,34 @@ bool PagedDeviceJob::newPage()
     return !m_ended && m_writer->newPage();
 }
 
+QString PagedDeviceJob::folder() const
+{
+    return QFileInfo(m_file->fileName()).absolutePath();
+}
+
+// Qt's own texts for a failed write are English and often say nothing
+// ("Unknown error"): the teacher reads the reason in German.
 QString PagedDeviceJob::endWriting()
 {
     if (m_painter.isActive() && !m_painter.end())
-        return writeFailed(QStringLiteral("die Seiten ließen sich nicht abschließen"));
-    if (m_file->error() != QFileDevice::NoError)
-        return writeFailed(m_file->errorString());
-    if (!m_file->flush())
-        return writeFailed(m_file->errorString());
+        return writeFailed(writeReason(folder()));
+    if (m_file->error() != QFileDevice::NoError || !m_file->flush())
+        return writeFailed(writeReason(folder()));
     // A write that the system cut short without saying so (some file systems
     // report a full disk only here).
     if (m_file->size() != m_file->pos())
-        return writeFailed(
-            QStringLiteral("nur %1 von %2 Bytes auf dem Datenträger").arg(m_file->size()).arg(m_file->pos()));
+        return writeFailed(writeReason(folder()));
     // A file that stays: on the disk before it takes the target's name
     // (QSaveFile ignores a failed sync).
     if (!m_submit && (m_file->handle() < 0 || ::fsync(m_file->handle()) != 0))
-        return writeFailed(QString::fromLocal8Bit(strerror(errno)));
+        return writeFailed(writeReason(folder(), errno));
     return {};
 }
 
 QString PagedDeviceJob::finish()
 {
     if (m_ended)
-        return QStringLiteral("Der Druckauftrag war bereits beendet.");
+        return m_openError.isEmpty() ? QStringLiteral("Der Druckauftrag war bereits beendet.") : m_openError;
     QString error = endWriting();
     if (error.isEmpty()) {
         if (m_submit) {
@@ -184,12 +297,13 @@ QString PagedDeviceJob::finish()
             auto* save = static_cast<QSaveFile*>(m_file.get());
             const qint64 written = save->size();
             const QString target = save->fileName();
+            const QString into = folder();
             if (!save->commit()) {
-                error = writeFailed(save->errorString());
+                error = writeFailed(writeReason(into));
             } else if (QFileInfo(target).size() != written) {
                 // Put in place, but not whole: no broken file stays.
                 QFile::remove(target);
-                error = writeFailed(QStringLiteral("die Datei ist unvollständig"));
+                error = writeFailed(writeReason(into));
             }
         }
     }
@@ -240,8 +354,53 @@ QString submitToCups(const QString& queue, const QString& pdfPath, const QString
                                    int(list.size()), list.empty() ? nullptr : list.data());
     if (job > 0)
         return {};
-    return QStringLiteral("Der Drucker „%1“ hat den Auftrag nicht angenommen (%2).")
-        .arg(queue, QString::fromUtf8(cups.lastError()));
+    int status = int(cups.lastError());
+    // The library reports a scheduler it cannot reach, and a printer that is
+    // no longer there, as an internal error with a stale system text ("No
+    // such file or directory"): which one it was is asked afterwards.
+    if (status == IPP_STATUS_ERROR_INTERNAL) {
+        if (!cupsReachable(cups))
+            status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        else if (!cupsKnows(cups, name))
+            status = IPP_STATUS_ERROR_NOT_FOUND;
+    }
+    return cupsRefusal(queue, status);
+}
+
+// CUPS's own texts are English: the teacher reads the reason in German, and
+// what to do about it.
+QString cupsRefusal(const QString& queue, int ippStatus)
+{
+    switch (ippStatus) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+        return QStringLiteral("Den Drucker „%1“ gibt es nicht mehr. Bitte wählen Sie im Druckdialog einen "
+                              "anderen Drucker.")
+            .arg(queue);
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return QStringLiteral("Der Drucker „%1“ nimmt zurzeit keine Aufträge an. Bitte geben Sie ihn in der "
+                              "Druckerverwaltung frei oder wählen Sie einen anderen Drucker.")
+            .arg(queue);
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("Sie dürfen auf dem Drucker „%1“ nicht drucken.").arg(queue);
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return QStringLiteral("Der Drucker „%1“ kann diese Druckdaten nicht verarbeiten.").arg(queue);
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+    case IPP_STATUS_ERROR_BUSY:
+        return QStringLiteral("Der Druckdienst ist nicht erreichbar oder ausgelastet; der Auftrag für „%1“ "
+                              "wurde nicht gedruckt. Bitte versuchen Sie es später noch einmal.")
+            .arg(queue);
+    default:
+        return QStringLiteral("Der Drucker „%1“ hat den Auftrag nicht angenommen (Fehlernummer 0x%2).")
+            .arg(queue)
+            .arg(ippStatus, 4, 16, QLatin1Char('0'));
+    }
 }
 
 }  // namespace platform

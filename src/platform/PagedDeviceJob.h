@@ -45,6 +45,7 @@ public:
     ~PagedDeviceJob() override;
 
     bool isActive() const override { return m_painter.isActive(); }
+    QString openError() const override { return m_openError; }
     QPainter& painter() override { return m_painter; }
     QSize pageSize() const override;
     bool newPage() override;
@@ -52,24 +53,32 @@ public:
     void abort() override;
 
 private:
-    PagedDeviceJob(std::unique_ptr<QFileDevice> file, const QPageLayout& layout, const QString& title, Submit submit);
+    PagedDeviceJob(std::unique_ptr<QFileDevice> file, const QPageLayout& layout, const QString& title, Submit submit,
+                   const QString& openError = QString());
     // Ends the painter and checks that every byte reached the file; the
     // reason when not.
     QString endWriting();
     void discard();
+    // The folder the pages are written into.
+    QString folder() const;
 
     std::unique_ptr<QFileDevice> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     Submit m_submit;  // none: the file is a QSaveFile to commit
     QPainter m_painter;
     bool m_ended = false;
+    QString m_openError;
 };
+
+// Why a print queue refused a job, in German, by the IPP status the CUPS
+// library reported (ipp_status_t).
+QString cupsRefusal(const QString& queue, int ippStatus);
 
 // The CUPS queue `queue` (an instance name after "/" is dropped) prints the
 // PDF file `pdfPath` under `title` with `options` (name, value, name, value,
-// ...); empty when the queue took the job, otherwise the reason. The server
-// is the one the CUPS library finds (the CUPS_SERVER environment variable,
-// the client configuration, the local scheduler).
+// ...); empty when the queue took the job, otherwise the reason (German).
+// The server is the one the CUPS library finds (the CUPS_SERVER environment
+// variable, the client configuration, the local scheduler).
 QString submitToCups(const QString& queue, const QString& pdfPath, const QString& title, const QStringList& options);
 
 }  // namespace platform

@@ -202,6 +202,9 @@ public:
     virtual ~PrintJob() = default;
     // False when the printer (or the output file) could not be opened.
     virtual bool isActive() const = 0;
+    // Why the job could not be opened (German, naming the file or folder);
+    // empty when it was opened or no reason is known.
+    virtual QString openError() const { return {}; }
     virtual QPainter& painter() = 0;
     // The printable area in points, whole numbers.
     virtual QSize pageSize() const = 0;

@@ -147,6 +147,51 @@ QString withoutControlCharacters(const QString& text)
     return clean;
 }
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() && !isLineBreak(c) && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+}  // namespace
+
+QString handOverText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    int breaks = 0;
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isLineBreak(c)) {
+            // "\r\n" is one line end.
+            if (!(c == u'\n' && i > 0 && text.at(i - 1) == u'\r'))
+                ++breaks;
+        } else if (isBlank(c)) {
+            blank = true;
+        } else {
+            if (!out.isEmpty()) {
+                if (breaks > 0)
+                    out += QString(breaks, QLatin1Char('\n'));
+                else if (blank)
+                    out += QLatin1Char(' ');
+            }
+            breaks = 0;
+            blank = false;
+            out += c;
+        }
+    }
+    if (!out.isEmpty())
+        out += QLatin1Char(' ');
+    return out;
+}
+
 QStringList splitLines(const QString& text)
 {
     if (text.isEmpty())
@@ -159,6 +204,26 @@ QString str(double value)
     if (value == 0)
         return QStringLiteral("0");
     return QString::number(value, 'g', 7);
+}
+
+QString weightText(double weight, const QLocale& shownIn)
+{
+    if (!std::isfinite(weight))
+        return shownIn.toString(weight);
+    QLocale locale = shownIn;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = locale.toString(weight, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (t.contains(point)) {
+        while (t.endsWith(locale.zeroDigit()))
+            t.chop(locale.zeroDigit().size());
+        if (t.endsWith(point))
+            t.chop(point.size());
+    }
+    // A tiny negative weight rounds to "-0".
+    if (t == locale.negativeSign() + locale.zeroDigit())
+        t = locale.zeroDigit();
+    return t;
 }
 
 QString nthField(const QString& text, const QString& delimiter, int index)

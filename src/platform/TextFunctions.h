@@ -40,6 +40,12 @@ QString format(double value, const QString& pattern, const QLocale& locale = QLo
 // significant digits (1 -> "1", 1.5 -> "1.5", 0.25 -> "0.25", -0 -> "0").
 QString str(double value);
 
+// A conduct-grade weight as the criteria list, the printed sheet and the
+// form show it: the digits it has, at most two after the decimal separator,
+// in the given locale's format (the user's by default: 1.5 gives "1,5" on a
+// German desktop), without group separators (2 -> "2", 1.125 -> "1,13").
+QString weightText(double weight, const QLocale& locale = QLocale());
+
 // Line lists: items joined by the line end, none after the last item;
 // an empty list is the empty text, and the empty text splits into no items.
 QString joinLines(const QStringList& items);
@@ -56,6 +62,16 @@ int countFields(const QString& text, const QString& delimiter);
 // in one line of a file. Names that other programs report pass through here
 // before the program keeps them.
 QString withoutControlCharacters(const QString& text);
+
+// A text as it leaves the program for the teacher's word processor (pasted,
+// handed to a script, dragged): no blank at its start, exactly one at its
+// end, single blanks between its sentences, so that texts handed over one
+// after another read as one paragraph in a word processor that does not
+// adjust blanks around a paste. Blanks are spaces, tabs and the other
+// breaking spaces; a no-break space stays. Line ends the teacher typed stay
+// (without blanks around them), as "\n". A text of blanks alone, or the
+// empty text, is the empty text.
+QString handOverText(const QString& text);
 
 // Old Mac files: every byte has its character (Apple's current table: 0xDB is
 // the euro sign, 0xF0 the Apple logo of the private use area). Characters that

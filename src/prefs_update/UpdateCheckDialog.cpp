@@ -123,11 +123,12 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
                                    const std::optional<VersionInfo>& updateFrom,
                                    const std::optional<VersionInfo>& current, const QString& downloadURL)
 {
+    // The running program's version is always known, with or without a reply.
+    AppVersionText->setText(App::instance().RunningVersion().pShortVersion);
     if (!latest || !updateFrom || !current) {
         MessageText->setText(QStringLiteral("Keine Update-Information verfügbar") + text::kLineEnd);
         pDownloadURL.clear();
     } else {
-        AppVersionText->setText(App::instance().RunningVersion().pShortVersion);
         LatestVersionText->setText(latest->pShortVersion);
         if (INetSupport::isNewer(*latest, *current)) {
             QString message = QStringLiteral("Es steht eine aktualisierte Version zur Verfügung!") + text::kLineEnd;

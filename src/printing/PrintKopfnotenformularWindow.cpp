@@ -1,5 +1,6 @@
 #include "PrintKopfnotenformularWindow.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -118,26 +119,28 @@ PrintKopfnotenformularWindow::PrintKopfnotenformularWindow()
 void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withData)
 {
     platform::Printing& printing = *App::instance().services().printing;
+    // The pupil's window asked for the sheet: messages stand above it.
+    QWidget* const owner = QApplication::activeWindow();
     std::optional<QPageLayout> setup = printing.defaultPageSetup();
     if (!setup) {
-        printermessages::reportNoPrinter();
+        printermessages::reportNoPrinter(owner);
         return;
     }
     setup->setOrientation(QPageLayout::Landscape);
     if (!printing.pageSetupDialog(*setup, nullptr))
         return;
-    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(owner, printing, *setup);
     if (!job)
         return;
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {
         // No catalogue: no blank sheet.
         job->abort();
         printermessages::reportNothingToPrint(
-            QStringLiteral("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
+            owner, QStringLiteral("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
         return;
     }
     PrintSheet(job->painter(), pupil, withData);
-    printermessages::finishPrintJob(*job);
+    printermessages::finishPrintJob(owner, *job);
 }
 
 void PrintKopfnotenformularWindow::PrintSheet(QPainter& g, const Schueler& pupil, bool withData)

@@ -299,7 +299,7 @@ void PrintSentencesWindow::PrintSelectedCats()
 
     std::optional<QPageLayout> setup = printing.defaultPageSetup();
     if (!setup) {
-        printermessages::reportNoPrinter();
+        printermessages::reportNoPrinter(this);
         return;
     }
     if (!printing.pageSetupDialog(*setup, this))
@@ -324,24 +324,28 @@ void PrintSentencesWindow::PrintSelectedCats()
             rowNumbers.push_back(i);
         }
         const std::vector<SentenceDatabase::SubCategoryAt> wanted = sentencelist::wantedSentences(rows);
-        RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
         bool cancelled = false;
-        const auto found = app.pSentenceDB->getSentencesByGrade(
-            wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
-                // The list is ordered by class level: the rows answered so
-                // far lead it.
-                int last = 0;
-                for (size_t k = 0; k < wanted.size(); ++k)
-                    if (wanted[k].classLevel <= level)
-                        last = std::max(last, rowNumbers[k]);
-                PrintProgressBar->setValue(last);
-                cancelled = !progress.step(answered);
-                return !cancelled;
-            });
+        std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> found;
+        {
+            // Gone before any message, which would stand below it.
+            RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
+            found = app.pSentenceDB->getSentencesByGrade(
+                wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
+                    // The list is ordered by class level: the rows answered
+                    // so far lead it.
+                    int last = 0;
+                    for (size_t k = 0; k < wanted.size(); ++k)
+                        if (wanted[k].classLevel <= level)
+                            last = std::max(last, rowNumbers[k]);
+                    PrintProgressBar->setValue(last);
+                    cancelled = !progress.step(answered);
+                    return !cancelled;
+                });
+        }
         if (!found) {
             if (!cancelled)
                 printermessages::reportPrintFailed(
-                    QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
+                    this, QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
                         .arg(app.pSentenceDB->errorCode())
                         .arg(app.pSentenceDB->errorMessage()));
             return;
@@ -351,7 +355,7 @@ void PrintSentencesWindow::PrintSelectedCats()
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(printing, *setup);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup);
     if (!job)
         return;
     pPaperMargin = 40;
@@ -372,30 +376,33 @@ void PrintSentencesWindow::PrintSelectedCats()
     // text area would cost more than the printout itself. An empty list
     // assembles nothing, not even the opening, and prints no page.
     const QString text = n >= 1 ? pTempPrintContainer : QString();
-    RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
-    const sentencelist::PrintOutcome outcome =
-        sentencelist::printPages(*job, text, PrintContainerField->font(), settings, [&](int page) {
+    sentencelist::PrintOutcome outcome;
+    {
+        // Gone before any message, which would stand below it.
+        RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
+        outcome = sentencelist::printPages(*job, text, PrintContainerField->font(), settings, [&](int page) {
             return progress.step(0, QStringLiteral("Seite %1 wird gedruckt...").arg(page));
         });
+    }
     switch (outcome.status) {
     case sentencelist::PrintOutcome::Printed:
-        printermessages::finishPrintJob(*job);
+        printermessages::finishPrintJob(this, *job);
         break;
     case sentencelist::PrintOutcome::Empty:
         job->abort();
         printermessages::reportNothingToPrint(
-            QStringLiteral("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
+            this, QStringLiteral("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
         break;
     case sentencelist::PrintOutcome::Cancelled:
         job->abort();
         break;
     case sentencelist::PrintOutcome::NoRoom:
         // The pages before it are printed.
-        if (printermessages::finishPrintJob(*job))
+        if (printermessages::finishPrintJob(this, *job))
             app.ShowOKDialog(QStringLiteral("Seite zu klein!"),
                              QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
                                  .arg(outcome.pages),
-                             QStringLiteral("OK"));
+                             QStringLiteral("OK"), this);
         break;
     }
 }

@@ -4,46 +4,48 @@
 
 namespace printermessages {
 
-void reportNoPrinter()
+void reportNoPrinter(QWidget* owner)
 {
     App& app = App::instance();
     app.Beep();
     app.ShowOKDialog(QStringLiteral("Drucker nicht gefunden!"),
                      QStringLiteral("Der Drucker wurde nicht gefunden oder es ist keiner eingestellt!"),
-                     QStringLiteral("OK"));
+                     QStringLiteral("OK"), owner);
 }
 
-void reportPrinterNotOpened()
+void reportPrinterNotOpened(QWidget* owner, const QString& reason)
 {
-    App::instance().ShowOKDialog(QStringLiteral("Drucken nicht möglich!"),
-                                 QStringLiteral("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."),
-                                 QStringLiteral("OK"));
+    App::instance().ShowOKDialog(
+        QStringLiteral("Drucken nicht möglich!"),
+        reason.isEmpty() ? QStringLiteral("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden.") : reason,
+        QStringLiteral("OK"), owner);
 }
 
-void reportPrintFailed(const QString& reason)
+void reportPrintFailed(QWidget* owner, const QString& reason)
 {
-    App::instance().ShowOKDialog(QStringLiteral("Drucken nicht möglich!"), reason, QStringLiteral("OK"));
+    App::instance().ShowOKDialog(QStringLiteral("Drucken nicht möglich!"), reason, QStringLiteral("OK"), owner);
 }
 
-void reportNothingToPrint(const QString& explanation)
+void reportNothingToPrint(QWidget* owner, const QString& explanation)
 {
-    App::instance().ShowOKDialog(QStringLiteral("Nichts zu drucken!"), explanation, QStringLiteral("OK"));
+    App::instance().ShowOKDialog(QStringLiteral("Nichts zu drucken!"), explanation, QStringLiteral("OK"), owner);
 }
 
-bool finishPrintJob(platform::PrintJob& job)
+bool finishPrintJob(QWidget* owner, platform::PrintJob& job)
 {
     const QString error = job.finish();
     if (error.isEmpty())
         return true;
-    reportPrintFailed(error + QStringLiteral(" Es wurde nichts gedruckt."));
+    reportPrintFailed(owner, error + QStringLiteral(" Es wurde nichts gedruckt."));
     return false;
 }
 
-std::unique_ptr<platform::PrintJob> openPrinterFromDialog(platform::Printing& printing, const QPageLayout& setup)
+std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
+                                                          const QPageLayout& setup)
 {
     std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr);
     if (job && !job->isActive()) {
-        reportPrinterNotOpened();
+        reportPrinterNotOpened(owner, job->openError());
         job.reset();
     }
     return job;

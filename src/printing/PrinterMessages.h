@@ -1,27 +1,32 @@
 #pragma once
 // The messages both printouts show when printing cannot start, has nothing
-// to print or fails at its end.
+// to print or fails at its end. Each stands above `owner`, the window whose
+// printout it is about (a modal window would otherwise cover it).
 
 #include <memory>
 
 #include "Services.h"
 
+class QWidget;
+
 namespace printermessages {
 
 // Nothing can print at all: the alert sound and "Drucker nicht gefunden!".
-void reportNoPrinter();
-// The chosen printer or output file could not be opened.
-void reportPrinterNotOpened();
+void reportNoPrinter(QWidget* owner);
+// The chosen printer or output file could not be opened, for `reason`
+// (empty: none known).
+void reportPrinterNotOpened(QWidget* owner, const QString& reason);
 // "Drucken nicht möglich!" with `reason`.
-void reportPrintFailed(const QString& reason);
+void reportPrintFailed(QWidget* owner, const QString& reason);
 // Nothing to print, as `explanation` says; no page was printed.
-void reportNothingToPrint(const QString& explanation);
+void reportNothingToPrint(QWidget* owner, const QString& explanation);
 // Finishes `job`; tells the teacher when the pages did not reach the printer
 // or file whole. True when they did.
-bool finishPrintJob(platform::PrintJob& job);
+bool finishPrintJob(QWidget* owner, platform::PrintJob& job);
 // The print dialog for `setup`, shown without parent window: the job to
-// draw into, or nothing when the teacher cancelled or, after telling so,
+// draw into, or nothing when the teacher cancelled or, after telling why,
 // when the chosen printer or file could not be opened.
-std::unique_ptr<platform::PrintJob> openPrinterFromDialog(platform::Printing& printing, const QPageLayout& setup);
+std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
+                                                          const QPageLayout& setup);
 
 }  // namespace printermessages

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QTextDocument>
 
+#include "SentenceListText.h"
 #include "Services.h"
 #include "StyledTextPrinter.h"
 
@@ -79,7 +80,8 @@ PrintOutcome printPages(platform::PrintJob& job, const QTextDocument& text, cons
 {
     if (text.isEmpty())
         return {};
-    StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor);
+    StyledTextPrinter printer(text, job.painter().device(), job.pageSize().width() - 2 * s.margin, s.textColor,
+                              isHeading);
     return printWith(job, printer, s, beforePage);
 }
 
@@ -89,7 +91,7 @@ PrintOutcome printPages(platform::PrintJob& job, const QString& text, const QFon
     if (text.isEmpty())
         return {};
     StyledTextPrinter printer(text, font, job.painter().device(), job.pageSize().width() - 2 * s.margin,
-                              s.textColor);
+                              s.textColor, isHeading);
     return printWith(job, printer, s, beforePage);
 }
 

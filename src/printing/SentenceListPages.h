@@ -37,7 +37,8 @@ struct PrintOutcome {
     int pages = 0;
 };
 
-// Prints `text` into `job`, page after page, until it is used up. Before each
+// Prints `text` into `job`, page after page, until it is used up; a block's
+// heading lines never stand alone at the foot of a page. Before each
 // page after the first `beforePage(n)` runs; answering false cancels the run.
 // Empty when the text has no line (nothing is drawn); NoRoom when a page's
 // text block cannot take even one line (the run stops there).

@@ -21,6 +21,11 @@ QString listOpening(const QString& today)
            text::kLineEnd + text::kLineEnd;
 }
 
+bool isHeading(QStringView line)
+{
+    return line.startsWith(u"Klasse: ") || line.startsWith(u"Stufe: ");
+}
+
 void appendBlocks(QString& text, const std::vector<ListedRow>& rows,
                   const std::vector<std::vector<SentenceDatabase::GradeSentences>>& found)
 {

@@ -36,6 +36,11 @@ std::vector<SentenceDatabase::SubCategoryAt> wantedSentences(const std::vector<L
 // The opening lines alone.
 QString listOpening(const QString& today);
 
+// Whether a line of the printout is one of a block's two heading lines
+// ("Klasse: ...", "Stufe: ..."), which the pages keep with the block's first
+// sentence.
+bool isHeading(QStringView line);
+
 // Appends to `text` (the opening) the blocks; `found` holds one list of
 // grades per row, in the rows' order (as getSentencesByGrade answers). Grades
 // without sentences are left out.

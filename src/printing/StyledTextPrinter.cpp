@@ -91,6 +91,10 @@ struct StyledTextPrinter::PlainLine {
         QList<QPointF> positions;
     };
     qreal y = 0, height = 0;
+    // On a paragraph's first line: the height from the top of the paragraph
+    // to the end of the first line after the kept paragraphs from it on; 0
+    // when the paragraph is not kept with the next.
+    qreal kept = 0;
     std::vector<Run> runs;
 };
 
@@ -102,8 +106,9 @@ struct StyledTextPrinter::PlainLine {
 // its own; Qt's font engines stay with the thread that made them.
 class StyledTextPrinter::Layouter {
 public:
-    Layouter(const QString& text, const QString& font, int dpiX, int dpiY, int width)
-        : m_text(text), m_font(font), m_dpiX(dpiX), m_dpiY(dpiY), m_width(width)
+    Layouter(const QString& text, const QString& font, int dpiX, int dpiY, int width, KeepWithNext keepWithNext)
+        : m_text(text), m_font(font), m_dpiX(dpiX), m_dpiY(dpiY), m_width(width),
+          m_keepWithNext(std::move(keepWithNext))
     {
         m_thread.reset(QThread::create([this] { run(); }));
         m_thread->start();
@@ -162,9 +167,11 @@ private:
         font.fromString(m_font);
         qsizetype start = 0;
         Batch batch;
+        std::vector<size_t> kept;  // paragraphs of the batch kept with the next, still open
         for (;;) {
             const qsizetype end = paragraphEnd(m_text, start);
-            QTextLayout layout(m_text.mid(start, end - start), font, &device);
+            const QStringView paragraph = QStringView(m_text).mid(start, end - start);
+            QTextLayout layout(paragraph.toString(), font, &device);
             layOutLines(layout, QTextOption(), m_width);
             std::vector<PlainLine> lines(size_t(layout.lineCount()));
             for (int i = 0; i < layout.lineCount(); ++i) {
@@ -178,9 +185,25 @@ private:
                                         raw.style(), run.glyphIndexes(), run.positions()});
                 }
             }
+            // A run of kept paragraphs learns its height with the first
+            // line of the paragraph after it.
+            const bool keep = m_keepWithNext && m_keepWithNext(paragraph);
+            if (!keep) {
+                qreal together = lines.empty() ? 0 : lines.front().height;
+                for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
+                    std::vector<PlainLine>& held = batch[*k];
+                    for (const PlainLine& line : held)
+                        together += line.height;
+                    if (!held.empty())
+                        held.front().kept = together;
+                }
+                kept.clear();
+            } else {
+                kept.push_back(batch.size());
+            }
             batch.push_back(std::move(lines));
             const bool last = end >= m_text.size();
-            if (batch.size() >= kBatch || last) {
+            if ((batch.size() >= kBatch && kept.empty()) || last) {
                 std::vector<Batch> spent;
                 {
                     std::unique_lock lock(m_mutex);
@@ -202,6 +225,7 @@ private:
 
     const QString m_text, m_font;
     const int m_dpiX, m_dpiY, m_width;
+    const KeepWithNext m_keepWithNext;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_ready;       // laid out, not yet handed over
@@ -213,16 +237,17 @@ private:
 };
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
-                                     const QColor& textColor)
-    : m_document(&text), m_device(device), m_width(width), m_textColor(textColor), m_block(text.begin())
+                                     const QColor& textColor, KeepWithNext keepWithNext)
+    : m_document(&text), m_device(device), m_width(width), m_textColor(textColor),
+      m_keepWithNext(std::move(keepWithNext)), m_block(text.begin())
 {
 }
 
 StyledTextPrinter::StyledTextPrinter(const QString& text, const QFont& font, QPaintDevice* device, int width,
-                                     const QColor& textColor)
+                                     const QColor& textColor, KeepWithNext keepWithNext)
     : m_device(device), m_width(width), m_textColor(textColor),
       m_layouter(std::make_unique<Layouter>(text, font.toString(), device->logicalDpiX(), device->logicalDpiY(),
-                                            width))
+                                            width, std::move(keepWithNext)))
 {
 }
 
@@ -267,6 +292,26 @@ void StyledTextPrinter::layOutParagraph()
     m_line = 0;
 }
 
+qreal StyledTextPrinter::keptHeight()
+{
+    if (!m_keepWithNext || !m_keepWithNext(m_block.text()))
+        return 0;
+    qreal together = 0;
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        together += m_layout->lineAt(i).height();
+    for (QTextBlock next = m_block.next(); next.isValid(); next = next.next()) {
+        QTextLayout layout(next.text(), m_document->defaultFont(), m_device);
+        layout.setFormats(next.textFormats());
+        layOutLines(layout, m_document->defaultTextOption(), m_width);
+        const bool keep = m_keepWithNext(next.text());
+        for (int i = 0; i < layout.lineCount() && (keep || i == 0); ++i)
+            together += layout.lineAt(i).height();
+        if (!keep)
+            break;
+    }
+    return together;
+}
+
 StyledTextPrinter::Outcome StyledTextPrinter::drawBlock(QPainter& painter, int x, int y, int height)
 {
     if (atEnd())
@@ -291,6 +336,9 @@ StyledTextPrinter::Outcome StyledTextPrinter::drawBlock(QPainter& painter, int x
             const QTextLine line = m_layout->lineAt(m_line);
             if (used + line.height() > height)
                 break;
+            // A heading goes to the next block with the line after it.
+            if (m_line == 0 && used > 0 && used + keptHeight() > height)
+                break;
             // Each line is placed at the top of the room left on this page.
             line.draw(&painter, QPointF(x, y + used - line.y()));
             used += line.height();
@@ -304,6 +352,9 @@ StyledTextPrinter::Outcome StyledTextPrinter::drawBlock(QPainter& painter, int x
             }
             const PlainLine& line = m_plainLines[size_t(m_line)];
             if (used + line.height > height)
+                break;
+            // A heading goes to the next block with the line after it.
+            if (m_line == 0 && used > 0 && used + line.kept > height)
                 break;
             const QPointF at(x, y + used - line.y);
             for (const PlainLine::Run& run : line.runs) {

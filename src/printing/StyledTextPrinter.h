@@ -14,6 +14,12 @@
 // one paragraph's layout. The paragraphs are set flush left without
 // paragraph spacing, wrapped at word boundaries (inside a word only when it
 // is wider than a line).
+//
+// A paragraph for which `keepWithNext` holds (a heading) is never left at the
+// foot of a block: when it, the kept paragraphs right after it and the first
+// line of the paragraph that follows them do not fit into what is left of
+// the block, they begin the next block together. A block that starts with
+// them takes them however little room it has.
 
 #include <QColor>
 #include <QFont>
@@ -21,6 +27,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QTextBlock>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,15 +38,19 @@ class QTextLayout;
 
 class StyledTextPrinter {
 public:
+    // Whether a paragraph's text is kept with the paragraph after it; called
+    // from another thread too, so it must hold no state of its own.
+    using KeepWithNext = std::function<bool(QStringView paragraph)>;
+
     // Prints `text` (which must outlive the printer and stay unchanged) for
     // `device` at `width`; text without a colour of its own is drawn in
     // `textColor`.
     StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,
-                      const QColor& textColor = Qt::black);
+                      const QColor& textColor = Qt::black, KeepWithNext keepWithNext = {});
     // Prints the plain `text` in `font`; its paragraphs end at line ends
     // ("\n", "\r\n" or "\r") as in a document made from it.
     StyledTextPrinter(const QString& text, const QFont& font, QPaintDevice* device, int width,
-                      const QColor& textColor = Qt::black);
+                      const QColor& textColor = Qt::black, KeepWithNext keepWithNext = {});
     ~StyledTextPrinter();
 
     enum class Outcome {
@@ -57,6 +68,10 @@ public:
 private:
     // Lays out the current paragraph of the document when it has no layout yet.
     void layOutParagraph();
+    // The height from the top of the current paragraph of the document to
+    // the end of the first line after the kept paragraphs from it on; 0 when
+    // it is not kept with the next.
+    qreal keptHeight();
 
     class Layouter;
     // Plain text: the next paragraph laid out by the layouter; false when
@@ -67,6 +82,7 @@ private:
     QPaintDevice* m_device;
     int m_width;
     QColor m_textColor;
+    KeepWithNext m_keepWithNext;
     QTextBlock m_block;           // the paragraph being printed (styled)
     bool m_plainDone = false;     // no plain paragraph left
     std::unique_ptr<QTextLayout> m_layout;  // the paragraph's layout, once made

@@ -12,6 +12,7 @@
 #include "App.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
+#include "TextDrag.h"
 #include "TextFunctions.h"
 #include "WaitMessagesWindow.h"
 
@@ -424,15 +425,15 @@ void SentenceWindow::StandardAppendicesListBox_Change()
 
 bool SentenceWindow::StandardSentencesListBox_DragRow(int row, QMimeData* drag)
 {
-    drag->setText(App::instance().QM_formSentence(StandardSentencesListBox()->cellText(row, 0),
-                                                  getSex() == QLatin1String("m"), getName()));
+    ui::setDragText(*drag, App::instance().QM_formSentence(StandardSentencesListBox()->cellText(row, 0),
+                                                           getSex() == QLatin1String("m"), getName()));
     return true;
 }
 
 bool SentenceWindow::StandardAppendicesListBox_DragRow(int row, QMimeData* drag)
 {
-    drag->setText(App::instance().QM_formSentence(StandardAppendicesListBox()->cellText(row, 0),
-                                                  getSex() == QLatin1String("m"), getName()));
+    ui::setDragText(*drag, App::instance().QM_formSentence(StandardAppendicesListBox()->cellText(row, 0),
+                                                           getSex() == QLatin1String("m"), getName()));
     return true;
 }
 

@@ -2,12 +2,15 @@
 
 #include <QMimeData>
 
+#include "TextFunctions.h"
+
 namespace ui {
 
 void setDragText(QMimeData& data, const QString& text)
 {
-    data.setText(text);
-    data.setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    const QString handedOver = text::handOverText(text);
+    data.setText(handedOver);
+    data.setData(QStringLiteral("text/plain;charset=utf-8"), handedOver.toUtf8());
 }
 
 QMimeData* newDragText(const QString& text)

@@ -1,7 +1,9 @@
 #pragma once
 // The data of a text dragged out of our windows: plain Unicode text, offered
 // as text/plain and as text/plain;charset=utf-8, so a word processor, a text
-// editor or a mail program takes the drop as it stands.
+// editor or a mail program takes the drop as it stands. Every drag out of a
+// window makes its data here: the text takes the form of every hand-over to
+// the word processor (text::handOverText).
 
 #include <QString>
 

@@ -27,7 +27,7 @@ const QString kSentencesPrompt = QStringLiteral("Bitte wählen Sie das Textdokum
 const QString kStandardPrompt = QStringLiteral("Bitte wählen Sie das Textdokument mit den Standardformulierungen aus:");
 const QString kKopfnotenPrompt =
     QStringLiteral("Bitte wählen Sie das Textdokument mit den Kopfnotenformulierungen aus:");
-const QString kTextFilter = QStringLiteral("application/text (*.txt)");
+const QString kTextFilter = QStringLiteral("Textdatei (*.txt)");
 const QString kGoodbye = QStringLiteral("plain Das Programm wird nun beendet und kann neu gestartet werden!");
 
 // The fake dialogs, with the prompt and filter of every open-file dialog.

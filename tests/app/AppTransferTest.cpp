@@ -119,7 +119,9 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         const char* connection;
         QStringList expected;
     };
-    const QString paste = "clipboard " + text;
+    // Handed over in the form every hand-over takes: one blank after it.
+    const QString handedOver = text + QLatin1Char(' ');
+    const QString paste = "clipboard " + handedOver;
     // The direct paths hand the target to their script and the text on its
     // standard input, through the clipboard for that moment only: its former
     // contents come back.
@@ -127,10 +129,10 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
     const Row rows[] = {
         {"RBv2", "ConnectGeneric", {}},
         {"rbv2", "ConectCustom", {}},
-        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD Writer < " + text, restored}},
-        {"mswd", "conectcustom", {paste, "script setSelectionMSWD Writer < " + text, restored}},
-        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 Writer < " + text, restored}},
-        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 Writer < " + text, restored}},
+        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD Writer < " + handedOver, restored}},
+        {"mswd", "conectcustom", {paste, "script setSelectionMSWD Writer < " + handedOver, restored}},
+        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 Writer < " + handedOver, restored}},
+        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 Writer < " + handedOver, restored}},
         {"MSWD", "ConnectGeneric", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"Mswd", "Unbekannt", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"C#+A", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},
@@ -157,15 +159,16 @@ TEST_F(AppTransfer, TheTargetIsServedUntilItHasTakenTheTextAndOnlyThenRestored)
     fake.clipboard->text = QStringLiteral("Vorher");
     fake.scripts->answers["setSelectionRT65"] = "4194311";  // the window that got Ctrl+V
     app->TransferSentence(QStringLiteral("René"));
-    EXPECT_EQ(log, QStringList({"clipboard René", "script setSelectionRT65 Writer < René",
+    EXPECT_EQ(log, QStringList({"clipboard René ", "script setSelectionRT65 Writer < René ",
                                 "clipboard taken by 4194311", "clipboard restored Vorher"}));
 
     log.clear();
     prefs().SetConnectionType("ConnectGeneric");
     fake.scripts->answers["setSelectionWithPaste"] = "4194311";
     app->TransferSentence(QStringLiteral("Zoë"));
-    EXPECT_EQ(log, QStringList({"clipboard Zoë", "script setSelectionWithPaste Writer", "clipboard taken by 4194311"}));
-    EXPECT_EQ(fake.clipboard->text, "Zoë");  // the paste path leaves the text there
+    EXPECT_EQ(log,
+              QStringList({"clipboard Zoë ", "script setSelectionWithPaste Writer", "clipboard taken by 4194311"}));
+    EXPECT_EQ(fake.clipboard->text, "Zoë ");  // the paste path leaves the text there
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
 }
 
@@ -219,7 +222,7 @@ TEST_F(AppTransfer, AFailedOrLateTransferIsReportedNeverPassedOver)
             << explanation.toStdString();
         // A direct transfer leaves the clipboard as it was, a paste the text there.
         const bool direct = QString(row.connection) == "ConectCustom";
-        EXPECT_EQ(fake.clipboard->text, direct ? "Vorher" : "Text");
+        EXPECT_EQ(fake.clipboard->text, direct ? "Vorher" : "Text ");
     }
     EXPECT_EQ(fake.dialogs->log.size(), int(std::size(rows)));
 }
@@ -242,7 +245,7 @@ TEST_F(AppTransfer, EmptyTargetAsksThenTransfersToTheChosenProgram)
     EXPECT_EQ(shown, QStringList({"Bitte Zielanwendung öffnen",
                                   "Bitte wählen Sie nun das Programm aus, mit welchem Sie Ihr "
                                   "Zeugnisformular erstellen wollen bzw. erstellt haben."}));
-    EXPECT_EQ(log, QStringList({"clipboard Text", "script setSelectionWithPasteMSWD winword.exe"}));
+    EXPECT_EQ(log, QStringList({"clipboard Text ", "script setSelectionWithPasteMSWD winword.exe"}));
     EXPECT_TRUE(prefs().GetLinkLocked());
 }
 
@@ -251,7 +254,7 @@ TEST_F(AppTransfer, EmptyTargetCancelledLeavesTheTextOnTheClipboardAndSendsNoKey
     setTarget("", "");
     app->TransferSentence(QStringLiteral("Text"));
     EXPECT_EQ(fake.dialogs->log.size(), 2);
-    EXPECT_EQ(log, QStringList({"clipboard Text"}));
+    EXPECT_EQ(log, QStringList({"clipboard Text "}));
     EXPECT_FALSE(prefs().GetLinkLocked());
 }
 
@@ -275,7 +278,7 @@ TEST_F(AppTransfer, NoCaptureWhileATransferScriptRuns)
             app->Event_Deactivate();  // the paste switched the active window
     };
     app->TransferSentence(QStringLiteral("Text"));
-    EXPECT_EQ(log, QStringList({"clipboard Text", "script setSelectionWithPaste LibreOffice"}));
+    EXPECT_EQ(log, QStringList({"clipboard Text ", "script setSelectionWithPaste LibreOffice"}));
     EXPECT_EQ(prefs().GetTargetProcessName(), "LibreOffice");
 }
 

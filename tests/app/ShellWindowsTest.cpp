@@ -67,7 +67,7 @@ TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
 TEST_F(ShellWindowsTest, ChooserLayout)
 {
     FirstLaunchChooser chooser;
-    EXPECT_EQ(chooser.windowTitle(), "Willkommen beim ...");
+    EXPECT_EQ(chooser.windowTitle(), "Willkommen bei Quillmark");
     EXPECT_EQ(chooser.size(), QSize(488, 391));
     EXPECT_EQ(chooser.minimumSize(), chooser.maximumSize());
     EXPECT_EQ(chooser.Canvas1->geometry(), QRect(63, 29, 373, 46));

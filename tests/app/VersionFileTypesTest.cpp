@@ -90,7 +90,15 @@ TEST(FileTypes, TheEightTypesInRegistrationOrder)
         EXPECT_TRUE(r.type.conformsTo.isEmpty());
         EXPECT_EQ(r.type.identifier, QString(r.identifier));
     }
-    EXPECT_EQ(FileTypes::QMManSchueler2XML().dialogFilter(), QString("QMMan/schueler2 (*.qmkopfnoten)"));
+    // File dialogs name the types in German words; documents still record
+    // the type by its name.
+    const QPair<const FileType&, QString> filters[] = {
+        {FileTypes::QMManSchueler2XML(), "Kopfnoten-Dokument (*.qmkopfnoten)"},
+        {FileTypes::ApplicationBinary(), "Programm (*)"},
+        {FileTypes::ApplicationText(), "Textdatei (*.txt)"},
+    };
+    for (const auto& [type, filter] : filters)
+        EXPECT_EQ(type.dialogFilter(), filter);
 }
 
 TEST(FileTypes, TypeOfAFileByItsExtension)

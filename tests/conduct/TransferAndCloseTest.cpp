@@ -74,7 +74,8 @@ TEST_F(TransferTest, SelectionTextAndTheTransfer)
     app->pPrefs->SetTargetProcessname("Writer");
     bringToFront(w);
     Menu::instance().item("TransferMenuItem")->trigger();
-    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2).  Hört zu 4  ");
+    // Handed over with single blanks between the sentences.
+    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2). Hört zu 4 ");
 }
 
 TEST_F(TransferTest, TransferButtonClick)
@@ -86,7 +87,7 @@ TEST_F(TransferTest, TransferButtonClick)
     EXPECT_EQ(button->text(), "Übernehmen");
     EXPECT_EQ(button->geometry(), QRect(20, 341, 170, 26));
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(fake->clipboard->text, "Hört zu 4  ");
+    EXPECT_EQ(fake->clipboard->text, "Hört zu 4 ");
 }
 
 TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)

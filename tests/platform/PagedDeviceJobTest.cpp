@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <functional>
 
+#include <cups/ipp.h>
+
 #include "FullDisk.h"
 #include "PagedDeviceJob.h"
 #include "TempDir.h"
@@ -139,7 +141,8 @@ TEST(PagedDeviceJob, AFullDiskIsToldAndLeavesNoFile)
     ASSERT_TRUE(job->isActive());
     drawPages(*job, 80);
     const QString error = job->finish();
-    EXPECT_TRUE(error.startsWith("Die Druckausgabe konnte nicht vollständig geschrieben werden")) << error.toStdString();
+    EXPECT_EQ(error, "Die Druckausgabe konnte nicht vollständig geschrieben werden (auf dem Datenträger ist kein "
+                     "Platz mehr frei).");
     EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(' ').toStdString();
 }
 
@@ -220,11 +223,33 @@ TEST(PagedDeviceJob, TheCupsLibraryIsLoadedOnlyForTheFirstJobToAQueue)
     const QString told = platform::submitToCups(QStringLiteral("Nirgends"), QStringLiteral("/nonexistent.pdf"),
                                                 QStringLiteral("Satzliste"), {});
     EXPECT_TRUE(cupsLibraryLoaded());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Der Drucker „Nirgends“ hat den Auftrag nicht angenommen (")))
-        << told.toStdString();
-    EXPECT_FALSE(told.endsWith(QStringLiteral("()."))) << "the reason is told";
+    EXPECT_EQ(told, QStringLiteral("Der Druckdienst ist nicht erreichbar oder ausgelastet; der Auftrag für „Nirgends“ "
+                                   "wurde nicht gedruckt. Bitte versuchen Sie es später noch einmal."));
     if (savedServer.isNull())
         qunsetenv("CUPS_SERVER");
     else
         qputenv("CUPS_SERVER", savedServer);
+}
+
+// Each way a queue refuses a job has its own reason, in German.
+TEST(PagedDeviceJob, AQueueThatRefusesSaysWhyInGerman)
+{
+    const struct {
+        ipp_status_t status;
+        const char* reason;
+    } cases[] = {
+        {IPP_STATUS_ERROR_NOT_FOUND,
+         "Den Drucker „Büro“ gibt es nicht mehr. Bitte wählen Sie im Druckdialog einen anderen Drucker."},
+        {IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS,
+         "Der Drucker „Büro“ nimmt zurzeit keine Aufträge an. Bitte geben Sie ihn in der Druckerverwaltung frei "
+         "oder wählen Sie einen anderen Drucker."},
+        {IPP_STATUS_ERROR_NOT_AUTHORIZED, "Sie dürfen auf dem Drucker „Büro“ nicht drucken."},
+        {IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, "Der Drucker „Büro“ kann diese Druckdaten nicht verarbeiten."},
+        {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
+         "Der Druckdienst ist nicht erreichbar oder ausgelastet; der Auftrag für „Büro“ wurde nicht gedruckt. Bitte "
+         "versuchen Sie es später noch einmal."},
+        {IPP_STATUS_ERROR_INTERNAL, "Der Drucker „Büro“ hat den Auftrag nicht angenommen (Fehlernummer 0x0500)."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::cupsRefusal(QStringLiteral("Büro"), c.status), QString::fromUtf8(c.reason)) << c.status;
 }

@@ -113,6 +113,28 @@ TEST(TextFunctions, FieldsCountFromOne)
     EXPECT_EQ(text::countFields("a||c", "|"), 3);
 }
 
+TEST(TextFunctions, HandedOverTextsJoinUpAsOneParagraph)
+{
+    const struct {
+        QString given, handedOver;
+    } cases[] = {
+        {"Lena liest gern.", "Lena liest gern. "},
+        {" Sie stellt Fragen.", "Sie stellt Fragen. "},
+        {"Lena liest gern.  Sie stellt Fragen.  ", "Lena liest gern. Sie stellt Fragen. "},
+        {"\tA.\t \tB. \u3000", "A. B. "},
+        {"z.\u00a0B. eine Zahl", "z.\u00a0B. eine Zahl "},      // a no-break space is the teacher's
+        {"Erster Absatz.  \r\n  Zweiter.\n", "Erster Absatz.\nZweiter. "},
+        {"A.\n\nB.\u2029C.", "A.\n\nB.\nC. "},
+        {"\n  \t", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::handOverText(c.given), c.handedOver) << c.given.toStdString();
+    // Handed over twice, a text stays as it is.
+    for (const auto& c : cases)
+        EXPECT_EQ(text::handOverText(c.handedOver), c.handedOver);
+}
+
 TEST(TextFunctions, MacRomanTable)
 {
     // Bytes of German and typographic characters as old Mac files hold them.

@@ -171,8 +171,9 @@ TEST_F(UpdateSheet, MessagesAndDownloadButton)
         QString labels;  // "running | latest"
     };
     const Case cases[] = {
-        {nullptr, "11.0.0", dl, none, false, "- | -"},
-        {"11.5.6", nullptr, dl, none, false, "- | -"},
+        // Without a reply the program still shows its own version.
+        {nullptr, "11.0.0", dl, none, false, "11.5.5 | -"},
+        {"11.5.6", nullptr, dl, none, false, "11.5.5 | -"},
         {"11.5.5", "11.0.0", dl, noUpdate, false, "11.5.5 | 11.5.5"},
         {"11.5.6", "11.0.0", dl, newer + clickDownload, true, "11.5.5 | 11.5.6"},
         {"11.5.6", "11.0.0", "", newer, false, "11.5.5 | 11.5.6"},

@@ -193,7 +193,7 @@ TEST_F(ConductSheet, EmptySheetHasTheFormWithoutNamesBarsOrMarks)
 
 TEST_F(ConductSheet, ALongCriterionTextGoesOnTwoLinesAndIsCutOnlyWhenTwoCannotHoldItAndAWideWeightStaysInItsColumn)
 {
-    pupil.setGewicht("Arbeitsverhalten", "Sorgfalt", "3", 0.125);
+    pupil.setGewicht("Arbeitsverhalten", "Sorgfalt", "3", 12.25);
     const QString twoLines =
         QStringLiteral("Beteiligt sich aktiv, ausdauernd und mit großem Interesse an allen Formen des Unterrichts");
     pupil.setSatz("Arbeitsverhalten", "Lernbereitschaft", "1", twoLines);
@@ -244,7 +244,7 @@ TEST_F(ConductSheet, ALongCriterionTextGoesOnTwoLinesAndIsCutOnlyWhenTwoCannotHo
                             }),
               1);
 
-    const auto weight = page.find("0.125");
+    const auto weight = page.find("12.25");
     ASSERT_EQ(weight.size(), 1u);
     EXPECT_GE(weight[0].box.left(), kRight - 6 * kRow);
     EXPECT_LE(weight[0].box.right(), kRight - 5 * kRow);
@@ -351,6 +351,50 @@ TEST_F(ConductSheet, WithoutCriteriaNothingIsPrintedAndTheTeacherIsTold)
     EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_TRUE(shown.contains("Nichts zu drucken!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains("Die Datenbank enthält keine Kopfnoten-Kriterien. Es wurde nichts gedruckt."));
+}
+
+// The sheet prints each weight as the criteria list shows it: "1,5" on a
+// German desktop, "1.5" on an English one.
+TEST_F(ConductSheet, WeightsWithTheDecimalSeparatorOfTheList)
+{
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        QString weight;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), "1,5"},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), "1.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight.toStdString());
+        QLocale::setDefault(c.locale);
+        const pdf::Page page = print(false);
+        QLocale::setDefault(before);
+        const auto weight = onLine(page, c.weight, baseline(53, 2));
+        ASSERT_EQ(weight.size(), 1u);
+        EXPECT_NEAR(weight[0].box.center().x(), columnCentre(1), 1);
+    }
+}
+
+// A message about the sheet stands above the pupil's window that printed it.
+TEST_F(ConductSheet, AnOutputThatCannotBeOpenedIsToldWhyAboveThePupilsWindow)
+{
+    QWidget pupilWindow;
+    pupilWindow.setObjectName("PupilWindow");
+    bringToFront(&pupilWindow);
+    fake->printing->pdfPath = home.file("Fehlt/Bogen.pdf");
+    QStringList shown;
+    QWidget* parent = nullptr;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            shown << label->text();
+        parent = d.parentWidget();
+        return 0;
+    });
+    answerDialogs(true, true);
+    PrintKopfnotenformularWindow::instance().PrintWindow(pupil, true);
+    EXPECT_EQ(shown, QStringList({"Drucken nicht möglich!", "Den Ordner „" + home.file("Fehlt") +
+                                                                "“ gibt es nicht. Bitte wählen Sie einen "
+                                                                "vorhandenen Ordner."}));
+    EXPECT_EQ(parent, &pupilWindow);
 }
 
 TEST_F(ConductSheet, CancelAtEitherDialogPrintsNothing)

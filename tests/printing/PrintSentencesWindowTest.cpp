@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -346,16 +348,106 @@ TEST_F(SentenceList, WithoutAnyPrinterTheTeacherIsTold)
     EXPECT_TRUE(buttonsShown(w));
 }
 
-TEST_F(SentenceList, AnOutputThatCannotBeOpenedIsToldAndTheButtonsComeBack)
+TEST_F(SentenceList, EachOutputThatCannotBeWrittenIsToldWhyAboveTheWindow)
 {
     buildDatabase();
-    fake->printing->pdfPath = home.file("no such folder/out.pdf");
+    ASSERT_TRUE(QDir(home.path()).mkdir("Ordner.pdf"));
+    const QString fifo = home.file("Rohr.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FullDisk disk(8);  // room for a few kilobytes, not for the list's pages
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {"a folder that is missing", home.file("Fehlt/Satzliste.pdf"),
+         "Den Ordner „" + home.file("Fehlt") + "“ gibt es nicht. Bitte wählen Sie einen vorhandenen Ordner."},
+        {"a folder", home.file("Ordner.pdf"),
+         "„" + home.file("Ordner.pdf") + "“ ist ein Ordner. Bitte geben Sie einen Dateinamen an."},
+        {"a FIFO", fifo,
+         "„" + fifo + "“ ist keine gewöhnliche Datei (sondern zum Beispiel eine Pipe oder ein Gerät). Bitte geben "
+                      "Sie einen anderen Dateinamen an."},
+    };
+    if (disk.mounted())
+        cases.push_back({"a full disk", disk.file("Satzliste.pdf"),
+                         "Die Druckausgabe konnte nicht vollständig geschrieben werden (auf dem Datenträger ist kein "
+                         "Platz mehr frei). Es wurde nichts gedruckt."});
     PrintSentencesWindow& w = window();
-    const QStringList shown = printTold(w);
-    EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
-    EXPECT_TRUE(shown.contains("Der Drucker oder die Ausgabedatei konnte nicht geöffnet werden."));
-    EXPECT_FALSE(QFile::exists(fake->printing->pdfPath));
-    EXPECT_TRUE(buttonsShown(w));
+    w.PushButton2->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->printing->pdfPath = c.path;
+        answerDialogs(true, true);
+        QStringList shown;
+        QWidget* parent = nullptr;
+        bool progressShown = false;
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                shown << label->text();
+            parent = d.parentWidget();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                progressShown = progressShown || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
+            return 0;
+        });
+        w.PrintButton->click();
+        EXPECT_EQ(shown, QStringList({"Drucken nicht möglich!", c.reason}));
+        EXPECT_EQ(parent, &w) << "the message stands above the printing window";
+        EXPECT_FALSE(progressShown) << "no progress box over the message";
+        EXPECT_TRUE(buttonsShown(w));
+    }
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::System).filter(".pdf"), QStringList({"Rohr.pdf"}));
+    if (disk.mounted()) {
+        EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(' ').toStdString();
+    }
+}
+
+// A heading ("Klasse: ...", "Stufe: ...") never stands alone at the foot of a
+// page: it begins the next page with its first sentence.
+TEST_F(SentenceList, AHeadingMovesToTheNextPageWithItsFirstSentence)
+{
+    {
+        // Blocks of 1 to 9 sentences, some with long sentences over two
+        // lines: page ends fall everywhere in the blocks.
+        SentenceDbFixture fx(home.file("s.avo"));
+        for (int nr = 1; nr <= 60; ++nr) {
+            QStringList sentences;
+            for (int k = 1; k <= 1 + (nr * 7) % 9; ++k)
+                sentences << (nr % 4 == 0 ? QStringLiteral("_ schreibt Aufsatz %1 mit vielen eigenen Gedanken, "
+                                                           "klaren Absätzen und einem Schluss, der alles noch "
+                                                           "einmal zusammenfasst und abrundet.")
+                                                .arg(k)
+                                          : QStringLiteral("_ löst Aufgabe %1.").arg(k));
+            fx.saetze("Fächer", QStringLiteral("Fach %1").arg(nr, 2, 10, QLatin1Char('0')), "Bereich", 1, 1, 4, nr,
+                      sentences);
+        }
+        fx.close();
+        open(fx.path());
+    }
+    PrintSentencesWindow& w = window();
+    w.PushButton2->click();
+    answerDialogs(true, true);
+    w.PrintButton->click();
+    const QStringList pages = pdf::pageTexts(pdfPath());
+    ASSERT_GE(pages.size(), 5);
+    int headings = 0;
+    for (int n = 1; n <= pages.size(); ++n) {
+        QStringList lines = pages[n - 1].split('\n', Qt::SkipEmptyParts);
+        // The header's two lines and the page number come first, then the
+        // text block.
+        const qsizetype seite = lines.indexOf(QStringLiteral("Seite %1").arg(n));
+        ASSERT_EQ(seite, 2) << pages[n - 1].toStdString();
+        lines = lines.mid(seite + 1);
+        ASSERT_FALSE(lines.isEmpty()) << n;
+        headings += int(lines.filter(QRegularExpression("^(Klasse|Stufe): ")).size());
+        EXPECT_FALSE(lines.last().startsWith("Klasse: ") || lines.last().startsWith("Stufe: "))
+            << "page " << n << " ends with " << lines.last().toStdString();
+        // A page that begins a block's sentences shows its heading above them.
+        if (lines.first().startsWith("Stufe: ")) {
+            ADD_FAILURE() << "page " << n << " begins with a heading's second line";
+        }
+    }
+    EXPECT_EQ(headings, 2 * 60) << "every heading printed once";
 }
 
 TEST_F(SentenceList, SwissDemoDatabasePrintsItsBestGradeSix)

@@ -364,7 +364,7 @@ TEST_F(MainRoadTest, TransferButtonClickLongPressAndDoubleClickOnASentence)
     w.SentenceFromListField()->setText("Jonas lernt gern.");
     ui::BevelButton* button = w.TransferNumListButton();
     const QPoint inside = button->rect().center();
-    const QStringList transfer = {"clipboard Jonas lernt gern.", "script setSelectionWithPaste Writer"};
+    const QStringList transfer = {"clipboard Jonas lernt gern. ", "script setSelectionWithPaste Writer"};
 
     // A click: exactly one transfer.
     fake->input->mouse = true;
@@ -383,13 +383,13 @@ TEST_F(MainRoadTest, TransferButtonClickLongPressAndDoubleClickOnASentence)
     fake->input->mouse = false;
     QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
     ASSERT_EQ(fake->drags->drags.size(), 1u);
-    EXPECT_EQ(fake->drags->drags[0].text, "Jonas lernt gern.");
+    EXPECT_EQ(fake->drags->drags[0].text, "Jonas lernt gern. ");
     EXPECT_TRUE(log.isEmpty());
 
     // A double-click on a sentence transfers it formed.
     QTest::mouseDClick(w.SentenceListBox()->viewport(), Qt::LeftButton, {},
                        w.SentenceListBox()->visualItemRect(w.SentenceListBox()->rowItem(3)).center());
-    EXPECT_EQ(log, (QStringList{"clipboard _ lernt gern.", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard _ lernt gern. ", "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
@@ -398,8 +398,8 @@ TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
     w.PrenameEditField()->setText("Zoë");
     QMimeData data;
     EXPECT_TRUE(w.SentenceListBox_DragRow(0, &data));
-    EXPECT_EQ(data.text(), "Zoës Heft ist sauber.");
-    EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), "Zoës Heft ist sauber.");
+    EXPECT_EQ(data.text(), "Zoës Heft ist sauber. ");
+    EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), "Zoës Heft ist sauber. ");
 }
 
 TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)
@@ -411,7 +411,7 @@ TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)
     w.PrenameEditField()->setFocus();
     QTest::keyClick(w.PrenameEditField(), Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(w.PrenameEditField()->text(), "Lena");
-    EXPECT_EQ(log, (QStringList{"clipboard Lena lernt gern.", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard Lena lernt gern. ", "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
@@ -429,8 +429,9 @@ TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
     EXPECT_EQ(w.SentenceFromListField()->text(), text);
     w.PrenameEditField()->setFocus();
     QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(log, (QStringList{"clipboard " + text, "script setSelectionWithPaste Writer"}));
-    EXPECT_EQ(fake->clipboard->text, text);
+    // Handed over with one blank after it, for the next sentence to follow.
+    EXPECT_EQ(log, (QStringList{"clipboard " + text + " ", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(fake->clipboard->text, text + " ");
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(SentenceWindowTest, CtrlUTransfersTheActiveTabsText)
     Menu::instance().update();
     EXPECT_TRUE(w.TransferMenuItem()->isEnabled());
     QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(log, (QStringList{"clipboard Sie liest gern.", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard Sie liest gern. ", "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(SentenceWindowTest, TheListFontReachesExactlyTheSevenListControlsAndRelaysTheTab)

@@ -675,9 +675,9 @@ TEST_F(TabsWindowTest, StandardRowsDragTheirOwnTextAndADoubleClickTransfersTheFo
     w->StandardAppendicesListBox()->setSelectedRow(0);
     QMimeData drag;
     EXPECT_TRUE(w->StandardSentencesListBox_DragRow(0, &drag));
-    EXPECT_EQ(drag.text(), "Eva arbeitet zuverlässig");
+    EXPECT_EQ(drag.text(), "Eva arbeitet zuverlässig ");
     EXPECT_TRUE(w->StandardAppendicesListBox_DragRow(0, &drag));
-    EXPECT_EQ(drag.text(), "auch in Gruppen.");
+    EXPECT_EQ(drag.text(), "auch in Gruppen. ");
 
     // A row of the sentence list is selected too: the double-click must not take it.
     w->TabPanel1()->setCurrentIndex(0);

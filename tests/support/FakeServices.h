@@ -319,6 +319,7 @@ private:
         explicit Job(std::unique_ptr<platform::PagedDeviceJob> job) : m_job(std::move(job)) {}
         std::function<void(int)> onNewPage;
         bool isActive() const override { return m_job->isActive(); }
+        QString openError() const override { return m_job->openError(); }
         QPainter& painter() override { return m_job->painter(); }
         QSize pageSize() const override { return m_job->pageSize(); }
         bool newPage() override

@@ -213,8 +213,10 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
         QStringLiteral("Anaïs"));
     ASSERT_EQ(sentence, QStringLiteral("Sie löst Aufgaben gründlich und zügig; Anaïs' Heft ist übersichtlich."));
     EXPECT_EQ(app().TransferSentence(sentence), 0);
-    EXPECT_EQ(receivedWhenItIs(sentence), sentence);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), sentence);  // the paste path leaves it there
+    // Handed over with one blank after it, for the next sentence to follow.
+    const QString handedOver = sentence + QLatin1Char(' ');
+    EXPECT_EQ(receivedWhenItIs(handedOver), handedOver);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), handedOver);  // the paste path leaves it there
     EXPECT_EQ(s_own->toPlainText(), QString());
 }
 
@@ -245,7 +247,9 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
             // "Übernehmen" in our own window.
             ASSERT_TRUE(activateOwnWindow());
             app().TransferSentence(report);
-            EXPECT_EQ(receivedWhenItIs(report), report);
+            // Its lines as they are; its end, a line end, becomes one blank.
+            const QString handedOver = report.trimmed() + QLatin1Char(' ');
+            EXPECT_EQ(receivedWhenItIs(handedOver), handedOver);
             EXPECT_EQ(s_own->toPlainText(), QString());
 
             // The clipboard holds what it held before, every format of it.
@@ -302,7 +306,7 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
             app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
             const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
             app().TransferSentence(text);
-            EXPECT_EQ(receivedWhenItIs(text), text);
+            EXPECT_EQ(receivedWhenItIs(text + QLatin1Char(' ')), text + QLatin1Char(' '));
         }
         stopReceiver();
     }
@@ -365,7 +369,7 @@ TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysDown)
         s_x->xdotool({"keydown", QString::fromLatin1(held)});
         const QString text = QStringLiteral("[%1 gehalten]").arg(QString::fromLatin1(held));
         app().TransferSentence(text);
-        expected += text;
+        expected += text + QLatin1Char(' ');  // each hand-over ends with one blank
         EXPECT_EQ(receivedWhenItIs(expected), expected);
         // Let go, and never pressed again by us: no key stays down.
         EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);

@@ -77,7 +77,7 @@ TEST_F(PressFixture, heldThroughTheTimeOutDragsTheTextAndNeverClicks)
     ASSERT_EQ(drags.drags.size(), 1u);
     const auto& drag = drags.drags.front();
     EXPECT_EQ(drag.source, button);
-    EXPECT_EQ(drag.text, QStringLiteral("Jonas' Heft ist sauber – „gut“."));
+    EXPECT_EQ(drag.text, QStringLiteral("Jonas' Heft ist sauber – „gut“. "));
     EXPECT_EQ(QString::fromUtf8(drag.utf8), drag.text);
     EXPECT_TRUE(drag.formats.contains("text/plain"));
     EXPECT_FALSE(button->isDown());
@@ -156,9 +156,10 @@ TEST_F(PressFixture, hidingTheButtonEndsThePress)
 
 TEST(TextDrag, carriesUnicodeAsPlainTextAndUtf8)
 {
+    // In the form of every hand-over: one blank after it.
     std::unique_ptr<QMimeData> data(ui::newDragText(QStringLiteral("Zoë übt Ĳ – 😀")));
-    EXPECT_EQ(data->text(), QStringLiteral("Zoë übt Ĳ – 😀"));
-    EXPECT_EQ(data->data("text/plain;charset=utf-8"), QStringLiteral("Zoë übt Ĳ – 😀").toUtf8());
+    EXPECT_EQ(data->text(), QStringLiteral("Zoë übt Ĳ – 😀 "));
+    EXPECT_EQ(data->data("text/plain;charset=utf-8"), QStringLiteral("Zoë übt Ĳ – 😀 ").toUtf8());
 }
 
 }  // namespace

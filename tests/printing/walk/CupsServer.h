@@ -112,6 +112,15 @@ public:
         return true;
     }
 
+    // Runs an administration tool (lpadmin, cupsreject, ...) on this
+    // scheduler; true when it succeeded.
+    bool admin(const QString& tool, const QStringList& args) const
+    {
+        bool ok = false;
+        run(tool, args, &ok);
+        return ok;
+    }
+
     QString skipReason() const { return m_skip; }
     QString error() const { return m_error; }
     // For CUPS_SERVER.

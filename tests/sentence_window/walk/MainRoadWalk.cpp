@@ -39,7 +39,8 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("main-road-target"))));
     x.click(main, nameField(main));  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
-    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
+    // Each hand-over ends with one blank, for the next sentence to follow.
+    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
     EXPECT_TRUE(receives(jonas, 10000))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
@@ -50,7 +51,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.click(main, nameField(main));
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("Lena"));
-    const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena"));
+    const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena")) + QLatin1Char(' ');
     // The sex pop-up opens late on a busy machine; when a key went to the
     // closed pop-up nothing was transferred, and the teacher tries again.
     bool arrived = false;

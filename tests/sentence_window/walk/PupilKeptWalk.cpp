@@ -59,7 +59,8 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
 
     // To the word processor and back, so it becomes the target; Ctrl+U.
     ASSERT_TRUE(makeTarget(main, writer));
-    const QString first = forLena(1);
+    // Each hand-over ends with one blank, for the next sentence to follow.
+    const QString first = forLena(1) + QLatin1Char(' ');
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == first; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
         << program.output().toStdString();
@@ -75,7 +76,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     x.key(QStringLiteral("BackSpace"));
     x.type(QStringLiteral("a"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-collection"))));
-    const QString both = first + forLena(1) + QLatin1Char(' ') + forLena(0);
+    const QString both = first + forLena(1) + QLatin1Char(' ') + forLena(0) + QLatin1Char(' ');
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == both; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << both.toStdString() << "\n"
         << program.output().toStdString();

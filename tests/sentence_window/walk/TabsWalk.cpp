@@ -72,7 +72,7 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("1-1, 2-1"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-list"))));
-    const QString expected = QLatin1Char(' ') + demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1);
+    const QString expected = demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1) + QLatin1Char(' ');
     ASSERT_GT(expected.size(), 4);
     EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
         << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
@@ -111,7 +111,8 @@ TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-orientation-class3"))));
     EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText().size() > 20; }, QStringLiteral("tabs")))
         << "received: " << receivedText().toStdString() << "\n" << program->output().toStdString();
-    EXPECT_TRUE(receivedText().startsWith(QLatin1Char(' ')));
+    EXPECT_FALSE(receivedText().startsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(receivedText().endsWith(QLatin1Char(' ')));
     EXPECT_FALSE(receivedText().contains(QLatin1String("***")));
 
     clickTab(main, 4);

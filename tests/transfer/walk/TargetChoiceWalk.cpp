@@ -77,7 +77,8 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_TRUE(x.waitForWindowGone(dialog)) << program.output().toStdString();
 
     // The text arrives in the window of soffice.bin.
-    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas"));
+    // Handed over with one blank after it, for the next sentence to follow.
+    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
     EXPECT_TRUE(receives(jonas))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
