@@ -175,6 +175,8 @@ HeadRatingWindow::HeadRatingWindow()
 
 HeadRatingWindow::~HeadRatingWindow()
 {
+    if (Menu::exists())
+        Menu::instance().release(this);
     App::instance().unregisterTargetDisplay(this);
 }
 
