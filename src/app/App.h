@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +29,9 @@ class QAbstractButton;
 class TargetDisplay;
 
 class QWidget;
+namespace appwindows {
+class PupilWindow;
+}
 
 class App : public QObject {
     Q_OBJECT
@@ -261,10 +265,32 @@ public:
     // The application turned inactive (after the short delay): no capture
     // before the preferences exist, while starting up or while locked.
     void applicationDeactivated();
-    // Writes the preferences (and commits the database) when the desktop
-    // session ends; SIGTERM and SIGHUP then also end the program.
+    // SIGTERM and SIGHUP (the end of the desktop session, a plain `kill`)
+    // end the program as saveAtSessionEnd says; the handler only wakes the
+    // event loop, which does the rest.
     void connectSessionEndSignals();
+    // The end without a question: every unsaved pupil is kept as a recovery
+    // copy, the database committed and the preferences written.
     void saveAtSessionEnd();
+    // The session manager asks before the desktop session ends. With
+    // `mayAsk` the windows are asked as "Beenden" asks them, and the answer
+    // is false when the teacher cancelled (so is the logout); without, the
+    // program keeps what it has as saveAtSessionEnd does. True when the
+    // session may end.
+    bool sessionEndRequested(bool mayAsk);
+
+    // Recovery copies of unsaved pupils (RecoveryCopies.h), in
+    // recovery::Store::defaultFolder() unless set otherwise (tests).
+    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    QString recoveryFolder() const;
+    // Writes a copy of every pupil window with unsaved changes; the number
+    // of pupils kept.
+    int keepRecoveryCopies();
+    // After start-up: the pupils kept at the last end come back in their
+    // windows, unsaved, and a message names them.
+    void restoreRecoveryCopies();
+    // The pupil of `window` was saved or discarded: its copy goes.
+    void dropRecoveryCopy(appwindows::PupilWindow* window);
     // After the last visible window has closed or hidden itself (the main
     // window hides when closed): the program ends as the Quit command ends it.
     void lastWindowClosed();
@@ -376,6 +402,9 @@ private:
     bool m_prefsFailureReported = false;
     QString m_pupilFolder;
     std::function<void(int)> m_quit;
+    QString m_recoveryFolder;
+    // The pupil windows that have a recovery copy, with its id.
+    std::vector<std::pair<QPointer<QObject>, QString>> m_recoveryIds;
 
 public:
 

@@ -2,15 +2,21 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -21,6 +27,7 @@
 #include "AppWindows.h"
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
+#include "RecoveryCopies.h"
 
 namespace {
 // How long the application must stay inactive before the target is captured:
@@ -80,8 +87,10 @@ int g_sessionEndPipe[2] = {-1, -1};
 
 void onSessionEndSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_sessionEndPipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 // A visible window of the program, as the teacher sees it.
@@ -98,10 +107,20 @@ void App::connectApplicationEvents()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     // Closing the last visible window ends the program (see lastWindowClosed).
     qApp->installEventFilter(this);
+#if QT_CONFIG(sessionmanager)
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // The desktop session ends: what the teacher set is kept.
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { saveAtSessionEnd(); });
+        // The desktop session ends: the teacher is asked as "Beenden" asks,
+        // where the session manager allows it, and may cancel the logout.
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            const bool mayAsk = manager.allowsInteraction();
+            const bool mayEnd = sessionEndRequested(mayAsk);
+            if (mayAsk)
+                manager.release();
+            if (!mayEnd)
+                manager.cancel();
+        });
     }
+#endif
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationInactive || m_deactivatePending)
@@ -193,6 +212,7 @@ void App::endStartUp()
     if (m_quitting)
         return;
     m_startUpEnded = true;
+    restoreRecoveryCopies();
     openPendingDocuments();
 }
 
@@ -248,10 +268,112 @@ void App::connectSessionEndSignals()
 
 void App::saveAtSessionEnd()
 {
+    keepRecoveryCopies();
     if (sentenceDBOpen())
         pSentenceDB->commit();
     if (pPrefs)
         SavePrefs(*pPrefs);
+}
+
+bool App::sessionEndRequested(bool mayAsk)
+{
+    if (!mayAsk) {
+        saveAtSessionEnd();
+        return true;
+    }
+    DoQuit();
+    return m_quitting;
+}
+
+QString App::recoveryFolder() const
+{
+    return m_recoveryFolder.isEmpty() ? recovery::Store::defaultFolder() : m_recoveryFolder;
+}
+
+int App::keepRecoveryCopies()
+{
+    recovery::Store store(recoveryFolder());
+    int kept = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w);
+        if (!pupil || !pupil->hasUnsavedChanges())
+            continue;
+        const QObject* window = w;
+        auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
+                                  [window](const auto& entry) { return entry.first == window; });
+        if (known == m_recoveryIds.end()) {
+            m_recoveryIds.emplace_back(w, store.newId());
+            known = std::prev(m_recoveryIds.end());
+        }
+        recovery::Copy copy;
+        copy.id = known->second;
+        copy.documentFile = pupil->documentFile();
+        copy.pupilName = pupil->pupilFullName();
+        copy.seenOnDisk = pupil->seenOnDisk();
+        QString error;
+        if (store.keep(copy, [pupil](const QString& path, QString* e) { return pupil->writeRecoveryCopy(path, e); },
+                       &error))
+            ++kept;
+        else
+            qWarning("Quillmark: a pupil could not be kept for the next start: %s", qPrintable(error));
+    }
+    return kept;
+}
+
+void App::restoreRecoveryCopies()
+{
+    const auto& make = appwindows::registry().newHeadRatingWindow;
+    if (!make)
+        return;
+    recovery::Store store(recoveryFolder());
+    QStringList restored, unreadable;
+    for (const recovery::Copy& copy : store.copies()) {
+        appwindows::PupilWindow* window = make();
+        if (!window)
+            return;
+        QWidget* w = window->widget();
+        if (!window->restoreRecoveryCopy(copy.document, copy.documentFile, copy.seenOnDisk)) {
+            // Left where it is: nothing of it is lost.
+            unreadable << QDir::toNativeSeparators(copy.document);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->close();
+            continue;
+        }
+        m_recoveryIds.emplace_back(w, copy.id);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        const QString name = window->pupilFullName().isEmpty() ? QStringLiteral("Schüler ohne Namen")
+                                                                : window->pupilFullName();
+        restored << QStringLiteral("• %1 (%2)").arg(name, copy.documentFile.isEmpty()
+                                                              ? QStringLiteral("noch nie gesichert")
+                                                              : GetFilenameFromPath(copy.documentFile));
+    }
+    if (restored.isEmpty() && unreadable.isEmpty())
+        return;
+    QString text;
+    if (!restored.isEmpty())
+        text = QStringLiteral("Das Programm wurde zuletzt beendet, ohne fragen zu können, ob Änderungen gesichert "
+                              "werden sollen. Diese Schüler sind wieder geöffnet und noch nicht gesichert:\n\n") +
+               restored.join(QLatin1Char('\n'));
+    if (!unreadable.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Diese aufbewahrten Schüler konnten nicht gelesen werden:\n\n") +
+                unreadable.join(QLatin1Char('\n'));
+    }
+    ShowOKDialog(QStringLiteral("Ungesicherte Schüler wiederhergestellt"), text, QStringLiteral("OK"));
+}
+
+void App::dropRecoveryCopy(appwindows::PupilWindow* window)
+{
+    const QObject* w = window ? window->widget() : nullptr;
+    const auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
+                                    [w](const auto& entry) { return entry.first == w; });
+    if (known == m_recoveryIds.end())
+        return;
+    recovery::Store(recoveryFolder()).remove(known->second);
+    m_recoveryIds.erase(known);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 // registers all of them before start-up, tests register what they need.
 // A command whose window class is not registered does nothing.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -30,6 +31,25 @@ public:
     virtual void openDocument(const QString& path) = 0;
     // Rebuilds the criteria list.
     virtual void initListBox() = 0;
+
+    // For the recovery copies kept when the program must end without asking.
+    // The pupil has changes that are not saved.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // First name and surname ("Anna Muster"); empty when neither is set.
+    virtual QString pupilFullName() const { return QString(); }
+    // What the document file held when the window last read or wrote it.
+    virtual QByteArray seenOnDisk() const { return QByteArray(); }
+    // Writes the pupil as a pupil document into `path` (not its own file:
+    // the window's file and state stay as they are).
+    virtual bool writeRecoveryCopy(const QString& /*path*/, QString* /*error*/) { return false; }
+    // Takes the pupil back from the copy `copy`: it belongs to
+    // `documentFile` (empty: a new pupil), whose content was `seenOnDisk`,
+    // and stays unsaved. False when the copy could not be read.
+    virtual bool restoreRecoveryCopy(const QString& /*copy*/, const QString& /*documentFile*/,
+                                     const QByteArray& /*seenOnDisk*/)
+    {
+        return false;
+    }
 };
 
 // What App uses of the preferences dialog.

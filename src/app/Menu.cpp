@@ -221,6 +221,20 @@ void Menu::addEnabler(QObject* owner, Enabler enabler)
     m_enablers.push_back({owner, std::move(enabler)});
 }
 
+void Menu::release(QObject* owner)
+{
+    disconnect(owner, &QObject::destroyed, this, nullptr);
+    forget(owner);
+    g_activationHistory.removeIf([owner](const QPointer<QWidget>& w) { return w.isNull() || w.data() == owner; });
+}
+
+bool Menu::binds(const QObject* owner) const
+{
+    return std::any_of(m_bindings.begin(), m_bindings.end(), [owner](const Binding& b) { return b.owner == owner; }) ||
+           std::any_of(m_enablers.begin(), m_enablers.end(),
+                       [owner](const EnablerEntry& e) { return e.owner == owner; });
+}
+
 void Menu::forget(QObject* owner)
 {
     std::erase_if(m_bindings, [owner](const Binding& b) { return b.owner.isNull() || b.owner == owner; });

@@ -69,6 +69,13 @@ public:
     void bind(QObject* owner, const QString& name, Handler handler) override;
     // The EnableMenuItems event of `owner`, with the same reach as bind().
     void addEnabler(QObject* owner, Enabler enabler) override;
+    // Drops the handlers and the EnableMenuItems event of `owner`. A window
+    // calls it first thing in its destructor: the focus moves while Qt takes
+    // the rest of it down, and each move runs the menu update, which must no
+    // longer reach what is half gone.
+    void release(QObject* owner);
+    // True while `owner` has handlers or an EnableMenuItems event here.
+    bool binds(const QObject* owner) const;
 
     // Offers the command to the handlers in order; true when one handled it.
     bool dispatch(const QString& name);

@@ -188,6 +188,8 @@ HeadRatingWindow::HeadRatingWindow()
 
 HeadRatingWindow::~HeadRatingWindow()
 {
+    if (Menu::exists())
+        Menu::instance().release(this);
     App::instance().unregisterTargetDisplay(this);
 }
 
@@ -619,6 +621,35 @@ void HeadRatingWindow::openDocument(const QString& path)
     initListBox();
 }
 
+QString HeadRatingWindow::pupilFullName() const
+{
+    return s ? (s->getVorname().trimmed() + QLatin1Char(' ') + s->getName().trimmed()).trimmed() : QString();
+}
+
+bool HeadRatingWindow::writeRecoveryCopy(const QString& path, QString* error)
+{
+    return s && pupildoc::writeFile(path, *s, error);
+}
+
+bool HeadRatingWindow::restoreRecoveryCopy(const QString& copy, const QString& documentFile,
+                                           const QByteArray& seenOnDisk)
+{
+    init();
+    const pupildoc::ReadResult read = pupildoc::readFile(copy);
+    if (read.status != pupildoc::ReadResult::Ok)
+        return false;
+    const QString warning = pupildoc::apply(read.content, *s);
+    f = documentFile;
+    m_seenOnDisk = seenOnDisk;
+    showPupilInFields();
+    initListBox();
+    // Brought back, not saved.
+    dirty = true;
+    if (!warning.isEmpty())
+        App::instance().ShowOKDialog(QStringLiteral("Kopfnoten prüfen"), warning, QStringLiteral("OK"));
+    return true;
+}
+
 bool HeadRatingWindow::saveDocument()
 {
     if (f.isEmpty())
@@ -676,6 +707,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
     m_seenOnDisk = pupildoc::fingerprint(path);
     app.pupilDocumentUsed(path);
     dirty = false;
+    app.dropRecoveryCopy(this);
     return true;
 }
 
@@ -805,8 +837,10 @@ bool HeadRatingWindow::Event_CancelClose()
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
     if (answer == -1)
         return true;
-    if (answer == 0)
+    if (answer == 0) {
+        App::instance().dropRecoveryCopy(this);
         return false;
+    }
     doSaveDocument();
     return dirty;
 }

@@ -63,6 +63,11 @@ public:
     QString documentFile() const override { return f; }
     void openDocument(const QString& path) override;
     void initListBox() override;
+    bool hasUnsavedChanges() const override { return dirty && s; }
+    QString pupilFullName() const override;
+    QByteArray seenOnDisk() const override { return m_seenOnDisk; }
+    bool writeRecoveryCopy(const QString& path, QString* error) override;
+    bool restoreRecoveryCopy(const QString& copy, const QString& documentFile, const QByteArray& seenOnDisk) override;
 
     // ---- Criteria list ---------------------------------------------------------
     void KatListBox_Open();

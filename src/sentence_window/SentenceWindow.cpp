@@ -95,6 +95,8 @@ SentenceWindow::SentenceWindow()
 
 SentenceWindow::~SentenceWindow()
 {
+    if (Menu::exists())
+        Menu::instance().release(this);
     // The number fields lose the focus as they go: nothing is told then.
     m_numberCheckPending = false;
     App::instance().unregisterTargetDisplay(this);

@@ -1,0 +1,199 @@
+// The end of the desktop session with unsaved pupils: where the session
+// manager allows a question, the teacher is asked as "Beenden" asks and may
+// cancel; where nothing can be asked (SIGTERM, SIGHUP), every unsaved pupil is
+// kept as a recovery copy in the program's own folder, never in the teacher's
+// file, and the next start brings them back, unsaved, with their files. A
+// copy goes once its pupil is saved or discarded.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <csignal>
+
+#include "AppFixture.h"
+#include "ExtendedEditField.h"
+#include "HeadRatingWindow.h"
+#include "RecoveryCopies.h"
+
+namespace {
+
+class SessionEndTest : public AppFixture {
+protected:
+    SessionEndTest() : AppFixture({.menu = true, .prefs = true}) {}
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openNewDatabase(home.file("s.avo"), [](SentenceDbFixture& fx) {
+            fx.criterion("Arbeitsverhalten", "Sorgfalt", 1, "Arbeitet sauber")
+                .criterion("Arbeitsverhalten", "Sorgfalt", 2, "Ist pünktlich");
+        }));
+        HeadRatingWindow::registerClass();
+        app->setRecoveryFolder(home.file("daten/Wiederherstellung"));
+    }
+    void TearDown() override
+    {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        AppFixture::TearDown();
+    }
+
+    HeadRatingWindow* newPupil(const QString& first, const QString& last)
+    {
+        app->_kFileMenuSNew_Action();
+        HeadRatingWindow* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<HeadRatingWindow*>(t); h && !known.contains(h))
+                w = h;
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            known << w;
+            w->PrenameEditField->setText(first);
+            w->NameEditField->setText(last);
+        }
+        return w;
+    }
+    static QList<HeadRatingWindow*> pupilWindows()
+    {
+        QList<HeadRatingWindow*> found;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<HeadRatingWindow*>(t); h && h->isVisible())
+                found << h;
+        return found;
+    }
+    QStringList copiesInFolder() const
+    {
+        return QDir(app->recoveryFolder()).entryList(QDir::Files, QDir::Name);
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The next message dialog: its texts into `texts`, then `button` pressed.
+    void answer(const char* button, QStringList* texts = nullptr)
+    {
+        fake->dialogs->execAnswers.push_back([button, texts](QDialog& d) {
+            if (texts)
+                for (QLabel* l : d.findChildren<QLabel*>())
+                    *texts << l->text();
+            if (QAbstractButton* b = d.findChild<QAbstractButton*>(button))
+                b->click();
+            return 0;
+        });
+    }
+
+    QList<QObject*> known;
+};
+
+TEST_F(SessionEndTest, SigtermKeepsUnsavedPupilsAndTheNextStartBringsThemBack)
+{
+    // A pupil saved in the teacher's file, then changed; a new pupil never
+    // saved; a pupil with nothing unsaved.
+    HeadRatingWindow* saved = newPupil("Anna", "Muster");
+    const QString annaFile = home.file("Anna.qmkopfnoten");
+    saved->setDocumentFile(annaFile);
+    ASSERT_TRUE(saved->saveDocument());
+    const QByteArray teachersFile = bytes(annaFile);
+    saved->NameEditField->setText("Muster-Berg");
+    ASSERT_TRUE(saved->dirty);
+    newPupil("Ben", "");
+    HeadRatingWindow* clean = newPupil("Clara", "");
+    clean->setDocumentFile(home.file("Clara.qmkopfnoten"));
+    ASSERT_TRUE(clean->saveDocument());
+
+    app->connectSessionEndSignals();
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 5000));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_EQ(bytes(annaFile), teachersFile) << "the teacher's file is never written without the teacher";
+    EXPECT_EQ(copiesInFolder(), QStringList({"schueler-1.info", "schueler-1.qmkopfnoten", "schueler-2.info",
+                                             "schueler-2.qmkopfnoten"}))
+        << "two pupils kept, the one with nothing unsaved not";
+
+    // The program ends; the next start brings the two pupils back.
+    closeAllWindows();
+    ASSERT_TRUE(pupilWindows().isEmpty());
+    QStringList message;
+    answer("ActionButton", &message);
+    app->restoreRecoveryCopies();
+    ASSERT_FALSE(message.isEmpty());
+    EXPECT_EQ(message.first(), "Ungesicherte Schüler wiederhergestellt");
+    for (const char* line : {"\n• Anna Muster-Berg (Anna.qmkopfnoten)", "\n• Ben (noch nie gesichert)"})
+        EXPECT_TRUE(message.join('\n').contains(line)) << message.join('\n').toStdString();
+
+    const QList<HeadRatingWindow*> back = pupilWindows();
+    ASSERT_EQ(back.size(), 2);
+    HeadRatingWindow* anna = back[0]->f.isEmpty() ? back[1] : back[0];
+    HeadRatingWindow* ben = anna == back[0] ? back[1] : back[0];
+    EXPECT_EQ(anna->f, annaFile);
+    EXPECT_EQ(anna->NameEditField->text(), "Muster-Berg");
+    EXPECT_EQ(anna->PrenameEditField->text(), "Anna");
+    EXPECT_TRUE(anna->dirty) << "still unsaved";
+    EXPECT_EQ(ben->f, QString());
+    EXPECT_EQ(ben->PrenameEditField->text(), "Ben");
+    EXPECT_TRUE(ben->dirty);
+    EXPECT_EQ(bytes(annaFile), teachersFile);
+
+    // Saved: Anna's copy goes, and her file holds what was brought back.
+    ASSERT_TRUE(anna->_kFileMenuSchuelersichern_Action());
+    EXPECT_FALSE(anna->dirty);
+    EXPECT_TRUE(bytes(annaFile).contains("Muster-Berg"));
+    EXPECT_EQ(copiesInFolder().size(), 2) << "Ben's copy stays";
+    // Discarded ("Nicht sichern"): Ben's copy goes.
+    answer("AlternateButton");
+    EXPECT_TRUE(ben->close());
+    EXPECT_EQ(copiesInFolder(), QStringList());
+}
+
+TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
+{
+    HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+    ASSERT_TRUE(pupil->dirty);
+
+    // "Abbrechen" cancels the logout: everything stays open.
+    QStringList question;
+    answer("CancelButton", &question);
+    EXPECT_FALSE(app->sessionEndRequested(true));
+    EXPECT_TRUE(question.contains("Änderungen sichern?")) << question.join('\n').toStdString();
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(pupil->isVisible());
+    EXPECT_TRUE(app->sentenceDBOpen());
+
+    // No question allowed: the pupil is kept, nothing closes, nothing quits.
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+    EXPECT_TRUE(app->sessionEndRequested(false));
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore) << "nothing is asked";
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(pupil->isVisible());
+    EXPECT_EQ(copiesInFolder().size(), 2);
+
+    // Asked again, the teacher discards the pupil: the session may end, the
+    // program ends as "Beenden" ends it, and the kept copy goes.
+    answer("AlternateButton");
+    EXPECT_TRUE(app->sessionEndRequested(true));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_EQ(copiesInFolder(), QStringList());
+}
+
+TEST_F(SessionEndTest, ACopyThatCannotBeReadStaysAndIsNamed)
+{
+    recovery::Store store(app->recoveryFolder());
+    ASSERT_TRUE(store.keep({store.newId(), {}, home.file("x.qmkopfnoten"), "Anna", {}},
+                           [](const QString& path, QString*) {
+                               QFile file(path);
+                               return file.open(QIODevice::WriteOnly) && file.write("<kaputt") > 0;
+                           }));
+    QStringList message;
+    answer("ActionButton", &message);
+    app->restoreRecoveryCopies();
+    EXPECT_TRUE(message.join('\n').contains("konnten nicht gelesen werden")) << message.join('\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pupilWindows().isEmpty());
+    EXPECT_EQ(copiesInFolder().size(), 2) << "nothing of it is lost";
+}
+
+}  // namespace
