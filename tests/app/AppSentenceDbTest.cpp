@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "AloneInProcess.h"
 #include "App.h"
 #include "FakeServices.h"
 #include "SentenceDbFixture.h"
@@ -160,8 +161,8 @@ TEST_F(AppDb, TheStoredDatabaseOpenedBeforeTheApplicationObjectIsTakenOver)
 
 // The early opening derives the key at once but loads SQLCipher only when
 // let: a second start that hands its files over ends it without loading the
-// library. (Run alone, as CTest runs each test: an earlier test of the same
-// process may have loaded the library.)
+// library. (An earlier test of the same process may have loaded the library:
+// then it runs alone in a process of its own.)
 TEST_F(AppDb, TheEarlyOpeningLoadsTheLibraryOnlyWhenLet)
 {
     const auto libraryLoaded = [] {
@@ -170,8 +171,10 @@ TEST_F(AppDb, TheEarlyOpeningLoadsTheLibraryOnlyWhenLet)
             ::dlclose(handle);
         return handle != nullptr;
     };
-    if (libraryLoaded())
-        GTEST_SKIP() << "an earlier test of this process loaded SQLCipher";
+    if (libraryLoaded() && !alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
+    }
     QFile file(QDir(work).filePath("Rodazizizaroveverid2010.avo"));  // whole pages, not of a database
     QByteArray pages(4096, Qt::Uninitialized);
     for (int i = 0; i < pages.size(); ++i)
