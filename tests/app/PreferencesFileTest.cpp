@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "App.h"
@@ -367,13 +370,37 @@ TEST_F(PreferencesFiles, AFailedSaveIsReportedAndLeavesTheOldFileWhole)
     EXPECT_FALSE(app->SavePrefs(*prefs));
     QDir(current).removeRecursively();
 
-    // A folder the program may not write to (not testable as root, who may).
+    // A folder the program may not write to. Root may write anywhere: run
+    // as root (as in CI), the save is made in a child process as the
+    // unprivileged user "nobody", who owns the folder.
     writeBytes(current, kTenLines);
-    if (geteuid() != 0) {
+    const auto refusedSave = [&] {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_FALSE(app->SavePrefs(*prefs));
+        const bool saved = app->SavePrefs(*prefs);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(readBytes(current), QByteArray(kTenLines));
+        return !saved && readBytes(current) == QByteArray(kTenLines);
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(refusedSave());
+    } else {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr) << "no user \"nobody\" to save as";
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        const QByteArray top = temp.path().toLocal8Bit();
+        ASSERT_EQ(::chmod(top.constData(), 0711), 0);  // nobody passes through
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(current).constData(), uid, gid), 0);
+        EXPECT_EXIT(
+            {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+                    ::_exit(2);
+                // The folder made writable again: the save goes through, so
+                // the refusal above was for the permission alone.
+                ::_exit(refusedSave() && app->SavePrefs(*prefs) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        writeBytes(current, kTenLines);
     }
     EXPECT_TRUE(app->SavePrefs(*prefs));
     EXPECT_TRUE(readBytes(current).contains("\nLastClass=2\n"));

@@ -13,6 +13,7 @@
 
 #include <cups/ipp.h>
 
+#include "AloneInProcess.h"
 #include "FullDisk.h"
 #include "PagedDeviceJob.h"
 #include "TempDir.h"
@@ -216,6 +217,11 @@ bool cupsLibraryLoaded()
 // it is loaded for the first job to a print queue.
 TEST(PagedDeviceJob, TheCupsLibraryIsLoadedOnlyForTheFirstJobToAQueue)
 {
+    // An earlier test of this process may have printed to a queue.
+    if (cupsLibraryLoaded() && !alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
+    }
     EXPECT_FALSE(cupsLibraryLoaded()) << "loaded with the program";
     // A server that is not there: the job is refused with the library's reason.
     const QByteArray savedServer = qgetenv("CUPS_SERVER");

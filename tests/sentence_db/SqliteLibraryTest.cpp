@@ -4,6 +4,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "AloneInProcess.h"
 #include "SqlDatabase.h"
 #include "SqliteLibrary.h"
 #include "TempDir.h"
@@ -35,6 +36,11 @@ int functionsFound(const SqliteLibrary& library)
 // Loading SQLCipher and libcrypto costs every start; the first open loads it.
 TEST(SqliteLibrary, TheLibraryIsLoadedOnlyByTheFirstOpen)
 {
+    // An earlier test of this process may have opened a database.
+    if (sqlcipherMapped() && !alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
+    }
     EXPECT_FALSE(sqlcipherMapped()) << "loaded with the program";
     TempDir tmp;
     SqlDatabase db;

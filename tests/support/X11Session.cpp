@@ -119,15 +119,23 @@ void Session::sleepMs(int ms)
     ::nanosleep(&t, nullptr);
 }
 
-bool Session::startServer(QSize screen)
+// Starts Xvfb on display `number`. True once it is ready; false with
+// `taken` set when another server holds that display (Xvfb takes the lock file
+// /tmp/.X<n>-lock itself and ends when it cannot), false with `taken` unset
+// when Xvfb did not start or did not get ready.
+bool Session::startServerOn(int number, QSize screen, bool& taken)
 {
+    taken = false;
     int fds[2];
     if (::pipe(fds) != 0)
         return false;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", size};
+    // Autorepeat only after a minute: a key release that comes late on a
+    // busy machine must not repeat the key.
+    std::vector<std::string> args = {"Xvfb",   ":" + std::to_string(number), "-displayfd", fd, "-nolisten", "tcp",
+                                     "-ardelay", "60000", "-screen", "0", size};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -144,17 +152,55 @@ bool Session::startServer(QSize screen)
         ::close(fds[0]);
         return false;
     }
-    m_xvfbPid = pid;
-    std::string number;
+    // Xvfb writes the display number once it takes clients; the pipe ends
+    // without it when Xvfb gave up.
+    std::string written;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    bool ended = false;
+    for (;;) {
+        if (::poll(&p, 1, 60000) <= 0)
+            break;
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        if (c == '\n')
+            break;
+        written += c;
+    }
     ::close(fds[0]);
-    if (number.empty())
+    if (written.empty()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        taken = ended;
         return false;
-    m_display = QStringLiteral(":") + QString::fromStdString(number);
+    }
+    m_xvfbPid = pid;
+    m_display = QStringLiteral(":") + QString::fromStdString(written);
     return true;
+}
+
+bool Session::startServer(QSize screen)
+{
+    // Displays of the walks' own range, so that they never take one a person
+    // or another program of the machine expects free. Walks that run side by
+    // side start at different places in it; a display whose lock file is
+    // there is passed over, and one taken in the meantime is found taken by
+    // Xvfb itself.
+    const int offset = int(::getpid() % kDisplayCount);
+    for (int i = 0; i < kDisplayCount; ++i) {
+        const int number = kFirstDisplay + (offset + i) % kDisplayCount;
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        bool taken = false;
+        if (startServerOn(number, screen, taken))
+            return true;
+        if (!taken)
+            return false;
+    }
+    return false;
 }
 
 bool Session::waitForWindowManager()
@@ -173,7 +219,16 @@ bool Session::waitForWindowManager()
 bool Session::start(QSize screen)
 {
     if (!startServer(screen)) {
-        m_error = QStringLiteral("Xvfb did not start");
+        m_error = QStringLiteral("Xvfb did not start on any display from :%1 to :%2")
+                      .arg(kFirstDisplay)
+                      .arg(kFirstDisplay + kDisplayCount - 1);
+        return false;
+    }
+    // Belt and braces beside -ardelay: no key repeats at all.
+    bool repeatOff = false;
+    run(QStringLiteral(QM_X11_PROBE), {QStringLiteral("repeat-off")}, 10000, &repeatOff);
+    if (!repeatOff) {
+        m_error = QStringLiteral("the key autorepeat could not be turned off");
         return false;
     }
     // Once in a long while on a busy machine no window manager showed up

@@ -1,8 +1,8 @@
 #pragma once
 // Walks of the real program under X11, as a teacher would take them.
 //
-// `x11::Session` starts an X server of its own (Xvfb, on a display number it
-// picks itself) with openbox, and drives it with the desktop tools (xdotool,
+// `x11::Session` starts an X server of its own (Xvfb, on a free display of the
+// walks' own range, with the key autorepeat off) with openbox, and drives it with the desktop tools (xdotool,
 // xprop, xwd). `x11::Program` starts the built `quillmark` in it, in a
 // temporary HOME and in the folder of the demo databases, as run.sh does.
 // The test process itself stays offscreen: it only talks to the X server
@@ -119,8 +119,13 @@ public:
     static bool waitFor(F condition, int timeoutMs = 10000);
     static void sleepMs(int ms);
 
+    // The display numbers the walks take their X servers from.
+    static constexpr int kFirstDisplay = 420;
+    static constexpr int kDisplayCount = 100;
+
 private:
     bool startServer(QSize screen);
+    bool startServerOn(int number, QSize screen, bool& taken);
     bool waitForWindowManager();
     qint64 m_xvfbPid = -1;
     std::unique_ptr<QProcess> m_openbox;
