@@ -6,7 +6,10 @@
 #include <QImageReader>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -63,14 +66,73 @@ void loadImageFormatPlugins()
     QImageReader(&nothing, "png").canRead();
 }
 
+// The one helper thread of the start. It reads fontconfig's configuration and
+// caches (some ten milliseconds, which the first text measured would wait for)
+// while the application object is made. Once that is made and the start goes
+// on to its own window, it loads the image format plugins and reads the font
+// list, while the main window is made; a
+// start that hands its files over ends it instead. end() waits for it: it
+// ends before the application object, whose end tears down what it uses.
+class StartHelper {
+public:
+    StartHelper() : m_thread([this] { run(); }) {}
+    ~StartHelper() { end(); }
+    StartHelper(const StartHelper&) = delete;
+    StartHelper& operator=(const StartHelper&) = delete;
+
+    // The application object is made and the main window will be.
+    void goOn() { decide(Next::GoOn); }
+    // Ends the thread, at once after the fonts' configuration unless it was
+    // told to go on, and waits for it.
+    void end()
+    {
+        decide(Next::Stop);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    enum class Next { Undecided, GoOn, Stop };
+
+    void decide(Next next)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_next != Next::Undecided)
+                return;
+            m_next = next;
+        }
+        m_decided.notify_one();
+    }
+
+    void run()
+    {
+        FcInit();
+        {
+            std::unique_lock lock(m_mutex);
+            m_decided.wait(lock, [this] { return m_next != Next::Undecided; });
+            if (m_next == Next::Stop)
+                return;
+        }
+        loadImageFormatPlugins();
+        QFontDatabase::families();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_decided;
+    Next m_next = Next::Undecided;
+    std::thread m_thread;  // last: starts once the members above are made
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // Reading fontconfig's configuration and caches takes some ten
-    // milliseconds, which the first text measured would wait for.
-    std::jthread readFontConfiguration(FcInit);
+    StartHelper helper;
     QuillmarkApplication application(argc, argv);
+    // Whichever way main is left, the helper thread ends before the
+    // application object.
+    const auto endHelper = qScopeGuard([&helper] { helper.end(); });
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(ProgramVersionData::running().shortVersion);
     QApplication::setOrganizationDomain(QStringLiteral("quillmark.de"));
@@ -92,13 +154,7 @@ int main(int argc, char* argv[])
         return *handedOver;
     }
 
-    // A worker thread loads the image format plugins and then reads the
-    // font list while the main window is made.
-    const std::jthread loadPluginsAndFonts([&readFontConfiguration] {
-        loadImageFormatPlugins();
-        readFontConfiguration.join();
-        QFontDatabase::families();
-    });
+    helper.goOn();
 
     // The file types are known before the application object is made.
     FileTypes::Initialize();
