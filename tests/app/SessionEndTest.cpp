@@ -158,7 +158,7 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
     QStringList question;
     answer("CancelButton", &question);
     EXPECT_FALSE(app->sessionEndRequested(true));
-    EXPECT_TRUE(question.contains("Änderungen sichern?")) << question.join('\n').toStdString();
+    EXPECT_TRUE(question.contains("Änderungen an „Anna Muster“ sichern?")) << question.join('\n').toStdString();
     EXPECT_TRUE(quits.empty());
     EXPECT_TRUE(pupil->isVisible());
     EXPECT_TRUE(app->sentenceDBOpen());

@@ -131,7 +131,7 @@ TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
     w->KatListBox->clearSelection();
     w->KatListBox->rowItem(2)->setSelected(true);
     Menu::instance().item("TransferMenuItem")->trigger();
-    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2).  ");
+    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2). ");
     EXPECT_FALSE(transfers.isEmpty());
 }
 

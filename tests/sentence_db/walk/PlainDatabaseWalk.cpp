@@ -80,7 +80,8 @@ TEST_F(PlainDatabaseWalk, APlainCopyOfTheDemoDatabaseOpensShowsItsSentencesAndSt
     nameAndFirstSentence(main, QStringLiteral("Jonas"));
     ASSERT_TRUE(makeTarget(main, writer));
     x.click(main, nameField(main));
-    const QString jonas = transfer::formSentence(first, true, QStringLiteral("Jonas"));
+    // A hand-over ends with one blank, for the next sentence to follow.
+    const QString jonas = transfer::formSentence(first, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == jonas; },
                                  QStringLiteral("plain-database")))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
