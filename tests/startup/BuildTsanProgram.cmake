@@ -11,10 +11,17 @@ foreach(var SOURCE_DIR BINARY_DIR DEMO_DIR GENERATOR CXX_COMPILER BUILD_TYPE WER
   endif()
 endforeach()
 
+# The walk needs the races found, not speed: a light optimisation and line
+# tables only compile in about half the time of the full debug information.
+set(light_flags)
+if(BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  string(TOUPPER ${BUILD_TYPE} type)
+  set(light_flags "-DCMAKE_CXX_FLAGS_${type}=-O1 -g1 -DNDEBUG")
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
           -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-          -DQM_WERROR=${WERROR} -DQM_TSAN=ON
+          ${light_flags} -DQM_WERROR=${WERROR} -DQM_TSAN=ON
   RESULT_VARIABLE result)
 if(result)
   message(FATAL_ERROR "configuring the ThreadSanitizer build failed (${result})")
