@@ -81,6 +81,20 @@ protected:
         x.type(text);
         x.key(QStringLiteral("Return"));
     }
+    // ./run.sh of the clone at `root`, started from `folder`, up to its main
+    // window.
+    void startRunSh(QProcess& run, const QProcessEnvironment& env, const QString& folder, const QString& root,
+                    QString& main)
+    {
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(folder);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("sh"), {root + "/run.sh"});
+        ASSERT_TRUE(run.waitForStarted(5000));
+        main = x.waitForWindow(QStringLiteral("Satzbausteine"), 60000, run.processId());
+        ASSERT_FALSE(main.isEmpty()) << run.readAll().toStdString();
+    }
+
     void quit(QProcess& process, const QString& main)
     {
         ASSERT_TRUE(x.activate(main));
@@ -127,13 +141,8 @@ TEST_F(DemoDatabaseWalk, ASentenceEditedThroughRunShSurvivesTheNextBuildOfTheDem
     // First ./run.sh: the teacher rewords the first sentence of the list.
     {
         QProcess run;
-        run.setProcessEnvironment(env);
-        run.setWorkingDirectory(program.home());
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("sh"), {root + "/run.sh"});
-        ASSERT_TRUE(run.waitForStarted(5000));
-        const QString main = x.waitForWindow(QStringLiteral("Satzbausteine"), 60000, run.processId());
-        ASSERT_FALSE(main.isEmpty()) << run.readAll().toStdString();
+        QString main;
+        ASSERT_NO_FATAL_FAILURE(startRunSh(run, env, program.home(), root, main));
         ASSERT_TRUE(x.activate(main));
         x.waitForPainted(main);
         editMode(main);
@@ -157,13 +166,8 @@ TEST_F(DemoDatabaseWalk, ASentenceEditedThroughRunShSurvivesTheNextBuildOfTheDem
     ASSERT_TRUE(writeFile(sentences.fileName(), QString(source).replace(QStringLiteral("fleißig"), QStringLiteral("emsig")).toUtf8()));
     {
         QProcess run;
-        run.setProcessEnvironment(env);
-        run.setWorkingDirectory(program.home());
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("sh"), {root + "/run.sh"});
-        ASSERT_TRUE(run.waitForStarted(5000));
-        const QString main = x.waitForWindow(QStringLiteral("Satzbausteine"), 60000, run.processId());
-        ASSERT_FALSE(main.isEmpty()) << run.readAll().toStdString();
+        QString main;
+        ASSERT_NO_FATAL_FAILURE(startRunSh(run, env, program.home(), root, main));
         EXPECT_NE(fileHash(built), builtBefore) << "the demo database was not built anew";
         ASSERT_TRUE(x.activate(main));
         x.waitForPainted(main);
