@@ -1,0 +1,169 @@
+// A sentence database another program holds locked, walked in the real
+// program: a row of the sentence list edited in "Liste änderbar" while the
+// other program holds a write transaction on the file is refused with the
+// German message and keeps the typed text; once the lock has ended, a Return
+// on the row stores that text. The program works in its own copy of the demo
+// database, in the walk's HOME.
+
+#include <QFile>
+#include <memory>
+#include <gtest/gtest.h>
+
+#include "SentenceDatabase.h"
+#include "WalkTest.h"
+
+namespace {
+
+// How many records of the database at `path` hold `text` in their sentences,
+// read as another program reads them.
+int recordsHolding(const QString& path, const QString& text)
+{
+    SentenceDatabase db;
+    if (!db.openWithKeyOrPlain(path))
+        return -1;
+    const std::optional<SqlResultSet> found =
+        db.select(QStringLiteral("SELECT count(*) FROM Saetze WHERE instr(CAST(Sentences AS TEXT), ?) > 0"), {text});
+    return found && found->rowCount() == 1 ? found->valueAt(0, 0).toInt() : -1;
+}
+
+class LockedRowWalk : public WalkTest {
+protected:
+    // What is selected in the focused field of the X session (PRIMARY).
+    QString selectedText() const
+    {
+        bool ok = false;
+        const QString text = x.run(QStringLiteral(QM_X11_PROBE), {QStringLiteral("selection")}, 10000, &ok);
+        return ok ? text : QString();
+    }
+    // The main window's actions menu: "Liste änderbar", its first row.
+    void editMode(const QString& main)
+    {
+        x.click(main, {657 + 20, 16 + 14 + mainMenuBar(main)});
+        const QString menu = x.waitForMenu(main);
+        ASSERT_FALSE(menu.isEmpty()) << "the actions menu did not open";
+        x.key(QStringLiteral("Down"));
+        x.key(QStringLiteral("Return"));
+        ASSERT_TRUE(x.waitForWindowGone(menu));
+    }
+    // F2 on the chosen row: its editor open, all of its text selected (so
+    // that it shows as the selection of the X session).
+    void openRowEditor(const QString& main)
+    {
+        const QImage before = x.grab(main);
+        x.key(QStringLiteral("F2"));
+        ASSERT_TRUE(x.waitForPainted(main, before)) << "F2 opened no editor";
+        selectEditorText();
+    }
+    // All of the open editor's text selected by keys.
+    void selectEditorText()
+    {
+        x.key(QStringLiteral("End"));
+        x.key(QStringLiteral("shift+Home"));
+    }
+    // `text` typed over the open editor's text, typed again while the keys
+    // did not all arrive (a busy machine); false when it never arrived whole.
+    bool typeIntoEditor(const QString& text)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            selectEditorText();
+            x.type(text);
+            selectEditorText();
+            if (x11::Session::waitFor([&] { return selectedText() == text; }, 3000))
+                return true;
+        }
+        return false;
+    }
+    // A message of ours that was not there `before`, in front; empty after
+    // the time-out. It has no title of its own: the window manager shows the
+    // program's name, which xdotool's search by name does not see (only
+    // WM_NAME, left empty), so the new windows are looked at one by one.
+    QString newMessageBox(const x11::Program& program, const QStringList& before) const
+    {
+        QString found;
+        x11::Session::waitFor(
+            [&] {
+                for (const QString& w : x.windows(QString(), program.pid()))
+                    if (!before.contains(w) && x.title(w) == QLatin1String("Quillmark"))
+                        found = w;
+                return !found.isEmpty();
+            },
+            20000);
+        if (!found.isEmpty())
+            x.activate(found);
+        return found;
+    }
+};
+
+TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+    // The program's own copy of the German demo database.
+    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(QFile::exists(database));
+    const QString typed = QStringLiteral("Unter Sperre getippt: _ arbeitet gruendlich und sauber.");
+    ASSERT_EQ(recordsHolding(database, typed), 0);
+
+    // The first row of the list, edited in edit mode.
+    ASSERT_NO_FATAL_FAILURE(editMode(main));
+    x.click(main, firstSentenceRow(main));
+    x.waitForPainted(main);
+    ASSERT_NO_FATAL_FAILURE(openRowEditor(main));
+    ASSERT_TRUE(typeIntoEditor(typed)) << "typed: " << selectedText().toStdString();
+
+    // Another program holds the file locked for writing (as the sqlcipher
+    // shell does inside BEGIN IMMEDIATE).
+    auto other = std::make_unique<SentenceDatabase>();
+    ASSERT_TRUE(other->openWithKeyOrPlain(database));
+    ASSERT_TRUE(other->beginTransaction(true));
+
+    // Return: refused, told in German.
+    const QStringList before = x.windows(QString(), program.pid());
+    x.key(QStringLiteral("Return"));
+    const QString refusal = newMessageBox(program, before);
+    ASSERT_FALSE(refusal.isEmpty()) << "the refused write was not told\n" << program.output().toStdString();
+    x.waitForPainted(refusal);
+    EXPECT_TRUE(x.saveScreenshot(refusal, x11::shotPath(QStringLiteral("locked-row-refused"))));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(refusal));
+    EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
+
+    // The row keeps the typed text: the lock ends, and a Return on the row
+    // as it stands (editor opened, Return) stores it. The selection of the
+    // X session is first taken by a letter in the first name field, so that
+    // the row's text shows there only once the row's editor holds it.
+    other->rollback();
+    other.reset();
+    ASSERT_TRUE(x.activate(main));
+    x.click(main, nameField(main));
+    x.type(QStringLiteral("x"));
+    x.key(QStringLiteral("shift+Home"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return selectedText() == QLatin1String("x"); }, 5000));
+    x.key(QStringLiteral("BackSpace"));
+    // Clicked, the row takes the focus again; F2 opens its editor (a click
+    // on the chosen row may open it first, a little later).
+    x.click(main, firstSentenceRow(main));
+    x.waitForPainted(main);
+    x.key(QStringLiteral("F2"));
+    EXPECT_TRUE(x11::Session::waitFor(
+        [&] {
+            selectEditorText();
+            return x11::Session::waitFor([&] { return selectedText() == typed; }, 1000);
+        },
+        10000))
+        << "the row holds: " << selectedText().toStdString();
+    x.key(QStringLiteral("Return"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
+        << program.output().toStdString();
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("locked-row-stored"))));
+
+    // Stored: the program ends without a message or a question.
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(recordsHolding(database, typed), 1);
+}
+
+}  // namespace
