@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include "MenuCommands.h"
 
 namespace ui {
 
@@ -104,6 +107,19 @@ public:
         ListBox* list = m_list;
         QObject::connect(editor, &QLineEdit::textEdited, list,
                          [list, row, column] { emit list->cellTextChanged(row, column); });
+        // The menu's "Alles auswählen" (Ctrl+A, which the menu takes before
+        // the editor would) selects the cell's whole text.
+        if (MenuCommands* menu = MenuCommands::get()) {
+            menu->bind(editor, QStringLiteral("EditSelectAll"), [editor] {
+                editor->selectAll();
+                return true;
+            });
+            menu->addEnabler(editor, [] {
+                if (MenuCommands* commands = MenuCommands::get())
+                    if (QAction* item = commands->item(QStringLiteral("EditSelectAll")))
+                        item->setEnabled(true);
+            });
+        }
         emit list->cellGotFocus(row, column);
         return editor;
     }

@@ -330,3 +330,33 @@ TEST_F(EditModeUnderALock, LeavingWithARowNotStoredAsksFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+A is the menu's "Alles auswählen", which comes before the keys of
+// every text control: in the editor of a row it selects the row's text, so
+// that what is typed next replaces it.
+TEST_F(EditModeWrite, CtrlAInARowsEditorSelectsItsWholeText)
+{
+    ASSERT_NO_FATAL_FAILURE(load(3));
+    ASSERT_NO_FATAL_FAILURE(selectGrade("2"));
+    w->ActionsButton_Action("Liste änderbar");
+    ui::ListBox* list = w->SentenceListBox();
+    list->setSelectedRow(0);
+    list->editCell(0, 0);
+    const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(editors.isEmpty());
+    QLineEdit* editor = editors.last();
+    editor->setFocus();
+    editor->setCursorPosition(2);
+    QCoreApplication::processEvents();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedText(), "Eins.");
+    QTest::keyClicks(editor, "Neu.");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(2), "Neu.|Zwei.");
+}
+
+}  // namespace
