@@ -1,19 +1,32 @@
-// How long a later start takes (preferences present, the demo database in
-// the working folder) until the main window is mapped, against an empty Qt
-// main window with a menu bar. Runs under an X server of its own (Xvfb with
-// openbox); the two programs take turns, so that the load of a shared machine
-// weighs on both alike. Not a test, it only prints the times.
+// How long a start of Quillmark takes until its main window is mapped, against
+// an empty Qt main window with a menu bar. Runs under an X server of its own
+// (Xvfb with openbox). Not a test, it only prints the times.
 //
-//   bench/startup_speed.sh [--session-bus] [--first-start] [rounds [build folder]]
+//   bench/startup_speed.sh [--session-bus] [--marks] [rounds [build folder]]
 //
-// A later start finds the database's key kept in the cache folder by an
-// earlier one (the unmeasured first start fills it); --first-start measures
-// starts that find no key kept and derive it.
+// Three kinds of start are measured, each against the empty window:
+//   later start        the folders as an earlier start and its end left them
+//                      (preferences naming the working copy of the German
+//                      demo database, the database's key in the cache folder)
+//   later, no SHA ext. the same with libcrypto told that the processor has no
+//                      SHA extensions (OPENSSL_ia32cap), as on processors
+//                      without them; only a derivation would feel it
+//   no key kept        the same with an empty cache folder of its own for each
+//                      start: the start after the cache was cleared, or the
+//                      first one of a new installation, derives the key
+// Each round starts all four once, in an order that turns from round to
+// round, so that the load of a shared machine weighs on all alike; printed are
+// the median of each (21 rounds unless given), the range and the ratio to
+// the empty window, with the load average before and after.
 //
-// (builds, then runs build/bench/startup_speed; another build folder, e.g.
-// of an older version, has its quillmark and demo databases measured instead;
-// --session-bus gives both programs a session bus of the benchmark's own, as
-// a desktop has, where without it libdbus first tries to start one)
+// --marks: Quillmark writes its time marks (the logging category
+// quillmark.startup), and the median of each mark is printed, in ms from the
+// start of the process. A start then waits for its "main window painted"
+// mark before it is ended.
+// --session-bus: all programs find a session bus of the benchmark's own, as
+// on a desktop (without one, libdbus first tries to start one).
+// A second argument names another build folder (e.g. of an older version)
+// whose quillmark and demo databases are measured instead.
 //
 // A window counts as mapped when the window manager maps the frame it puts
 // around it: from then on it is on the screen.
@@ -21,11 +34,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <poll.h>
@@ -34,6 +50,19 @@
 #include "X11Session.h"
 
 namespace {
+
+// libcrypto's capability word of CPUID leaf 7 (after the colon), bit 29: the
+// SHA extensions. "~" clears it; the first word stays as detected.
+const QString kNoShaExtensions = QStringLiteral(":~0x20000000");
+
+enum Kind { EmptyWindow, Later, LaterNoSha, NoKeyKept, KindCount };
+
+const char* const kKindNames[KindCount] = {
+    "empty Qt main window with a menu bar",
+    "quillmark, later start",
+    "quillmark, later start, no SHA extensions",
+    "quillmark, no key kept (first start)",
+};
 
 // Waits for the next window mapped on the root window (a frame of openbox);
 // false after `timeoutMs`.
@@ -76,19 +105,45 @@ QString loadAverage()
                                        : QStringLiteral("?");
 }
 
+// The monotonic clock, as the program's time marks read it, in ms.
+double monotonicMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The time marks of one start, in ms from its launch (`launchedMs` on the
+// monotonic clock), in the order written.
+std::vector<std::pair<QString, double>> marksOf(const QString& output, double launchedMs)
+{
+    static const QRegularExpression line(QStringLiteral("^quillmark\\.startup: ([0-9.]+) ms: (.*)$"),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression clock(QStringLiteral(" \\(monotonic clock ([0-9.]+) ms\\)$"));
+    std::vector<std::pair<QString, double>> marks;
+    double mainAt = -1;
+    for (auto it = line.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString what = m.captured(2);
+        if (const QRegularExpressionMatch c = clock.match(what); c.hasMatch()) {
+            mainAt = c.captured(1).toDouble() - launchedMs;
+            what.truncate(c.capturedStart());
+        }
+        if (mainAt >= 0)
+            marks.emplace_back(what, mainAt + m.captured(1).toDouble());
+    }
+    return marks;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    // --session-bus: both programs find a session bus of their own, as on a
-    // desktop; without it they find none, as under a bare X server.
     const bool withSessionBus = args.removeAll(QStringLiteral("--session-bus")) > 0;
-    // --first-start: every start of Quillmark with an empty cache folder.
-    const bool firstStart = args.removeAll(QStringLiteral("--first-start")) > 0;
-    QTemporaryDir keptCache;
-    const int rounds = !args.isEmpty() ? std::max(1, args.at(0).toInt()) : 9;
+    const bool withMarks = args.removeAll(QStringLiteral("--marks")) > 0;
+    const int rounds = !args.isEmpty() ? std::max(1, args.at(0).toInt()) : 21;
     const QString binaryDir = args.size() > 1 ? args.at(1) : QStringLiteral(QM_BINARY_DIR);
     const QString emptyWindow = QStringLiteral(QM_EMPTY_WINDOW);
 
@@ -116,6 +171,19 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(x.error()));
         return 1;
     }
+
+    // The earlier start: it makes the working copy of the demo database and
+    // keeps the key; quitting, it names the copy in the preferences. Every
+    // measured start finds its folders as it left them (a start that is
+    // ended by a kill changes nothing there).
+    x11::Program earlier(x, binaryDir, 0);
+    if (!earlier.writePreferences() || !earlier.start() || earlier.mainWindow(60000).isEmpty() ||
+        !earlier.quit(60000)) {
+        std::fprintf(stderr, "the earlier start failed:\n%s\n", qPrintable(earlier.output()));
+        return 1;
+    }
+    const QString home = earlier.home();
+
     xcb_connection_t* connection = xcb_connect(qPrintable(x.display()), nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "no connection to %s\n", qPrintable(x.display()));
@@ -126,71 +194,123 @@ int main(int argc, char* argv[])
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
+    QTemporaryDir outputs;
+    std::vector<QMap<QString, std::vector<double>>> marks(KindCount);
+    std::vector<QStringList> markOrder(KindCount);  // as first written
+
     // One start: the time from the start of the process until its window is
     // mapped, in ms; -1 when it never showed.
-    const auto timeStart = [&](bool quillmark) -> double {
-        x11::Program program(x, binaryDir, 0);  // a fresh HOME each time
-        QProcess process;
-        if (quillmark && !program.writePreferences())
-            return -1;
+    const auto timeStart = [&](Kind kind) -> double {
+        QTemporaryDir emptyCache;
         QProcessEnvironment environment = x.environment();
-        environment.insert(QStringLiteral("HOME"), program.home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), program.home() + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.home());
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                           firstStart ? program.home() + QStringLiteral("/.cache") : keptCache.path());
-        environment.insert(QStringLiteral("TMPDIR"), program.home());
+                           kind == NoKeyKept ? emptyCache.path() : home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        environment.insert(QStringLiteral("TMPDIR"), home);
+        if (kind == LaterNoSha)
+            environment.insert(QStringLiteral("OPENSSL_ia32cap"), kNoShaExtensions);
+        else
+            environment.remove(QStringLiteral("OPENSSL_ia32cap"));
         if (withSessionBus)
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         else
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        const bool marked = withMarks && kind != EmptyWindow;
+        if (marked)
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmark.startup.debug=true"));
+        else
+            environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        const QString output = outputs.filePath(QStringLiteral("output.txt"));
+        QProcess process;
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(program.demoFolder());
+        process.setWorkingDirectory(earlier.demoFolder());
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setStandardErrorFile(marked ? output : QProcess::nullDevice());
         drain(connection);
         QElapsedTimer clock;
+        const double launchedMs = monotonicMs();
         clock.start();
-        process.start(quillmark ? binaryDir + QStringLiteral("/quillmark") : emptyWindow, {});
+        process.start(kind == EmptyWindow ? emptyWindow : binaryDir + QStringLiteral("/quillmark"), {});
         const bool shown = waitForMap(connection, 30000);
         const double ms = clock.nsecsElapsed() / 1e6;
+        const auto written = [&] {
+            QFile f(output);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+        };
+        if (marked && shown)
+            x11::Session::waitFor([&] { return written().contains(QLatin1String("main window painted")); }, 5000);
         process.kill();
         process.waitForFinished(5000);
+        if (marked) {
+            for (const auto& [what, at] : marksOf(written(), launchedMs)) {
+                if (!markOrder[kind].contains(what))
+                    markOrder[kind] << what;
+                marks[kind][what].push_back(at);
+            }
+            if (shown) {
+                const QString mapped = QStringLiteral("(window mapped, as measured)");
+                if (!markOrder[kind].contains(mapped))
+                    markOrder[kind] << mapped;
+                marks[kind][mapped].push_back(ms);
+            }
+        }
         x11::Session::sleepMs(100);  // the window manager lets go of the frame
         drain(connection);
         return shown ? ms : -1;
     };
 
     // One start of each first, unmeasured: the files are in the page cache.
-    timeStart(false);
-    timeStart(true);
+    for (int kind = 0; kind < KindCount; ++kind)
+        timeStart(Kind(kind));
+    for (auto& m : marks)
+        m.clear();
+    for (auto& o : markOrder)
+        o.clear();
 
     const QString loadBefore = loadAverage();
-    std::vector<double> empty, ours;
+    std::vector<std::vector<double>> times(KindCount);
     for (int i = 0; i < rounds; ++i) {
-        // Alternating, and which goes first alternates too.
-        const bool ourFirst = i % 2;
-        for (int k = 0; k < 2; ++k) {
-            const bool quillmark = (k == 0) == ourFirst;
-            const double ms = timeStart(quillmark);
+        // All four, each round beginning with the next.
+        for (int k = 0; k < KindCount; ++k) {
+            const Kind kind = Kind((i + k) % KindCount);
+            const double ms = timeStart(kind);
             if (ms < 0) {
-                std::fprintf(stderr, "%s never showed its window\n", quillmark ? "quillmark" : "empty window");
+                std::fprintf(stderr, "%s never showed its window\n", kKindNames[kind]);
                 return 1;
             }
-            (quillmark ? ours : empty).push_back(ms);
+            times[kind].push_back(ms);
         }
     }
-    const double e = median(empty), q = median(ours);
-    std::printf("starts until the main window is mapped, median of %d alternating starts each (%s; %s):\n",
+    const double empty = median(times[EmptyWindow]);
+    std::printf("starts until the main window is mapped, median of %d rounds of alternating starts (%s; %s):\n",
                 rounds, qPrintable(binaryDir), withSessionBus ? "a session bus" : "no session bus");
-    std::printf("  empty Qt main window with a menu bar: %6.1f ms (%.1f to %.1f)\n", e,
-                *std::min_element(empty.begin(), empty.end()), *std::max_element(empty.begin(), empty.end()));
-    std::printf("  quillmark, preferences present, %s: %6.1f ms (%.1f to %.1f)\n",
-                firstStart ? "no key kept " : "key kept    ", q,
-                *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
-    std::printf("  ratio: %.2f\n", q / e);
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const std::vector<double>& t = times[kind];
+        const double m = median(t);
+        std::printf("  %-42s %6.1f ms (%.1f to %.1f)", kKindNames[kind], m, *std::min_element(t.begin(), t.end()),
+                    *std::max_element(t.begin(), t.end()));
+        if (kind != EmptyWindow)
+            std::printf("  ratio %.2f", m / empty);
+        std::printf("\n");
+    }
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore),
                 qPrintable(loadAverage()), QThread::idealThreadCount());
+    if (withMarks) {
+        for (int kind = EmptyWindow + 1; kind < KindCount; ++kind) {
+            std::printf("time marks of %s, median ms from the start of the process (count):\n", kKindNames[kind]);
+            // In the order of their medians; the threads' marks come between.
+            std::vector<std::pair<double, QString>> byTime;
+            for (const QString& what : markOrder[kind])
+                byTime.emplace_back(median(marks[kind][what]), what);
+            std::stable_sort(byTime.begin(), byTime.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [at, what] : byTime)
+                std::printf("  %7.1f  %s (%d)\n", at, qPrintable(what), int(marks[kind][what].size()));
+        }
+    }
     xcb_disconnect(connection);
     if (withSessionBus) {
         bus.kill();

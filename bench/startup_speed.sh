@@ -1,9 +1,12 @@
 #!/bin/sh
-# Measures a later start of Quillmark (preferences present) until its main
-# window is mapped, against an empty Qt main window with a menu bar, under an
-# X server of its own; the median of alternating starts (9 of each unless
-# given; a second argument names another build folder whose quillmark is
-# measured instead; --session-bus gives both a session bus, as on a desktop).
+# Measures starts of Quillmark until its main window is mapped, against an
+# empty Qt main window with a menu bar, under an X server of its own: a later
+# start (the key kept by an earlier one), the same with libcrypto's SHA
+# extensions masked, and a start with no key kept. The medians of 21 rounds
+# of alternating starts unless given; --marks adds the medians of the
+# program's time marks (logging category quillmark.startup); --session-bus
+# gives all a session bus, as on a desktop; a second argument names another
+# build folder whose quillmark is measured instead (see startup_speed.cpp).
 # Builds what it needs first.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)

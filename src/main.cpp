@@ -24,6 +24,7 @@
 #include "QtTranslation.h"
 #include "SentenceWindow.h"
 #include "SingleInstance.h"
+#include "StartupLog.h"
 #include "UiKit.h"
 #include "UpdateCheckDialog.h"
 #include "VersionInfo.h"
@@ -87,8 +88,10 @@ public:
     void end()
     {
         decide(Next::Stop);
-        if (m_thread.joinable())
+        if (m_thread.joinable()) {
             m_thread.join();
+            startup::mark("helper thread joined");
+        }
     }
 
 private:
@@ -108,6 +111,7 @@ private:
     void run()
     {
         FcInit();
+        startup::mark("helper thread: fontconfig read");
         {
             std::unique_lock lock(m_mutex);
             m_decided.wait(lock, [this] { return m_next != Next::Undecided; });
@@ -115,7 +119,9 @@ private:
                 return;
         }
         loadImageFormatPlugins();
+        startup::mark("helper thread: image format plugins loaded");
         QFontDatabase::families();
+        startup::mark("helper thread: font list read");
     }
 
     std::mutex m_mutex;
@@ -128,8 +134,11 @@ private:
 
 int main(int argc, char* argv[])
 {
+    startup::markMainEntered();
     StartHelper helper;
+    startup::mark("helper thread started");
     QuillmarkApplication application(argc, argv);
+    startup::mark("application object made");
     // Whichever way main is left, the helper thread ends before the
     // application object.
     const auto endHelper = qScopeGuard([&helper] { helper.end(); });
@@ -151,6 +160,7 @@ int main(int argc, char* argv[])
     // and ends.
     SingleInstance single(SingleInstance::defaultChannel());
     if (const std::optional<int> handedOver = single.startOrHandOver(files)) {
+        startup::mark(*handedOver == 0 ? "handed over to the running program" : "hand-over failed");
         return *handedOver;
     }
 
@@ -180,6 +190,7 @@ int main(int argc, char* argv[])
 
         app.connectApplicationEvents();
         app.connectSessionEndSignals();
+        startup::mark("event loop entered");
         code = QApplication::exec();
 
         // The windows end before the application object.

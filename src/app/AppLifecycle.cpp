@@ -28,6 +28,7 @@
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
 #include "RecoveryCopies.h"
+#include "StartupLog.h"
 
 namespace {
 // How long the application must stay inactive before the target is captured:
@@ -142,6 +143,7 @@ void App::connectApplicationEvents()
     // gets the application once the main window is on the screen.
     const QAccessible::RootObjectHandler bridge = QAccessible::installRootObjectHandler([](QObject*) {});
     QTimer::singleShot(0, this, [this, bridge] {
+        startup::mark("event loop started");
         QAccessible::installRootObjectHandler(bridge);
         Event_Open();
         // The rest of start-up leaves the machine to the window system until
@@ -164,6 +166,7 @@ void App::Event_Open()
     pAppIsStartingUp = true;
     pVersionInfo = std::make_unique<VersionInfo>();
     pPrefs = ReadPrefs();
+    startup::mark("preferences read");
     if (pFirstLaunchNewVersion)
         ShowFirstLaunchChooser();
     handleStartUp();
@@ -184,15 +187,20 @@ void App::handleStartUp()
     // of milliseconds), the main window's controls are made; the window is
     // filled and shown only once the database is open.
     const appwindows::Registry& windows = appwindows::registry();
-    if ((sentenceDBOpeningAhead() || openSentenceDBAhead(name)) && windows.prepareSentenceWindow)
+    if ((sentenceDBOpeningAhead() || openSentenceDBAhead(name)) && windows.prepareSentenceWindow) {
         windows.prepareSentenceWindow();
+        startup::mark("main window's controls made");
+    }
     const bool ok = OpenSentenceDBwithName(name);
     if (ok) {
+        startup::markDatabaseOpen("sentence database open", pSentenceDB->keyOrigin());
         if (const auto& make = appwindows::registry().sentenceWindow) {
             if (QWidget* window = make()) {
                 window->show();
                 window->raise();
                 window->activateWindow();
+                startup::mark("main window shown");
+                startup::markFirstPaint(window, "main window painted");
             }
         }
     } else {

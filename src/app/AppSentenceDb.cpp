@@ -20,6 +20,7 @@
 #include "App.h"
 #include "AppWindows.h"
 #include "SqliteLibrary.h"
+#include "StartupLog.h"
 
 namespace {
 
@@ -255,6 +256,8 @@ std::future<App::OpenedAhead> App::startOpeningSentenceDB(const QString& path)
         opened.db->setKeyCacheFolder(keyCache);
         if (!openSentenceDatabaseFile(*opened.db, path).isEmpty())
             opened.db.reset();
+        else
+            startup::markDatabaseOpen("worker thread: sentence database opened", opened.db->keyOrigin());
         return opened;
     });
 }

@@ -385,8 +385,10 @@ bool SqlDatabase::connectWithDerivedKey()
         const bool opened = keyAndProbe(raw);
         cipherkey::wipe(raw);
         cipherkey::wipe(key);
-        if (opened)
+        if (opened) {
+            m_keyOrigin = KeyOrigin::Kept;
             return true;
+        }
         // Only a key that does not fit is dropped; a file locked by another
         // program or unreadable fails the same way with any key.
         if ((m_errorCode & 0xff) != SQLITE_NOTADB)
@@ -404,8 +406,10 @@ bool SqlDatabase::connectWithDerivedKey()
     QByteArray raw = cipherkey::rawKeyText(key);
     const bool opened = keyAndProbe(raw);
     cipherkey::wipe(raw);
-    if (opened)
+    if (opened) {
+        m_keyOrigin = KeyOrigin::Derived;
         cache.store(m_key, salt, key);
+    }
     cipherkey::wipe(key);
     return opened;
 }
@@ -423,6 +427,7 @@ bool SqlDatabase::closeKeepingError()
 
 bool SqlDatabase::connect()
 {
+    m_keyOrigin = KeyOrigin::None;
     if (!openHandle(SQLITE_OPEN_READWRITE))
         return false;
     if (!(m_key.isEmpty() ? keyAndProbe(QByteArray()) : connectWithDerivedKey()))

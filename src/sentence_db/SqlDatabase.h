@@ -146,6 +146,10 @@ public:
     // derived (and then kept); a kept key that does not open the file is
     // dropped and derived anew. A plain SQLite file fails with a key at once.
     bool connect();
+    // Where the key of the last connect() came from: none (a plain file, or
+    // no connection), the cache folder, or derived then.
+    enum class KeyOrigin { None, Kept, Derived };
+    KeyOrigin keyOrigin() const { return m_keyOrigin; }
     // Creates a new, empty database file (the file must not exist yet) and
     // connects to it with the key. False when it cannot be created.
     bool createDatabaseFile();
@@ -221,6 +225,7 @@ private:
     QString m_file;
     QByteArray m_key;
     QString m_keyCacheFolder;
+    KeyOrigin m_keyOrigin = KeyOrigin::None;
     QString m_userName;
     QByteArray m_password;
     int m_errorCode = 0;

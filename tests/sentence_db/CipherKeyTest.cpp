@@ -54,6 +54,7 @@ protected:
     void SetUp() override { makeKeyedFile(file, kPassphrase); }
 
     // Connects to `file` with the cache folder; the keys derived meanwhile.
+    // The connection tells whether its key was derived or kept.
     int connectDeriving(const QString& folder, bool* opened = nullptr)
     {
         SqlDatabase db;
@@ -65,11 +66,13 @@ protected:
         if (opened)
             *opened = ok;
         EXPECT_TRUE(ok) << db.errorMessage().toStdString();
+        const int derived = cipherkey::derivations() - before;
         if (ok) {
             const auto rows = db.select(QStringLiteral("SELECT x FROM t"));
             EXPECT_TRUE(rows && rows->rowCount() == 1);
+            EXPECT_EQ(db.keyOrigin(), derived ? SqlDatabase::KeyOrigin::Derived : SqlDatabase::KeyOrigin::Kept);
         }
-        return cipherkey::derivations() - before;
+        return derived;
     }
     QString keptFile() const { return cipherkey::KeyCache(cacheFolder).fileOf(kPassphrase, saltOf(file)); }
 };
@@ -219,4 +222,5 @@ TEST_F(CipherKey, APlainFileDerivesNothing)
     EXPECT_FALSE(QFileInfo::exists(cacheFolder));
     db.setEncryptionKey(QByteArray());
     EXPECT_TRUE(db.connect());
+    EXPECT_EQ(db.keyOrigin(), SqlDatabase::KeyOrigin::None);
 }
