@@ -1,6 +1,7 @@
 // The criteria list of the conduct-grade window: rows, rating by click and
 // key, arrows, double-click, weights and texts, painting of the cells.
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
+#include "FocusMark.h"
 #include "RatingCells.h"
 #include "SentenceDatabase.h"
 
@@ -559,6 +561,28 @@ TEST_F(CriteriaListTest, IndentAndFocusedRowShowOnlyTheListsOwnColours)
     const QRect criterion = list->visualItemRect(list->rowItem(sorgfalt + 1));
     EXPECT_EQ(shown.pixelColor(2, criterion.center().y()), QColor(250, 250, 230));
     EXPECT_EQ(shown.pixelColor(criterion.left() - 2, criterion.center().y()), QColor(250, 250, 230));
+}
+
+TEST_F(CriteriaListTest, TabIntoTheListShowsWhereTheFocusIs)
+{
+    // With no row chosen, and with a row chosen whose own colours the
+    // list keeps free of any focus tint.
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a row chosen" : "nothing chosen");
+        list->clearSelection();
+        if (chosen)
+            list->setSelectedRow(rowOf("Sorgfalt"));
+        QWidget* before = focusmark::reachedBefore(list);
+        ASSERT_EQ(before, static_cast<QWidget*>(w->SexPopupMenu));
+        before->setFocus(Qt::TabFocusReason);
+        const QImage away = list->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_TRUE(focusmark::visiblyDifferent(away, list->grab().toImage(), list->viewport()->width()))
+            << "no focus mark";
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusmark::differingPixels(away, list->grab().toImage()), 0) << "the mark stays behind";
+    }
 }
 
 QImage paintCell(CustomListboxCell& cell, int width = 129, int height = 18)
