@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,6 +308,30 @@ TEST_F(TabsWindowTest, EveryListShowsWhereTheKeyboardFocusIs)
         // And it goes with the focus.
         QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
         EXPECT_EQ(focusmark::differingPixels(away, list->grab().toImage()), 0);
+    }
+}
+
+TEST_F(TabsWindowTest, AtAListFontOf18RowsAndHeadingsHoldTheirText)
+{
+    app->pPrefs->SetListFontSize(18);
+    w->UpdateListFont();
+    for (int tab : {3, 0})
+        w->TabPanel1()->setCurrentIndex(tab);
+    for (const char* name : {"SuperCatListBox", "MainCatListBox", "SubCatListBox", "SubCatSectionListBox",
+                             "SentenceListBox", "OrientingListBox"}) {
+        SCOPED_TRACE(name);
+        auto* list = w->findChild<ui::ListBox*>(QLatin1String(name));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->font().pixelSize(), 18);
+        ASSERT_GT(list->rowCount(), 0);
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_GE(list->visualItemRect(list->rowItem(row)).height(), metrics.height()) << "row " << row;
+        if (!list->isHeaderHidden()) {
+            const QFontMetrics heading(list->header()->font());
+            EXPECT_GE(list->header()->height(), metrics.height()) << "heading";
+            EXPECT_GE(heading.height(), metrics.height()) << "the heading's font";
+        }
     }
 }
 
