@@ -90,6 +90,19 @@ QString pupilName(const Schueler& pupil)
     return name.isEmpty() ? QStringLiteral("eines Schülers ohne Namen") : QStringLiteral("„%1“").arg(name);
 }
 
+// A message about a pupil's window: `named` with the pupil's names put in
+// ("Änderungen an „Anna Muster“ sichern?"), or while no name is typed the
+// plain wording `unnamed`. With a file name, that is %1 in both and the
+// names are %2.
+QString aboutPupil(const Schueler* pupil, const QString& unnamed, const QString& named,
+                   const QString& fileName = QString())
+{
+    const QString names = pupil ? namesOf(*pupil) : QString();
+    if (fileName.isNull())
+        return names.isEmpty() ? unnamed : named.arg(names);
+    return names.isEmpty() ? unnamed.arg(fileName) : named.arg(fileName, names);
+}
+
 // Puts the name cleaned of control characters back into its field, where the
 // cursor stays; the clean name.
 QString takeName(QLineEdit* field, const QString& text)
@@ -617,7 +630,9 @@ void HeadRatingWindow::openDocument(const QString& path)
     showPupilInFields();
     dirty = false;
     if (!warning.isEmpty())
-        App::instance().ShowOKDialog(QStringLiteral("Kopfnoten prüfen"), warning, QStringLiteral("OK"));
+        App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
+                                                QStringLiteral("Kopfnoten von „%1“ prüfen")),
+                                     warning, QStringLiteral("OK"));
     initListBox();
 }
 
@@ -646,7 +661,9 @@ bool HeadRatingWindow::restoreRecoveryCopy(const QString& copy, const QString& d
     // Brought back, not saved.
     dirty = true;
     if (!warning.isEmpty())
-        App::instance().ShowOKDialog(QStringLiteral("Kopfnoten prüfen"), warning, QStringLiteral("OK"));
+        App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
+                                                QStringLiteral("Kopfnoten von „%1“ prüfen")),
+                                     warning, QStringLiteral("OK"));
     return true;
 }
 
@@ -675,9 +692,12 @@ bool HeadRatingWindow::writeTo(const QString& path)
     // One file, one pupil: the other window's next save would replace this pupil.
     if (const HeadRatingWindow* holder = windowHolding(path)) {
         app.ShowOKDialog(QStringLiteral("Sichern nicht möglich"),
-                         QStringLiteral("„%1“ ist das Dokument %2, das in einem anderen Fenster geöffnet ist. Bitte "
-                                        "sichern Sie diesen Schüler unter einem anderen Namen.")
-                             .arg(fileName, pupilName(*holder->s)),
+                         QStringLiteral("„%1“ ist das Dokument %2, das in einem anderen Fenster geöffnet ist. %3")
+                             .arg(fileName, pupilName(*holder->s),
+                                  aboutPupil(s.get(),
+                                             QStringLiteral("Bitte sichern Sie diesen Schüler unter einem anderen "
+                                                            "Namen."),
+                                             QStringLiteral("Bitte sichern Sie „%1“ unter einem anderen Namen."))),
                          QStringLiteral("OK"));
         return false;
     }
@@ -687,10 +707,14 @@ bool HeadRatingWindow::writeTo(const QString& path)
         const QByteArray now = pupildoc::fingerprint(path);
         if (!now.isEmpty() && now != m_seenOnDisk) {
             const int answer = app.ShowMessageDialog(
-                QStringLiteral("„%1“ wurde inzwischen geändert.").arg(fileName),
+                aboutPupil(s.get(), QStringLiteral("„%1“ wurde inzwischen geändert."),
+                           QStringLiteral("„%1“ für „%2“ wurde inzwischen geändert."), fileName),
                 QStringLiteral("Ein anderes Programm hat das Schülerdokument geändert, seit es hier geöffnet oder "
-                               "gesichert wurde. Soll es trotzdem mit dem Schüler dieses Fensters überschrieben "
-                               "werden?"),
+                               "gesichert wurde. %1")
+                    .arg(aboutPupil(s.get(),
+                                    QStringLiteral("Soll es trotzdem mit dem Schüler dieses Fensters überschrieben "
+                                                   "werden?"),
+                                    QStringLiteral("Soll es trotzdem mit „%1“ überschrieben werden?"))),
                 QStringLiteral("Überschreiben"), QString(), QStringLiteral("Abbrechen"), this);
             if (answer != 1)
                 return false;
@@ -699,7 +723,8 @@ bool HeadRatingWindow::writeTo(const QString& path)
     QString error;
     if (!pupildoc::writeFile(path, *s, &error)) {
         app.ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
-                         QStringLiteral("Der Schüler konnte nicht in „%1“ gesichert werden: %2").arg(fileName, error),
+                         aboutPupil(s.get(), QStringLiteral("Der Schüler"), QStringLiteral("„%1“")) +
+                             QStringLiteral(" konnte nicht in „%1“ gesichert werden: %2").arg(fileName, error),
                          QStringLiteral("OK"));
         return false;
     }
@@ -724,7 +749,8 @@ QString HeadRatingWindow::askForFile(const QString& proposed)
     // another window holds is refused when written, without this question.)
     if (path != typed && QFileInfo::exists(path) && !windowHolding(path)) {
         const int answer = app.ShowMessageDialog(
-            QStringLiteral("„%1“ ersetzen?").arg(App::GetFilenameFromPath(path)),
+            aboutPupil(s.get(), QStringLiteral("„%1“ ersetzen?"), QStringLiteral("„%1“ durch „%2“ ersetzen?"),
+                       App::GetFilenameFromPath(path)),
             QStringLiteral("In diesem Ordner gibt es schon ein Dokument mit diesem Namen. Soll es ersetzt werden?"),
             QStringLiteral("Ersetzen"), QString(), QStringLiteral("Abbrechen"), this);
         if (answer != 1)
@@ -787,7 +813,8 @@ void HeadRatingWindow::DoTransfer()
     App& app = App::instance();
     // An empty text would reach the word processor as an empty paste.
     if (KatListBox->selectedRows().isEmpty()) {
-        app.ShowMessageDialog(QStringLiteral("Keine Kriterien ausgewählt"),
+        app.ShowMessageDialog(aboutPupil(s.get(), QStringLiteral("Keine Kriterien ausgewählt"),
+                                         QStringLiteral("Keine Kriterien für „%1“ ausgewählt")),
                               QStringLiteral("Bitte wählen Sie zuerst in der Liste die Kriterien (oder ihre "
                                              "Kategorien) aus, deren Formulierungen Sie übernehmen möchten."),
                               QStringLiteral("OK"), QString(), QString(), this);
@@ -801,15 +828,18 @@ void HeadRatingWindow::DoTransfer()
             names.append(QStringLiteral("„%1“").arg(s->getSatz2SGN(g).simplified()));
         app.ShowMessageDialog(
             QStringLiteral("Keine Du-Formulierung"),
-            QStringLiteral("Zu %1 gibt es keine Formulierung in der Du-Form; %2 nicht übernommen.")
-                .arg(names.join(QStringLiteral(", ")), names.size() == 1 ? QStringLiteral("dieses Kriterium wird")
-                                                                          : QStringLiteral("diese Kriterien werden")),
+            QStringLiteral("Zu %1 gibt es keine Formulierung in der Du-Form; %2 %3nicht übernommen.")
+                .arg(names.join(QStringLiteral(", ")),
+                     names.size() == 1 ? QStringLiteral("dieses Kriterium wird")
+                                       : QStringLiteral("diese Kriterien werden"),
+                     aboutPupil(s.get(), QString(), QStringLiteral("für „%1“ "))),
             QStringLiteral("OK"), QString(), QString(), this);
         if (text.trimmed().isEmpty())
             return;
     }
     if (text.trimmed().isEmpty()) {
-        app.ShowMessageDialog(QStringLiteral("Nichts zu übernehmen"),
+        app.ShowMessageDialog(aboutPupil(s.get(), QStringLiteral("Nichts zu übernehmen"),
+                                         QStringLiteral("Für „%1“ nichts zu übernehmen")),
                               QStringLiteral("Die ausgewählten Kriterien sind nicht bewertet oder nicht zur "
                                              "Übernahme angekreuzt (Spalte „Ü“). Bitte bewerten Sie zuerst die "
                                              "Kriterien, deren Formulierungen Sie übernehmen möchten."),
@@ -829,10 +859,8 @@ bool HeadRatingWindow::Event_CancelClose()
 {
     if (!dirty)
         return false;
-    const QString name = s ? namesOf(*s) : QString();
     const int answer = App::instance().ShowMessageDialog(
-        name.isEmpty() ? QStringLiteral("Änderungen sichern?")
-                       : QStringLiteral("Änderungen an „%1“ sichern?").arg(name),
+        aboutPupil(s.get(), QStringLiteral("Änderungen sichern?"), QStringLiteral("Änderungen an „%1“ sichern?")),
         QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"),
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
     if (answer == -1)

@@ -83,8 +83,12 @@ RatingResultCell::RatingResultCell(double value_, int max_, const QString& mainC
 
 void RatingResultCell::cellPaint(QPainter& g, int width, int height, int)
 {
-    const ratingbar::Geometry bar =
-        ratingbar::geometry(ratingbar::Style::ListCell, QRect(0, 0, width, height), value, max);
+    ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::ListCell, QRect(0, 0, width, height), value, max);
+    // The labels are in the list's font: in a large one they move down as
+    // far as it takes to stay whole in the row, which grows with that font.
+    const int lowest = int(std::ceil(QFontMetricsF(g.font(), g.device()).ascent())) + 1;
+    for (ratingbar::Label& l : bar.labels)
+        l.baseline = std::max(l.baseline, lowest);
     pSegmentWidth = bar.segmentWidth;
     ratingbar::paint(g, bar);
 }

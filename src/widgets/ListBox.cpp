@@ -668,6 +668,41 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 void ListBox::paintEvent(QPaintEvent* event)
 {
     QTreeWidget::paintEvent(event);
+    paintRowsBelow();
+    // The inner line of the focus ring (the outer one is on the border).
+    if (hasFocus()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+bool ListBox::event(QEvent* event)
+{
+    const bool result = QTreeWidget::event(event);
+    // The border, drawn by the frame: in the highlight colour while focused.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return result;
+}
+
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    update();
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusOutEvent(event);
+    update();
+}
+
+void ListBox::paintRowsBelow()
+{
     if (!m_backgroundPainter)
         return;
     // The empty row positions below the last row.

@@ -46,6 +46,10 @@
 // Cell objects (setCellObject): a cell that paints itself and is offered
 // every mouse press inside it before the list handles it.
 //
+// While it has the keyboard focus the list wears a ring in the highlight
+// colour on its border, so that a keyboard user sees where Tab went also
+// when the chosen row looks the same focused or not.
+//
 // The user clears a selection by clicking below the rows; with
 // setKeepSelection(true) that does nothing, so once a row is chosen the user
 // cannot clear it (code still can). Ctrl+click never deselects: it is the
@@ -176,6 +180,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -188,6 +195,8 @@ private:
     void placeItem(QTreeWidgetItem* item);
     void forgetItems(const QList<QTreeWidgetItem*>& going);
     void applyColumnWidths();
+    // Backgrounds of the empty row positions below the last row.
+    void paintRowsBelow();
     void onSelectionChanged();
     void onItemChanged(QTreeWidgetItem* item, int column);
     void onExpanded(QTreeWidgetItem* item);

@@ -1,6 +1,7 @@
 // The criteria list of the conduct-grade window: rows, rating by click and
 // key, arrows, double-click, weights and texts, painting of the cells.
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
+#include "FocusMark.h"
 #include "RatingCells.h"
 #include "SentenceDatabase.h"
 
@@ -559,6 +561,66 @@ TEST_F(CriteriaListTest, IndentAndFocusedRowShowOnlyTheListsOwnColours)
     const QRect criterion = list->visualItemRect(list->rowItem(sorgfalt + 1));
     EXPECT_EQ(shown.pixelColor(2, criterion.center().y()), QColor(250, 250, 230));
     EXPECT_EQ(shown.pixelColor(criterion.left() - 2, criterion.center().y()), QColor(250, 250, 230));
+}
+
+TEST_F(CriteriaListTest, TabIntoTheListShowsWhereTheFocusIs)
+{
+    // With no row chosen, and with a row chosen whose own colours the
+    // list keeps free of any focus tint.
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a row chosen" : "nothing chosen");
+        list->clearSelection();
+        if (chosen)
+            list->setSelectedRow(rowOf("Sorgfalt"));
+        QWidget* before = focusmark::reachedBefore(list);
+        ASSERT_EQ(before, static_cast<QWidget*>(w->SexPopupMenu));
+        before->setFocus(Qt::TabFocusReason);
+        const QImage away = list->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_TRUE(focusmark::visiblyDifferent(away, list->grab().toImage(), list->viewport()->width()))
+            << "no focus mark";
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusmark::differingPixels(away, list->grab().toImage()), 0) << "the mark stays behind";
+    }
+}
+
+TEST_F(CriteriaListTest, RowsHeadingsAndResultBarsHoldTheirTextInALargeListFont)
+{
+    list->setSelectedRow(rowOf("Sorgfalt"));  // a bold row
+    for (const int size : {13, 18, 24}) {
+        SCOPED_TRACE(size);
+        app->pPrefs->SetListFontSize(size);
+        w->updateListFont();
+        QFont bold = list->font();
+        bold.setBold(true);
+        const int line = std::max(QFontMetrics(list->font()).height(), QFontMetrics(bold).height());
+        ASSERT_GT(list->rowCount(), 5);
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_GE(list->visualItemRect(list->rowItem(row)).height(), line) << list->cellText(row).toStdString();
+        EXPECT_EQ(list->header()->font().pixelSize(), size) << "the headings in the list font";
+        EXPECT_GE(list->header()->height(), QFontMetrics(list->font()).height()) << "the headings";
+
+        // The result bar, painted in the list's font as the list paints it,
+        // draws nothing above or below its row (there it would be cut off).
+        const QRect cell = list->visualRect(list->model()->index(0, 3));
+        const auto result = list->cellAt(0, 3);
+        ASSERT_TRUE(std::dynamic_pointer_cast<RatingResultCell>(result));
+        QImage image(cell.width(), 3 * cell.height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setFont(list->font());
+            p.translate(0, cell.height());
+            result->cellPaint(p, cell.width(), cell.height(), -1);
+        }
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (y < cell.height() || y >= 2 * cell.height())
+                for (int x = 0; x < image.width(); ++x)
+                    outside += image.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_EQ(outside, 0) << "labels cut off";
+    }
 }
 
 QImage paintCell(CustomListboxCell& cell, int width = 129, int height = 18)

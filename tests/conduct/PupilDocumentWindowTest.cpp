@@ -253,7 +253,8 @@ TEST_F(PupilDocumentWindowTest, AFileChangedOnDiskIsOverwrittenOnlyWhenTheTeache
     answerWith("CancelButton");
     EXPECT_FALSE(w->saveDocument());
     ASSERT_EQ(shownTexts.size(), 1);
-    EXPECT_TRUE(shownTexts[0].contains("„anna.qmkopfnoten“ wurde inzwischen geändert.")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("„anna.qmkopfnoten“ für „Anna Muster“ wurde inzwischen geändert."))
+        << shownTexts[0].toStdString();
     EXPECT_TRUE(shownTexts[0].contains("Überschreiben"));
     EXPECT_EQ(readFile(path), theirs);
     EXPECT_TRUE(w->dirty);
@@ -310,7 +311,7 @@ TEST_F(PupilDocumentWindowTest, DialogsStartInTheFolderOfPupilDocumentsAndTypedN
     EXPECT_FALSE(other->doSaveAsDocument());
     EXPECT_EQ(fake->dialogs->saveProposals.value(2), klasse + "/, Tom.qmkopfnoten");
     ASSERT_EQ(shownTexts.size(), 1);
-    EXPECT_TRUE(shownTexts[0].contains("„Tom.qmkopfnoten“ ersetzen?")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("„Tom.qmkopfnoten“ durch „Tom“ ersetzen?")) << shownTexts[0].toStdString();
     EXPECT_EQ(readFile(klasse + "/Tom.qmkopfnoten"), tom);
     EXPECT_TRUE(other->f.isEmpty());
     EXPECT_TRUE(other->dirty);
@@ -431,6 +432,143 @@ TEST_F(PupilDocumentWindowTest, OpeningTheSameDocumentAgainBringsItsWindowToTheF
     EXPECT_EQ(openPupil(home.file("zwei.qmkopfnoten")), first);
     EXPECT_EQ(pupilWindows(), 2);
     EXPECT_EQ(first->PrenameEditField->text(), "Änderung");  // nothing lost
+}
+
+TEST_F(PupilDocumentWindowTest, EveryMessageAboutAPupilNamesThePupil)
+{
+    // A pupil window as the teacher fills it in; nothing typed keeps it nameless.
+    const auto pupil = [this](const QString& first, const QString& last) {
+        HeadRatingWindow* w = newPupil();
+        QTest::keyClicks(w->PrenameEditField, first);
+        QTest::keyClicks(w->NameEditField, last);
+        return w;
+    };
+    const auto document = [this](const QString& file, const QString& first, const QString& last) {
+        // Two ratings for seven criteria: told before the ratings show.
+        return writeFile(file, "<QuillmarkKopfnoten><Vorname>" + first.toUtf8() + "</Vorname><Name>" + last.toUtf8()
+                                   + "</Name><Kopfnoten>12</Kopfnoten></QuillmarkKopfnoten>");
+    };
+    using Provoke = std::function<void(const QString& first, const QString& last)>;
+    struct Case {
+        const char* name;
+        Provoke provoke;
+        const char* unnamed;  // the wording while no name is typed
+        const char* named;    // with "Anna Muster" typed
+    };
+    const Case cases[] = {
+        {"close question",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = pupil(first, last);
+             w->dirty = true;
+             answerWith("CancelButton");
+             w->close();
+         },
+         "Änderungen sichern?", "Änderungen an „Anna Muster“ sichern?"},
+        {"file changed on disk",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = pupil(first, last);
+             w->f = home.file("geaendert.qmkopfnoten");
+             ASSERT_TRUE(w->saveDocument());
+             writeFile("geaendert.qmkopfnoten", "<QuillmarkKopfnoten><Name>Kollegin</Name></QuillmarkKopfnoten>");
+             answerWith("CancelButton");
+             EXPECT_FALSE(w->saveDocument());
+         },
+         "„geaendert.qmkopfnoten“ wurde inzwischen geändert.",
+         "„geaendert.qmkopfnoten“ für „Anna Muster“ wurde inzwischen geändert."},
+        {"typed name completed to an existing file",
+         [&](const QString& first, const QString& last) {
+             writeFile("vorhanden.qmkopfnoten", "<QuillmarkKopfnoten/>");
+             HeadRatingWindow* w = pupil(first, last);
+             fake->dialogs->saveAnswers.push_back(home.file("vorhanden"));
+             answerWith("CancelButton");
+             EXPECT_FALSE(w->doSaveAsDocument());
+         },
+         "„vorhanden.qmkopfnoten“ ersetzen?", "„vorhanden.qmkopfnoten“ durch „Anna Muster“ ersetzen?"},
+        {"file held by another window",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* ben = pupil("Ben", "");
+             ben->f = home.file("ben.qmkopfnoten");
+             ASSERT_TRUE(ben->saveDocument());
+             HeadRatingWindow* w = pupil(first, last);
+             fake->dialogs->saveAnswers.push_back(ben->f);
+             answerWith("OKButton");
+             EXPECT_FALSE(w->doSaveAsDocument());
+         },
+         "Bitte sichern Sie diesen Schüler unter einem anderen Namen.",
+         "Bitte sichern Sie „Anna Muster“ unter einem anderen Namen."},
+        {"write failed",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = pupil(first, last);
+             w->f = home.file("fehlt/x.qmkopfnoten");
+             answerWith("OKButton");
+             EXPECT_FALSE(w->saveDocument());
+         },
+         "Der Schüler konnte nicht in „x.qmkopfnoten“ gesichert werden",
+         "„Anna Muster“ konnte nicht in „x.qmkopfnoten“ gesichert werden"},
+        {"opened from a document for another catalogue",
+         [&](const QString& first, const QString& last) {
+             answerWith("OKButton");
+             EXPECT_TRUE(openPupil(document("zwei.qmkopfnoten", first, last)));
+         },
+         "Kopfnoten prüfen", "Kopfnoten von „Anna Muster“ prüfen"},
+        {"brought back from a recovery copy",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = newPupil();
+             answerWith("OKButton");
+             EXPECT_TRUE(w->restoreRecoveryCopy(document("kopie.qmkopfnoten", first, last), QString(), {}));
+         },
+         "Kopfnoten prüfen", "Kopfnoten von „Anna Muster“ prüfen"},
+        {"hand-over with nothing selected",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = pupil(first, last);
+             answerWith("ActionButton");
+             w->DoTransfer();
+         },
+         "Keine Kriterien ausgewählt", "Keine Kriterien für „Anna Muster“ ausgewählt"},
+        {"hand-over of an unrated criterion",
+         [&](const QString& first, const QString& last) {
+             HeadRatingWindow* w = pupil(first, last);
+             w->KatListBox->setExpanded(1, true);
+             w->KatListBox->rowItem(3)->setSelected(true);
+             answerWith("ActionButton");
+             w->DoTransfer();
+         },
+         "Nichts zu übernehmen", "Für „Anna Muster“ nichts zu übernehmen"},
+        {"hand-over of a criterion without a Du sentence",
+         [&](const QString& first, const QString& last) {
+             app->pPrefs->SetUseDu(true);
+             HeadRatingWindow* w = pupil(first, last);
+             w->s->setRating(AV, LB, "3", 2);
+             w->KatListBox->setExpanded(1, true);
+             w->KatListBox->rowItem(4)->setSelected(true);
+             answerWith("ActionButton");
+             w->DoTransfer();
+             app->pPrefs->SetUseDu(false);
+         },
+         "dieses Kriterium wird nicht übernommen.", "dieses Kriterium wird für „Anna Muster“ nicht übernommen."},
+    };
+    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
+    app->pPrefs->SetTargetProcessname("Writer");
+    for (const Case& c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named" : ", no name"));
+            shownTexts.clear();
+            c.provoke(named ? "Anna" : "", named ? "Muster" : "");
+            EXPECT_TRUE(fake->dialogs->execAnswers.empty()) << "not asked";
+            ASSERT_EQ(shownTexts.size(), 1);
+            EXPECT_TRUE(shownTexts[0].contains(QString::fromUtf8(named ? c.named : c.unnamed)))
+                << shownTexts[0].toStdString();
+            fake->dialogs->execAnswers.clear();
+            fake->dialogs->saveAnswers.clear();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* h = qobject_cast<HeadRatingWindow*>(top); h && h->isVisible()) {
+                    h->dirty = false;
+                    h->close();
+                }
+            for (const char* file : {"geaendert.qmkopfnoten", "vorhanden.qmkopfnoten", "ben.qmkopfnoten"})
+                QFile::remove(home.file(file));
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "FocusMark.h"
 #include "MessageDialog.h"
 #include "SentenceWindowFixture.h"
 #include "TabsLogic.h"
@@ -264,6 +266,73 @@ TEST_F(TabsWindowTest, ATabSwitchGivesTheFocusToTheTabsFirstInputNeverToTheName)
     QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(w->TabPanel1()->currentIndex(), 2);
     EXPECT_EQ(w->focusWidget(), bar);
+}
+
+TEST_F(TabsWindowTest, EveryListShowsWhereTheKeyboardFocusIs)
+{
+    struct Case {
+        int tab;
+        const char* list;
+        bool chosen;  // a row chosen before the focus arrives
+    };
+    const Case cases[] = {
+        {0, "SuperCatListBox", true},        {0, "MainCatListBox", true},
+        {0, "SubCatListBox", true},          {0, "SubCatSectionListBox", true},
+        {0, "SentenceListBox", false},       {0, "SentenceListBox", true},
+        {3, "OrientingListBox", true},       {4, "StandardSentencesListBox", false},
+        {4, "StandardAppendicesListBox", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + (c.chosen ? ", a row chosen" : ", nothing chosen"));
+        w->TabPanel1()->setCurrentIndex(c.tab);
+        // (Making a tab shows the please-wait window for a moment.)
+        bringToFront(w);
+        auto* list = w->findChild<ui::ListBox*>(QLatin1String(c.list));
+        ASSERT_TRUE(list);
+        if (list == w->StandardAppendicesListBox())
+            w->StandardSentencesListBox()->setSelectedRow(0);
+        ASSERT_GT(list->rowCount(), 0);
+        if (c.chosen && list->selectedRow() < 0)
+            list->setSelectedRow(0);
+        else if (!c.chosen)
+            list->clearSelection();
+        QWidget* before = focusmark::reachedBefore(list);
+        ASSERT_TRUE(before);
+        before->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage away = list->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        const QImage here = list->grab().toImage();
+        EXPECT_TRUE(focusmark::visiblyDifferent(away, here, list->viewport()->width())) << "no focus mark";
+        // And it goes with the focus.
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusmark::differingPixels(away, list->grab().toImage()), 0);
+    }
+}
+
+TEST_F(TabsWindowTest, AtAListFontOf18RowsAndHeadingsHoldTheirText)
+{
+    app->pPrefs->SetListFontSize(18);
+    w->UpdateListFont();
+    for (int tab : {3, 0})
+        w->TabPanel1()->setCurrentIndex(tab);
+    for (const char* name : {"SuperCatListBox", "MainCatListBox", "SubCatListBox", "SubCatSectionListBox",
+                             "SentenceListBox", "OrientingListBox"}) {
+        SCOPED_TRACE(name);
+        auto* list = w->findChild<ui::ListBox*>(QLatin1String(name));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->font().pixelSize(), 18);
+        ASSERT_GT(list->rowCount(), 0);
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_GE(list->visualItemRect(list->rowItem(row)).height(), metrics.height()) << "row " << row;
+        if (!list->isHeaderHidden()) {
+            const QFontMetrics heading(list->header()->font());
+            EXPECT_GE(list->header()->height(), metrics.height()) << "heading";
+            EXPECT_GE(heading.height(), metrics.height()) << "the heading's font";
+        }
+    }
 }
 
 TEST_F(TabsWindowTest, TheOtherTabsAreMadeWhenFirstShownEachAloneAndWorkAtOnce)
