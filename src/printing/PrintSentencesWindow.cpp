@@ -17,6 +17,7 @@
 #include "ListBox.h"
 #include "OneInstance.h"
 #include "Pictures.h"
+#include "PrintFileNames.h"
 #include "PrinterMessages.h"
 #include "SentenceListPages.h"
 #include "SentenceListText.h"
@@ -307,6 +308,7 @@ void PrintSentencesWindow::PrintSelectedCats()
 
     InitPrintContainer();
     const int n = CatListBox->rowCount();
+    QStringList printedCategories;  // of the selected rows, for the file name
     if (n >= 1) {
         PrintProgressBar->setRange(0, n);
         PrintProgressBar->setValue(0);
@@ -322,6 +324,7 @@ void PrintSentencesWindow::PrintSelectedCats()
             rows.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom),
                             int(text::intVal(row.classTo))});
             rowNumbers.push_back(i);
+            printedCategories << row.category;
         }
         const std::vector<SentenceDatabase::SubCategoryAt> wanted = sentencelist::wantedSentences(rows);
         bool cancelled = false;
@@ -355,7 +358,9 @@ void PrintSentencesWindow::PrintSelectedCats()
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup);
+    const QString proposed =
+        printfiles::sentenceListPdf(app.services().paths->documentsFolder(), printedCategories);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup, proposed);
     if (!job)
         return;
     pPaperMargin = 40;
