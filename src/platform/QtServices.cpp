@@ -298,7 +298,8 @@ public:
         setup = printer.pageLayout();
         return true;
     }
-    std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) override
+    std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,
+                                          const QString& proposedFile) override
     {
         // The printer only carries the teacher's choice: the pages are drawn
         // into a PDF file of their own that reaches the printer, or the
@@ -307,6 +308,10 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(setup);
         printer.setDocName(QStringLiteral("Quillmark"));
+        // The dialog offers the printer's file name for printing into a
+        // file; it still chooses the default printer where there is one.
+        if (!proposedFile.isEmpty())
+            printer.setOutputFileName(proposedFile);
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;

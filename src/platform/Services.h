@@ -227,8 +227,11 @@ public:
     // then holds the choice.
     virtual bool pageSetupDialog(QPageLayout& setup, QWidget* parent) = 0;
     // The print dialog for `setup`; the started job on the chosen printer, or
-    // none when the user cancelled.
-    virtual std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) = 0;
+    // none when the user cancelled. `proposedFile` (a full path) is the PDF
+    // file the dialog offers for printing into a file; the printer it
+    // offers stays the default one.
+    virtual std::unique_ptr<PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,
+                                                  const QString& proposedFile) = 0;
 };
 
 // The bundle App holds. Each pointer is owned by the bundle.

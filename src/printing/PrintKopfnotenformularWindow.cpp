@@ -10,6 +10,7 @@
 #include "App.h"
 #include "FittedLines.h"
 #include "OneInstance.h"
+#include "PrintFileNames.h"
 #include "PrinterMessages.h"
 #include "RatingBar.h"
 #include "Schueler.h"
@@ -129,7 +130,10 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
     setup->setOrientation(QPageLayout::Landscape);
     if (!printing.pageSetupDialog(*setup, nullptr))
         return;
-    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(owner, printing, *setup);
+    const QString proposed = printfiles::conductSheetPdf(App::instance().services().paths->documentsFolder(),
+                                                         pupil.getVorname(), pupil.getName(), withData);
+    std::unique_ptr<platform::PrintJob> job =
+        printermessages::openPrinterFromDialog(owner, printing, *setup, proposed);
     if (!job)
         return;
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {

@@ -17,6 +17,7 @@
 #include "ListBox.h"
 #include "OneInstance.h"
 #include "Pictures.h"
+#include "PrintFileNames.h"
 #include "PrinterMessages.h"
 #include "SentenceListPages.h"
 #include "SentenceListText.h"
@@ -280,8 +281,7 @@ void PrintSentencesWindow::InitPrintContainer()
 
 void PrintSentencesWindow::PrintSelectedCats()
 {
-    App& app = App::instance();
-    platform::Printing& printing = *app.services().printing;
+    platform::Printing& printing = *App::instance().services().printing;
     CancelButton->hide();
     PrintButton->hide();
 
@@ -306,103 +306,129 @@ void PrintSentencesWindow::PrintSelectedCats()
         return;
 
     InitPrintContainer();
-    const int n = CatListBox->rowCount();
-    if (n >= 1) {
-        PrintProgressBar->setRange(0, n);
-        PrintProgressBar->setValue(0);
-        PrintProgressBar->show();
-        // The selected rows' sub-categories at their first class level, all
-        // read at once.
-        std::vector<sentencelist::ListedRow> rows;
-        std::vector<int> rowNumbers;  // of each selected row, from 1
-        for (int i = 1; i <= n; ++i) {
-            if (!isRowSelected(i - 1))
-                continue;
-            const CatRow& row = rowData(i - 1);
-            rows.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom),
-                            int(text::intVal(row.classTo))});
-            rowNumbers.push_back(i);
-        }
-        const std::vector<SentenceDatabase::SubCategoryAt> wanted = sentencelist::wantedSentences(rows);
-        bool cancelled = false;
-        std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> found;
-        {
-            // Gone before any message, which would stand below it.
-            RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
-            found = app.pSentenceDB->getSentencesByGrade(
-                wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
-                    // The list is ordered by class level: the rows answered
-                    // so far lead it.
-                    int last = 0;
-                    for (size_t k = 0; k < wanted.size(); ++k)
-                        if (wanted[k].classLevel <= level)
-                            last = std::max(last, rowNumbers[k]);
-                    PrintProgressBar->setValue(last);
-                    cancelled = !progress.step(answered);
-                    return !cancelled;
-                });
-        }
-        if (!found) {
-            if (!cancelled)
-                printermessages::reportPrintFailed(
-                    this, QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
-                        .arg(app.pSentenceDB->errorCode())
-                        .arg(app.pSentenceDB->errorMessage()));
-            return;
-        }
-        sentencelist::appendBlocks(pTempPrintContainer, rows, *found);
-    }
+    const bool listed = CatListBox->rowCount() >= 1;
+    QStringList printedCategories;  // of the selected rows, for the file name
+    if (listed && !assembleSelectedRows(printedCategories))
+        return;
     PrintProgressBar->setRange(0, 0);
     PrintProgressBar->repaint();
 
-    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup);
+    const QString proposed =
+        printfiles::sentenceListPdf(App::instance().services().paths->documentsFolder(), printedCategories);
+    std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup, proposed);
     if (!job)
         return;
+    // An empty list assembles nothing, not even the opening, and prints no
+    // page.
+    const sentencelist::PrintOutcome outcome = printPages(*job, listed ? pTempPrintContainer : QString());
+    endPrintout(*job, outcome);
+}
+
+std::vector<sentencelist::ListedRow> PrintSentencesWindow::selectedRows(std::vector<int>& rowNumbers) const
+{
+    std::vector<sentencelist::ListedRow> rows;
+    const int n = CatListBox->rowCount();
+    for (int i = 1; i <= n; ++i) {
+        if (!isRowSelected(i - 1))
+            continue;
+        const CatRow& row = rowData(i - 1);
+        rows.push_back({row.superCategory, row.category, row.subCategory, text::intVal(row.classFrom),
+                        int(text::intVal(row.classTo))});
+        rowNumbers.push_back(i);
+    }
+    return rows;
+}
+
+bool PrintSentencesWindow::assembleSelectedRows(QStringList& printedCategories)
+{
+    App& app = App::instance();
+    PrintProgressBar->setRange(0, CatListBox->rowCount());
+    PrintProgressBar->setValue(0);
+    PrintProgressBar->show();
+    // The selected rows' sub-categories at their first class level, all read
+    // at once.
+    std::vector<int> rowNumbers;  // of each selected row, from 1
+    const std::vector<sentencelist::ListedRow> rows = selectedRows(rowNumbers);
+    for (const sentencelist::ListedRow& row : rows)
+        printedCategories << row.category;
+    const std::vector<SentenceDatabase::SubCategoryAt> wanted = sentencelist::wantedSentences(rows);
+    bool cancelled = false;
+    std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> found;
+    {
+        // Gone before any message, which would stand below it.
+        RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
+        found = app.pSentenceDB->getSentencesByGrade(
+            wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
+                // The list is ordered by class level: the rows answered so
+                // far lead it.
+                int last = 0;
+                for (size_t k = 0; k < wanted.size(); ++k)
+                    if (wanted[k].classLevel <= level)
+                        last = std::max(last, rowNumbers[k]);
+                PrintProgressBar->setValue(last);
+                cancelled = !progress.step(answered);
+                return !cancelled;
+            });
+    }
+    if (!found) {
+        if (!cancelled)
+            printermessages::reportPrintFailed(
+                this, QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
+                          .arg(app.pSentenceDB->errorCode())
+                          .arg(app.pSentenceDB->errorMessage()));
+        return false;
+    }
+    sentencelist::appendBlocks(pTempPrintContainer, rows, *found);
+    return true;
+}
+
+sentencelist::PrintOutcome PrintSentencesWindow::printPages(platform::PrintJob& job, const QString& text)
+{
     pPaperMargin = 40;
     sentencelist::PageSettings settings;
     settings.margin = pPaperMargin;
-    const VersionInfo version = app.RunningVersion();
+    const VersionInfo version = App::instance().RunningVersion();
     settings.headerLine1 = QStringLiteral("Quillmark %1.%2").arg(version.pMajorVersion).arg(version.pMinorVersion);
     settings.headerLine2 = QStringLiteral("Satzbausteine aus der Formulierungshilfen-Datenbank");
     settings.textColor = PrintContainerField->palette().color(QPalette::Text);
-    job->painter().setFont([&] {
-        QFont f = job->painter().font();
+    job.painter().setFont([&] {
+        QFont f = job.painter().font();
         f.setPixelSize(10);
         return f;
     }());
 
     // Printed straight from the assembled text in the text area's font and
     // colour: a document of some hundred thousand paragraphs for the hidden
-    // text area would cost more than the printout itself. An empty list
-    // assembles nothing, not even the opening, and prints no page.
-    const QString text = n >= 1 ? pTempPrintContainer : QString();
-    sentencelist::PrintOutcome outcome;
-    {
-        // Gone before any message, which would stand below it.
-        RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
-        outcome = sentencelist::printPages(*job, text, PrintContainerField->font(), settings, [&](int page) {
-            return progress.step(0, QStringLiteral("Seite %1 wird gedruckt...").arg(page));
-        });
-    }
+    // text area would cost more than the printout itself.
+    // Gone before any message, which would stand below it.
+    RunProgress progress(this, QStringLiteral("Seite 1 wird gedruckt..."), 0);
+    return sentencelist::printPages(job, text, PrintContainerField->font(), settings, [&](int page) {
+        return progress.step(0, QStringLiteral("Seite %1 wird gedruckt...").arg(page));
+    });
+}
+
+void PrintSentencesWindow::endPrintout(platform::PrintJob& job, const sentencelist::PrintOutcome& outcome)
+{
     switch (outcome.status) {
     case sentencelist::PrintOutcome::Printed:
-        printermessages::finishPrintJob(this, *job);
+        printermessages::finishPrintJob(this, job);
         break;
     case sentencelist::PrintOutcome::Empty:
-        job->abort();
+        job.abort();
         printermessages::reportNothingToPrint(
             this, QStringLiteral("Die Liste enthält keine Satzbereiche. Es wurde nichts gedruckt."));
         break;
     case sentencelist::PrintOutcome::Cancelled:
-        job->abort();
+        job.abort();
         break;
     case sentencelist::PrintOutcome::NoRoom:
         // The pages before it are printed.
-        if (printermessages::finishPrintJob(this, *job))
-            app.ShowOKDialog(QStringLiteral("Seite zu klein!"),
-                             QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
-                                 .arg(outcome.pages),
-                             QStringLiteral("OK"), this);
+        if (printermessages::finishPrintJob(this, job))
+            App::instance().ShowOKDialog(
+                QStringLiteral("Seite zu klein!"),
+                QStringLiteral("Auf Seite %1 ist kein Platz für den Text; der Druck wurde dort beendet.")
+                    .arg(outcome.pages),
+                QStringLiteral("OK"), this);
         break;
     }
 }

@@ -6,7 +6,11 @@
 
 #include <QString>
 #include <QDialog>
+#include <QStringList>
 #include <vector>
+
+#include "SentenceListPages.h"
+#include "SentenceListText.h"
 
 class QFrame;
 class QPainter;
@@ -74,5 +78,16 @@ public:
 private:
     PrintSentencesWindow();
     ~PrintSentencesWindow() override;
+    // The steps of the printout.
+    // The selected rows in the list's order, with their row numbers (from 1).
+    std::vector<sentencelist::ListedRow> selectedRows(std::vector<int>& rowNumbers) const;
+    // Reads the selected rows' sentences into the printout text, the
+    // progress bar following the rows; adds the rows' categories to
+    // `printedCategories`. False when reading failed (told) or was cancelled.
+    bool assembleSelectedRows(QStringList& printedCategories);
+    // Draws `text` page by page into `job`, cancellable in a progress box.
+    sentencelist::PrintOutcome printPages(platform::PrintJob& job, const QString& text);
+    // Finishes or drops the job as the outcome asks and tells the teacher.
+    void endPrintout(platform::PrintJob& job, const sentencelist::PrintOutcome& outcome);
     ui::Anchors* m_anchors = nullptr;
 };

@@ -41,9 +41,9 @@ bool finishPrintJob(QWidget* owner, platform::PrintJob& job)
 }
 
 std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
-                                                          const QPageLayout& setup)
+                                                          const QPageLayout& setup, const QString& proposedFile)
 {
-    std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr);
+    std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr, proposedFile);
     if (job && !job->isActive()) {
         reportPrinterNotOpened(owner, job->openError());
         job.reset();

@@ -23,10 +23,11 @@ void reportNothingToPrint(QWidget* owner, const QString& explanation);
 // Finishes `job`; tells the teacher when the pages did not reach the printer
 // or file whole. True when they did.
 bool finishPrintJob(QWidget* owner, platform::PrintJob& job);
-// The print dialog for `setup`, shown without parent window: the job to
-// draw into, or nothing when the teacher cancelled or, after telling why,
-// when the chosen printer or file could not be opened.
+// The print dialog for `setup`, shown without parent window and offering
+// `proposedFile` for printing into a file: the job to draw into, or nothing
+// when the teacher cancelled or, after telling why, when the chosen printer
+// or file could not be opened.
 std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
-                                                          const QPageLayout& setup);
+                                                          const QPageLayout& setup, const QString& proposedFile);
 
 }  // namespace printermessages

@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 
+#include "AppFixture.h"
+#include "ListBox.h"
 #include "PagedDeviceJob.h"
+#include "PrintSentencesWindow.h"
+#include "SentenceDbFixture.h"
 #include "TempDir.h"
 #include "walk/CupsServer.h"
 
@@ -55,6 +64,85 @@ TEST(PrintQueue, AQueueThatTakesNoJobsAndADeletedPrinterAreToldInGerman)
         qunsetenv("CUPS_SERVER");
     else
         qputenv("CUPS_SERVER", savedServer);
+}
+
+// The same through the printing window, whose print dialog chose the queue:
+// the message names the reason in German and stands above the window, with
+// no progress box left over it.
+class RefusedSentenceList : public AppFixture {
+protected:
+    RefusedSentenceList() : AppFixture({.prefs = true}) {}
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        if (m_savedServer.isNull())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", m_savedServer);
+    }
+    const QByteArray m_savedServer = qgetenv("CUPS_SERVER");
+};
+
+TEST_F(RefusedSentenceList, EachRefusalIsToldInGermanAboveThePrintingWindow)
+{
+    CupsServer cups;
+    if (!cups.start()) {
+        ASSERT_TRUE(cups.error().isEmpty()) << cups.error().toStdString();
+        GTEST_SKIP() << cups.skipReason().toStdString();
+    }
+    qputenv("CUPS_SERVER", cups.socket().toUtf8());
+    SentenceDbFixture fx(home.file("s.avo"));
+    fx.saetze("Fächer", "Deutsch", "Lesen", 1, 3, 4, 12, {"Liest gern."});
+    fx.close();
+    open(fx.path());
+    const QString printer = QString::fromLatin1(CupsServer::kPrinter);
+    fake->printing->queue = printer;
+
+    PrintSentencesWindow& w = PrintSentencesWindow::instance();
+    w.PushButton2->click();
+    const struct {
+        const char* name;
+        QString tool;
+        QStringList args;
+        bool whileDialogOpen;  // the printer goes after the print dialog listed it
+        QString reason;
+    } cases[] = {
+        {"a queue that takes no jobs", QStringLiteral("cupsreject"), {printer}, false,
+         "Der Drucker „QuillmarkPDF“ nimmt zurzeit keine Aufträge an. Bitte geben Sie ihn in der Druckerverwaltung "
+         "frei oder wählen Sie einen anderen Drucker. Es wurde nichts gedruckt."},
+        {"a printer deleted meanwhile", QStringLiteral("lpadmin"), {QStringLiteral("-x"), printer}, true,
+         "Den Drucker „QuillmarkPDF“ gibt es nicht mehr. Bitte wählen Sie im Druckdialog einen anderen Drucker. Es "
+         "wurde nichts gedruckt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool changed = false;
+        if (c.whileDialogOpen)
+            fake->printing->onPrintDialog = [&] { changed = cups.admin(c.tool, c.args); };
+        else
+            changed = cups.admin(c.tool, c.args);
+        answerDialogs(true, true);
+        QStringList shown;
+        QWidget* parent = nullptr;
+        bool progressShown = false;
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                shown << label->text();
+            parent = d.parentWidget();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                progressShown = progressShown || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
+            return 0;
+        });
+        w.PrintButton->click();
+        fake->printing->onPrintDialog = nullptr;
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(shown, QStringList({"Drucken nicht möglich!", c.reason}));
+        EXPECT_EQ(parent, &w) << "the message stands above the printing window";
+        EXPECT_FALSE(progressShown) << "no progress box over the message";
+        EXPECT_FALSE(w.PrintButton->isHidden());
+        EXPECT_TRUE(w.PrintProgressBar->isHidden());
+    }
+    EXPECT_TRUE(cups.printed().isEmpty());
 }
 
 }  // namespace

@@ -272,9 +272,13 @@ public:
 
 // Printing into a PDF file at 72 dpi. Both dialogs answer from queues (true
 // confirms; an empty queue cancels); each confirmed print dialog starts the
-// real file job (`PagedDeviceJob::toFile`) on `pdfPath`, so the output appears
-// only when the job is finished. The page layout has no margins, so PDF
-// coordinates are the painter's.
+// real file job (`PagedDeviceJob::toFile`) on `pdfPath`, or, as the real
+// dialog does when the teacher keeps its proposal, on the proposed file when
+// `pdfPath` is empty; so the output appears only when the job is finished.
+// With `queue` set, the dialog chooses that CUPS queue instead and the job
+// goes to it as the real one's does (`PagedDeviceJob::toQueue` with
+// `submitToCups`). The page layout has no margins, so PDF coordinates are
+// the painter's.
 class Printing final : public platform::Printing {
 public:
     bool available = true;
@@ -283,6 +287,8 @@ public:
     std::deque<bool> pageSetupAnswers;
     std::deque<bool> printAnswers;
     QString pdfPath;
+    QString queue;
+    QStringList proposedFiles;  // the file each print dialog proposed
     QStringList log;  // "pageSetup <objectName of parent or none>", "print <...>"
     QPageLayout printedLayout;                // the set-up handed to the last print dialog
     std::function<void()> onPrintDialog;      // runs when the print dialog is asked for
@@ -299,15 +305,26 @@ public:
         log << "pageSetup " + parentName(parent);
         return pop(pageSetupAnswers);
     }
-    std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent) override
+    std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,
+                                                    const QString& proposedFile) override
     {
         log << "print " + parentName(parent);
+        proposedFiles << proposedFile;
         printedLayout = setup;
         if (onPrintDialog)
             onPrintDialog();
         if (!pop(printAnswers))
             return nullptr;
-        auto job = std::make_unique<Job>(platform::PagedDeviceJob::toFile(pdfPath, setup));
+        std::unique_ptr<platform::PagedDeviceJob> device;
+        if (!queue.isEmpty()) {
+            const QString chosen = queue;
+            device = platform::PagedDeviceJob::toQueue(setup, QStringLiteral("Quillmark"), [chosen](const QString& pdf) {
+                return platform::submitToCups(chosen, pdf, QStringLiteral("Quillmark"), {});
+            });
+        } else {
+            device = platform::PagedDeviceJob::toFile(pdfPath.isEmpty() ? proposedFile : pdfPath, setup);
+        }
+        auto job = std::make_unique<Job>(std::move(device));
         job->onNewPage = onNewPage;
         return job;
     }

@@ -1,10 +1,11 @@
 // "Drucken..." in a conduct-grade window as a teacher prints a pupil's
-// assessment sheet into a PDF file: the real program (whose hidden form
+// assessment sheet into the PDF file the print dialog proposes: the real program (whose hidden form
 // window carries the print), the real page set-up and print dialogs,
 // answered by keyboard under the walk's own X server.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -17,6 +18,7 @@ class PrintConductSheetWalk : public PrintWalk {};
 TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
 {
     x11::Program program(x);
+    ASSERT_TRUE(QDir(program.home()).mkdir("Documents"));
     QString main;
     ASSERT_TRUE(startInFront(program, main));
 
@@ -39,10 +41,15 @@ TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
     x.key("1");
     ASSERT_TRUE(x.waitForPainted(pupil, ungraded)) << "the grade does not show";
 
-    // Ctrl+P: page set-up (landscape already chosen), then the print dialog.
+    // Ctrl+P: page set-up (landscape already chosen), then the print dialog,
+    // which proposes the pupil's name in the documents folder: kept, the
+    // sheet goes there.
     x.key("ctrl+p");
-    const QString pdf = program.home() + "/Kopfnoten.pdf";
-    ASSERT_TRUE(printIntoPdf(program, pdf, "conduct-sheet"));
+    const QString pdf = program.home() + "/Documents/Anna Muster.pdf";
+    ASSERT_TRUE(answerPrintDialogs(program, QString(), "conduct-sheet"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(pdf) && !pdf::pageTexts(pdf).isEmpty(); }, 60000))
+        << "no PDF printed: " << QDir(program.home()).entryList(QDir::Files).join(' ').toStdString()
+        << program.output().toStdString();
 
     // One landscape page with the pupil's name, the catalogue and one mark.
     EXPECT_EQ(pdf::pageCount(pdf), 1);
