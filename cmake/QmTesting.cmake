@@ -22,9 +22,14 @@ endfunction()
 # A walk of the real program: the built `quillmark` under the test's own Xvfb
 # and openbox, driven with xdotool (tests/support/X11Session.h). The test
 # program itself runs offscreen; each GoogleTest case skips itself when a
-# desktop tool is missing.
+# desktop tool is missing. Each case may take at least 600 seconds: on a
+# machine loaded to three times its cores a walk runs five times slower than
+# at rest.
 function(qm_add_walk_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT OR T_TIMEOUT LESS 600)
+    set(T_TIMEOUT 600)
+  endif()
   qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT})
   add_dependencies(${name} quillmark demo_databases)
 endfunction()

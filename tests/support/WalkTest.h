@@ -4,7 +4,8 @@
 // is missing. A foreign program the walk starts as `receiver` (the stand-in
 // word processor) is stopped after the case. Below, the steps several walks
 // take: the start into the main window, the receiver and its text, the switch
-// that makes it the target, the hand-over with a retry.
+// that makes it the target, the hand-over with a retry, a text typed and read
+// back.
 
 #include <QFile>
 #include <QProcess>
@@ -84,13 +85,24 @@ protected:
     int mainMenuBar(const QString& main) const { return x.geometry(main).height() - 466; }
     QPoint nameField(const QString& main) const { return {84 + 60, 18 + 12 + mainMenuBar(main)}; }
     QPoint firstSentenceRow(const QString& main) const { return {13 + 100, 190 + mainMenuBar(main)}; }
-    // A first name typed, then the first sentence of the list chosen.
+    // A first name typed (and read back), then the first sentence of the
+    // list chosen.
     void nameAndFirstSentence(const QString& main, const QString& name)
     {
-        x.click(main, nameField(main));
-        x.type(name);
+        EXPECT_TRUE(typed(name, [&] { x.click(main, nameField(main)); }));
         x.click(main, firstSentenceRow(main));
         x.waitForPainted(main);
+    }
+    // Types `text` into the focused single-line field (after `focus`, which
+    // puts the focus there) and retypes it until the field holds it; the
+    // failure names both texts.
+    ::testing::AssertionResult typed(const QString& text, const std::function<void()>& focus = {})
+    {
+        QString held;
+        if (x.typeChecked(text, &held, focus))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "typed \"" << text.toStdString() << "\", the field holds \""
+                                             << held.toStdString() << "\"";
     }
 
     // A file's text, empty when it cannot be read.

@@ -423,6 +423,51 @@ void Session::type(const QString& text) const
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
 }
 
+QString Session::fieldText(int timeoutMs) const
+{
+    const QString probe = QStringLiteral(QM_X11_PROBE);
+    bool cleared = false;
+    run(probe, {QStringLiteral("clear-selection")}, 5000, &cleared);
+    if (!cleared)
+        return QString();
+    // Shift+Home, not Ctrl+A: in a window with a menu bar Ctrl+A is the menu's
+    // "Alles auswählen", whose selection the field does not offer to others.
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End"),
+             QStringLiteral("shift+Home")});
+    QString text;
+    const bool read = waitFor(
+        [&] {
+            bool ok = false;
+            text = run(probe, {QStringLiteral("selection")}, 5000, &ok);
+            return ok;
+        },
+        timeoutMs);
+    key(QStringLiteral("End"));
+    return read ? text : QString();
+}
+
+bool Session::typeChecked(const QString& text, QString* held, const std::function<void()>& focus,
+                          int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    QString now;
+    do {
+        if (focus)
+            focus();
+        // The whole text selected, so the typed one replaces it.
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End"),
+                 QStringLiteral("shift+Home")});
+        type(text);
+        now = fieldText();
+        if (now == text)
+            break;
+    } while (clock.elapsed() < timeoutMs);
+    if (held)
+        *held = now;
+    return now == text;
+}
+
 bool Session::setKeyboardLayout(const QString& layout) const
 {
     bool ok = false;

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace x11 {
@@ -100,6 +101,21 @@ public:
     void key(const QString& keys) const;
     // Types text into the focused control (ASCII and the layout's letters).
     void type(const QString& text) const;
+    // What the focused single-line field holds, read back through the X
+    // server: End and Shift+Home select its text, which the field offers as
+    // the PRIMARY selection (taken from any earlier owner first, so that an
+    // older selection is never read as this one). The cursor is left at the
+    // end. Null when nothing came within `timeoutMs` (an empty field selects
+    // nothing).
+    QString fieldText(int timeoutMs = 5000) const;
+    // Types `text` into the focused single-line field in place of what it
+    // holds and reads it back; while the field holds anything else (a key
+    // lost on a busy machine), selects its whole text and types again, until
+    // `timeoutMs`. `focus`, when given, puts the focus into the field before
+    // each try (a click on it, its mnemonic). True once the field holds
+    // `text`; `held` is what it held last.
+    bool typeChecked(const QString& text, QString* held = nullptr, const std::function<void()>& focus = {},
+                     int timeoutMs = 30000) const;
     // Sets the keyboard layout ("de", "us"); false when setxkbmap is missing.
     bool setKeyboardLayout(const QString& layout) const;
 

@@ -149,8 +149,7 @@ TEST_F(HandOverWalk, ADamagedDatabaseAtTheStoredPathIsToldAndAnotherOneChosen)
     ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(dialog));
     const QString chosen = program.demoFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
-    x.key(QStringLiteral("ctrl+a"));
-    x.type(chosen);
+    ASSERT_TRUE(typed(chosen));
     x.key(QStringLiteral("Return"));
 
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();

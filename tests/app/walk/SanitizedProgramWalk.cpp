@@ -100,7 +100,7 @@ TEST_F(SanitizedProgramWalk, TheEndOfTheSessionWithAnUnsavedPupilReportsNothing)
     const QString pupil = x.waitForNewWindow(kPupilTitle, {}, 30000, program.pid());
     ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(pupil));
-    x.type(QStringLiteral("Lena"));
+    ASSERT_TRUE(typed(QStringLiteral("Lena")));
     x.waitForPainted(pupil);
 
     // SIGTERM: the windows are still open when the program takes them down.

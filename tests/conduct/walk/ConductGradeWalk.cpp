@@ -56,6 +56,14 @@ protected:
         return newWindow(program, kTitle, before);
     }
     int menuBar(const QString& window) const { return x.geometry(window).height() - kContentHeight; }
+    // "Vorname:" and "Nachname:" of a pupil window; a click puts the cursor there.
+    QPoint firstNameField(const QString& window) const { return {84 + 40, 18 + 12 + menuBar(window)}; }
+    QPoint lastNameField(const QString& window) const { return {293 + 40, 18 + 12 + menuBar(window)}; }
+    // Types a name into one of those fields and reads it back.
+    ::testing::AssertionResult typedName(const QString& window, QPoint field, const QString& name)
+    {
+        return typed(name, [=, this] { x.click(window, field); });
+    }
     // A window of ours matching `title` that was not there `before`, in front.
     QString newWindow(const x11::Program& program, const QString& title, const QStringList& before)
     {
@@ -65,24 +73,26 @@ protected:
         return found;
     }
     // Presses `keys` in the front pupil window and answers the save dialog
-    // that opens with `typed` in its file name field.
-    bool saveThroughDialog(const x11::Program& program, const QString& keys, const QString& typed,
-                           const QString& shot = QString())
+    // that opens with `name` in its file name field.
+    ::testing::AssertionResult saveThroughDialog(const x11::Program& program, const QString& keys,
+                                                 const QString& name, const QString& shot = QString())
     {
         const QStringList before = x.windows(QStringLiteral("."), program.pid());
         x.key(keys);
         const QString dialog = newWindow(program, QStringLiteral("Save|Speichern|Sichern"), before);
         if (dialog.isEmpty() || !x.activate(dialog))
-            return false;
+            return ::testing::AssertionFailure() << "no save dialog in front";
         x.waitForPainted(dialog);
         if (!shot.isEmpty()) {
             EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(shot)));
         }
-        x.key(QStringLiteral("ctrl+a"));
-        x.type(typed);
-        x.waitForPainted(dialog);  // the name shows in the field
+        // The dialog opens with its file name field focused.
+        if (::testing::AssertionResult filled = typed(name); !filled)
+            return filled;
         x.key(QStringLiteral("Return"));
-        return x.waitForWindowGone(dialog);
+        if (!x.waitForWindowGone(dialog))
+            return ::testing::AssertionFailure() << "the save dialog stayed";
+        return ::testing::AssertionSuccess();
     }
     static QByteArray bytesOf(const QString& path)
     {
@@ -125,12 +135,10 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
     const int bar = menuBar(pupil);
     EXPECT_GT(bar, 0);
 
-    // The first name into "Vorname:", Tab to "Nachname:", Tab past the sex
-    // pop-up into the criteria list.
-    x.click(pupil, {84 + 40, 18 + 12 + bar});
-    x.type(QStringLiteral("Anna"));
-    x.key(QStringLiteral("Tab"));
-    x.type(QStringLiteral("Muster"));
+    // The first name into "Vorname:", the last into "Nachname:", Tab past
+    // the sex pop-up into the criteria list.
+    ASSERT_TRUE(typedName(pupil, firstNameField(pupil), QStringLiteral("Anna")));
+    ASSERT_TRUE(typedName(pupil, lastNameField(pupil), QStringLiteral("Muster")));
     x.key(QStringLiteral("Tab"));
     x.key(QStringLiteral("Tab"));
     // The first sub-category opened with the right arrow; its first three
@@ -202,7 +210,7 @@ TEST_F(ConductGradeWalk, NewPupilRatedSavedAndOpenedAgain)
               fills);
 
     // Its first sub-category opened: the three ratings as they were given.
-    x.click(reopened, {84 + 40, 18 + 12 + menuBar(reopened)});
+    x.click(reopened, firstNameField(reopened));
     for (int i = 0; i < 3; ++i)
         x.key(QStringLiteral("Tab"));
     x.key(QStringLiteral("Down"));
@@ -316,8 +324,7 @@ TEST_F(ConductGradeWalk, RatingsSurviveTheEditOfTheirCriteriaTextsAndAnotherCata
 
     // Into a pupil's criteria list, on the first sub-category.
     const auto intoList = [&](const QString& window, const QString& firstName) {
-        x.click(window, {84 + 40, 18 + 12 + menuBar(window)});
-        x.type(firstName);
+        EXPECT_TRUE(typedName(window, firstNameField(window), firstName));
         for (int i = 0; i < 3; ++i)
             x.key(QStringLiteral("Tab"));
         x.key(QStringLiteral("Down"));
@@ -490,10 +497,8 @@ TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
     x.key(QStringLiteral("ctrl+n"));
     const QString lena = pupilWindow(program);
     ASSERT_FALSE(lena.isEmpty()) << program.output().toStdString();
-    x.click(lena, {84 + 40, 18 + 12 + menuBar(lena)});
-    x.type(QStringLiteral("Lena"));
-    x.key(QStringLiteral("Tab"));
-    x.type(QStringLiteral("Schmidt"));
+    ASSERT_TRUE(typedName(lena, firstNameField(lena), QStringLiteral("Lena")));
+    ASSERT_TRUE(typedName(lena, lastNameField(lena), QStringLiteral("Schmidt")));
     ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+s"), QStringLiteral("Lena Schmidt"),
                                   QStringLiteral("conduct-save-in-documents")))
         << program.output().toStdString();
@@ -509,8 +514,7 @@ TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
     x.key(QStringLiteral("ctrl+n"));
     const QString ben = pupilWindow(program, {lena});
     ASSERT_FALSE(ben.isEmpty()) << program.output().toStdString();
-    x.click(ben, {84 + 40, 18 + 12 + menuBar(ben)});
-    x.type(QStringLiteral("Ben"));
+    ASSERT_TRUE(typedName(ben, firstNameField(ben), QStringLiteral("Ben")));
     const QStringList before = x.windows(QStringLiteral("."), program.pid());
     ASSERT_TRUE(saveThroughDialog(program, QStringLiteral("ctrl+alt+s"), QStringLiteral("Lena Schmidt")))
         << program.output().toStdString();

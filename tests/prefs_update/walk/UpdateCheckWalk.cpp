@@ -30,8 +30,9 @@ public:
         if (!m_process.waitForStarted(10000))
             return;
         // The first line it prints is its address; a busy machine may take a
-        // while to start Python.
-        const QDeadlineTimer deadline(30000);
+        // while to start Python (half a minute at a load of eight times the
+        // cores).
+        const QDeadlineTimer deadline(180000);
         while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
             m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         if (m_process.canReadLine())

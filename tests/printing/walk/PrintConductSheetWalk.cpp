@@ -28,10 +28,8 @@ TEST_F(PrintConductSheetWalk, RatedPupilIntoAPdfFileThroughThePrintDialog)
     ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(pupil));
     const int menuBar = x.geometry(pupil).height() - 379;
-    x.click(pupil, {84 + 40, 18 + 12 + menuBar});
-    x.type("Anna");
-    x.key("Tab");
-    x.type("Muster");
+    ASSERT_TRUE(typed("Anna", [&] { x.click(pupil, {84 + 40, 18 + 12 + menuBar}); }));
+    ASSERT_TRUE(typed("Muster", [&] { x.click(pupil, {293 + 40, 18 + 12 + menuBar}); }));
     x.key("Tab");
     x.key("Tab");
     x.key("Down");

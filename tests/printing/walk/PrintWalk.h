@@ -40,9 +40,9 @@ protected:
         x.activate(print);
         if (!pdf.isEmpty()) {
             // "Ausgabe&datei" in Qt's German, "Output &file" without it.
-            x.key(x.title(print) == QStringLiteral("Drucken") ? "alt+d" : "alt+f");
-            x.key("ctrl+a");
-            x.type(pdf);
+            const QString mnemonic = x.title(print) == QStringLiteral("Drucken") ? "alt+d" : "alt+f";
+            if (::testing::AssertionResult filled = typed(pdf, [&] { x.key(mnemonic); }); !filled)
+                return filled;
         }
         x.saveScreenshot(print, x11::shotPath(shots + "-print-dialog"));
         x.key("Return");

@@ -69,16 +69,23 @@ protected:
         x.key(QStringLiteral("Return"));
         x.waitForWindowGone(menu);
     }
-    // The first sentence row edited: F2 opens it, `keys` go to it, Return
-    // stores it.
-    void editFirstRow(const QString& main, const QString& keys, const QString& text)
+    // The first sentence row edited: F2 opens its editor (pressed again
+    // when no editor showed), `text` typed in place of the sentence, Return
+    // stores it. `shown` is the sentence the editor held.
+    void editFirstRow(const QString& main, const QString& text, QString* shown = nullptr)
     {
         x.click(main, firstSentenceRow(main));
         x.waitForPainted(main);
-        x.key(QStringLiteral("F2"));
-        x11::Session::sleepMs(300);
-        x.key(keys);
-        x.type(text);
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            const QImage closed = x.grab(main);
+            x.key(QStringLiteral("F2"));
+            opened = x.waitForPainted(main, closed, 200, 5000);
+        }
+        ASSERT_TRUE(opened) << "no editor opened on the row";
+        if (shown)
+            *shown = x.fieldText();
+        ASSERT_TRUE(typed(text));
         x.key(QStringLiteral("Return"));
     }
     // ./run.sh of the clone at `root`, started from `folder`, up to its main
@@ -146,7 +153,7 @@ TEST_F(DemoDatabaseWalk, ASentenceEditedThroughRunShSurvivesTheNextBuildOfTheDem
         ASSERT_TRUE(x.activate(main));
         x.waitForPainted(main);
         editMode(main);
-        editFirstRow(main, QStringLiteral("ctrl+a"), edited);
+        ASSERT_NO_FATAL_FAILURE(editFirstRow(main, edited));
         EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(copy, edited) == 1; }, 10000))
             << run.readAll().toStdString();
         x.saveScreenshot(main, x11::shotPath(QStringLiteral("run-sh-sentence-edited")));
@@ -171,10 +178,11 @@ TEST_F(DemoDatabaseWalk, ASentenceEditedThroughRunShSurvivesTheNextBuildOfTheDem
         EXPECT_NE(fileHash(built), builtBefore) << "the demo database was not built anew";
         ASSERT_TRUE(x.activate(main));
         x.waitForPainted(main);
-        // The row shows the reworded sentence: a word added at its end is
-        // stored after it.
+        // The row shows the reworded sentence; edited again, it is stored.
         editMode(main);
-        editFirstRow(main, QStringLiteral("End"), QStringLiteral(" Zwei"));
+        QString shown;
+        ASSERT_NO_FATAL_FAILURE(editFirstRow(main, edited + QStringLiteral(" Zwei"), &shown));
+        EXPECT_EQ(shown, edited);
         EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(copy, edited + " Zwei") == 1; }, 10000))
             << run.readAll().toStdString();
         x.saveScreenshot(main, x11::shotPath(QStringLiteral("run-sh-sentence-kept")));

@@ -48,9 +48,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
 
     // Another pupil: the name replaced, the sex switched to "w".
     ASSERT_TRUE(x.activate(main));
-    x.click(main, nameField(main));
-    x.key(QStringLiteral("ctrl+a"));
-    x.type(QStringLiteral("Lena"));
+    ASSERT_TRUE(typed(QStringLiteral("Lena"), [&] { x.click(main, nameField(main)); }));
     const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena")) + QLatin1Char(' ');
     // The sex pop-up opens late on a busy machine; when a key went to the
     // closed pop-up nothing was transferred, and the teacher tries again.

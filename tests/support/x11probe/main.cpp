@@ -7,6 +7,9 @@
 //     Prints the text of the PRIMARY selection (what is selected in the
 //     focused field), as UTF-8 without a line end. Exit status 2 when nobody
 //     owns the selection, 1 when the owner does not answer within 3 s.
+//   qm-x11-probe clear-selection
+//     Takes the PRIMARY selection from its owner and leaves it without one,
+//     so that the next text read is the one selected after this.
 //
 // Exit status 3 without an X server or with wrong arguments.
 
@@ -96,6 +99,11 @@ int main(int argc, char** argv)
         const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
         xcb_generic_error_t* error =
             xcb_request_check(c, xcb_change_keyboard_control_checked(c, XCB_KB_AUTO_REPEAT_MODE, &off));
+        rc = error ? 1 : 0;
+        std::free(error);
+    } else if (command == "clear-selection") {
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_set_selection_owner_checked(c, XCB_WINDOW_NONE, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME));
         rc = error ? 1 : 0;
         std::free(error);
     } else if (command == "selection" && it.rem) {

@@ -69,8 +69,7 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
     ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(x.activate(dialog));
     x.waitForPainted(dialog);
-    x.key(QStringLiteral("ctrl+a"));
-    x.type(lowriter);
+    ASSERT_TRUE(typed(lowriter));
     x.waitForPainted(dialog);  // the name shows in the field
     EXPECT_TRUE(x.saveScreenshot(dialog, x11::shotPath(QStringLiteral("target-choice-dialog"))));
     x.key(QStringLiteral("Return"));
