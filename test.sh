@@ -5,6 +5,7 @@ set -e
 QM_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$QM_ROOT/scripts/deps.sh"
 qm_install_deps
+qm_install_optional_deps
 qm_build
 cd "$QM_ROOT/build"
 status=0

@@ -9,9 +9,14 @@ poppler-utils xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils fonts-
 libxcb1-dev libxcb-xtest0-dev
 libcups2-dev cups printer-driver-cups-pdf"
 
+# A faster linker for the many test programs (test.sh); the build links with
+# lld or the system's linker where it is missing (CMakeLists.txt).
+QM_OPTIONAL_PACKAGES="mold"
+
+# The packages of the list given (default: QM_PACKAGES) that are not installed.
 qm_missing_packages() {
     missing=""
-    for p in $QM_PACKAGES; do
+    for p in ${1:-$QM_PACKAGES}; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
     echo "$missing"
@@ -36,6 +41,25 @@ qm_install_deps() {
         echo "  apt-get install$missing" >&2
         exit 1
     }
+}
+
+# Installs the optional packages where that needs no password; a failure only
+# costs time.
+qm_install_optional_deps() {
+    missing=$(qm_missing_packages "$QM_OPTIONAL_PACKAGES")
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" = 0 ]; then
+        SUDO=""
+    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        SUDO="sudo -n"
+    else
+        return 0
+    fi
+    echo "Installing optional packages:$missing"
+    { DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing ||
+        { $SUDO apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing; }
+    } >/dev/null 2>&1 || echo "Not installed:$missing (the build links without it)"
 }
 
 # What run.sh builds: the program, the scripts' X11 helper and the demo

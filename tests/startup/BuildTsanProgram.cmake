@@ -21,7 +21,7 @@ endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
           -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-          ${light_flags} -DQM_WERROR=${WERROR} -DQM_TSAN=ON
+          ${light_flags} -DQM_WERROR=${WERROR} -DQM_TSAN=ON -DQM_SANITIZED_PROGRAM=OFF
   RESULT_VARIABLE result)
 if(result)
   message(FATAL_ERROR "configuring the ThreadSanitizer build failed (${result})")
