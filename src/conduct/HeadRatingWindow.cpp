@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTimer>
 #include <cmath>
 
 #include "App.h"
@@ -555,13 +556,32 @@ bool HeadRatingWindow::initKopfnotensaetzeTable()
 bool HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                       double weight)
 {
-    return App::instance().PutGewicht2SGN(mainCat, subCat, group, weight);
+    if (App::instance().PutGewicht2SGN(mainCat, subCat, group, weight))
+        return true;
+    keyboardBackToEditedRow();
+    return false;
 }
 
 bool HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                    const QString& text)
 {
-    return App::instance().PutSatz2SGN(mainCat, subCat, group, text);
+    if (App::instance().PutSatz2SGN(mainCat, subCat, group, text))
+        return true;
+    keyboardBackToEditedRow();
+    return false;
+}
+
+void HeadRatingWindow::keyboardBackToEditedRow()
+{
+    // The refusal was told from inside the list's commit of a cell edit: the
+    // message took the focus from the cell's editor, which is closed only
+    // now, so the list would not take the focus back by itself.
+    const QPersistentModelIndex edited = KatListBox->currentIndex();
+    QTimer::singleShot(0, this, [this, edited] {
+        if (edited.isValid())
+            KatListBox->setCurrentIndex(edited);
+        KatListBox->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 std::optional<double> HeadRatingWindow::storedGewicht(const QString& mainCat, const QString& subCat,

@@ -124,6 +124,8 @@ public:
                         double weight) override;
     bool putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                      const QString& text) override;
+    // After a refused write of a cell: the keyboard back on the list, on its row.
+    void keyboardBackToEditedRow();
     std::optional<double> storedGewicht(const QString& mainCat, const QString& subCat,
                                         const QString& group) override;
     std::optional<QString> storedSatz(const QString& mainCat, const QString& subCat, const QString& group) override;

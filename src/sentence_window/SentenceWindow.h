@@ -353,6 +353,8 @@ private:
     // The rows differ from what the database holds (a write was refused, for
     // instance while another program locked the file).
     bool rowsNotStored() const;
+    // After a refused write: the keyboard back on the list, on `row`.
+    void keyboardBackToRow(int row);
     // The rows the teacher typed: those that differ from the rows read.
     QStringList typedRows(const QStringList& rows) const;
     // Edit mode ends with rows not stored: asks whether to store them now;

@@ -133,7 +133,6 @@ void SentenceWindow::SentenceListBox_CellTextChange(int row, int column)
 
 void SentenceWindow::SentenceListBox_CellAction(int row, int column)
 {
-    Q_UNUSED(row);
     Q_UNUSED(column);
     if (!IsSentenceListEditable())
         return;
@@ -142,8 +141,22 @@ void SentenceWindow::SentenceListBox_CellAction(int row, int column)
     // holds: typing and then undoing it writes nothing, and a write the
     // database refused (another program held the file locked) is done by
     // the next Return.
-    if (rowsNotStored())
-        SaveSentences();
+    if (rowsNotStored() && !SaveSentences())
+        keyboardBackToRow(row);
+}
+
+void SentenceWindow::keyboardBackToRow(int row)
+{
+    // A refused write was told from inside the list's commit of the edit: the
+    // message took the focus from the row's editor, which is closed only now,
+    // so the list would not take the focus back by itself. The teacher's next
+    // Return on the row is what stores it once the database is free again.
+    QTimer::singleShot(0, this, [this, row] {
+        ui::ListBox* list = SentenceListBox();
+        if (QTreeWidgetItem* item = list->rowItem(row))
+            list->setCurrentItem(item, 0);
+        list->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString SentenceWindow::rowsText() const

@@ -470,6 +470,7 @@ TEST_F(CriteriaListTest, AWeightOrTextTheLockedDatabaseRefusesGoesBackToWhatItHo
     const double mainResult = w->s->getRating(AV, "", "");
     const auto edit = [this](int row, int column, const QString& text) {
         list->setFocus();
+        list->setCurrentItem(list->rowItem(row), column);  // the cell chosen, as by a click
         list->editCell(row, column);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor);
@@ -486,10 +487,20 @@ TEST_F(CriteriaListTest, AWeightOrTextTheLockedDatabaseRefusesGoesBackToWhatItHo
     ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
     ASSERT_TRUE(other.execute("UPDATE Kopfnotensaetze SET Satz = 'Anders' WHERE Satzgruppennr = 4"));
     w->dirty = false;
+    fake->dialogs->takesFocus = true;  // the messages take the focus as real ones do
     answerWith("none");
     answerWith("none");
+    // Once the refusal is closed, the keyboard is on the edited row again.
+    const auto keyboardOn = [this](int row) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentItem(), list->rowItem(row));
+    };
     ASSERT_NO_FATAL_FAILURE(edit(3, 2, "3"));
+    keyboardOn(3);
     ASSERT_NO_FATAL_FAILURE(edit(textRow, 0, "Schmiert"));
+    keyboardOn(textRow);
     ASSERT_EQ(shownTexts.size(), 2) << fake->dialogs->log.join(", ").toStdString();
     EXPECT_TRUE(shownTexts[0].contains("Gewichtung")) << shownTexts[0].toStdString();
     EXPECT_TRUE(shownTexts[1].contains("Formulierung")) << shownTexts[1].toStdString();

@@ -1,6 +1,7 @@
 // Where edited rows of the sentence list are written: under the grade whose
 // fill put them there, and only while the database still holds what that
 // fill read (two programs or two teachers on one shared database).
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
@@ -275,6 +276,33 @@ TEST_F(EditModeUnderALock, TheRefusedRowKeepsItsTextAndTheNextReturnStoresIt)
     edit(0, QString(), false);
     w->ActionsButton_Action("Liste nicht änderbar");
     EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
+}
+
+// The refusal took the keyboard from the row's editor: once it is closed,
+// the keyboard is on the edited row again, and after the lock has ended F2
+// and Return store the row without a click.
+TEST_F(EditModeUnderALock, AfterTheRefusalTheKeyboardIsOnTheEditedRow)
+{
+    ui::ListBox* list = w->SentenceListBox();
+    fake->dialogs->takesFocus = true;
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentItem(), list->rowItem(0));
+
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "F2 opened no editor";
+    EXPECT_EQ(editor->text(), "Eins, neu.");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(2), "Eins, neu.|Zwei.");
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(EditModeUnderALock, LeavingWithARowNotStoredAsksFirst)

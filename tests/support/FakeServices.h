@@ -2,6 +2,7 @@
 // Fakes of the platform services. Each records what it was asked and answers
 // from a script the test sets up; nothing here opens a window that blocks.
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMimeData>
@@ -70,14 +71,31 @@ public:
     QStringList openPrompts;          // the prompt of every open dialog
     QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
 
+    // With takesFocus, a dialog is up as a real modal one is: the active
+    // window, holding the keyboard focus; once closed, the window system hands
+    // the activation back to the window that had it, later, from the event loop.
+    bool takesFocus = false;
     int exec(QDialog& dialog) override
     {
         log << "exec " + dialog.objectName();
-        if (execAnswers.empty())
-            return QDialog::Rejected;
-        ExecAnswer answer = std::move(execAnswers.front());
-        execAnswers.pop_front();
-        return answer(dialog);
+        const QPointer<QWidget> before = QApplication::activeWindow();
+        if (takesFocus) {
+            dialog.show();
+            dialog.activateWindow();
+            QApplication::setActiveWindow(&dialog);
+        }
+        int result = QDialog::Rejected;
+        if (!execAnswers.empty()) {
+            ExecAnswer answer = std::move(execAnswers.front());
+            execAnswers.pop_front();
+            result = answer(dialog);
+        }
+        if (takesFocus) {
+            dialog.hide();
+            if (before && before != &dialog)
+                before->activateWindow();
+        }
+        return result;
     }
     QString openFile(QWidget*, const QString& title, const QString& prompt, const QString&,
                      const QString& folder) override
