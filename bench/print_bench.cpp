@@ -46,7 +46,7 @@ void wholeSentenceList(benchmark::State& state, bool indexes)
     printing->pdfPath = pdf;
     fake.paths->working = fake.paths->prefs = fake.paths->program = g_dir->path();
     App app(fake.take());
-    app.pPrefs = std::make_unique<PreferencesClass>();
+    app.setPrefs(std::make_unique<PreferencesClass>());
     if (!app.OpenSentenceDBwithName(db)) {
         state.SkipWithError("database did not open");
         return;

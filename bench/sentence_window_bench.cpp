@@ -63,9 +63,9 @@ void queriesClassLevel(benchmark::State& state)
         app.GetCategories(level);
         app.GetStdCategories();
         benchmark::DoNotOptimize(
-            app.GetSentences2Category(app.pQMCategories.section('\n', 0, 0) + " 1", level.toInt(), false, false));
+            app.GetSentences2Category(app.qmCategories().section('\n', 0, 0) + " 1", level.toInt(), false, false));
         app.GetSuperCategories(level);
-        cascadeQueries(level, app.pQMSuperCategories.section('\n', 0, 0), QString(), true, true);
+        cascadeQueries(level, app.qmSuperCategories().section('\n', 0, 0), QString(), true, true);
     }
 }
 
@@ -173,8 +173,8 @@ int main(int argc, char** argv)
     App app(fake.take());
     g_app = &app;
     Menu::instance();
-    app.pPrefs = std::make_unique<PreferencesClass>();
-    app.pPrefs->SetLastClass(10);
+    app.setPrefs(std::make_unique<PreferencesClass>());
+    app.prefs()->SetLastClass(10);
     if (!app.OpenSentenceDBwithName(path))
         return 1;
     SentenceWindow::registerClass();

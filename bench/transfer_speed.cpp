@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     services.dialogs = std::make_unique<fakes::Dialogs>();
     services.scripts = std::make_unique<platform::ProcessScriptRunner>(QStringLiteral(QM_LINUX_SCRIPTS));
     App app(std::move(services));
-    app.pPrefs = std::make_unique<PreferencesClass>();
+    app.setPrefs(std::make_unique<PreferencesClass>());
 
     QPlainTextEdit own;
     own.setWindowTitle(QStringLiteral("Quillmark"));
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         bool captured = false;
         for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
             app.Event_Deactivate();
-            captured = app.pPrefs->GetTargetProcessName() == QLatin1String("qm_receiver");
+            captured = app.prefs()->GetTargetProcessName() == QLatin1String("qm_receiver");
             if (!captured) {
                 x.xdotool({"windowactivate", x.windows(QStringLiteral("Zeugnisformular"), receiver.processId()).value(0)});
                 QThread::msleep(300);
@@ -143,8 +143,8 @@ int main(int argc, char** argv)
         }
         for (const char* path : {"paste", "direct"}) {
             const bool direct = QByteArray(path) == "direct";
-            app.pPrefs->SetConnectionType(direct ? QStringLiteral("ConectCustom") : QStringLiteral("ConnectGeneric"));
-            app.pPrefs->SetTargetProcessCreator(direct ? QStringLiteral("C#+A") : QStringLiteral("qm_r"));
+            app.prefs()->SetConnectionType(direct ? QStringLiteral("ConectCustom") : QStringLiteral("ConnectGeneric"));
+            app.prefs()->SetTargetProcessCreator(direct ? QStringLiteral("C#+A") : QStringLiteral("qm_r"));
             std::vector<double> ms;
             for (int i = 0; i < runs; ++i) {
                 if (!activateOwn())

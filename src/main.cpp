@@ -177,7 +177,7 @@ int main(int argc, char* argv[])
         // The application's own menu bar, shown while no window is open.
         QPointer<QMenuBar> applicationMenuBar = Menu::instance().makeMenuBar(nullptr);
 #endif
-        app._ApplicationAddMenuHandlers();
+        app.addMenuHandlers();
         SentenceWindow::registerClass();
         HeadRatingWindow::registerClass();
         PrefsDialog::registerClass();

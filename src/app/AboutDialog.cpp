@@ -70,9 +70,9 @@ AboutDialog::AboutDialog()
 
 void AboutDialog::Event_Open()
 {
-    if (!App::instance().pVersionInfo)
+    if (!App::instance().versionInfo())
         return;
-    const VersionInfo& v = *App::instance().pVersionInfo;
+    const VersionInfo& v = *App::instance().versionInfo();
     VersionInfoText->setText(v.pShortVersion + " Build " + text::format(v.pNonReleaseVersion, "###"));
 }
 

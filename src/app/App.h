@@ -10,17 +10,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 #include "NumberList.h"
 #include "Pictures.h"
 #include "PreferencesClass.h"
+#include "SentenceDBOpener.h"
 #include "SentenceDatabase.h"
 #include "Services.h"
 #include "VersionInfo.h"
@@ -52,6 +48,48 @@ public:
     platform::Services& services() { return m_services; }
 
     // ---- State -------------------------------------------------------------
+    // The preferences of this run; none until start-up has read them.
+    PreferencesClass* prefs() const { return pPrefs.get(); }
+    void setPrefs(std::unique_ptr<PreferencesClass> prefs) { pPrefs = std::move(prefs); }
+    // The connection in use; none before the first opening.
+    SentenceDatabase* sentenceDatabase() const { return pSentenceDB.get(); }
+    // The running version once start-up has made it.
+    VersionInfo* versionInfo() const { return pVersionInfo.get(); }
+    void setVersionInfo(std::unique_ptr<VersionInfo> version) { pVersionInfo = std::move(version); }
+    // From the Open event until start-up ends: no target capture meanwhile.
+    bool appIsStartingUp() const { return pAppIsStartingUp; }
+    void setAppIsStartingUp(bool startingUp) { pAppIsStartingUp = startingUp; }
+    // While the database is opened and the main window first shown: the main
+    // window's change handlers skip their work meanwhile.
+    bool isStartingUp() const { return pIsStartingUp; }
+    // Set by ReadPrefs when this version's preferences file was missing or
+    // saved by another major.minor version.
+    bool firstLaunchNewVersion() const { return pFirstLaunchNewVersion; }
+    void setFirstLaunchNewVersion(bool firstLaunch) { pFirstLaunchNewVersion = firstLaunch; }
+
+    // The list properties: line lists the category queries fill.
+    // GetCategories fills the categories of a class level and, line by line,
+    // the super category of each.
+    const QString& qmCategories() const { return pQMCategories; }
+    const QString& qmCategoriesSuperCat() const { return pQMCategoriesSuperCat; }
+    void setQMCategories(const QString& categories, const QString& superCategories)
+    {
+        pQMCategories = categories;
+        pQMCategoriesSuperCat = superCategories;
+    }
+    const QString& qmSuperCategories() const { return pQMSuperCategories; }  // GetSuperCategories
+    const QString& stdQMCategories() const { return pStdQMCategories; }      // GetStdCategories
+    // The main window's lists of main categories, sub-categories and sections,
+    // which it fills from GetMainCats, GetSubCats and GetSubCatSections.
+    const QString& qmMainCategories() const { return pQMMainCategories; }
+    void setQMMainCategories(const QString& lines) { pQMMainCategories = lines; }
+    const QString& qmSubCategories() const { return pQMSubCategories; }
+    void setQMSubCategories(const QString& lines) { pQMSubCategories = lines; }
+    const QString& qmSubCatSections() const { return pQMSubCatSections; }
+    void setQMSubCatSections(const QString& lines) { pQMSubCatSections = lines; }
+
+private:
+    // The data behind the accessors above (declared first: made first, ended last).
     std::unique_ptr<PreferencesClass> pPrefs;
     std::unique_ptr<SentenceDatabase> pSentenceDB;
     std::unique_ptr<VersionInfo> pVersionInfo;
@@ -66,9 +104,8 @@ public:
     QString pQMSubCategories;
     QString pQMSubCatSections;
 
+public:
     // ---- Preferences, version, list colours, pictures ------------------------
-    void Constructor() {}
-
     // The user's preferences folder (~/.config); empty when there is none.
     QString PreferencesFolder() const;
     // The preferences of this run: the defaults, then this version's file or,
@@ -85,17 +122,13 @@ public:
     // (no preferences folder, or the file could not be written).
     bool SavePrefs(const PreferencesClass& prefs);
     // The running version: pVersionInfo once made, else a fresh record.
-    VersionInfo RunningVersion() const;
+    VersionInfo runningVersion() const;
 
     // Background of a list row: kind 1 for even rows, any other for odd rows;
     // follows the light or dark appearance on every call.
     QColor GetListColor(int kind) const;
     // The last component of a path ("a/b/x.avo" gives "x.avo").
     static QString GetFilenameFromPath(const QString& path);
-    // Hooks the controls' Open events call; they change nothing.
-    void ReposEditField(QLineEdit*) {}
-    void ReposPopupMenu(QComboBox*) {}
-    void ReposButton(QPushButton*) {}
 
     // The picture slots behind the Pictures:: accessors; they live as long
     // as this object.
@@ -119,7 +152,7 @@ public:
     // SQLCipher and checking the file take some milliseconds, which start-up
     // spends making the main window meanwhile. False when nothing was started.
     bool openSentenceDBAhead(const QString& name);
-    bool sentenceDBOpeningAhead() const { return m_sentenceDBAhead.valid(); }
+    bool sentenceDBOpeningAhead() const { return m_opener.openingAhead(); }
     // True when there is a sentence database and its connection is open.
     bool sentenceDBOpen() const;
     // Where the keys derived for encrypted sentence databases are kept, so
@@ -132,11 +165,11 @@ public:
     // Opens the database the preferences now name in place of the one in use.
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
-    bool ReopenSentenceDB(const QString& previousName);
+    bool reopenSentenceDB(const QString& previousName);
     // Asks every conduct-grade window to close (each may ask its save
     // question) before the database changes under it. False as soon as one
     // refuses; the ones asked before it are closed.
-    bool ClosePupilWindows();
+    bool closePupilWindows();
     QString ChooseDB();  // the chosen file's path; empty when cancelled
     bool SentenceDBisEditable();
     QString GetSectionFromCatNum1(const QString& classLevel);
@@ -154,8 +187,8 @@ public:
     QString GetSentences2CategoryStd(const QString& category);
     QString GetAppendices2StdSentences(const QString& category, qint64 sentenceNumber);
     // The same, each standard sentence with its own Satznr and each appendix one entry.
-    std::vector<SentenceDatabase::StdSentence> GetStdSentences(const QString& category);
-    QStringList GetStdAppendices(const QString& category, qint64 satznr);
+    std::vector<SentenceDatabase::StdSentence> getStdSentences(const QString& category);
+    QStringList getStdAppendices(const QString& category, qint64 satznr);
     // Sentences and their write-back; the write-back answers whether it wrote
     // and reports a failure to the user.
     QString GetSentences2Category(const QString& superCategory, const QString& category,
@@ -173,7 +206,7 @@ public:
     // sentences `readText` that the caller read; a failure and a grade that
     // is not unique are reported here, a changed grade (Changed, with the
     // sentences stored now) is left to the caller.
-    SentenceDatabase::WriteOutcome PutSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
+    SentenceDatabase::WriteOutcome putSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
                                                            const QString& readText, const QString& text);
     // Conduct grades; the updates answer whether they succeeded.
     QString GetKopfnotenMainCats();
@@ -251,7 +284,7 @@ public:
 
     // ---- Lifecycle, menu commands, documents, message boxes -------------------------
     // Start-up and shut-down. main() makes the App and the menu bar, binds the
-    // handlers (_ApplicationAddMenuHandlers) and calls connectApplicationEvents():
+    // handlers (addMenuHandlers) and calls connectApplicationEvents():
     // the Open event then runs once the event loop runs, the Close event on
     // aboutToQuit, the Deactivate event when the application turns inactive.
     void connectApplicationEvents();
@@ -304,8 +337,8 @@ public:
     // An exception that reached the event loop, shown and survived.
     void reportUnhandledException(const QString& what);
 
-    // Menu commands of the application (bound by _ApplicationAddMenuHandlers).
-    void _ApplicationAddMenuHandlers();
+    // Menu commands of the application (bound by addMenuHandlers).
+    void addMenuHandlers();
     void Event_EnableMenuItems();
     bool _AboutMenuItem_Action();
     bool _EditPrefsMenuItem_Action();
@@ -382,15 +415,8 @@ private:
     // of the file opened for that name is kept in the preferences.
     bool m_databaseNamedByChooser = false;
     static QString storedSentenceDBNameIn(const QString& preferencesFolder);
-    // The connection opened ahead to `path`; none when nothing was opened
-    // ahead, it was another file or it did not open.
-    std::unique_ptr<SentenceDatabase> takeSentenceDBOpenedAhead(const QString& path);
-    struct OpenedAhead {
-        QString path;
-        std::unique_ptr<SentenceDatabase> db;  // none when it did not open
-    };
-    std::future<OpenedAhead> m_sentenceDBAhead;
-    static std::future<OpenedAhead> startOpeningSentenceDB(const QString& path);
+    // Opens database files, one of them ahead on a worker thread.
+    SentenceDBOpener m_opener;
     bool m_quitting = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;
@@ -406,9 +432,6 @@ private:
     // The pupil windows that have a recovery copy, with its id.
     std::vector<std::pair<QPointer<QObject>, QString>> m_recoveryIds;
 
-public:
-
-private:
     platform::Services m_services;
     Pictures::Slots m_pictureSlots;
 };

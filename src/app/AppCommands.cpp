@@ -24,7 +24,7 @@ void showInFront(QWidget* w)
 
 }  // namespace
 
-void App::_ApplicationAddMenuHandlers()
+void App::addMenuHandlers()
 {
     Menu& m = Menu::instance();
     m.bind(this, "AboutMenuItem", [this] { return _AboutMenuItem_Action(); });

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 #include "App.h"
 #include "TableImport.h"
@@ -19,19 +20,73 @@ namespace {
 
 const QString kImportDatabaseName = QStringLiteral("Rodazizizaroveverid2010.avo");
 
-}  // namespace
-
-bool App::ImportSentencesFromTabDelimFile()
+// True for a new database ("Löschen und neue"), false for adding the
+// conduct-grade table to the existing one ("Alte ergänzen"); none when the
+// teacher cancelled.
+std::optional<bool> askForNewDatabase(App& app)
 {
     // 1 "Löschen und neue", 0 "Alte ergänzen", -1 "Abbrechen".
-    const int answer = ShowMessageDialog(
+    const int answer = app.ShowMessageDialog(
         QStringLiteral("Alte Datenbank löschen?"),
         QStringLiteral("Soll die bestehende Datenbank gelöscht und eine neue Fassung erzeugt werden? Oder soll die "
                        "alte Datenbank weiterverwendet und um die Kopfnotensätze ergänzt werden?"),
         QStringLiteral("Löschen und neue"), QStringLiteral("Alte ergänzen"), QStringLiteral("Abbrechen"));
     if (answer == -1)
+        return std::nullopt;
+    return answer == 1;
+}
+
+// Asks for each table and reads it into the open connection, row by row.
+// True when at least one table was read.
+bool readImportTables(App& app, bool newDatabase)
+{
+    return tableimport::askAndReadTables(
+        *app.services().dialogs, newDatabase,
+        {[&app](const TabDelimImport::SentenceRecord& r) {
+             return app.InsertDBRec(r.superCategory, r.category, r.subCategory, r.grade, r.firstClass, r.lastClass,
+                                    r.nr, r.sentences, r.duSentences);
+         },
+         [&app](const TabDelimImport::StandardRow& r) {
+             return app.InsertStdDBRec(r.category, r.katnr, r.satznr, r.appendixnr, r.sentence);
+         },
+         [&app](const TabDelimImport::KopfnotenRow& r) {
+             return app.InsertKopfnotenDBRec(r.category, r.subCategory, r.satzgruppennr, r.satznr, r.satz, r.duSatz,
+                                             r.aenderbar);
+         }});
+}
+
+// Puts the new database in place of the old file when at least one table was
+// read. Otherwise, or when the file cannot be put in place, the new database
+// is discarded, the teacher is told and the answer is false: the existing
+// file stays as it was.
+bool putImportInPlace(App& app, const tableimport::BuildingDatabase& building, bool anyTableRead)
+{
+    // Not one table chosen: nothing was imported, and the existing database
+    // is not replaced by an empty one.
+    if (!anyTableRead) {
+        building.discard();
+        app.services().dialogs->plainMessage(
+            QStringLiteral("Import abgebrochen: Es wurde keine Texttabelle gewählt. Die bestehende Datenbank bleibt "
+                           "unverändert."));
         return false;
-    const bool newDatabase = answer == 1;
+    }
+    if (!building.putInPlace()) {
+        building.discard();
+        app.services().dialogs->plainMessage(QStringLiteral("Die neue Datenbank „%1“ konnte nicht gespeichert werden. "
+                                                            "Die bestehende Datenbank bleibt unverändert.")
+                                                 .arg(QDir::toNativeSeparators(building.target())));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool App::ImportSentencesFromTabDelimFile()
+{
+    const std::optional<bool> newDatabase = askForNewDatabase(*this);
+    if (!newDatabase)
+        return false;
 
     // The connection in use is committed and closed; it is opened again when
     // the run does not end with the new file in place.
@@ -51,49 +106,20 @@ bool App::ImportSentencesFromTabDelimFile()
 
     // Where the database is made: the bare name in the working directory,
     // as App::CreateDB places it and opening finds it.
-    // Where the database is made: the bare name in the working directory,
-    // as App::CreateDB places it and opening finds it.
     const tableimport::BuildingDatabase building(
         QFileInfo(QDir(services().paths->workingDirectory()).filePath(kImportDatabaseName)).absoluteFilePath());
-    if (!building.start(newDatabase) || !CreateDB(building.path(), newDatabase, newDatabase, newDatabase, true)) {
+    if (!building.start(*newDatabase) ||
+        !CreateDB(building.path(), *newDatabase, *newDatabase, *newDatabase, true)) {
         building.discard();
         services().dialogs->plainMessage(QStringLiteral("Database not created"));
         goOnWithPreviousDatabase();
         return false;
     }
 
-    const bool anyTableRead = tableimport::askAndReadTables(
-        *services().dialogs, newDatabase,
-        {[this](const TabDelimImport::SentenceRecord& r) {
-             return InsertDBRec(r.superCategory, r.category, r.subCategory, r.grade, r.firstClass, r.lastClass, r.nr,
-                                r.sentences, r.duSentences);
-         },
-         [this](const TabDelimImport::StandardRow& r) {
-             return InsertStdDBRec(r.category, r.katnr, r.satznr, r.appendixnr, r.sentence);
-         },
-         [this](const TabDelimImport::KopfnotenRow& r) {
-             return InsertKopfnotenDBRec(r.category, r.subCategory, r.satzgruppennr, r.satznr, r.satz, r.duSatz,
-                                         r.aenderbar);
-         }});
-
+    const bool anyTableRead = readImportTables(*this, *newDatabase);
     // Every row is committed already.
     pSentenceDB->close();
-
-    // Not one table chosen: nothing was imported, and the existing database
-    // is not replaced by an empty one.
-    if (!anyTableRead) {
-        building.discard();
-        services().dialogs->plainMessage(
-            QStringLiteral("Import abgebrochen: Es wurde keine Texttabelle gewählt. Die bestehende Datenbank bleibt "
-                           "unverändert."));
-        goOnWithPreviousDatabase();
-        return false;
-    }
-    if (!building.putInPlace()) {
-        building.discard();
-        services().dialogs->plainMessage(QStringLiteral("Die neue Datenbank „%1“ konnte nicht gespeichert werden. "
-                                                        "Die bestehende Datenbank bleibt unverändert.")
-                                             .arg(QDir::toNativeSeparators(building.target())));
+    if (!putImportInPlace(*this, building, anyTableRead)) {
         goOnWithPreviousDatabase();
         return false;
     }

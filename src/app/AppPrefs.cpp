@@ -33,7 +33,7 @@ QString App::PreferencesFolder() const
     return m_services.paths->preferencesFolder();
 }
 
-VersionInfo App::RunningVersion() const
+VersionInfo App::runningVersion() const
 {
     return pVersionInfo ? *pVersionInfo : VersionInfo();
 }
@@ -69,7 +69,7 @@ std::unique_ptr<PreferencesClass> App::ReadPrefs()
         prefs->Read(in);
     }
 
-    if (!prefs->AppVersionEqualToVersionLastSaved(RunningVersion()))
+    if (!prefs->AppVersionEqualToVersionLastSaved(runningVersion()))
         pFirstLaunchNewVersion = true;
     return prefs;
 }
@@ -110,7 +110,7 @@ bool App::SavePrefs(const PreferencesClass& prefs)
     if (saved) {
         QTextStream out(&file);
         out.setEncoding(QStringConverter::Utf8);
-        saved = prefs.Write(out, RunningVersion());
+        saved = prefs.Write(out, runningVersion());
         if (saved)
             saved = file.commit();
         else

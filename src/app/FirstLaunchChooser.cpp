@@ -124,8 +124,8 @@ void FirstLaunchChooser::CountrySegmentedButton_Pressed(int)
 void FirstLaunchChooser::DoneButton_Action()
 {
     const int index = CountrySegmentedButton->selectedIndex();
-    if (App::instance().pPrefs) {
-        PreferencesClass& prefs = *App::instance().pPrefs;
+    if (App::instance().prefs()) {
+        PreferencesClass& prefs = *App::instance().prefs();
         if (index == 0)
             prefs.SetSentencesDBName(QStringLiteral("Rodazizizaroveverid2010.avo"));
         else if (index == 1)

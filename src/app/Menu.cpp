@@ -201,24 +201,21 @@ QMenuBar* Menu::makeMenuBar(QWidget* window)
 
 void Menu::bind(QObject* owner, const QString& name, Handler handler)
 {
-    const bool known = std::any_of(m_bindings.begin(), m_bindings.end(),
-                                   [owner](const Binding& b) { return b.owner == owner; }) ||
-                       std::any_of(m_enablers.begin(), m_enablers.end(),
-                                   [owner](const EnablerEntry& e) { return e.owner == owner; });
-    if (!known)
-        connect(owner, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
+    watchOwner(owner);
     m_bindings.push_back({owner, name, std::move(handler)});
 }
 
 void Menu::addEnabler(QObject* owner, Enabler enabler)
 {
-    const bool known = std::any_of(m_bindings.begin(), m_bindings.end(),
-                                   [owner](const Binding& b) { return b.owner == owner; }) ||
-                       std::any_of(m_enablers.begin(), m_enablers.end(),
-                                   [owner](const EnablerEntry& e) { return e.owner == owner; });
-    if (!known)
-        connect(owner, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
+    watchOwner(owner);
     m_enablers.push_back({owner, std::move(enabler)});
+}
+
+void Menu::watchOwner(QObject* owner)
+{
+    // Once per owner: its handlers and enablers go when it goes.
+    if (!binds(owner))
+        connect(owner, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
 }
 
 void Menu::release(QObject* owner)

@@ -95,6 +95,8 @@ private:
     bool handlerReachable(const QString& name, const QList<QObject*>& owners) const;
     void updateStandardEditItems();
     bool doStandardEdit(const QString& name);
+    // Forgets `owner`'s handlers and enablers when it is destroyed.
+    void watchOwner(QObject* owner);
     void forget(QObject* owner);
 
     struct Binding {

@@ -193,8 +193,8 @@ HeadRatingWindow::HeadRatingWindow()
     AddMenuHandlers();
     App& app = App::instance();
     app.registerTargetDisplay(this);
-    if (app.pPrefs)
-        app.SetLinkLock(m_lockButton, app.pPrefs->GetLinkLocked());
+    if (app.prefs())
+        app.SetLinkLock(m_lockButton, app.prefs()->GetLinkLocked());
     show();
     init();
     ShowTargetProcessName();
@@ -249,7 +249,7 @@ QAbstractButton* HeadRatingWindow::LockBevelButton()
 void HeadRatingWindow::ShowTargetProcessName()
 {
     const App& app = App::instance();
-    TargetProcNameField->setText(app.pPrefs ? app.pPrefs->GetTargetProcessName() : QString());
+    TargetProcNameField->setText(app.prefs() ? app.prefs()->GetTargetProcessName() : QString());
 }
 
 void HeadRatingWindow::AddMenuHandlers()
@@ -420,8 +420,8 @@ void HeadRatingWindow::refreshListCellRating(const QString& mainCat, const QStri
 
 void HeadRatingWindow::updateListFont()
 {
-    if (App::instance().pPrefs)
-        setListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
+    if (App::instance().prefs())
+        setListFont(App::instance().prefs()->GetListFontName(), App::instance().prefs()->GetListFontSize());
 }
 
 void HeadRatingWindow::setListFont(const QString& name, int size)
@@ -495,7 +495,7 @@ QString HeadRatingWindow::getTransferSentences(int row)
 QString HeadRatingWindow::groupsText(int row, const QStringList& groups, QStringList* withoutDu)
 {
     App& app = App::instance();
-    const bool useDu = app.pPrefs && app.pPrefs->GetUseDu();
+    const bool useDu = app.prefs() && app.prefs()->GetUseDu();
     return kntransfer::rowText(
         *s, getMainCat2Row(row), getSubCat2Row(row), groups.join(QLatin1Char('|')), useDu,
         [&app, withoutDu, male = s->getGeschlecht() == 0](const QString& group, int rating, bool du) {
@@ -548,9 +548,9 @@ void HeadRatingWindow::init()
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()
 {
-    if (!App::instance().pSentenceDB)
+    if (!App::instance().sentenceDatabase())
         return false;
-    return ::initKopfnotensaetzeTable(*s, *App::instance().pSentenceDB);
+    return ::initKopfnotensaetzeTable(*s, *App::instance().sentenceDatabase());
 }
 
 bool HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
@@ -587,18 +587,18 @@ void HeadRatingWindow::keyboardBackToEditedRow()
 std::optional<double> HeadRatingWindow::storedGewicht(const QString& mainCat, const QString& subCat,
                                                       const QString& group)
 {
-    if (!App::instance().pSentenceDB)
+    if (!App::instance().sentenceDatabase())
         return std::nullopt;
-    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().pSentenceDB, mainCat, subCat, group);
+    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().sentenceDatabase(), mainCat, subCat, group);
     return stored ? std::optional<double>(stored->gewicht) : std::nullopt;
 }
 
 std::optional<QString> HeadRatingWindow::storedSatz(const QString& mainCat, const QString& subCat,
                                                     const QString& group)
 {
-    if (!App::instance().pSentenceDB)
+    if (!App::instance().sentenceDatabase())
         return std::nullopt;
-    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().pSentenceDB, mainCat, subCat, group);
+    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().sentenceDatabase(), mainCat, subCat, group);
     return stored ? std::optional<QString>(stored->satz) : std::nullopt;
 }
 

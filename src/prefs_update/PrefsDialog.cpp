@@ -179,7 +179,7 @@ PrefsDialog::PrefsDialog()
 void PrefsDialog::Event_Open()
 {
     const PreferencesClass defaults;
-    const PreferencesClass& prefs = App::instance().pPrefs ? *App::instance().pPrefs : defaults;
+    const PreferencesClass& prefs = App::instance().prefs() ? *App::instance().prefs() : defaults;
     pDBChanged = false;
     CustomTransferRadioButton->setChecked(prefs.GetConnectionType() == kConnectCustom);
     GenericTransferRadioButton->setChecked(prefs.GetConnectionType() == kConnectGeneric);
@@ -249,10 +249,10 @@ void PrefsDialog::SetSentenceDBPathField(const QString& path)
 void PrefsDialog::SelectTargetButton_Action()
 {
     App& app = App::instance();
-    if (!app.SelectTargetApp() || !app.pPrefs)
+    if (!app.SelectTargetApp() || !app.prefs())
         return;
-    pProcCreator = app.pPrefs->GetTargetProcessCreator();
-    pProcName = app.pPrefs->GetTargetProcessName();
+    pProcCreator = app.prefs()->GetTargetProcessCreator();
+    pProcName = app.prefs()->GetTargetProcessName();
     SetTargetProcNameField(pProcName);
     pLinkLocked = true;
 }
@@ -267,7 +267,7 @@ void PrefsDialog::SelectDBButton_Action()
 void PrefsDialog::UseDuCheckBox_Action()
 {
     App& app = App::instance();
-    if (!UseDuCheckBox->isChecked() || !app.pPrefs || app.pPrefs->GetUseDu())
+    if (!UseDuCheckBox->isChecked() || !app.prefs() || app.prefs()->GetUseDu())
         return;
     app.ShowOKSheetDialog(QStringLiteral("\"Du\"-Form eingeschränkt verfügbar!"),
                           QStringLiteral("Bitte beachten Sie, dass die \"Du\"-Form nur für einige Kriterien (ab "
@@ -286,7 +286,7 @@ void PrefsDialog::Canvas1_MouseDown()
 void PrefsDialog::SaveButton_Action()
 {
     const QString chosen = pSentencesDBName;
-    const QString before = App::instance().pSentenceDB ? App::instance().pSentenceDB->databaseFile() : QString();
+    const QString before = App::instance().sentenceDatabase() ? App::instance().sentenceDatabase()->databaseFile() : QString();
     if (SaveSettings() != SaveOutcome::DatabaseKept)
         return;
     QString text = m_databaseProblem.isEmpty()
@@ -337,8 +337,8 @@ QString PrefsDialog::databaseFolder() const
     // use when it is that file, else where opening looks for it.
     App& app = App::instance();
     if (app.sentenceDBOpen() &&
-        QFileInfo(app.pSentenceDB->databaseFile()).fileName() == QFileInfo(text).fileName())
-        return QFileInfo(app.pSentenceDB->databaseFile()).absolutePath();
+        QFileInfo(app.sentenceDatabase()->databaseFile()).fileName() == QFileInfo(text).fileName())
+        return QFileInfo(app.sentenceDatabase()->databaseFile()).absolutePath();
     return QFileInfo(QDir(app.services().paths->workingDirectory()).filePath(text)).absolutePath();
 }
 
@@ -347,7 +347,7 @@ bool PrefsDialog::isDatabaseInUse(const QString& name)
     App& app = App::instance();
     if (!app.sentenceDBOpen())
         return false;
-    const QFileInfo inUse(app.pSentenceDB->databaseFile());
+    const QFileInfo inUse(app.sentenceDatabase()->databaseFile());
     const QFileInfo named(QDir::fromNativeSeparators(name));
     return named.exists() && inUse.exists() && named.canonicalFilePath() == inUse.canonicalFilePath();
 }
@@ -355,11 +355,11 @@ bool PrefsDialog::isDatabaseInUse(const QString& name)
 appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
 {
     App& app = App::instance();
-    if (!app.pPrefs) {
+    if (!app.prefs()) {
         close();
         return SaveOutcome::Saved;
     }
-    PreferencesClass& prefs = *app.pPrefs;
+    PreferencesClass& prefs = *app.prefs();
     const QString previousDatabase = prefs.GetSentencesDBName();
     m_databaseProblem.clear();
     if (pDBChanged && !isDatabaseInUse(pSentencesDBName)) {
@@ -369,7 +369,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
-        } else if (!app.ClosePupilWindows()) {
+        } else if (!app.closePupilWindows()) {
             // The conduct-grade windows hold the catalogue of the database in
             // use: they close (asking their save question) before another
             // one comes.
@@ -409,7 +409,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
 
     SaveOutcome outcome = m_databaseProblem.isEmpty() ? SaveOutcome::Saved : SaveOutcome::DatabaseKept;
     if (pDBChanged || duChanged) {
-        if (!app.ReopenSentenceDB(previousDatabase))
+        if (!app.reopenSentenceDB(previousDatabase))
             outcome = SaveOutcome::DatabaseKept;
         hide();
         // The lists follow the database in use and the Du form.

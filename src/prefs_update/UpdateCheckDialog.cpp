@@ -77,8 +77,8 @@ void UpdateCheckDialog::runCheck()
         return;
     App& app = App::instance();
     std::optional<VersionInfo> current;
-    if (app.pVersionInfo)
-        current = *app.pVersionInfo;
+    if (app.versionInfo())
+        current = *app.versionInfo();
     UpdateCheckDialog& sheet = instance();
     sheet.SetContent(latest, updateFrom, current, downloadURL);
     app.services().dialogs->exec(sheet);
@@ -124,7 +124,7 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
                                    const std::optional<VersionInfo>& current, const QString& downloadURL)
 {
     // The running program's version is always known, with or without a reply.
-    AppVersionText->setText(App::instance().RunningVersion().pShortVersion);
+    AppVersionText->setText(App::instance().runningVersion().pShortVersion);
     if (!latest || !updateFrom || !current) {
         MessageText->setText(QStringLiteral("Keine Update-Information verfügbar") + text::kLineEnd);
         pDownloadURL.clear();

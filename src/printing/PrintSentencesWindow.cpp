@@ -192,9 +192,9 @@ void PrintSentencesWindow::Event_Open()
 std::vector<PrintSentencesWindow::CatRow> PrintSentencesWindow::BuildCatList()
 {
     std::vector<CatRow> rows;
-    if (!App::instance().pSentenceDB)
+    if (!App::instance().sentenceDatabase())
         return rows;
-    SentenceDatabase& db = *App::instance().pSentenceDB;
+    SentenceDatabase& db = *App::instance().sentenceDatabase();
     const std::optional<QVariant> best = SentenceDatabase::bareNumber(db.pBestNoteString);
     if (!best)
         return rows;
@@ -357,7 +357,7 @@ bool PrintSentencesWindow::assembleSelectedRows(QStringList& printedCategories)
     {
         // Gone before any message, which would stand below it.
         RunProgress progress(this, QStringLiteral("Die Satzliste wird zusammengestellt..."), int(wanted.size()));
-        found = app.pSentenceDB->getSentencesByGrade(
+        found = app.sentenceDatabase()->getSentencesByGrade(
             wanted, pUseDuSentences, true, [&](qint64 level, int answered) {
                 // The list is ordered by class level: the rows answered so
                 // far lead it.
@@ -374,8 +374,8 @@ bool PrintSentencesWindow::assembleSelectedRows(QStringList& printedCategories)
         if (!cancelled)
             printermessages::reportPrintFailed(
                 this, QStringLiteral("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler %1: %2).")
-                          .arg(app.pSentenceDB->errorCode())
-                          .arg(app.pSentenceDB->errorMessage()));
+                          .arg(app.sentenceDatabase()->errorCode())
+                          .arg(app.sentenceDatabase()->errorMessage()));
         return false;
     }
     sentencelist::appendBlocks(pTempPrintContainer, rows, *found);
@@ -387,7 +387,7 @@ sentencelist::PrintOutcome PrintSentencesWindow::printPages(platform::PrintJob& 
     pPaperMargin = 40;
     sentencelist::PageSettings settings;
     settings.margin = pPaperMargin;
-    const VersionInfo version = App::instance().RunningVersion();
+    const VersionInfo version = App::instance().runningVersion();
     settings.headerLine1 = QStringLiteral("Quillmark %1.%2").arg(version.pMajorVersion).arg(version.pMinorVersion);
     settings.headerLine2 = QStringLiteral("Satzbausteine aus der Formulierungshilfen-Datenbank");
     settings.textColor = PrintContainerField->palette().color(QPalette::Text);

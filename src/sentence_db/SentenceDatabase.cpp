@@ -456,87 +456,135 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
                                 numbered);
 }
 
-std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> SentenceDatabase::getSentencesByGrade(
-    const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
-    const std::function<bool(qint64 level, int answered)>& levelDone)
+namespace {
+
+// The columns of the one pass over Saetze that getSentencesByGrade reads,
+// then one column per class level that tells whether the record serves it.
+enum GradePassColumn { Super, Category, Sub, Note, Grade, Nr, Sentences, FirstLevel };
+
+// The class levels of `wanted`, each once, ascending.
+std::vector<qint64> distinctLevels(const std::vector<SentenceDatabase::SubCategoryAt>& wanted)
 {
     std::vector<qint64> levels;
-    for (const SubCategoryAt& w : wanted)
+    for (const SentenceDatabase::SubCategoryAt& w : wanted)
         levels.push_back(w.classLevel);
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    return levels;
+}
 
-    // The records serving any of the levels, in table order, read in one
-    // pass (an encrypted table costs its decryption on every pass), with one
-    // column per level that tells whether the record serves it. The category
-    // columns are compared as the bound texts of the single queries compare
-    // them: stored text, byte for byte. `Grade` is the grade that "Note = ?"
-    // with a whole number finds (integer or real of that value), else NULL.
-    enum Column { Super, Category, Sub, Note, Grade, Nr, Sentences, FirstLevel };
+// The records serving any of the levels, in table order, read in one pass
+// (an encrypted table costs its decryption on every pass), with one column per
+// level that tells whether the record serves it. The category columns are
+// compared as the bound texts of the single queries compare them: stored
+// text, byte for byte. `Grade` is the grade that "Note = ?" with a whole
+// number finds (integer or real of that value), else NULL. The level values
+// are appended to `values`.
+QString gradePassSql(const std::vector<qint64>& levels, bool useDu, QVariantList& values)
+{
     QStringList serves;
-    QVariantList values;
     for (size_t l = 0; l < levels.size(); ++l) {
         serves << QStringLiteral("(Startklasse <= ?%1 AND Endklasse >= ?%1)").arg(l + 1);
         values << levels[l];
     }
+    return QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Note, CASE WHEN typeof(Note) IN ('integer', "
+                          "'real') AND Note = CAST(Note AS INTEGER) THEN CAST(Note AS INTEGER) END AS Grade, Nr, ") +
+           sentencesColumn(useDu) + QStringLiteral(", ") + serves.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM Saetze WHERE typeof(Oberkategorie) = 'text' AND typeof(Kategorie) = 'text' AND "
+                          "typeof(Subkategorie) = 'text' AND (") +
+           serves.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY rowid");
+}
+
+// One key for the three texts, unambiguous whatever bytes they hold.
+QByteArray subCategoryKey(QByteArrayView a, QByteArrayView b, QByteArrayView c)
+{
+    QByteArray k;
+    for (QByteArrayView part : {a, b, c})
+        k += QByteArray::number(part.size()) + ':' + part.toByteArray();
+    return k;
+}
+
+// The rows of the pass per sub-category, in table order.
+QHash<QByteArray, QList<int>> rowsBySubCategory(const SqlResultSet& rows)
+{
+    QHash<QByteArray, QList<int>> records;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        records[subCategoryKey(rows.utf8At(r, Super), rows.utf8At(r, Category), rows.utf8At(r, Sub))].append(r);
+    return records;
+}
+
+// The records of sub-category `w` that serve the level in column `servesLevel`.
+QList<int> recordsServing(const SqlResultSet& rows, const QHash<QByteArray, QList<int>>& bySubCategory,
+                          const SentenceDatabase::SubCategoryAt& w, int servesLevel)
+{
+    QList<int> mine;
+    for (const int r : bySubCategory.value(subCategoryKey(w.superCategory.toUtf8(), w.category.toUtf8(),
+                                                          w.subCategory.toUtf8())))
+        if (rows.utf8At(r, servesLevel) == "1")
+            mine << r;
+    return mine;
+}
+
+// The grade list: what the distinct grade texts of the records read as whole
+// numbers, ascending.
+QList<int> gradesOf(const SqlResultSet& rows, const QList<int>& records)
+{
+    QList<int> grades;
+    for (const int r : records) {
+        for (const QString& line : text::splitLines(rows.valueAt(r, Note))) {
+            bool ok = false;
+            const int g = line.trimmed().toInt(&ok);
+            if (ok && !grades.contains(g))
+                grades << g;
+        }
+    }
+    std::sort(grades.begin(), grades.end());
+    return grades;
+}
+
+// The first of the records, in table order, whose grade is `grade`; -1 when
+// there is none.
+int firstRecordOfGrade(const SqlResultSet& rows, const QList<int>& records, int grade)
+{
+    const QByteArray wantedGrade = QByteArray::number(grade);
+    for (const int r : records) {
+        if (rows.utf8At(r, Grade) == wantedGrade)
+            return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<SentenceDatabase::GradeSentences>>> SentenceDatabase::getSentencesByGrade(
+    const std::vector<SubCategoryAt>& wanted, bool useDu, bool numbered,
+    const std::function<bool(qint64 level, int answered)>& levelDone)
+{
+    const std::vector<qint64> levels = distinctLevels(wanted);
     if (levels.empty())
         return std::vector<std::vector<GradeSentences>>();
-    const QString sql =
-        QStringLiteral("SELECT Oberkategorie, Kategorie, Subkategorie, Note, CASE WHEN typeof(Note) IN ('integer', "
-                       "'real') AND Note = CAST(Note AS INTEGER) THEN CAST(Note AS INTEGER) END AS Grade, Nr, ") +
-        sentencesColumn(useDu) + QStringLiteral(", ") + serves.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM Saetze WHERE typeof(Oberkategorie) = 'text' AND typeof(Kategorie) = 'text' AND "
-                       "typeof(Subkategorie) = 'text' AND (") +
-        serves.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY rowid");
+    QVariantList values;
+    const QString sql = gradePassSql(levels, useDu, values);
     const std::optional<SqlResultSet> rows = select(sql, values);
     if (!rows)
         return std::nullopt;
-
-    // One key for the three texts, unambiguous whatever bytes they hold.
-    auto key = [](QByteArrayView a, QByteArrayView b, QByteArrayView c) {
-        QByteArray k;
-        for (QByteArrayView part : {a, b, c})
-            k += QByteArray::number(part.size()) + ':' + part.toByteArray();
-        return k;
-    };
-    QHash<QByteArray, QList<int>> records;  // per sub-category, in table order
-    for (int r = 0; r < rows->rowCount(); ++r)
-        records[key(rows->utf8At(r, Super), rows->utf8At(r, Category), rows->utf8At(r, Sub))].append(r);
+    const QHash<QByteArray, QList<int>> bySubCategory = rowsBySubCategory(*rows);
 
     std::vector<std::vector<GradeSentences>> found(wanted.size());
     int answered = 0;
     for (size_t l = 0; l < levels.size(); ++l) {
         const int servesLevel = FirstLevel + int(l);
         for (size_t i = 0; i < wanted.size(); ++i) {
-            const SubCategoryAt& w = wanted[i];
-            if (w.classLevel != levels[l])
+            if (wanted[i].classLevel != levels[l])
                 continue;
             ++answered;
-            QList<int> mine;
-            for (const int r : records.value(key(w.superCategory.toUtf8(), w.category.toUtf8(), w.subCategory.toUtf8())))
-                if (rows->utf8At(r, servesLevel) == "1")
-                    mine << r;
-            // The grade list: what the distinct grade texts read as whole numbers.
-            QList<int> grades;
-            for (const int r : mine) {
-                for (const QString& line : text::splitLines(rows->valueAt(r, Note))) {
-                    bool ok = false;
-                    const int g = line.trimmed().toInt(&ok);
-                    if (ok && !grades.contains(g))
-                        grades << g;
-                }
-            }
-            std::sort(grades.begin(), grades.end());
-            for (const int g : grades) {
-                const QByteArray wantedGrade = QByteArray::number(g);
+            const QList<int> mine = recordsServing(*rows, bySubCategory, wanted[i], servesLevel);
+            for (const int g : gradesOf(*rows, mine)) {
                 GradeSentences entry{g, {}};
-                for (const int r : mine) {
-                    if (rows->utf8At(r, Grade) == wantedGrade) {
-                        entry.sentences =
-                            recordSentences(rows->valueAt(r, Sentences), text::intVal(rows->valueAt(r, Nr)), numbered);
-                        break;
-                    }
-                }
+                const int r = firstRecordOfGrade(*rows, mine, g);
+                if (r >= 0)
+                    entry.sentences =
+                        recordSentences(rows->valueAt(r, Sentences), text::intVal(rows->valueAt(r, Nr)), numbered);
                 found[i].push_back(std::move(entry));
             }
         }

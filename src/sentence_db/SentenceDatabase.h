@@ -15,7 +15,7 @@
 // A window that runs a reading query of its own does it on the program's
 // connection, binding every value:
 //
-//   SentenceDatabase& db = *App::instance().pSentenceDB;
+//   SentenceDatabase& db = *App::instance().sentenceDatabase();
 //   const auto best = SentenceDatabase::bareNumber(db.pBestNoteString);
 //   const std::optional<SqlResultSet> rows = best
 //       ? db.select("SELECT ... FROM Saetze WHERE (Note = ? OR Note = 0) ORDER BY ...", {*best})

@@ -62,7 +62,7 @@ void SentenceWindow::registerClass()
         if (!exists())
             return;
         SentenceWindow& window = instance();
-        window.getContent(ClampClassLevel(App::instance().pPrefs->GetLastClass()));
+        window.getContent(ClampClassLevel(App::instance().prefs()->GetLastClass()));
         window.updateSentence2Number();
     };
 }
@@ -110,7 +110,7 @@ QAction* SentenceWindow::TransferMenuItem() const
 void SentenceWindow::Event_Open()
 {
     pOrientingListBoxNeedsUpdate = true;
-    const qint64 stored = App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    const qint64 stored = App::instance().prefs() ? App::instance().prefs()->GetLastClass() : 1;
     getContent(ClampClassLevel(stored));
     UpdateListFont();
     ShowTargetProcessName();

@@ -46,8 +46,8 @@ bool SentenceWindow::getContent(qint64 classLevel)
 {
     App& app = App::instance();
     classLevel = ClampClassLevel(classLevel);
-    if (app.pPrefs)
-        app.pPrefs->SetLastClass(classLevel);
+    if (app.prefs())
+        app.prefs()->SetLastClass(classLevel);
     const QString level = QString::number(classLevel);
     app.GetCategories(level);
     app.GetStdCategories();
@@ -74,13 +74,13 @@ void SentenceWindow::ClassesPopupMenu_Open()
 {
     // A stored level outside 1..10 (an old or edited preferences file)
     // selects the nearest level instead of no row.
-    const qint64 stored = App::instance().pPrefs ? App::instance().pPrefs->GetLastClass() : 1;
+    const qint64 stored = App::instance().prefs() ? App::instance().prefs()->GetLastClass() : 1;
     ClassesPopupMenu()->setSelectedRow(ClampClassLevel(stored) - 1);
 }
 
 void SentenceWindow::ClassesPopupMenu_Change()
 {
-    if (App::instance().pIsStartingUp)
+    if (App::instance().isStartingUp())
         return;
     getContent(ClassesPopupMenu()->selectedRow() + 1);
 }
@@ -115,10 +115,10 @@ void SentenceWindow::focusFirstInputOfTab(int tab)
         first->setFocus(Qt::OtherFocusReason);
 }
 
-void SentenceWindow::InitSuperCatList() { refill(SuperCatListBox(), App::instance().pQMSuperCategories); }
-void SentenceWindow::InitMainCatList() { refill(MainCatListBox(), App::instance().pQMMainCategories); }
-void SentenceWindow::InitSubCatList() { refill(SubCatListBox(), App::instance().pQMSubCategories); }
-void SentenceWindow::InitSubCatSectionList() { refill(SubCatSectionListBox(), App::instance().pQMSubCatSections); }
+void SentenceWindow::InitSuperCatList() { refill(SuperCatListBox(), App::instance().qmSuperCategories()); }
+void SentenceWindow::InitMainCatList() { refill(MainCatListBox(), App::instance().qmMainCategories()); }
+void SentenceWindow::InitSubCatList() { refill(SubCatListBox(), App::instance().qmSubCategories()); }
+void SentenceWindow::InitSubCatSectionList() { refill(SubCatSectionListBox(), App::instance().qmSubCatSections()); }
 
 QString SentenceWindow::getCurrSuperCategory() const { return selectedText(SuperCatListBox()); }
 QString SentenceWindow::getCurrMainCategory() const { return selectedText(MainCatListBox()); }
@@ -128,22 +128,22 @@ QString SentenceWindow::getCurrSection() const { return selectedText(SubCatSecti
 void SentenceWindow::SuperCatListBox_Change()
 {
     App& app = App::instance();
-    app.pQMMainCategories = app.GetMainCats(getClass(), getCurrSuperCategory());
+    app.setQMMainCategories(app.GetMainCats(getClass(), getCurrSuperCategory()));
     InitMainCatList();
 }
 
 void SentenceWindow::MainCatListBox_Change()
 {
     App& app = App::instance();
-    app.pQMSubCategories = app.GetSubCats(getClass(), getCurrSuperCategory(), getCurrMainCategory());
+    app.setQMSubCategories(app.GetSubCats(getClass(), getCurrSuperCategory(), getCurrMainCategory()));
     InitSubCatList();
 }
 
 void SentenceWindow::SubCatListBox_Change()
 {
     App& app = App::instance();
-    app.pQMSubCatSections =
-        app.GetSubCatSections(getClass(), getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory());
+    app.setQMSubCatSections(
+        app.GetSubCatSections(getClass(), getCurrSuperCategory(), getCurrMainCategory(), getCurrSubCategory()));
     InitSubCatSectionList();
 }
 
@@ -155,7 +155,7 @@ void SentenceWindow::SubCatSectionListBox_Change()
 
 bool SentenceWindow::useDuSentences()
 {
-    return App::instance().pPrefs && App::instance().pPrefs->pUseDuSentences;
+    return App::instance().prefs() && App::instance().prefs()->pUseDuSentences;
 }
 
 void SentenceWindow::FillSentenceListBox(const QString& superCategory, const QString& category,
@@ -202,7 +202,7 @@ void SentenceWindow::InitCategoriesPopUp()
 {
     ui::PopupMenu* menu = CategoriesPopupMenu();
     menu->removeAllRows();
-    QStringList rows = text::splitLines(App::instance().pQMCategories);
+    QStringList rows = text::splitLines(App::instance().qmCategories());
     rows.removeAll(QString());
     menu->addRows(rows);
     if (menu->rowCount() > 0)
@@ -223,7 +223,7 @@ void SentenceWindow::CatSectionPopupMenu_Change()
 {
     // Before the first class level is loaded there is no category to fill
     // from (the window is made during start-up, or made by itself).
-    if (!App::instance().pIsStartingUp && CategoriesPopupMenu()->rowCount() > 0)
+    if (!App::instance().isStartingUp() && CategoriesPopupMenu()->rowCount() > 0)
         FillSentenceListBox();
 }
 

@@ -244,7 +244,7 @@ bool SentenceWindow::SaveSentences()
         rows << list->cellText(row, 0);
     const QString text = tabs::storedSentencesText(rows);
     // A failure is reported by App; the rows stay as typed, so nothing is lost.
-    const SentenceDatabase::WriteOutcome outcome = app.PutSentencesIfUnchanged(*m_rowsPlace, m_rowsRead, text);
+    const SentenceDatabase::WriteOutcome outcome = app.putSentencesIfUnchanged(*m_rowsPlace, m_rowsRead, text);
     if (outcome.ok()) {
         m_rowsRead = SentenceDatabase::sentencesAsRead(text);
         m_rowsStoredText = text;

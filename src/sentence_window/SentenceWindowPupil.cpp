@@ -30,7 +30,7 @@ void SentenceWindow::SexPopupMenu_Open()
 
 void SentenceWindow::SexPopupMenu_Change()
 {
-    if (App::instance().pIsStartingUp) {
+    if (App::instance().isStartingUp()) {
         if (tabMade(4))
             FillCompleteStdSentence(formCompleteStdSentence());
         return;

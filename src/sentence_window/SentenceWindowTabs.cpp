@@ -25,7 +25,7 @@ bool isReturn(const QKeyEvent* key)
 
 bool useDuPreference()
 {
-    return App::instance().pPrefs && App::instance().pPrefs->GetUseDu();
+    return App::instance().prefs() && App::instance().prefs()->GetUseDu();
 }
 
 // Row backgrounds by position: even rows in list colour 1, odd rows in 2; the
@@ -233,8 +233,8 @@ void SentenceWindow::buildOrientingList()
 
     list->removeAllRows();
     const QString classLevel = getClass();
-    const QStringList criteria = text::splitLines(app.pQMCategories);
-    const QStringList superCategories = text::splitLines(app.pQMCategoriesSuperCat);
+    const QStringList criteria = text::splitLines(app.qmCategories());
+    const QStringList superCategories = text::splitLines(app.qmCategoriesSuperCat());
     for (int i = 1; i <= criteria.size(); ++i) {
         const QString super = i <= superCategories.size() ? superCategories.at(i - 1) : QString();
         const QString criterion = criteria.at(i - 1);
@@ -337,7 +337,7 @@ void SentenceWindow::InitStdCategoriesPopUp()
 {
     ui::PopupMenu* popup = StdCategoriesPopupMenu();
     popup->removeAllRows();
-    for (const QString& line : text::splitLines(App::instance().pStdQMCategories)) {
+    for (const QString& line : text::splitLines(App::instance().stdQMCategories())) {
         if (!line.isEmpty())
             popup->addRow(line);
     }
@@ -356,7 +356,7 @@ void SentenceWindow::FillSentenceListBoxStd()
         App::instance().MsgBox(QStringLiteral("Runtime ERROR: FillStdSentenceListBox"));
         return;
     }
-    const std::vector<SentenceDatabase::StdSentence> sentences = App::instance().GetStdSentences(getCategoryStd());
+    const std::vector<SentenceDatabase::StdSentence> sentences = App::instance().getStdSentences(getCategoryStd());
     if (sentences.empty())
         return;
     ui::ListBox* list = StandardSentencesListBox();
@@ -381,7 +381,7 @@ void SentenceWindow::FillSentenceListBoxStdAppendix()
     const qint64 satznr = selected < 0 ? 0 : sentences->rowTag(selected).toLongLong();
     ui::ListBox* appendices = StandardAppendicesListBox();
     appendices->removeAllRows();
-    appendices->addRows(App::instance().GetStdAppendices(getCategoryStd(), satznr));
+    appendices->addRows(App::instance().getStdAppendices(getCategoryStd(), satznr));
 }
 
 QString SentenceWindow::formCompleteStdSentence()

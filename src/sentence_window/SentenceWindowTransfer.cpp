@@ -65,7 +65,7 @@ void SentenceWindow::TransferNumListButton_Action()
 void SentenceWindow::ShowTargetProcessName()
 {
     const App& app = App::instance();
-    TargetProcNameField()->setText(app.pPrefs ? app.pPrefs->GetTargetProcessName() : QString());
+    TargetProcNameField()->setText(app.prefs() ? app.prefs()->GetTargetProcessName() : QString());
 }
 
 void SentenceWindow::ShowBusyGettingTargetName()
@@ -76,8 +76,8 @@ void SentenceWindow::ShowBusyGettingTargetName()
 
 void SentenceWindow::LockBevelButton_Open()
 {
-    if (App::instance().pPrefs)
-        App::instance().SetLinkLock(LockBevelButton(), App::instance().pPrefs->GetLinkLocked());
+    if (App::instance().prefs())
+        App::instance().SetLinkLock(LockBevelButton(), App::instance().prefs()->GetLinkLocked());
 }
 
 void SentenceWindow::LockBevelButton_Action()
@@ -119,6 +119,6 @@ void SentenceWindow::SetListFont(const QString& name, qint64 size)
 
 void SentenceWindow::UpdateListFont()
 {
-    if (App::instance().pPrefs)
-        SetListFont(App::instance().pPrefs->GetListFontName(), App::instance().pPrefs->GetListFontSize());
+    if (App::instance().prefs())
+        SetListFont(App::instance().prefs()->GetListFontName(), App::instance().prefs()->GetListFontSize());
 }

@@ -12,7 +12,7 @@ protected:
     {
         AppFixture::SetUp();
         FileTypes::Initialize();
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         appwindows::registry().newHeadRatingWindow = [this]() -> appwindows::PupilWindow* {
             return new FakePupilWindow(log);
         };

@@ -118,7 +118,7 @@ protected:
         QDir().mkpath(bundle.paths->prefs);
         bundle.services.dialogs.reset(dialogs = new ImportDialogs);
         app = std::make_unique<App>(bundle.take());
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         app->setQuitHandler([this](int code) { quits << code; });
     }
 
@@ -164,7 +164,7 @@ protected:
 
     bool databaseWorks()
     {
-        return app->pSentenceDB && app->pSentenceDB->isOpen() && !app->GetKopfnotenMainCats().isEmpty();
+        return app->sentenceDatabase() && app->sentenceDatabase()->isOpen() && !app->GetKopfnotenMainCats().isEmpty();
     }
 };
 
@@ -218,7 +218,7 @@ TEST_F(AppImport, NewDatabaseFromThreeTables)
                            "Sozialverhalten|Hilfe|7|1|_ hilft gern.|Du hilfst gern.|1.0|0"}));
     // The connection is closed, nothing is left beside the file, and the
     // file the program ran on is untouched.
-    EXPECT_FALSE(app->pSentenceDB->isOpen());
+    EXPECT_FALSE(app->sentenceDatabase()->isOpen());
     EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList({kDbName}));
     EXPECT_EQ(fileBytes(running), runningBefore);
 }
@@ -289,7 +289,7 @@ TEST_F(AppImport, CancelledOrFailedRunsLeaveTheOldDatabaseUntouched)
         EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList({kDbName}));
         // The program goes on with its database.
         EXPECT_TRUE(databaseWorks());
-        EXPECT_EQ(app->pSentenceDB->databaseFile(), target());
+        EXPECT_EQ(app->sentenceDatabase()->databaseFile(), target());
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(AppImport, KeepingADatabaseThatIsNotThereCreatesNothing)
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     // The program keeps running on the database it had.
     EXPECT_TRUE(databaseWorks());
-    EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
+    EXPECT_EQ(app->sentenceDatabase()->databaseFile(), running);
 }
 
 TEST_F(AppImport, ANewFileThatCannotBePutInPlaceChangesNothing)
@@ -331,7 +331,7 @@ TEST_F(AppImport, ANewFileThatCannotBePutInPlaceChangesNothing)
     EXPECT_TRUE(QFileInfo(QDir(target()).filePath("belegt")).isDir());
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(databaseWorks());
-    EXPECT_EQ(app->pSentenceDB->databaseFile(), running);
+    EXPECT_EQ(app->sentenceDatabase()->databaseFile(), running);
 }
 
 namespace {
@@ -358,8 +358,8 @@ TEST_F(AppImport, ARefusedQuitGoesOnWithTheNewDatabase)
     EXPECT_TRUE(quits.isEmpty());
     EXPECT_FALSE(app->isQuitting());
     // The program runs on, on the file it had open, which now holds the import.
-    ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
-    EXPECT_EQ(app->pSentenceDB->databaseFile(), target());
+    ASSERT_TRUE(app->sentenceDatabase() && app->sentenceDatabase()->isOpen());
+    EXPECT_EQ(app->sentenceDatabase()->databaseFile(), target());
     EXPECT_EQ(app->GetKopfnotenMainCats(), QStringLiteral("Sozialverhalten"));
 }
 

@@ -34,7 +34,7 @@ protected:
         fake.paths->working = tmp.path();
         fake.paths->prefs = tmp.path();
         app = std::make_unique<App>(fake.take());
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         ASSERT_TRUE(app->OpenSentenceDBwithName(path));
     }
 };
@@ -63,7 +63,7 @@ TEST_F(AppNumberLists, ListsOnTheDatabase)
         {"4-1,4-1", "10", false, " Hilft anderen. Hilft anderen."},
     };
     for (const Row& row : rows) {
-        app->pPrefs->SetUseDu(row.du);
+        app->prefs()->SetUseDu(row.du);
         EXPECT_EQ(app->getSentences2NumList(row.list, row.level), row.expected)
             << row.list << " level " << row.level << (row.du ? " Du" : "");
     }
@@ -77,7 +77,7 @@ TEST_F(AppNumberLists, OneNumberAndItsForming)
     EXPECT_EQ(app->getSentence2Number(4, 1, "3", true), "");  // no Du form, no fallback
     EXPECT_EQ(app->QM_formSentence(app->getSentences2NumList("12-2,12-3", "3"), false, "Jonas"),
               " Sie liest gern. Jonas' Heft ist ordentlich.");
-    app->pPrefs.reset();  // without preferences the Du form is off
+    app->setPrefs(nullptr);  // without preferences the Du form is off
     EXPECT_EQ(app->getSentences2NumList("999-1", "3"), "  ***999-1: " + kNotice + "*** ");
 }
 

@@ -10,9 +10,9 @@ TEST(AppObject, AccessorReturnsTheLiveObject)
         App app(fake.take());
         EXPECT_TRUE(App::exists());
         EXPECT_EQ(&App::instance(), &app);
-        EXPECT_FALSE(app.pAppIsStartingUp);
-        EXPECT_FALSE(app.pIsStartingUp);
-        EXPECT_TRUE(app.pQMCategories.isEmpty());
+        EXPECT_FALSE(app.appIsStartingUp());
+        EXPECT_FALSE(app.isStartingUp());
+        EXPECT_TRUE(app.qmCategories().isEmpty());
     }
     EXPECT_FALSE(App::exists());
 }

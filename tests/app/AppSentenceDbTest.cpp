@@ -45,7 +45,7 @@ protected:
         fake.paths->prefs = prefs;
         fake.paths->program = tmp.file("program");
         app = std::make_unique<App>(fake.take());
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
     }
 
     // A small German database at `path`.
@@ -94,31 +94,31 @@ TEST_F(AppDb, OpensTheFullPathOfThePreferencesWithoutRewritingThem)
 {
     const QString path = tmp.file("elsewhere.rbd");
     buildGerman(path, 6);
-    app->pPrefs->SetSentencesDBName(path);
+    app->prefs()->SetSentencesDBName(path);
     ASSERT_TRUE(app->OpenSentenceDBwithName(path));
-    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(app->sentenceDatabase()->isOpen());
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
     EXPECT_FALSE(QFile::exists(prefsFile()));
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), path);
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), path);
     // Best grade 6: grades descend.
-    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("6"));
-    EXPECT_FALSE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->sentenceDatabase()->pBestNoteString, QStringLiteral("6"));
+    EXPECT_FALSE(app->sentenceDatabase()->pHasNoteOrderASC);
     EXPECT_EQ(app->GetSubCatSections("1", "Arbeitsverhalten", "Fleiß", "Alle"), QStringLiteral("6\n2"));
     EXPECT_EQ(app->GetCategories("1"), 0);
-    EXPECT_EQ(app->pQMCategories, QStringLiteral("Fleiß : Alle\nHilfe : Alle"));  // Note = 6 OR Note = 0
+    EXPECT_EQ(app->qmCategories(), QStringLiteral("Fleiß : Alle\nHilfe : Alle"));  // Note = 6 OR Note = 0
     EXPECT_TRUE(app->SentenceDBisEditable());
 }
 
 TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
 {
     buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
-    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    app->prefs()->SetSentencesDBName("Rodazizizaroveverid2010.avo");
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("Rodazizizaroveverid2010.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), QStringLiteral("Rodazizizaroveverid2010.avo"));
     EXPECT_FALSE(QFile::exists(prefsFile()));
-    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
-    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_EQ(app->sentenceDatabase()->pBestNoteString, QStringLiteral("1"));
+    EXPECT_TRUE(app->sentenceDatabase()->pHasNoteOrderASC);
 }
 
 // The stored database opened ahead on a worker thread is the connection
@@ -126,8 +126,8 @@ TEST_F(AppDb, OpensABareNameFromTheWorkingDirectory)
 TEST_F(AppDb, TheDatabaseOpenedAheadIsTakenOver)
 {
     buildGerman(QDir(work).filePath("Rodazizizaroveverid2010.avo"));
-    app->pPrefs->SetSentencesDBName("Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(app->SavePrefs(*app->pPrefs));
+    app->prefs()->SetSentencesDBName("Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(app->SavePrefs(*app->prefs()));
     const QString other = tmp.file("other.avo");
     buildGerman(other, 6);
 
@@ -137,13 +137,13 @@ TEST_F(AppDb, TheDatabaseOpenedAheadIsTakenOver)
     EXPECT_TRUE(app->sentenceDBOpeningAhead());
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
     EXPECT_FALSE(app->sentenceDBOpeningAhead());
-    EXPECT_EQ(app->pSentenceDB->databaseFile(), QDir(work).filePath("Rodazizizaroveverid2010.avo"));
-    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+    EXPECT_EQ(app->sentenceDatabase()->databaseFile(), QDir(work).filePath("Rodazizizaroveverid2010.avo"));
+    EXPECT_EQ(app->sentenceDatabase()->pBestNoteString, QStringLiteral("1"));
 
     ASSERT_TRUE(app->openSentenceDBAhead(app->storedSentenceDBName()));
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
     EXPECT_FALSE(app->sentenceDBOpeningAhead());
-    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    EXPECT_TRUE(app->sentenceDatabase()->isOpen());
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
 }
 
@@ -172,24 +172,24 @@ TEST_F(AppDb, AChosenFileIsStoredAndSavedAtOnce)
     fake.dialogs->openAnswers = {chosen};
     ASSERT_TRUE(app->OpenSentenceDBwithName("Rodazizizaroveverid2010.avo"));
     EXPECT_EQ(fake.dialogs->log, QStringList({"open Datenbank auswählen..."}));
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(chosen));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), QDir::toNativeSeparators(chosen));
     EXPECT_TRUE(prefsText().contains("SentencesDBName=" + QDir::toNativeSeparators(chosen)));
     EXPECT_EQ(app->GetSuperCategories("1"), 0);
-    EXPECT_EQ(app->pQMSuperCategories, QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
+    EXPECT_EQ(app->qmSuperCategories(), QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
 }
 
 TEST_F(AppDb, NothingFoundNothingChosenOrNothingOpenableGivesFalse)
 {
     // Cancelled dialog.
-    app->pPrefs->SetSentencesDBName("fehlt.avo");
+    app->prefs()->SetSentencesDBName("fehlt.avo");
     EXPECT_FALSE(app->OpenSentenceDBwithName("fehlt.avo"));
     EXPECT_EQ(fake.dialogs->log, QStringList({"open Datenbank auswählen..."}));
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
     EXPECT_FALSE(QFile::exists(prefsFile()));
-    ASSERT_TRUE(app->pSentenceDB);
-    EXPECT_FALSE(app->pSentenceDB->isOpen());
-    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
-    EXPECT_EQ(app->pSentenceDB->pBestNoteString, QStringLiteral("1"));
+    ASSERT_TRUE(app->sentenceDatabase());
+    EXPECT_FALSE(app->sentenceDatabase()->isOpen());
+    EXPECT_TRUE(app->sentenceDatabase()->pHasNoteOrderASC);
+    EXPECT_EQ(app->sentenceDatabase()->pBestNoteString, QStringLiteral("1"));
     EXPECT_FALSE(app->SentenceDBisEditable());
 
     // A chosen file that is no database: False and not stored.
@@ -200,12 +200,12 @@ TEST_F(AppDb, NothingFoundNothingChosenOrNothingOpenableGivesFalse)
     file.close();
     fake.dialogs->openAnswers = {junk};
     EXPECT_FALSE(app->OpenSentenceDBwithName("fehlt.avo"));
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), QStringLiteral("fehlt.avo"));
     EXPECT_FALSE(QFile::exists(prefsFile()));
 
     // Every query on the failed connection is empty; nothing crashes.
     EXPECT_EQ(app->GetCategories("1"), 0);
-    EXPECT_EQ(app->pQMCategories, QString());
+    EXPECT_EQ(app->qmCategories(), QString());
     EXPECT_EQ(app->GetStdCategories(), 0);
     EXPECT_EQ(app->GetSentences2CatNumber(1, "1", false), QString());
     EXPECT_EQ(app->GetKopfnotenMainCats(), QString());
@@ -289,7 +289,7 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             bytesBefore = f.readAll();
         }
-        app->pPrefs->SetSentencesDBName(path);
+        app->prefs()->SetSentencesDBName(path);
         fake.dialogs->log.clear();
         QString told;
         fake.dialogs->execAnswers.push_back([&](QDialog& d) {
@@ -302,8 +302,8 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
         EXPECT_EQ(told, QStringLiteral("Datenbank nicht geöffnet! | ") + c.told +
                             " Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen.");
         EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
-        EXPECT_EQ(app->pSentenceDB->databaseFile(), good);
-        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(good));
+        EXPECT_EQ(app->sentenceDatabase()->databaseFile(), good);
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), QDir::toNativeSeparators(good));
         // The damaged file is left exactly as it was.
         if (before.isFile()) {
             QFile f(path);
@@ -315,7 +315,7 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
     }
 
     // A damaged file and nothing else chosen: no database, as when missing.
-    app->pPrefs->SetSentencesDBName(tmp.file("zufall.avo"));
+    app->prefs()->SetSentencesDBName(tmp.file("zufall.avo"));
     fake.dialogs->log.clear();
     EXPECT_FALSE(app->OpenSentenceDBwithName(tmp.file("zufall.avo")));
     EXPECT_EQ(fake.dialogs->log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
@@ -336,16 +336,16 @@ TEST_F(AppDb, APlainSQLiteFileWithTheTablesOpensAndStaysPlain)
     };
     ASSERT_EQ(header(), QByteArray("SQLite format 3\0", 16));
 
-    app->pPrefs->SetSentencesDBName(path);
+    app->prefs()->SetSentencesDBName(path);
     ASSERT_TRUE(app->OpenSentenceDBwithName(path));
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
-    EXPECT_FALSE(app->pSentenceDB->hasEncryptionKey());
+    EXPECT_FALSE(app->sentenceDatabase()->hasEncryptionKey());
     EXPECT_TRUE(app->SentenceDBisEditable());
     EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
     EXPECT_TRUE(app->PutSentences2Category("O", "K", "S", "1", 2, false, "Neu."));
     EXPECT_TRUE(app->PutGewicht2SGN("Kopf", "Unter", "1", 2));
-    app->pSentenceDB->commit();
-    app->pSentenceDB->close();
+    app->sentenceDatabase()->commit();
+    app->sentenceDatabase()->close();
 
     // Still plain, with what was written, and it opens again.
     EXPECT_EQ(header(), QByteArray("SQLite format 3\0", 16));
@@ -362,10 +362,11 @@ TEST_F(AppDb, APlainSQLiteFileWithTheTablesOpensAndStaysPlain)
 
 TEST_F(AppDb, QueriesWithoutAnyConnectionAreEmpty)
 {
-    ASSERT_FALSE(app->pSentenceDB);
-    app->pQMCategories = "alt";
+    ASSERT_FALSE(app->sentenceDatabase());
+    app->setQMCategories("alt", "alt");
     EXPECT_EQ(app->GetCategories("1"), 0);
-    EXPECT_EQ(app->pQMCategories, QString());
+    EXPECT_EQ(app->qmCategories(), QString());
+    EXPECT_EQ(app->qmCategoriesSuperCat(), QString());
     EXPECT_EQ(app->GetMainCats("1", "O"), QString());
     EXPECT_EQ(app->GetRandSentence2Category("O", "K", "S", "1", 1, false), QString());
     EXPECT_FALSE(app->SentenceDBisEditable());
@@ -378,12 +379,12 @@ TEST_F(AppDb, ListPropertiesAndQueries)
     ASSERT_TRUE(app->OpenSentenceDBwithName(path));
 
     EXPECT_EQ(app->GetCategories("2"), 0);
-    EXPECT_EQ(app->pQMCategories, QStringLiteral("Fleiß : Alle\nHilfe : Alle"));
-    EXPECT_EQ(app->pQMCategoriesSuperCat, QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
+    EXPECT_EQ(app->qmCategories(), QStringLiteral("Fleiß : Alle\nHilfe : Alle"));
+    EXPECT_EQ(app->qmCategoriesSuperCat(), QStringLiteral("Arbeitsverhalten\nSozialverhalten"));
     EXPECT_EQ(app->GetSuperCategories("7"), 0);
-    EXPECT_EQ(app->pQMSuperCategories, QStringLiteral("Sozialverhalten"));
+    EXPECT_EQ(app->qmSuperCategories(), QStringLiteral("Sozialverhalten"));
     EXPECT_EQ(app->GetStdCategories(), 0);
-    EXPECT_EQ(app->pStdQMCategories, QStringLiteral("Versetzung"));
+    EXPECT_EQ(app->stdQMCategories(), QStringLiteral("Versetzung"));
     EXPECT_EQ(app->GetSubCatSections("2", "Arbeitsverhalten", "Fleiß", "Alle"), QStringLiteral("1\n2"));
     EXPECT_EQ(app->GetSentences2Category("Fleiß : Alle 1", 2, false, true),
               QStringLiteral("1-1  _ arbeitet fleißig.\n1-2  Immer.\n"));
@@ -396,8 +397,8 @@ TEST_F(AppDb, ListPropertiesAndQueries)
 
     // A class level nothing serves empties the properties.
     EXPECT_EQ(app->GetCategories("11"), 0);
-    EXPECT_EQ(app->pQMCategories, QString());
-    EXPECT_EQ(app->pQMCategoriesSuperCat, QString());
+    EXPECT_EQ(app->qmCategories(), QString());
+    EXPECT_EQ(app->qmCategoriesSuperCat(), QString());
 }
 
 // The reason of a refused update in words, ending with the database's code.
@@ -430,7 +431,7 @@ TEST_F(AppDb, SentenceWriteBackReportsWhatItCouldNotWrite)
     EXPECT_EQ(app->GetSentences2CatNumber(3, "7", false), QStringLiteral("Hilft."));
 
     shown.clear();
-    ASSERT_TRUE(app->pSentenceDB->execute(
+    ASSERT_TRUE(app->sentenceDatabase()->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Saetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     EXPECT_FALSE(app->PutSentences2Category("Hilfe : Alle 1", 2, false, "X"));
     EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Formulierungen: " + kRefused + " | OK"}));
@@ -456,7 +457,7 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
         EXPECT_EQ(row->value("Satz"), QStringLiteral("Arbeitet sehr sauber"));
     }
 
-    ASSERT_TRUE(app->pSentenceDB->execute(
+    ASSERT_TRUE(app->sentenceDatabase()->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Kopfnotensaetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     recordDialogs(2);
     EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
@@ -500,7 +501,7 @@ TEST_F(AppDb, AWriteToAReplacedFileSaysSo)
             "wird nichts mehr geschrieben. Bitte beenden Sie Quillmark und starten Sie es neu. Fehlercode: 8 | OK");
         EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + replaced,
                                       "FEHLER | Fehler beim Aktualisieren der Formulierungen: " + replaced}));
-        app->pSentenceDB->close();
+        app->sentenceDatabase()->close();
     }
 }
 
@@ -519,7 +520,7 @@ TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)
         EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
     }
     // The created connection keeps the initial grade settings.
-    EXPECT_TRUE(app->pSentenceDB->pHasNoteOrderASC);
+    EXPECT_TRUE(app->sentenceDatabase()->pHasNoteOrderASC);
     EXPECT_EQ(app->GetSentences2Category("O", "K", "Alle", "1", 2, false, false), QStringLiteral("Satz"));
 
     // Only the conduct-grade table: the others keep their rows.
@@ -537,13 +538,13 @@ TEST_F(AppDb, CreateDBMakesReplacesOrExtendsTheFile)
     ASSERT_TRUE(app->CreateDB(path, true, true, true, true));
     EXPECT_EQ(app->GetSentences2Category("O", "K", "Alle", "1", 2, false, false), QString());
     EXPECT_EQ(app->GetStdCategories(), 0);
-    EXPECT_EQ(app->pStdQMCategories, QString());
+    EXPECT_EQ(app->stdQMCategories(), QString());
 
     // No file to connect to: False, no message, the connection stays.
     fake.dialogs->log.clear();
-    SentenceDatabase* before = app->pSentenceDB.get();
+    SentenceDatabase* before = app->sentenceDatabase();
     EXPECT_FALSE(app->CreateDB("fehlt.avo", false, true, true, true));
-    EXPECT_EQ(app->pSentenceDB.get(), before);
+    EXPECT_EQ(app->sentenceDatabase(), before);
     EXPECT_TRUE(fake.dialogs->log.isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(work).filePath("fehlt.avo")));
 }

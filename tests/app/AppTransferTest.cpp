@@ -24,7 +24,7 @@ public:
     Kind targetDisplayKind() const override { return m_kind; }
     void ShowTargetProcessName() override
     {
-        label = App::instance().pPrefs->GetTargetProcessName();
+        label = App::instance().prefs()->GetTargetProcessName();
         ++shows;
     }
     void ShowBusyGettingTargetName() override { label = kBusyGettingTargetName; }
@@ -68,7 +68,7 @@ protected:
         fake.pictures->images["closeLock"] = filled(Qt::red);
         fake.pictures->images["openlock"] = filled(Qt::green);
         app = std::make_unique<App>(fake.take());
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         app->registerTargetDisplay(&main);
         app->registerTargetDisplay(&pupil1);
         app->registerTargetDisplay(&pupil2);
@@ -79,7 +79,7 @@ protected:
         app->unregisterTargetDisplay(&pupil1);
         app->unregisterTargetDisplay(&pupil2);
     }
-    PreferencesClass& prefs() { return *app->pPrefs; }
+    PreferencesClass& prefs() { return *app->prefs(); }
     void setTarget(const QString& creator, const QString& name)
     {
         prefs().SetTargetProcessCreator(creator);
@@ -338,9 +338,9 @@ TEST_F(AppTransfer, NoCaptureWhileLockedStartingUpOrInOurOwnModalDialog)
     app->Event_Deactivate();
     prefs().SetLinkLocked(false);
 
-    app->pAppIsStartingUp = true;
+    app->setAppIsStartingUp(true);
     app->Event_Deactivate();
-    app->pAppIsStartingUp = false;
+    app->setAppIsStartingUp(false);
 
     {
         QDialog dialog;

@@ -56,14 +56,14 @@ protected:
         fakes::Bundle next;
         *next.paths = *fake.paths;
         app = std::make_unique<App>(next.take());
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        app->pPrefs->SetSentencesDBName(name);
+        app->setPrefs(std::make_unique<PreferencesClass>());
+        app->prefs()->SetSentencesDBName(name);
         m_dialogs = next.dialogs;
         return *app;
     }
     fakes::Dialogs& dialogs() { return *m_dialogs; }
 
-    QString inUse() const { return app->pSentenceDB && app->pSentenceDB->isOpen() ? app->pSentenceDB->databaseFile() : QString(); }
+    QString inUse() const { return app->sentenceDatabase() && app->sentenceDatabase()->isOpen() ? app->sentenceDatabase()->databaseFile() : QString(); }
     QString firstSentence() { return app->GetSentences2CatNumber(1, "1", false); }
     static QString sentenceIn(const QString& path)
     {
@@ -98,7 +98,7 @@ TEST_F(DatabaseFiles, TheTeachersEditSurvivesTheNextBuildOfTheDemoDatabase)
             dialogs().openAnswers = {QDir(demo).filePath(kGerman)};
         ASSERT_TRUE(app->OpenSentenceDBwithName(c.name));
         EXPECT_EQ(inUse(), copy);
-        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(copy));
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), QDir::toNativeSeparators(copy));
 
         // The teacher rewords the sentence; the build then makes its demo
         // database anew (its sources changed), and the program starts again.
@@ -132,7 +132,7 @@ TEST_F(DatabaseFiles, AnInstalledProgramStartedElsewhereFindsItsDemoDatabase)
     EXPECT_TRUE(dialogs().log.isEmpty()) << dialogs().log.join(" | ").toStdString();
     EXPECT_EQ(inUse(), QDir(data).filePath(kGerman));
     EXPECT_EQ(firstSentence(), QStringLiteral("Installiert."));
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), QDir::toNativeSeparators(QDir(data).filePath(kGerman)));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), QDir::toNativeSeparators(QDir(data).filePath(kGerman)));
 }
 
 TEST_F(DatabaseFiles, AnotherDatabaseIsWorkedInWhereItIs)
@@ -204,7 +204,7 @@ TEST_F(DatabaseFiles, APathWithALineBreakIsRefusedAtOnceAndTheDatabaseInUseStays
         if (c.databaseInUse) {
             EXPECT_EQ(app->ChooseDB(), QString());
         } else {
-            app->pPrefs->SetSentencesDBName(QStringLiteral("fehlt.avo"));
+            app->prefs()->SetSentencesDBName(QStringLiteral("fehlt.avo"));
             ASSERT_TRUE(app->OpenSentenceDBwithName(QStringLiteral("fehlt.avo")));
         }
         EXPECT_EQ(inUse(), c.opened);
@@ -214,7 +214,7 @@ TEST_F(DatabaseFiles, APathWithALineBreakIsRefusedAtOnceAndTheDatabaseInUseStays
                                                "Voreinstellungen speichern. Bitte benennen Sie die Datei oder ihren "
                                                "Ordner ohne Zeilenumbruch um.")
                                     .arg(broken) + c.told);
-        EXPECT_TRUE(PreferencesClass::CanKeep(app->pPrefs->GetSentencesDBName()));
+        EXPECT_TRUE(PreferencesClass::CanKeep(app->prefs()->GetSentencesDBName()));
     }
 }
 

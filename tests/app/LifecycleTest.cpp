@@ -39,7 +39,7 @@ protected:
     {
         if (events)
             *events << QStringLiteral("close asked, database open %1")
-                           .arg(App::instance().pSentenceDB && App::instance().pSentenceDB->isOpen());
+                           .arg(App::instance().sentenceDatabase() && App::instance().sentenceDatabase()->isOpen());
         if (refuseClose)
             e->ignore();
     }
@@ -61,9 +61,9 @@ protected:
                 main = new FakeMainWindow;
                 main->events = &events;
                 events << QStringLiteral("main window made, flags %1 %2, database %3")
-                              .arg(app->pAppIsStartingUp)
-                              .arg(app->pIsStartingUp)
-                              .arg(app->pSentenceDB && app->pSentenceDB->isOpen() ? app->pSentenceDB->pBestNoteString
+                              .arg(app->appIsStartingUp())
+                              .arg(app->isStartingUp())
+                              .arg(app->sentenceDatabase() && app->sentenceDatabase()->isOpen() ? app->sentenceDatabase()->pBestNoteString
                                                                                   : "closed");
             }
             return main;
@@ -74,7 +74,7 @@ protected:
             quits.push_back(code);
             events << QStringLiteral("quit %1, database open %2, preferences saved %3")
                           .arg(code)
-                          .arg(app->pSentenceDB && app->pSentenceDB->isOpen())
+                          .arg(app->sentenceDatabase() && app->sentenceDatabase()->isOpen())
                           .arg(QFile::exists(prefsFile()));
         });
     }
@@ -102,9 +102,9 @@ protected:
         fake->dialogs->execAnswers.push_back([this, country](QDialog& d) {
             auto& chooser = static_cast<FirstLaunchChooser&>(d);
             events << QStringLiteral("chooser, flags %1 %2, database %3")
-                          .arg(app->pAppIsStartingUp)
-                          .arg(app->pIsStartingUp)
-                          .arg(app->pSentenceDB ? "made" : "none");
+                          .arg(app->appIsStartingUp())
+                          .arg(app->isStartingUp())
+                          .arg(app->sentenceDatabase() ? "made" : "none");
             // The teacher switches to another program meanwhile: no capture.
             app->applicationDeactivated();
             chooser.CountrySegmentedButton->setSelected(country);
@@ -115,11 +115,11 @@ protected:
     // Runs the application events as main() does, until start-up is over.
     void startUp()
     {
-        events << QStringLiteral("made, flags %1 %2").arg(app->pAppIsStartingUp).arg(app->pIsStartingUp);
+        events << QStringLiteral("made, flags %1 %2").arg(app->appIsStartingUp()).arg(app->isStartingUp());
         app->connectApplicationEvents();
         for (int i = 0; i < 50 && !app->startUpEnded() && quits.empty(); ++i)
             QCoreApplication::processEvents();
-        events << QStringLiteral("started, flags %1 %2").arg(app->pAppIsStartingUp).arg(app->pIsStartingUp);
+        events << QStringLiteral("started, flags %1 %2").arg(app->appIsStartingUp()).arg(app->isStartingUp());
     }
 
     QStringList events;
@@ -189,8 +189,8 @@ TEST_F(LifecycleTest, WithoutADatabaseTheMessageIsShownAndTheProgramQuitsWithout
     fake->dialogs->execAnswers.push_back([this](QDialog& d) {
         events << QStringLiteral("%1 \"%2\", flags %3 %4")
                       .arg(d.objectName(), d.findChild<QLabel*>("HeaderText")->text())
-                      .arg(app->pAppIsStartingUp)
-                      .arg(app->pIsStartingUp);
+                      .arg(app->appIsStartingUp())
+                      .arg(app->isStartingUp());
         EXPECT_EQ(d.findChild<QLabel*>("SubText")->text(), "Die Datenbank mit den Formulierungshilfen wurde nicht gefunden!");
         EXPECT_EQ(d.findChild<QPushButton*>("OKButton")->text(), "OK");
         return 1;
@@ -214,7 +214,7 @@ TEST_F(LifecycleTest, TheMainWindowIsMadeWhileAWorkerThreadOpensTheDatabase)
     writePrefs("11.5.5", kGerman);
     appwindows::registry().prepareSentenceWindow = [this] {
         events << QStringLiteral("controls made, database %1, opening ahead %2")
-                      .arg(app->pSentenceDB && app->pSentenceDB->isOpen() ? "open" : "not open")
+                      .arg(app->sentenceDatabase() && app->sentenceDatabase()->isOpen() ? "open" : "not open")
                       .arg(app->sentenceDBOpeningAhead());
     };
     appwindows::registry().discardPreparedSentenceWindow = [this] { events << QStringLiteral("discarded"); };
@@ -223,8 +223,8 @@ TEST_F(LifecycleTest, TheMainWindowIsMadeWhileAWorkerThreadOpensTheDatabase)
                                    "main window made, flags 1 1, database 1", "started, flags 0 0"}));
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(app->sentenceDBOpeningAhead()) << "the connection opened ahead is the one in use";
-    ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
-    EXPECT_EQ(app->pSentenceDB->databaseFile(), QFileInfo(QDir(fake->paths->working).filePath(kGerman)).absoluteFilePath());
+    ASSERT_TRUE(app->sentenceDatabase() && app->sentenceDatabase()->isOpen());
+    EXPECT_EQ(app->sentenceDatabase()->databaseFile(), QFileInfo(QDir(fake->paths->working).filePath(kGerman)).absoluteFilePath());
 }
 
 TEST_F(LifecycleTest, TheRestOfStartUpWaitsUntilTheMainWindowIsPainted)
@@ -285,15 +285,15 @@ TEST_F(LifecycleTest, ARefusedQuitKeepsEverythingOpen)
     EXPECT_EQ(events, QStringList({"close asked, database open 1"}));
     EXPECT_TRUE(quits.empty());
     EXPECT_FALSE(app->isQuitting());
-    ASSERT_TRUE(app->pSentenceDB);
-    EXPECT_TRUE(app->pSentenceDB->isOpen());
+    ASSERT_TRUE(app->sentenceDatabase());
+    EXPECT_TRUE(app->sentenceDatabase()->isOpen());
     EXPECT_TRUE(main->isVisible());
 
     // Asked again, the window agrees: now the quit goes through.
     main->refuseClose = false;
     EXPECT_FALSE(app->_FileQuit_Action());
     EXPECT_EQ(quits, std::vector<int>({0}));
-    EXPECT_FALSE(app->pSentenceDB->isOpen());
+    EXPECT_FALSE(app->sentenceDatabase()->isOpen());
 }
 
 // A pupil window whose document takes a while to open (its message box is
@@ -402,15 +402,15 @@ TEST_F(LifecycleTest, NoTargetCaptureBeforeThePreferencesWhileStartingUpOrLocked
     };
     for (const Case& c : cases) {
         scriptLog.clear();
-        app->pPrefs.reset();
+        app->setPrefs(nullptr);
         if (c.prefs) {
-            app->pPrefs = std::make_unique<PreferencesClass>();
-            app->pPrefs->SetLinkLocked(c.locked);
+            app->setPrefs(std::make_unique<PreferencesClass>());
+            app->prefs()->SetLinkLocked(c.locked);
         }
-        app->pAppIsStartingUp = c.startingUp;
+        app->setAppIsStartingUp(c.startingUp);
         app->applicationDeactivated();
         EXPECT_EQ(!scriptLog.isEmpty(), c.captures) << c.prefs << c.startingUp << c.locked;
-        EXPECT_EQ(app->pPrefs != nullptr, c.prefs) << "the preferences are not made here";
+        EXPECT_EQ(app->prefs() != nullptr, c.prefs) << "the preferences are not made here";
     }
 }
 

@@ -1,7 +1,5 @@
-// List colours, file names, the Repos hooks and the picture accessors.
+// List colours, file names and the picture accessors.
 #include <gtest/gtest.h>
-
-#include <QLineEdit>
 
 #include "App.h"
 #include "FakeServices.h"
@@ -39,20 +37,6 @@ TEST(FileNames, LastComponentOfAPath)
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(App::GetFilenameFromPath(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;
-}
-
-TEST(ReposHooks, LeaveTheControlAsItWas)
-{
-    fakes::Bundle fake;
-    App app(fake.take());
-    QLineEdit field;
-    field.setGeometry(10, 20, 120, 22);
-    field.setText("Anna");
-    app.ReposEditField(&field);
-    app.ReposPopupMenu(nullptr);
-    app.ReposButton(nullptr);
-    EXPECT_EQ(field.geometry(), QRect(10, 20, 120, 22));
-    EXPECT_EQ(field.text(), QString("Anna"));
 }
 
 namespace {

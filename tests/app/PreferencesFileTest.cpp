@@ -209,7 +209,7 @@ protected:
         previous = folder + "/de.quillmark.qm10.prf";
         fake.paths->prefs = folder;
         app = std::make_unique<App>(fake.take());
-        app->pVersionInfo = std::make_unique<VersionInfo>();
+        app->setVersionInfo(std::make_unique<VersionInfo>());
     }
 };
 
@@ -222,7 +222,7 @@ TEST_F(PreferencesFiles, FirstStartCreatesAnEmptyPreviousFileAndSavesTheCurrentO
 {
     const auto prefs = app->ReadPrefs();
     ASSERT_TRUE(prefs);
-    EXPECT_TRUE(app->pFirstLaunchNewVersion);
+    EXPECT_TRUE(app->firstLaunchNewVersion());
     EXPECT_EQ(prefs->GetSentencesDBName(), QString("Rodazizizaroveverid2010.avo"));
     EXPECT_EQ(prefs->GetLastClass(), 1);
     ASSERT_TRUE(QFile::exists(previous));
@@ -256,7 +256,7 @@ TEST_F(PreferencesFiles, OnlyThePreviousVersionsFileIsTakenOver)
 {
     writeBytes(previous, "Version=10.2\nLastClass=5\nUseDuForm=true\nSentencesDBName=/srv/Sätze.avo\n");
     const auto prefs = app->ReadPrefs();
-    EXPECT_TRUE(app->pFirstLaunchNewVersion);
+    EXPECT_TRUE(app->firstLaunchNewVersion());
     EXPECT_EQ(prefs->GetLastClass(), 5);
     EXPECT_TRUE(prefs->GetUseDu());
     EXPECT_EQ(prefs->GetSentencesDBName(), QString::fromUtf8("/srv/Sätze.avo"));
@@ -272,7 +272,7 @@ TEST_F(PreferencesFiles, TheCurrentFileWinsOverThePreviousOne)
     writeBytes(previous, "Version=10.2\nLastClass=5\n");
     writeBytes(current, "Version=11.5\nLastClass=8\n");
     const auto prefs = app->ReadPrefs();
-    EXPECT_FALSE(app->pFirstLaunchNewVersion);
+    EXPECT_FALSE(app->firstLaunchNewVersion());
     EXPECT_EQ(prefs->GetLastClass(), 8);
 }
 
@@ -299,9 +299,9 @@ TEST_F(PreferencesFiles, FirstLaunchFlagFollowsTheSavedVersion)
         QFile::remove(previous);
         if (c.current)
             writeBytes(current, c.current);
-        app->pFirstLaunchNewVersion = !c.firstLaunch;
+        app->setFirstLaunchNewVersion(!c.firstLaunch);
         app->ReadPrefs();
-        EXPECT_EQ(app->pFirstLaunchNewVersion, c.firstLaunch);
+        EXPECT_EQ(app->firstLaunchNewVersion(), c.firstLaunch);
     }
 }
 
@@ -320,7 +320,7 @@ TEST_F(PreferencesFiles, NonAsciiValuesSurviveARoundTrip)
     ASSERT_TRUE(app->SavePrefs(saved));
 
     const auto read = app->ReadPrefs();
-    EXPECT_FALSE(app->pFirstLaunchNewVersion);
+    EXPECT_FALSE(app->firstLaunchNewVersion());
     for (const char* name : {"Connection", "LastClass", "TargetProcessname", "TargetProcessCreator", "LinkLocked",
                              "ListFontName", "ListFontSize", "SentencesDBName", "UseDuForm"})
         EXPECT_EQ(property(*read, name), property(saved, name)) << name;
@@ -353,7 +353,7 @@ TEST_F(PreferencesFiles, WithoutAFolderTheDefaultsStandAndNothingIsSaved)
     App noFolder(other.take());
     const auto prefs = noFolder.ReadPrefs();
     ASSERT_TRUE(prefs);
-    EXPECT_FALSE(noFolder.pFirstLaunchNewVersion);
+    EXPECT_FALSE(noFolder.firstLaunchNewVersion());
     EXPECT_EQ(prefs->GetLastClass(), 1);
     EXPECT_FALSE(noFolder.SavePrefs(*prefs));
 }
@@ -421,8 +421,8 @@ TEST_F(PreferencesFiles, CapturedNamesWithLineBreaksLeaveEveryOtherPreferenceAsI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reported.toStdString());
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        PreferencesClass& prefs = *app->pPrefs;
+        app->setPrefs(std::make_unique<PreferencesClass>());
+        PreferencesClass& prefs = *app->prefs();
         prefs.SetConnectionType("ConectCustom");
         prefs.SetLastClass(7);
         prefs.SetListFontName("DejaVu Serif");
@@ -445,7 +445,7 @@ TEST_F(PreferencesFiles, CapturedNamesWithLineBreaksLeaveEveryOtherPreferenceAsI
     // A name of line ends alone is no name: the former target stays.
     fake.scripts->answers["getFrontprocessname"] = "\n\r\n";
     app->Event_Deactivate();
-    EXPECT_EQ(app->pPrefs->GetTargetProcessName(), cases[3].stored);
+    EXPECT_EQ(app->prefs()->GetTargetProcessName(), cases[3].stored);
 }
 
 TEST_F(PreferencesFiles, NoValueWhateverItsSourceBreaksALine)

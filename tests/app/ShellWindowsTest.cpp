@@ -34,9 +34,9 @@ TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
         {"x.avo", {PressSwiss, PressGerman, ClickWeiter}, kGerman},
         {"x.avo", {PressSwiss, PressEscape, PressReturn}, kSwiss},
     };
-    app->pPrefs = std::make_unique<PreferencesClass>();
+    app->setPrefs(std::make_unique<PreferencesClass>());
     for (const Case& c : cases) {
-        app->pPrefs->SetSentencesDBName(c.before);
+        app->prefs()->SetSentencesDBName(c.before);
         bool closedByEscape = false;
         fake->dialogs->execAnswers.push_back([&](QDialog& d) {
             auto& chooser = static_cast<FirstLaunchChooser&>(d);
@@ -57,7 +57,7 @@ TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
             return chooser.result();
         });
         app->ShowFirstLaunchChooser();
-        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), c.after);
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), c.after);
         EXPECT_FALSE(closedByEscape);
     }
     EXPECT_EQ(fake->dialogs->log.count("exec FirstLaunchChooser"), int(std::size(cases)));
@@ -101,7 +101,7 @@ void setRunningVersion(App& app)
     v->pMinorVersion = 5;
     v->pBugFixVersion = 5;
     v->pNonReleaseVersion = 70;
-    app.pVersionInfo = std::move(v);
+    app.setVersionInfo(std::move(v));
 }
 
 TEST_F(ShellWindowsTest, AboutBoxVersionLineAndOneInstanceUntilClosed)
@@ -125,7 +125,7 @@ TEST_F(ShellWindowsTest, AboutBoxVersionLineAndOneInstanceUntilClosed)
     EXPECT_FALSE(app->_AboutMenuItem_Action());
     EXPECT_TRUE(first.isVisible());
     EXPECT_FALSE(first.isModal());
-    app->pVersionInfo->pShortVersion = "99.0";
+    app->versionInfo()->pShortVersion = "99.0";
     app->_AboutMenuItem_Action();
     EXPECT_EQ(&AboutDialog::instance(), &first) << "a second About shows the same box";
     EXPECT_EQ(first.VersionInfoText->text(), "11.5.5 Build 70") << "written once per instance";

@@ -100,7 +100,7 @@ TEST_F(CriteriaListTest, TreeOfCategoriesAndSubCategories)
 
 TEST_F(CriteriaListTest, OpeningASubCategoryShowsItsCriteria)
 {
-    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 2", {}));
+    ASSERT_TRUE(app->sentenceDatabase()->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 2", {}));
     w->close();
     w = newPupil();
     list = w->KatListBox;
@@ -237,7 +237,7 @@ TEST_F(CriteriaListTest, WeightIsWrittenWhenItsEditEnds)
 {
     list->setExpanded(1, true);  // row 3: criterion 2, weight 1
     const auto weightInDb = [this] {
-        const auto rows = app->pSentenceDB->select(
+        const auto rows = app->sentenceDatabase()->select(
             "SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = 2 AND Satznr = 0", {});
         return rows ? rows->valueAt(0, 0) : QString("?");
     };
@@ -293,7 +293,7 @@ TEST_F(CriteriaListTest, WeightsShowTheirDigitsAndAnEditThatTypesNothingWritesNo
     };
     const Case cases[] = {{1, "1.25", "1,25"}, {2, "0.04", "0,04"}, {3, "1.5", "1,5"}};
     for (const Case& c : cases)
-        ASSERT_TRUE(app->pSentenceDB->execute(
+        ASSERT_TRUE(app->sentenceDatabase()->execute(
             QStringLiteral("UPDATE Kopfnotensaetze SET Gewicht = %1 WHERE Satzgruppennr = %2")
                 .arg(QString::fromLatin1(c.stored))
                 .arg(c.group),
@@ -303,7 +303,7 @@ TEST_F(CriteriaListTest, WeightsShowTheirDigitsAndAnEditThatTypesNothingWritesNo
     list = w->KatListBox;
     list->setExpanded(1, true);  // rows 2, 3, 4: groups 1, 2, 3
     const auto weightInDb = [this](int group) {
-        const auto rows = app->pSentenceDB->select(
+        const auto rows = app->sentenceDatabase()->select(
             QStringLiteral("SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = %1 AND Satznr = 0").arg(group),
             {});
         return rows ? rows->valueAt(0, 0).toDouble() : -1.0;
@@ -365,8 +365,8 @@ bool lastInkReachesUp(const QImage& image, const QRect& cell)
 
 TEST_F(CriteriaListTest, TheWeightOfTheBoldSelectedRowShowsWhole)
 {
-    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.25 WHERE Satzgruppennr = 2", {}));
-    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 3", {}));
+    ASSERT_TRUE(app->sentenceDatabase()->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.25 WHERE Satzgruppennr = 2", {}));
+    ASSERT_TRUE(app->sentenceDatabase()->execute("UPDATE Kopfnotensaetze SET Gewicht = 1.5 WHERE Satzgruppennr = 3", {}));
     w->close();
     w = newPupil();
     list = w->KatListBox;
@@ -388,7 +388,7 @@ TEST_F(CriteriaListTest, CriterionTextIsWrittenWhenItsEditEnds)
     list->setExpanded(sorgfalt, true);
     const int row = sorgfalt + 1;  // "Arbeitet sauber" may be changed
     const auto textInDb = [this] {
-        const auto rows = app->pSentenceDB->select(
+        const auto rows = app->sentenceDatabase()->select(
             "SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
         return rows ? rows->valueAt(0, 0) : QString("?");
     };
@@ -453,7 +453,7 @@ TEST_F(CriteriaListTest, APastedLineBreakOrTabInACriterionTextBecomesABlank)
     EXPECT_EQ(list->cellText(row, 0), clean);
     EXPECT_EQ(w->s->getSatz2SGN("4"), clean);
     const auto rows =
-        app->pSentenceDB->select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        app->sentenceDatabase()->select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->valueAt(0, 0), clean);
 }
@@ -601,7 +601,7 @@ TEST_F(CriteriaListTest, RowsHeadingsAndResultBarsHoldTheirTextInALargeListFont)
     list->setSelectedRow(rowOf("Sorgfalt"));  // a bold row
     for (const int size : {13, 18, 24}) {
         SCOPED_TRACE(size);
-        app->pPrefs->SetListFontSize(size);
+        app->prefs()->SetListFontSize(size);
         w->updateListFont();
         QFont bold = list->font();
         bold.setBold(true);

@@ -536,19 +536,19 @@ TEST_F(PupilDocumentWindowTest, EveryMessageAboutAPupilNamesThePupil)
          "Nichts zu übernehmen", "Für „Anna Muster“ nichts zu übernehmen"},
         {"hand-over of a criterion without a Du sentence",
          [&](const QString& first, const QString& last) {
-             app->pPrefs->SetUseDu(true);
+             app->prefs()->SetUseDu(true);
              HeadRatingWindow* w = pupil(first, last);
              w->s->setRating(AV, LB, "3", 2);
              w->KatListBox->setExpanded(1, true);
              w->KatListBox->rowItem(4)->setSelected(true);
              answerWith("ActionButton");
              w->DoTransfer();
-             app->pPrefs->SetUseDu(false);
+             app->prefs()->SetUseDu(false);
          },
          "dieses Kriterium wird nicht übernommen.", "dieses Kriterium wird für „Anna Muster“ nicht übernommen."},
     };
-    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
-    app->pPrefs->SetTargetProcessname("Writer");
+    ASSERT_TRUE(app->sentenceDatabase()->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
+    app->prefs()->SetTargetProcessname("Writer");
     for (const Case& c : cases) {
         for (const bool named : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (named ? ", named" : ", no name"));

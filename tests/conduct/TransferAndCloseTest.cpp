@@ -52,7 +52,7 @@ TEST_F(TransferTest, RowTexts)
     EXPECT_EQ(w->getTransferSentences(0), "Anna ist die Neugierigste (2).  Hört zu 5 Arbeitet sauber 3 ");
 
     // The Du form: the Du sentences, formed as well.
-    app->pPrefs->SetUseDu(true);
+    app->prefs()->SetUseDu(true);
     EXPECT_EQ(w->getTransferSentences(2), "Du bist neugierig, Anna (2). ");
 }
 
@@ -71,7 +71,7 @@ TEST_F(TransferTest, SelectionTextAndTheTransfer)
     EXPECT_EQ(fake->sound->beeps, 2);
 
     // Ctrl+U: the selection's text goes to the target.
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetTargetProcessname("Writer");
     bringToFront(w);
     Menu::instance().item("TransferMenuItem")->trigger();
     // Handed over with single blanks between the sentences.
@@ -82,7 +82,7 @@ TEST_F(TransferTest, TransferButtonClick)
 {
     w->s->setRating(AV, LB, "3", 2);
     w->KatListBox->rowItem(4)->setSelected(true);
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetTargetProcessname("Writer");
     ui::BevelButton* button = w->TransferNumListButton;
     EXPECT_EQ(button->text(), "Übernehmen");
     EXPECT_EQ(button->geometry(), QRect(20, 341, 170, 26));
@@ -95,7 +95,7 @@ TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
     QStringList transfers;
     fake->clipboard->log = &transfers;
     fake->scripts->log = &transfers;
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetTargetProcessname("Writer");
     w->s->setRating(AV, LB, "1", 4);
     bringToFront(w);
     struct Case {
@@ -137,7 +137,7 @@ TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
 
 TEST_F(TransferTest, EachSentenceGoesOnceInListOrderAndCriteriaWithoutDuSentenceAreNamed)
 {
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetTargetProcessname("Writer");
     w->s->setRating(AV, LB, "1", 4);
     w->s->setRating(AV, LB, "3", 2);
     bringToFront(w);
@@ -160,8 +160,8 @@ TEST_F(TransferTest, EachSentenceGoesOnceInListOrderAndCriteriaWithoutDuSentence
     EXPECT_EQ(fake->dialogs->log.size(), 0) << fake->dialogs->log.join(", ").toStdString();
 
     // The Du form, and "Hört zu" has no Du sentence: named, the others go.
-    ASSERT_TRUE(app->pSentenceDB->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
-    app->pPrefs->SetUseDu(true);
+    ASSERT_TRUE(app->sentenceDatabase()->execute("UPDATE Kopfnotensaetze SET DuSatz = '' WHERE Satzgruppennr = 3"));
+    app->prefs()->SetUseDu(true);
     QStringList shown;
     recordNextMessage(shown);
     EXPECT_EQ(handOver({0}).trimmed(), "Du bist neugierig, Anna (2).");
@@ -276,7 +276,7 @@ TEST_F(TransferTest, QuitCancelledByAChangedPupilLosesNothing)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->dirty);
     EXPECT_EQ(w->NameEditField->text(), "Muster");
-    EXPECT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
+    EXPECT_TRUE(app->sentenceDatabase() && app->sentenceDatabase()->isOpen());
 }
 
 TEST_F(TransferTest, SaveActsOnTheWindowInFront)

@@ -89,7 +89,7 @@ protected:
         AppFixture::SetUp();
         fake->paths->working = tmp.path();
         fake->paths->prefs = tmp.path();
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         pupil.setVorname("Anna");
         pupil.setName("Muster");
         int id = 0;

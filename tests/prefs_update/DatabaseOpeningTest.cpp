@@ -141,13 +141,13 @@ TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
         EXPECT_EQ(app->GetSuperCategories("1"), 0);
         if (c.opens) {
             // The demo's categories, from the plain copy as from the demo.
-            EXPECT_TRUE(app->pQMSuperCategories.startsWith("Arbeitsverhalten\n")) << app->pQMSuperCategories.toStdString();
+            EXPECT_TRUE(app->qmSuperCategories().startsWith("Arbeitsverhalten\n")) << app->qmSuperCategories().toStdString();
             if (!demoSuperCategories.isEmpty()) {
-                EXPECT_EQ(app->pQMSuperCategories, demoSuperCategories);
+                EXPECT_EQ(app->qmSuperCategories(), demoSuperCategories);
             }
-            demoSuperCategories = app->pQMSuperCategories;
+            demoSuperCategories = app->qmSuperCategories();
         } else {
-            EXPECT_EQ(app->pQMSuperCategories, "Erste");
+            EXPECT_EQ(app->qmSuperCategories(), "Erste");
         }
         ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("a.avo")));
     }
@@ -159,8 +159,8 @@ TEST_F(DatabaseOpening, OnlyASentenceDatabaseOpensAndTheOneInUseStays)
         SCOPED_TRACE(kCases[i].name);
         App fresh(fakes::Bundle().take());
         EXPECT_EQ(fresh.OpenSentenceDBwithName(paths.at(i)), kCases[i].opens);
-        ASSERT_TRUE(fresh.pSentenceDB);
-        EXPECT_EQ(fresh.pSentenceDB->isOpen(), kCases[i].opens);
+        ASSERT_TRUE(fresh.sentenceDatabase());
+        EXPECT_EQ(fresh.sentenceDatabase()->isOpen(), kCases[i].opens);
     }
 
     // Nothing encrypted the plain copy behind the teacher's back.
@@ -173,7 +173,7 @@ TEST_F(DatabaseOpening, AHandedOverFileThatIsNoSentenceDatabaseChangesNothing)
 {
     FileTypes::Initialize();
     PrefsDialog::registerClass();
-    app->SavePrefs(*app->pPrefs);
+    app->SavePrefs(*app->prefs());
     for (const Case& c : kCases) {
         if (c.opens || c.kind == Kind::Missing)
             continue;
@@ -189,7 +189,7 @@ TEST_F(DatabaseOpening, AHandedOverFileThatIsNoSentenceDatabaseChangesNothing)
         EXPECT_EQ(header, "Formulierungshilfen nicht gefunden!");
         EXPECT_EQ(fake->dialogs->log, QStringList({"exec OKDialog"}));
         EXPECT_EQ(databaseInUse(), "a.avo");
-        EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
         EXPECT_TRUE(prefsFileText().contains("SentencesDBName=" + home.file("a.avo") + "\n"));
         flushDeletes();
         EXPECT_FALSE(PrefsDialog::exists());

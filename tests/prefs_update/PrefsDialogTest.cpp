@@ -148,7 +148,7 @@ TEST_F(PrefsDialogTest, TransferTextsSayWhatTheProgramDoesHereAndFitTheirRoom)
 
 TEST_F(PrefsDialogTest, OpeningShowsThePreferences)
 {
-    PreferencesClass& prefs = *app->pPrefs;
+    PreferencesClass& prefs = *app->prefs();
     prefs.SetConnectionType("ConectCustom");
     prefs.SetTargetProcessname("LibreOffice");
     prefs.SetTargetProcessCreator("sofc");
@@ -199,21 +199,21 @@ TEST_F(PrefsDialogTest, FontAndSizeMatching)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedFont.toStdString() + " " + std::to_string(c.storedSize));
-        app->pPrefs->SetListFontName(c.storedFont);
-        app->pPrefs->SetListFontSize(c.storedSize);
+        app->prefs()->SetListFontName(c.storedFont);
+        app->prefs()->SetListFontSize(c.storedSize);
         PrefsDialog& d = PrefsDialog::instance();
         EXPECT_EQ(d.FontPopupMenu->currentText(), c.fontRow);
         EXPECT_EQ(d.FontPopupMenu->itemText(d.FontPopupMenu->count() - 1), "System");
         EXPECT_EQ(d.FontPopupMenu->count(), families.size() + 1);
         EXPECT_EQ(d.FSizePopupMenu->currentText(), c.sizeRow);
         save(d);
-        EXPECT_EQ(app->pPrefs->GetListFontName(), c.fontRow);
-        EXPECT_EQ(app->pPrefs->GetListFontSize(), c.savedSize);
+        EXPECT_EQ(app->prefs()->GetListFontName(), c.fontRow);
+        EXPECT_EQ(app->prefs()->GetListFontSize(), c.savedSize);
     }
 
     // The row of its own stands in order among the others; a size the
     // teacher picks is stored, also the row shown for 0.
-    app->pPrefs->SetListFontSize(15);
+    app->prefs()->SetListFontSize(15);
     PrefsDialog& d = PrefsDialog::instance();
     QStringList sizes;
     for (int i = 0; i < d.FSizePopupMenu->count(); ++i)
@@ -225,9 +225,9 @@ TEST_F(PrefsDialogTest, FontAndSizeMatching)
     QTest::keyClick(d.FSizePopupMenu, Qt::Key_Up);
     EXPECT_EQ(d.FSizePopupMenu->currentText(), "14");
     save(d);
-    EXPECT_EQ(app->pPrefs->GetListFontSize(), 14);
+    EXPECT_EQ(app->prefs()->GetListFontSize(), 14);
 
-    app->pPrefs->SetListFontSize(0);
+    app->prefs()->SetListFontSize(0);
     PrefsDialog& again = PrefsDialog::instance();
     EXPECT_EQ(again.FSizePopupMenu->count(), 10);
     again.FSizePopupMenu->setFocus();
@@ -235,7 +235,7 @@ TEST_F(PrefsDialogTest, FontAndSizeMatching)
     QTest::keyClick(again.FSizePopupMenu, Qt::Key_Up);
     EXPECT_EQ(again.FSizePopupMenu->currentText(), "13");
     save(again);
-    EXPECT_EQ(app->pPrefs->GetListFontSize(), 13);
+    EXPECT_EQ(app->prefs()->GetListFontSize(), 13);
 }
 
 TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)
@@ -257,11 +257,11 @@ TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)
         SCOPED_TRACE(c.name);
         QFile::remove(prefsPath());
         mainCalls.clear();
-        app->pPrefs->SetUseDu(false);
-        app->pPrefs->SetLinkLocked(false);
-        app->pPrefs->SetSentencesDBName(home.file("a.avo"));
+        app->prefs()->SetUseDu(false);
+        app->prefs()->SetLinkLocked(false);
+        app->prefs()->SetSentencesDBName(home.file("a.avo"));
         ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("a.avo")));
-        const SentenceDatabase* before = app->pSentenceDB.get();
+        const SentenceDatabase* before = app->sentenceDatabase();
 
         PrefsDialog& d = PrefsDialog::instance();
         if (c.tickDu) {
@@ -272,7 +272,7 @@ TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)
             fake->dialogs->openAnswers = {home.file("b.avo")};
             QTest::mouseClick(d.SelectDBButton, Qt::LeftButton);
             EXPECT_EQ(d.SentencesDBNameStaticText->text(), "b.avo");
-            EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo")) << "stored only when saved";
+            EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo")) << "stored only when saved";
         }
         save(d);
         EXPECT_FALSE(PrefsDialog::exists());
@@ -280,9 +280,9 @@ TEST_F(PrefsDialogTest, SavingWritesOnceOrTwiceAndReopensOnlyWhenNeeded)
         const QString file = prefsFileText();
         EXPECT_TRUE(file.contains(c.fileHoldsLock ? "\nLinkLocked=true\n" : "\nLinkLocked=false\n")) << file.toStdString();
         EXPECT_TRUE(file.contains(c.tickDu ? "\nUseDuForm=true" : "\nUseDuForm=false")) << file.toStdString();
-        EXPECT_TRUE(app->pPrefs->GetLinkLocked()) << "saving always locks the link";
-        EXPECT_EQ(app->pPrefs->GetUseDu(), c.tickDu);
-        EXPECT_EQ(app->pSentenceDB.get() != before, c.reopened);
+        EXPECT_TRUE(app->prefs()->GetLinkLocked()) << "saving always locks the link";
+        EXPECT_EQ(app->prefs()->GetUseDu(), c.tickDu);
+        EXPECT_EQ(app->sentenceDatabase() != before, c.reopened);
         EXPECT_EQ(databaseInUse(), c.chooseB ? "b.avo" : "a.avo");
         EXPECT_EQ(mainCalls, c.reopened ? QStringList({"UpdateListFont", "reload"}) : QStringList({"UpdateListFont"}));
         EXPECT_GE(mainDisplay.shownNames, 1);
@@ -320,15 +320,15 @@ TEST_F(PrefsDialogTest, ATargetChosenStaysWhenTheDialogIsCancelled)
         f.write("#!/bin/sh\n");
     }
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-    app->pPrefs->SetTargetProcessname("Alt");
-    app->pPrefs->SetLinkLocked(false);
+    app->prefs()->SetTargetProcessname("Alt");
+    app->prefs()->SetLinkLocked(false);
 
     // A cancelled file dialog changes nothing.
     PrefsDialog& d = PrefsDialog::instance();
     QTest::mouseClick(d.SelectTargetButton, Qt::LeftButton);
     EXPECT_EQ(d.TargetProcessName->text(), "Alt");
     EXPECT_FALSE(d.pLinkLocked);
-    EXPECT_FALSE(app->pPrefs->GetLinkLocked());
+    EXPECT_FALSE(app->prefs()->GetLinkLocked());
 
     fake->dialogs->openAnswers = {program};
     QTest::mouseClick(d.SelectTargetButton, Qt::LeftButton);
@@ -338,8 +338,8 @@ TEST_F(PrefsDialogTest, ATargetChosenStaysWhenTheDialogIsCancelled)
     QTest::mouseClick(d.CancelButton, Qt::LeftButton);
     flushDeletes();
     EXPECT_FALSE(PrefsDialog::exists());
-    EXPECT_EQ(app->pPrefs->GetTargetProcessName(), "writer");
-    EXPECT_TRUE(app->pPrefs->GetLinkLocked());
+    EXPECT_EQ(app->prefs()->GetTargetProcessName(), "writer");
+    EXPECT_TRUE(app->prefs()->GetLinkLocked());
     EXPECT_EQ(prefsFileText(), "(no file)") << "the file gets the target at the next save";
 }
 
@@ -352,7 +352,7 @@ TEST_F(PrefsDialogTest, CancelKeepsTheDatabaseAndKeysPressTheirButtons)
     flushDeletes();
     EXPECT_FALSE(PrefsDialog::exists());
     EXPECT_EQ(databaseInUse(), "a.avo");
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
 
     // Return saves, also with the focus on an "Auswahl" button.
     PrefsDialog& again = PrefsDialog::instance();
@@ -376,7 +376,7 @@ TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
     ASSERT_TRUE(refusing);
     EXPECT_EQ(refusing->questions, 1);
     EXPECT_EQ(databaseInUse(), "a.avo");
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
     EXPECT_EQ(prefsFileText(), "(no file)") << "nothing stored";
 
     // The Du form alone keeps the catalogue: nothing is asked.
@@ -417,10 +417,10 @@ TEST_F(PrefsDialogTest, ADatabaseThatDoesNotOpenLeavesThePreviousOneAndSaysSo)
     EXPECT_FALSE(PrefsDialog::exists());
     EXPECT_EQ(boxes, QStringList({"OKDialog Datenbank nicht geöffnet!"}));
     EXPECT_EQ(databaseInUse(), "a.avo");
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
     EXPECT_TRUE(prefsFileText().contains("SentencesDBName=" + home.file("a.avo") + "\n"));
     EXPECT_EQ(app->GetSuperCategories("1"), 0);
-    EXPECT_EQ(app->pQMSuperCategories, "Erste");
+    EXPECT_EQ(app->qmSuperCategories(), "Erste");
 }
 
 TEST_F(PrefsDialogTest, AWrongDatabaseFileIsToldBeforeAnyPupilWindowIsAsked)
@@ -448,7 +448,7 @@ TEST_F(PrefsDialogTest, AWrongDatabaseFileIsToldBeforeAnyPupilWindowIsAsked)
     EXPECT_EQ(shown.toStdString(), "Datenbank nicht geöffnet! | „x.rbd“ ist eine Textdatei, keine Datenbank mit "
                                    "Formulierungshilfen. Die bisherige Datenbank „a.avo“ bleibt in Gebrauch.");
     EXPECT_EQ(databaseInUse(), "a.avo");
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("a.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
     delete first.data();
     delete second.data();
 }
@@ -467,11 +467,11 @@ TEST_F(PrefsDialogTest, AnUnwritablePreferencesFileIsToldOnce)
 
     // Told again after a save that worked.
     QDir(prefsPath()).removeRecursively();
-    EXPECT_TRUE(app->SavePrefs(*app->pPrefs));
+    EXPECT_TRUE(app->SavePrefs(*app->prefs()));
     QFile::remove(prefsPath());
     QDir().mkpath(prefsPath());
     boxes.clear();
-    EXPECT_FALSE(app->SavePrefs(*app->pPrefs));
+    EXPECT_FALSE(app->SavePrefs(*app->prefs()));
     EXPECT_EQ(boxes.size(), 1);
 }
 
@@ -487,7 +487,7 @@ TEST_F(PrefsDialogTest, TheRevealIconShowsTheDatabasesFolder)
 
     // A bare name: the folder of the database in use.
     fake->desktop->opened.clear();
-    app->pPrefs->SetSentencesDBName("a.avo");
+    app->prefs()->SetSentencesDBName("a.avo");
     PrefsDialog& bare = PrefsDialog::instance();
     QTest::mouseClick(bare.Canvas1, Qt::LeftButton);
     EXPECT_EQ(fake->desktop->opened, QStringList({"folder " + home.path()}));

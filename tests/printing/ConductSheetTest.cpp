@@ -50,7 +50,7 @@ protected:
             .criterion("Sozialverhalten", "Hilfsbereitschaft", 4, "Hilft anderen");
         fx.close();
         open(fx.path());
-        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->pSentenceDB));
+        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->sentenceDatabase()));
         pupil.setVorname("Mia");
         pupil.setName("Sommer");
         pupil.setGewicht("Arbeitsverhalten", "Lernbereitschaft", "2", 1.5);
@@ -260,7 +260,7 @@ TEST_F(ConductSheet, LongCategoryNamesGoOnTwoLinesClearOfTheirBars)
     fx.close();
     open(fx.path());
     Schueler other;
-    ASSERT_TRUE(initKopfnotensaetzeTable(other, *app->pSentenceDB));
+    ASSERT_TRUE(initKopfnotensaetzeTable(other, *app->sentenceDatabase()));
     other.setRating("Arbeits- und Sozialverhalten im Schulalltag", "Sorgfalt und Selbstständigkeit", "1", 4);
     answerDialogs(true, true);
     PrintKopfnotenformularWindow::instance().PrintWindow(other, true);
@@ -342,7 +342,7 @@ TEST_F(ConductSheet, WithoutCriteriaNothingIsPrintedAndTheTeacherIsTold)
     fx.close();
     open(fx.path());
     Schueler empty;
-    initKopfnotensaetzeTable(empty, *app->pSentenceDB);
+    initKopfnotensaetzeTable(empty, *app->sentenceDatabase());
     QStringList shown;
     recordNextMessage(shown);
     answerDialogs(true, true);
@@ -448,7 +448,7 @@ protected:
         ASSERT_FALSE(grid.isNull());
         fake->pictures->images[QStringLiteral("RasterKopfnotenformular1")] = grid;
         open(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo"));
-        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->pSentenceDB));
+        ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->sentenceDatabase()));
         pupil.setVorname("Lea-Sophie");
         pupil.setName("Müller-Lüdenscheidt");
         // Every rating, unrated included, somewhere on the sheet.

@@ -323,7 +323,7 @@ TEST_F(SentenceList, AFailedTableReadIsToldAndNothingIsPrinted)
     PrintSentencesWindow& w = window();
     w.PushButton2->click();
     // The table goes after the list was built.
-    ASSERT_TRUE(app->pSentenceDB->execute("ALTER TABLE Saetze RENAME TO Weg", {}));
+    ASSERT_TRUE(app->sentenceDatabase()->execute("ALTER TABLE Saetze RENAME TO Weg", {}));
     const QStringList shown = printTold(w);
     EXPECT_TRUE(shown.contains("Drucken nicht möglich!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.join('|').contains("Die Satzbausteine konnten nicht aus der Datenbank gelesen werden (Fehler "))
@@ -453,7 +453,7 @@ TEST_F(SentenceList, AHeadingMovesToTheNextPageWithItsFirstSentence)
 TEST_F(SentenceList, SwissDemoDatabasePrintsItsBestGradeSix)
 {
     open(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rurizazaririvuzezoz2010-Schweiz.rbd"));
-    ASSERT_EQ(app->pSentenceDB->pBestNoteString, "6");
+    ASSERT_EQ(app->sentenceDatabase()->pBestNoteString, "6");
     PrintSentencesWindow& w = window();
     ASSERT_GT(w.CatListBox->topLevelItemCount(), 0);
     w.CatListBox->topLevelItem(0)->setSelected(true);

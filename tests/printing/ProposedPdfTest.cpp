@@ -73,7 +73,7 @@ TEST_F(ProposedPdf, EachPrintoutProposesItsOwnNameInTheDocumentsFolderAndPrintsI
         answerDialogs(true, true);
         if (c.sheet) {
             Schueler pupil;
-            ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->pSentenceDB));
+            ASSERT_TRUE(initKopfnotensaetzeTable(pupil, *app->sentenceDatabase()));
             pupil.setVorname(c.given.value(0));
             pupil.setName(c.given.value(1));
             PrintKopfnotenformularWindow::instance().PrintWindow(pupil, c.withData);

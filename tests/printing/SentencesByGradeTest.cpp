@@ -39,7 +39,7 @@ protected:
     void expectSameAsOneByOne(const std::vector<Wanted>& wanted)
     {
         for (const bool useDu : {false, true}) {
-            const auto all = app->pSentenceDB->getSentencesByGrade(wanted, useDu, true);
+            const auto all = app->sentenceDatabase()->getSentencesByGrade(wanted, useDu, true);
             ASSERT_TRUE(all.has_value());
             ASSERT_EQ(all->size(), wanted.size());
             for (size_t i = 0; i < wanted.size(); ++i) {
@@ -116,7 +116,7 @@ TEST_F(SentencesByGrade, OddStoredValuesAreMatchedAsTheQueriesMatchThem)
     expectSameAsOneByOne(wanted);
 
     // A few answers spelled out, so that both ways cannot be wrong together.
-    const auto all = app->pSentenceDB->getSentencesByGrade({{"A", "K", "S", 3}, {"A", "K", "", 3}}, false, true);
+    const auto all = app->sentenceDatabase()->getSentencesByGrade({{"A", "K", "S", 3}, {"A", "K", "", 3}}, false, true);
     ASSERT_TRUE(all.has_value());
     EXPECT_EQ((*all)[0], Found({{0, "9-1  every level\n"},
                                 {1, ""},
@@ -133,7 +133,7 @@ TEST_F(SentencesByGrade, CancelledAfterALevelGivesNothing)
     fx.close();
     open(fx.path());
     std::vector<std::pair<qint64, int>> calls;
-    const auto none = app->pSentenceDB->getSentencesByGrade(
+    const auto none = app->sentenceDatabase()->getSentencesByGrade(
         {{"A", "K", "S", 2}, {"A", "K", "S", 1}, {"A", "K", "S", 2}}, false, true, [&](qint64 level, int answered) {
             calls.emplace_back(level, answered);
             return level < 2;

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         SentenceWindowFixture::SetUp();
-        app->pPrefs->SetUseDu(false);
+        app->prefs()->SetUseDu(false);
         // The first category line, "Fleiß : Alle", is found by the hidden
         // chooser in the record of "Betragen" (first in the table), while
         // the browser's first super category is "Arbeitsverhalten", whose
@@ -28,7 +28,7 @@ protected:
                 .saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {})
                 .saetze("Arbeitsverhalten", "Fleiß", "Alle", 2, 1, 4, 2, {"Eins.", "Zwei."});
         }));
-        app->pPrefs->SetLastClass(9);  // nothing serves it: the window opens with an empty list
+        app->prefs()->SetLastClass(9);  // nothing serves it: the window opens with an empty list
         openWindow();
     }
     // The class level chosen in its pop-up, or loaded again as the

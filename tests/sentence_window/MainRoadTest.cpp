@@ -45,10 +45,10 @@ protected:
         db.close();
         fake->clipboard->log = &log;
         fake->scripts->log = &log;
-        app->pPrefs = std::make_unique<PreferencesClass>();
-        app->pPrefs->SetTargetProcessCreator("ttxt");
-        app->pPrefs->SetTargetProcessname("Writer");
-        app->pPrefs->SetLastClass(5);
+        app->setPrefs(std::make_unique<PreferencesClass>());
+        app->prefs()->SetTargetProcessCreator("ttxt");
+        app->prefs()->SetTargetProcessname("Writer");
+        app->prefs()->SetLastClass(5);
         ASSERT_TRUE(app->OpenSentenceDBwithName(db.path()));
         SentenceWindow::registerClass();
     }
@@ -103,13 +103,13 @@ TEST_F(MainRoadTest, AClassLevelIsStoredAndAnEmptyOneLeavesTheLowerLists)
 {
     SentenceWindow& w = shown();
     w.ClassesPopupMenu()->setSelectedRow(1);  // level 2: no "Heft" yet
-    EXPECT_EQ(app->pPrefs->GetLastClass(), 2);
+    EXPECT_EQ(app->prefs()->GetLastClass(), 2);
     clickRow(w.MainCatListBox(), 1);
     EXPECT_EQ(rows(w.SubCatListBox()), (QStringList{"Material"}));
     EXPECT_EQ(w.pCurrClass, 2);
 
     w.ClassesPopupMenu()->setSelectedRow(9);
-    EXPECT_EQ(app->pPrefs->GetLastClass(), 10);
+    EXPECT_EQ(app->prefs()->GetLastClass(), 10);
     EXPECT_EQ(w.SuperCatListBox()->rowCount(), 0);
     EXPECT_EQ(rows(w.MainCatListBox()), (QStringList{"Fleiß", "Ordnung"}));
     EXPECT_EQ(rows(w.SentenceListBox()), withFiveEmpty({"_ hält Ordnung."}));
@@ -117,7 +117,7 @@ TEST_F(MainRoadTest, AClassLevelIsStoredAndAnEmptyOneLeavesTheLowerLists)
 
 TEST_F(MainRoadTest, TheDuFormWithoutSentencesShowsTheNoticeRow)
 {
-    app->pPrefs->pUseDuSentences = true;
+    app->prefs()->pUseDuSentences = true;
     SentenceWindow& w = shown();
     EXPECT_EQ(rows(w.SentenceListBox()),
               withFiveEmpty({"*** Keine Formulierungen zu diesem Kriterium vorhanden! Sie haben bei den "
@@ -193,7 +193,7 @@ class NoSentenceRowTest : public MainRoadTest, public ::testing::WithParamInterf
 
 TEST_P(NoSentenceRowTest, LeavesTheCollectBoxAndHandsNothingOver)
 {
-    app->pPrefs->pUseDuSentences = GetParam().du;
+    app->prefs()->pUseDuSentences = GetParam().du;
     SentenceWindow& w = shown();
     w.PrenameEditField()->setText("Jonas");
     ui::ListBox* list = w.SentenceListBox();

@@ -21,9 +21,9 @@ protected:
         PrefsDialog::registerClass();
         QDir(home.path()).mkpath("config");
         fake->paths->prefs = home.file("config");
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         makeDatabase(home.file("alt.avo"), 1);
-        app->pPrefs->SetSentencesDBName(home.file("alt.avo"));
+        app->prefs()->SetSentencesDBName(home.file("alt.avo"));
         ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("alt.avo")));
     }
     static void makeDatabase(const QString& path, int bestGrade)
@@ -53,10 +53,10 @@ TEST_F(OpenDatabaseDocumentTest, ADatabaseThatOpensBecomesTheSentenceDatabase)
         app->Event_OpenDocument(path);
         EXPECT_EQ(fake->dialogs->log,
                   QStringList({QStringLiteral("plain Aktuell verwendete Formulierungshilfen-Datenbank: \n") + name}));
-        EXPECT_EQ(QDir::fromNativeSeparators(app->pPrefs->GetSentencesDBName()), path);
+        EXPECT_EQ(QDir::fromNativeSeparators(app->prefs()->GetSentencesDBName()), path);
         EXPECT_EQ(QDir::fromNativeSeparators(savedDatabaseName()), path);
-        ASSERT_TRUE(app->pSentenceDB && app->pSentenceDB->isOpen());
-        EXPECT_EQ(app->pSentenceDB->pBestNoteString, "6");
+        ASSERT_TRUE(app->sentenceDatabase() && app->sentenceDatabase()->isOpen());
+        EXPECT_EQ(app->sentenceDatabase()->pBestNoteString, "6");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(PrefsDialog::exists()) << "the dialog closes after saving";
     }
@@ -78,11 +78,11 @@ TEST_F(OpenDatabaseDocumentTest, AFileThatDoesNotOpenLeavesThePreviousDatabaseIn
     app->Event_OpenDocument(broken);
     EXPECT_EQ(header, "Formulierungshilfen nicht gefunden!");
     EXPECT_FALSE(fake->dialogs->log.join('\n').contains("Aktuell verwendete")) << fake->dialogs->log.join('\n').toStdString();
-    EXPECT_EQ(app->pPrefs->GetSentencesDBName(), home.file("alt.avo"));
+    EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("alt.avo"));
     EXPECT_EQ(savedDatabaseName(), home.file("alt.avo"));
-    ASSERT_TRUE(app->pSentenceDB);
-    EXPECT_TRUE(app->pSentenceDB->isOpen());
-    EXPECT_EQ(QFileInfo(app->pSentenceDB->databaseFile()).fileName(), "alt.avo");
+    ASSERT_TRUE(app->sentenceDatabase());
+    EXPECT_TRUE(app->sentenceDatabase()->isOpen());
+    EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), "alt.avo");
 }
 
 }  // namespace

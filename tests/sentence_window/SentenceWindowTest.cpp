@@ -106,7 +106,7 @@ protected:
         fake->pictures->images["openlock"] = filled(Qt::green);
         fake->clipboard->log = &log;
         fake->scripts->log = &log;
-        app->pPrefs = std::make_unique<PreferencesClass>();
+        app->setPrefs(std::make_unique<PreferencesClass>());
         SentenceWindow::registerClass();
     }
     SentenceWindow& shown()
@@ -310,8 +310,8 @@ TEST_F(SentenceWindowTest, ClosingHidesAndOpeningShowsTheSameWindowWithItsState)
 
 TEST_F(SentenceWindowTest, CtrlUTransfersTheActiveTabsText)
 {
-    app->pPrefs->SetTargetProcessCreator("ttxt");
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetTargetProcessCreator("ttxt");
+    app->prefs()->SetTargetProcessname("Writer");
     SentenceWindow& w = shown();
     w.SentenceFromListField()->setText("Sie liest gern.");
     Menu::instance().update();
@@ -322,7 +322,7 @@ TEST_F(SentenceWindowTest, CtrlUTransfersTheActiveTabsText)
 
 TEST_F(SentenceWindowTest, TheListFontReachesExactlyTheSevenListControlsAndRelaysTheTab)
 {
-    app->pPrefs->SetListFontSize(20);
+    app->prefs()->SetListFontSize(20);
     SentenceWindow& w = shown();
     const QStringList seven = {"SentenceListBox", "SentenceFromListField", "SuperCatListBox", "MainCatListBox",
                                "SubCatListBox", "SubCatSectionListBox", "OrientingListBox"};
@@ -391,8 +391,8 @@ TEST_F(SentenceWindowTest, TargetLabelLockPictureAndStoredClassLevel)
     for (Case c : {Case{true, 7, "closeLock", "7"}, Case{false, 0, "openlock", "1"}, Case{true, 15, "closeLock", "10"},
                    Case{false, -3, "openlock", "1"}}) {
         SCOPED_TRACE(c.lastClass);
-        app->pPrefs->SetLinkLocked(c.locked);
-        app->pPrefs->SetLastClass(c.lastClass);
+        app->prefs()->SetLinkLocked(c.locked);
+        app->prefs()->SetLastClass(c.lastClass);
         SentenceWindow& w = shown();
         EXPECT_EQ(lockPicture(w.LockBevelButton()), c.picture);
         EXPECT_EQ(w.ClassesPopupMenu()->text(), c.classShown);
@@ -401,16 +401,16 @@ TEST_F(SentenceWindowTest, TargetLabelLockPictureAndStoredClassLevel)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    app->pPrefs->SetLinkLocked(false);
-    app->pPrefs->SetTargetProcessname("Writer");
+    app->prefs()->SetLinkLocked(false);
+    app->prefs()->SetTargetProcessname("Writer");
     SentenceWindow& w = shown();
     EXPECT_EQ(w.TargetProcNameField()->text(), "Writer");
     // Two clicks bring lock and picture back to where they were.
     QTest::mouseClick(w.LockBevelButton(), Qt::LeftButton);
-    EXPECT_TRUE(app->pPrefs->GetLinkLocked());
+    EXPECT_TRUE(app->prefs()->GetLinkLocked());
     EXPECT_EQ(lockPicture(w.LockBevelButton()), "closeLock");
     QTest::mouseClick(w.LockBevelButton(), Qt::LeftButton);
-    EXPECT_FALSE(app->pPrefs->GetLinkLocked());
+    EXPECT_FALSE(app->prefs()->GetLinkLocked());
     EXPECT_EQ(lockPicture(w.LockBevelButton()), "openlock");
 
     w.ShowBusyGettingTargetName();

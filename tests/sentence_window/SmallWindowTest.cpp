@@ -101,7 +101,7 @@ TEST_F(SmallWindowTest, AListFontAbove48IsTakenAs48)
             EXPECT_EQ(control->font().pixelSize(), c.pixels) << control->objectName().toStdString();
     }
     // The preferences' size reaches the window the same way.
-    app->pPrefs->SetListFontSize(300);
+    app->prefs()->SetListFontSize(300);
     w->UpdateListFont();
     EXPECT_EQ(w->SentenceListBox()->font().pixelSize(), 48);
 }

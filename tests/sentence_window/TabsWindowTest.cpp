@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         SentenceWindowFixture::SetUp();
-        app->pPrefs->SetUseDu(false);
-        app->pPrefs->SetLastClass(3);
+        app->prefs()->SetUseDu(false);
+        app->prefs()->SetLastClass(3);
         ASSERT_NO_FATAL_FAILURE(openDatabase([this](SentenceDbFixture& fx) { fill(fx); }));
         openWindow();
         // The window's own Open event has loaded class level 3: a broken
@@ -150,7 +150,7 @@ TEST_F(TabsWindowTest, AWrongNumberIsToldOnceWhenTheTeacherPausesOrLeavesTheFiel
 
 TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
 {
-    app->pPrefs->SetUseDu(true);
+    app->prefs()->SetUseDu(true);
     w->SexPopupMenu()->setSelectedRow(1);
     w->CatNoEditField()->setText("1");
     w->SubNoEditField()->setText("2");  // no Du form for line 2: one sheet
@@ -313,7 +313,7 @@ TEST_F(TabsWindowTest, EveryListShowsWhereTheKeyboardFocusIs)
 
 TEST_F(TabsWindowTest, AtAListFontOf18RowsAndHeadingsHoldTheirText)
 {
-    app->pPrefs->SetListFontSize(18);
+    app->prefs()->SetListFontSize(18);
     w->UpdateListFont();
     for (int tab : {3, 0})
         w->TabPanel1()->setCurrentIndex(tab);
@@ -596,8 +596,7 @@ TEST_F(TabsWindowTest, DraftTakesTheGradedRowsInTheOrderShown)
 
 TEST_F(TabsWindowTest, AnEmptyListSaysSoAndIgnoresKeys)
 {
-    app->pQMCategories.clear();
-    app->pQMCategoriesSuperCat.clear();
+    app->setQMCategories(QString(), QString());
     w->InitOrientingListBox();
     w->TabPanel1()->setCurrentIndex(3);
     ui::ListBox* list = w->OrientingListBox();
@@ -849,8 +848,8 @@ TEST_F(EditModeTest, EditsWriteTheWholeListBack)
     EXPECT_EQ(rows().size(), 7);  // the list is not refilled
 
     // The edit survives closing and reopening the database (a restart).
-    app->pSentenceDB->commit();
-    app->pSentenceDB->close();
+    app->sentenceDatabase()->commit();
+    app->sentenceDatabase()->close();
     SentenceDatabase reopened;
     ASSERT_TRUE(reopened.openWithKeyOrPlain(dbPath));
     EXPECT_EQ(reopened.getSentences2CatNumber(1, "3", false).replace('\n', '|'),
@@ -859,7 +858,7 @@ TEST_F(EditModeTest, EditsWriteTheWholeListBack)
 
 TEST_F(EditModeTest, TheDuNoticeRowIsNoSentence)
 {
-    app->pPrefs->SetUseDu(true);
+    app->prefs()->SetUseDu(true);
     showGrade("Arbeitsverhalten", "Fleiß", "Alle", "2");
     ASSERT_EQ(rows().value(0), tabs::noDuSentencesNotice());
     w->ActionsButton_Action("Liste änderbar");
@@ -888,7 +887,7 @@ TEST_F(EditModeTest, AFailedWriteIsReportedAndTheRowsStay)
     showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
     w->ActionsButton_Action("Liste änderbar");
     // The record goes away behind the window's back.
-    ASSERT_TRUE(app->pSentenceDB->execute("delete from Saetze where Nr = 1", {}));
+    ASSERT_TRUE(app->sentenceDatabase()->execute("delete from Saetze where Nr = 1", {}));
     answerWith("ActionButton");
     edit(0, "Neu");
     EXPECT_EQ(fake->dialogs->log, QStringList({"exec MessageDialog"}));
@@ -900,11 +899,11 @@ TEST_F(EditModeTest, ReadOnlyDatabaseOffersToQuit)
     showGrade("Arbeitsverhalten", "Fleiß", "Alle", "1");
     // A database that cannot be written: read-only for this user, or, where
     // permissions do not apply (root), a connection that is closed.
-    app->pSentenceDB->close();
+    app->sentenceDatabase()->close();
     QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
     if (app->SentenceDBisEditable())
-        app->pSentenceDB->close();
+        app->sentenceDatabase()->close();
     ASSERT_FALSE(app->SentenceDBisEditable());
     fake->dialogs->execAnswers.push_back([](QDialog& d) {
         EXPECT_TRUE(d.findChild<QLabel*>() != nullptr);

@@ -296,7 +296,7 @@ TEST_F(WindowsTest, BothWindowKindsShowTheCapturedTargetAndFollowTheLock)
     QString labelWhileCapturing;
     fake->scripts->onRun = [&](const QString&) { labelWhileCapturing = main.TargetProcNameField()->text(); };
     app->setTargetProcessName();
-    const QString target = app->pPrefs->GetTargetProcessName();
+    const QString target = app->prefs()->GetTargetProcessName();
     EXPECT_FALSE(target.isEmpty());
     EXPECT_EQ(labelWhileCapturing, kBusyGettingTargetName);
     EXPECT_EQ(main.TargetProcNameField()->text(), target);
@@ -306,14 +306,14 @@ TEST_F(WindowsTest, BothWindowKindsShowTheCapturedTargetAndFollowTheLock)
     QAbstractButton* pupilLock = pupil->LockBevelButton();
     const qint64 openKey = mainLock->icon().cacheKey();
     QTest::mouseClick(mainLock, Qt::LeftButton);
-    EXPECT_TRUE(app->pPrefs->GetLinkLocked());
+    EXPECT_TRUE(app->prefs()->GetLinkLocked());
     EXPECT_NE(mainLock->icon().cacheKey(), openKey);
     EXPECT_EQ(pupilLock->icon().pixmap(16).toImage(), mainLock->icon().pixmap(16).toImage());
 
     // A closed pupil window is no longer told anything.
     pupil->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app->pPrefs->SetLinkLocked(false);
+    app->prefs()->SetLinkLocked(false);
     app->setTargetProcessName();
     EXPECT_EQ(main.TargetProcNameField()->text(), target);
 }

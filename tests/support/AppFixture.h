@@ -101,18 +101,18 @@ protected:
         app = std::make_unique<App>(fake->take());
         app->setQuitHandler([this](int code) { quits.push_back(code); });
         if (m_options.versionInfo)
-            app->pVersionInfo = std::make_unique<VersionInfo>();
+            app->setVersionInfo(std::make_unique<VersionInfo>());
         if (m_options.prefs)
-            app->pPrefs = std::make_unique<PreferencesClass>();
+            app->setPrefs(std::make_unique<PreferencesClass>());
         if (m_options.menu) {
             Menu::instance();
-            app->_ApplicationAddMenuHandlers();
+            app->addMenuHandlers();
         }
         for (const auto& [file, superCategory] : m_options.databases)
             makeDatabase(home.file(file), superCategory);
         if (!m_options.databases.isEmpty()) {
             const QString first = home.file(m_options.databases.first().first);
-            app->pPrefs->SetSentencesDBName(first);
+            app->prefs()->SetSentencesDBName(first);
             ASSERT_TRUE(app->OpenSentenceDBwithName(first));
         }
         if (m_options.mainStandIn) {
@@ -155,9 +155,9 @@ protected:
     // The file the connection in use reads; empty when none is open.
     QString databaseInUse() const
     {
-        if (!app->pSentenceDB || !app->pSentenceDB->isOpen())
+        if (!app->sentenceDatabase() || !app->sentenceDatabase()->isOpen())
             return {};
-        return QFileInfo(app->pSentenceDB->databaseFile()).fileName();
+        return QFileInfo(app->sentenceDatabase()->databaseFile()).fileName();
     }
     QString pdfPath() const { return home.file("out.pdf"); }
     void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }

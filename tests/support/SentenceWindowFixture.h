@@ -6,7 +6,7 @@
 //     void SetUp() override
 //     {
 //         SentenceWindowFixture::SetUp();
-//         app->pPrefs->SetLastClass(3);
+//         app->prefs()->SetLastClass(3);
 //         ASSERT_NO_FATAL_FAILURE(openDatabase([](SentenceDbFixture& fx) { fx.saetze(...); }));
 //         openWindow();
 //     }

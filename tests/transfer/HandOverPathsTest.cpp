@@ -25,9 +25,9 @@ protected:
     void SetUp() override
     {
         SentenceWindowFixture::SetUp();
-        app->pPrefs->SetUseDu(false);
-        app->pPrefs->SetLastClass(3);
-        app->pPrefs->SetTargetProcessname("Writer");
+        app->prefs()->SetUseDu(false);
+        app->prefs()->SetLastClass(3);
+        app->prefs()->SetTargetProcessname("Writer");
         ASSERT_NO_FATAL_FAILURE(openDatabase([](SentenceDbFixture& fx) {
             fx.saetze(AV, "Fleiß", "Alle", 1, 1, 4, 1, {"_ arbeitet fleißig.", "#Er/Sie# lernt gern."})
                 .saetze("Sozialverhalten", "Hilfe", "Andere", 3, 1, 4, 6, {"_ hilft selten."})
@@ -180,8 +180,8 @@ TEST_F(HandOverPathsTest, EveryTransferPastesAndHandsOverTheSameForm)
     // The clipboard and paste script, and a program's own script, which
     // receives the text on its standard input.
     for (const bool direct : {false, true}) {
-        app->pPrefs->SetTargetProcessCreator(direct ? "MSWD" : "ttxt");
-        app->pPrefs->SetConnectionType(direct ? "ConectCustom" : "ConnectGeneric");
+        app->prefs()->SetTargetProcessCreator(direct ? "MSWD" : "ttxt");
+        app->prefs()->SetConnectionType(direct ? "ConectCustom" : "ConnectGeneric");
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (direct ? ", direct" : ", pasted"));
             log.clear();

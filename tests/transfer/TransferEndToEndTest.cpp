@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(s_failure.empty()) << s_failure;
         received = s_dir->filePath(QString::fromLatin1(
             ::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
-        s_app->pPrefs = std::make_unique<PreferencesClass>();
+        s_app->setPrefs(std::make_unique<PreferencesClass>());
     }
 
     void TearDown() override { stopReceiver(); }
@@ -196,13 +196,13 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
     ASSERT_TRUE(activateOwnWindow());
     EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()), "QMMb");
     app().Event_Deactivate();
-    EXPECT_EQ(app().pPrefs->GetTargetProcessName(), "");
+    EXPECT_EQ(app().prefs()->GetTargetProcessName(), "");
 
     // The receiver becomes active and is captured as the target.
     ASSERT_TRUE(startReceiver()) << "the receiver never became active";
     app().Event_Deactivate();
-    EXPECT_EQ(app().pPrefs->GetTargetProcessName(), "qm_receiver");
-    const QString creator = app().pPrefs->GetTargetProcessCreator();
+    EXPECT_EQ(app().prefs()->GetTargetProcessName(), "qm_receiver");
+    const QString creator = app().prefs()->GetTargetProcessCreator();
     EXPECT_EQ(creator.size(), 4) << creator.toStdString();
     EXPECT_NE(creator, "QMMb");
 
@@ -240,9 +240,9 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
             ASSERT_TRUE(startReceiver(QString::fromLatin1(path.program), QStringLiteral("Alter Inhalt ä")))
                 << "the receiver never became active";
             app().Event_Deactivate();
-            ASSERT_EQ(app().pPrefs->GetTargetProcessName(), path.program);
-            app().pPrefs->SetTargetProcessCreator(QString::fromLatin1(path.creator));
-            app().pPrefs->SetConnectionType(QStringLiteral("ConectCustom"));
+            ASSERT_EQ(app().prefs()->GetTargetProcessName(), path.program);
+            app().prefs()->SetTargetProcessCreator(QString::fromLatin1(path.creator));
+            app().prefs()->SetConnectionType(QStringLiteral("ConectCustom"));
 
             // "Übernehmen" in our own window.
             ASSERT_TRUE(activateOwnWindow());
@@ -288,14 +288,14 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
         ASSERT_TRUE(startReceiver(QString::fromLatin1(c.program))) << "the receiver never became active";
         EXPECT_EQ(transfer::scripts::getFrontprocess(scripts()).trimmed(), c.creator);
         EXPECT_EQ(transfer::scripts::getFrontprocessname(scripts()), c.name);
-        app().pPrefs->SetTargetProcessname(QStringLiteral("Alt"));
+        app().prefs()->SetTargetProcessname(QStringLiteral("Alt"));
         app().Event_Deactivate();
-        EXPECT_EQ(app().pPrefs->GetTargetProcessName(), c.stored);
+        EXPECT_EQ(app().prefs()->GetTargetProcessName(), c.stored);
 
         const QString stored = QString::fromLatin1(c.stored);
         if (stored.contains('=')) {
-            app().pPrefs->SetListFontName(QStringLiteral("DejaVu Serif"));
-            ASSERT_TRUE(app().SavePrefs(*app().pPrefs));
+            app().prefs()->SetListFontName(QStringLiteral("DejaVu Serif"));
+            ASSERT_TRUE(app().SavePrefs(*app().prefs()));
             const auto read = app().ReadPrefs();
             EXPECT_EQ(read->GetTargetProcessName(), stored);
             EXPECT_FALSE(read->GetUseDu());
@@ -303,7 +303,7 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
         } else if (stored != QLatin1String("Alt")) {
             // The paste finds the program under the stored name.
             ASSERT_TRUE(activateOwnWindow());
-            app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
+            app().prefs()->SetConnectionType(QStringLiteral("ConnectGeneric"));
             const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
             app().TransferSentence(text);
             EXPECT_EQ(receivedWhenItIs(text + QLatin1Char(' ')), text + QLatin1Char(' '));
@@ -360,8 +360,8 @@ TEST_F(TransferEndToEnd, PasteScriptFindsTheTargetByEachOfItsNamesAndNeverPastes
 TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysDown)
 {
     ASSERT_TRUE(startReceiver()) << "the receiver never became active";
-    app().pPrefs->SetTargetProcessname(QStringLiteral("qm_receiver"));
-    app().pPrefs->SetConnectionType(QStringLiteral("ConnectGeneric"));
+    app().prefs()->SetTargetProcessname(QStringLiteral("qm_receiver"));
+    app().prefs()->SetConnectionType(QStringLiteral("ConnectGeneric"));
     QString expected;
     for (const char* held : {"shift", "alt", "ctrl"}) {
         SCOPED_TRACE(held);

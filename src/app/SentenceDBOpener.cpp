@@ -1,0 +1,207 @@
+#include "SentenceDBOpener.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SqliteLibrary.h"
+
+namespace {
+
+const QByteArray kPlainSQLiteHeader("SQLite format 3\0", 16);
+
+// What the program can tell of a file before the database engine sees it. The
+// file is opened without waiting (a FIFO would block a plain open) and looked
+// at through that same descriptor.
+struct FileLook {
+    bool regular = false;
+    bool readable = false;
+    qint64 size = 0;
+    QByteArray head;  // the first bytes, up to 4 KiB (enough to tell a file's kind)
+};
+
+// Text of some kind (a database starts with its header or with random salt).
+bool looksLikeText(const QByteArray& head)
+{
+    for (const char c : head) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A character cut off at the end of the head does not count.
+    const QString decoded = utf8.decode(head.left(head.size() - 3));
+    return !utf8.hasError() && !decoded.isEmpty();
+}
+
+FileLook lookAt(const QString& path)
+{
+    FileLook look;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat st;
+        look.regular = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        return look;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        look.regular = true;
+        look.readable = true;
+        look.size = st.st_size;
+        char head[4096];
+        const ssize_t got = ::read(fd, head, sizeof head);
+        if (got > 0)
+            look.head = QByteArray(head, int(got));
+    }
+    ::close(fd);
+    return look;
+}
+
+// What a file is that opens neither with the key nor without one (or is
+// text, which never does), in the teacher's words: its kind where its content tells it, else why a file of
+// ours would not open.
+QString describeUnopenedFile(const QString& name, const FileLook& look)
+{
+    const QString notOurs = QStringLiteral("%1 ist %2, keine Datenbank mit Formulierungshilfen.");
+    if (look.head.startsWith(kPlainSQLiteHeader))
+        return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
+                              "unvollständig).")
+            .arg(name);
+    const QMimeType type = QMimeDatabase().mimeTypeForData(look.head);
+    const QString typeName = type.name();
+    const auto isA = [&](const char* other) { return type.inherits(QLatin1String(other)); };
+    if (isA("application/pdf") || isA("application/postscript"))
+        return notOurs.arg(name, QStringLiteral("ein PDF- oder PostScript-Dokument"));
+    if (typeName.contains(QLatin1String("opendocument")) || typeName.contains(QLatin1String("officedocument")) ||
+        isA("application/msword") || isA("application/vnd.ms-excel") || isA("application/rtf") ||
+        isA("text/rtf") || isA("application/x-ole-storage"))
+        return notOurs.arg(name, QStringLiteral("ein Dokument einer Textverarbeitung oder Tabellenkalkulation"));
+    if (typeName.startsWith(QLatin1String("image/")))
+        return notOurs.arg(name, QStringLiteral("ein Bild"));
+    if (typeName.startsWith(QLatin1String("audio/")) || typeName.startsWith(QLatin1String("video/")))
+        return notOurs.arg(name, QStringLiteral("eine Ton- oder Videodatei"));
+    if (isA("application/zip") || isA("application/gzip") || isA("application/x-tar") ||
+        isA("application/x-7z-compressed") || isA("application/x-xz") || isA("application/x-bzip") ||
+        isA("application/zstd"))
+        return notOurs.arg(name, QStringLiteral("ein Archiv"));
+    if (looksLikeText(look.head) || isA("text/plain"))
+        return notOurs.arg(name, QStringLiteral("eine Textdatei"));
+    if (isA("application/x-executable") || isA("application/x-sharedlib"))
+        return notOurs.arg(name, QStringLiteral("ein Programm"));
+    if (!type.isDefault())
+        return notOurs.arg(name, QStringLiteral("eine Datei vom Typ „%1“").arg(type.comment()));
+    // Nothing tells the content: the program's encrypted files look like this.
+    // Their pages come in whole kilobytes; anything else was cut off.
+    if (look.size % 1024 != 0)
+        return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
+    return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
+                          "Schlüssel verschlüsselt.")
+        .arg(name);
+}
+
+// A sentence database is a regular file that opens with the program's key
+// or, as a plain SQLite file, without one, that holds the sentence table and
+// whose pages are whole. On success `db` is connected (a plain file stays
+// plain); otherwise the answer says, in the teacher's words, what is wrong
+// with the file, which is left as it is.
+QString openSentenceDatabaseFile(SentenceDatabase& db, const QString& path)
+{
+    const QString name = QStringLiteral("„%1“").arg(QFileInfo(path).fileName());
+    const FileLook look = lookAt(path);
+    if (!look.regular)
+        return QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(name);
+    if (!look.readable)
+        return QStringLiteral("%1 lässt sich nicht lesen: Es fehlt die Berechtigung.").arg(name);
+    if (look.size == 0)
+        return QStringLiteral("%1 ist leer.").arg(name);
+    // Text of some kind is never a database (one starts with its header or
+    // with random salt) and is not handed to the engine.
+    if (looksLikeText(look.head))
+        return describeUnopenedFile(name, look);
+
+    if (!db.openWithKeyOrPlain(path)) {
+        // Without its library no file opens; that is the reason, not the file.
+        if (!sqliteLibrary().loaded())
+            return sqliteLibrary().problem;
+        return describeUnopenedFile(name, look);
+    }
+    const std::optional<SqlResultSet> tables = db.select(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {QStringLiteral("Saetze")});
+    if (!tables || tables->rowCount() != 1 || tables->valueAt(0, 0) == QLatin1String("0")) {
+        db.close();
+        return QStringLiteral("%1 enthält keine Formulierungshilfen: Die Tabelle der Sätze fehlt.").arg(name);
+    }
+    // Damaged pages would show as empty lists later; they are told now.
+    const std::optional<SqlResultSet> check = db.select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check || check->rowCount() != 1 || check->valueAt(0, 0) != QLatin1String("ok")) {
+        db.close();
+        return QStringLiteral("%1 ist beschädigt: Teile der Datei lassen sich nicht mehr lesen.").arg(name);
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString SentenceDBOpener::keyCacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/keys");
+}
+
+std::unique_ptr<SentenceDatabase> SentenceDBOpener::open(const QString& path, QString* problem)
+{
+    return openWithKeysIn(path, keyCacheFolder(), problem);
+}
+
+std::unique_ptr<SentenceDatabase> SentenceDBOpener::openWithKeysIn(const QString& path, const QString& keyCache,
+                                                                   QString* problem)
+{
+    auto db = std::make_unique<SentenceDatabase>();
+    db->setKeyCacheFolder(keyCache);
+    const QString reason = openSentenceDatabaseFile(*db, path);
+    if (problem)
+        *problem = reason;
+    if (!reason.isEmpty())
+        db.reset();
+    return db;
+}
+
+QString SentenceDBOpener::check(const QString& path)
+{
+    SentenceDatabase probe;
+    probe.setKeyCacheFolder(keyCacheFolder());
+    const QString problem = openSentenceDatabaseFile(probe, QFileInfo(path).absoluteFilePath());
+    probe.close();
+    return problem;
+}
+
+void SentenceDBOpener::startAhead(const QString& path)
+{
+    // The folder is looked up here: the worker asks nothing of the application.
+    const QString keyCache = keyCacheFolder();
+    m_ahead = std::async(std::launch::async,
+                         [path, keyCache] {
+                             OpenedAhead opened{path, openWithKeysIn(path, keyCache, nullptr)};
+                             if (opened.db)
+                                 startup::markDatabaseOpen("worker thread: sentence database opened",
+                                                           opened.db->keyOrigin());
+                             return opened;
+                         });
+}
+
+std::unique_ptr<SentenceDatabase> SentenceDBOpener::takeOpenedAhead(const QString& path)
+{
+    if (!m_ahead.valid())
+        return nullptr;
+    OpenedAhead opened = m_ahead.get();
+    if (opened.path != path)
+        return nullptr;  // closed with it
+    return std::move(opened.db);
+}
