@@ -12,7 +12,6 @@
 #include "App.h"
 #include "AppWindows.h"
 #include "SqliteLibrary.h"
-#include "StartupLog.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "SqliteLibrary.h"
+#include "StartupLog.h"
 
 namespace {
 
