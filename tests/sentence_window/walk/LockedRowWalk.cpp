@@ -1,9 +1,9 @@
 // A sentence database another program holds locked, walked in the real
 // program: a row of the sentence list edited in "Liste änderbar" while the
 // other program holds a write transaction on the file is refused with the
-// German message and keeps the typed text; once the lock has ended, a Return
-// on the row stores that text. The program works in its own copy of the demo
-// database, in the walk's HOME.
+// German message and keeps the typed text; once the lock has ended, F2 and
+// Return on the row, by the keyboard alone, store that text. The program
+// works in its own copy of the demo database, in the walk's HOME.
 
 #include <QFile>
 #include <memory>
@@ -130,23 +130,27 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
     ASSERT_TRUE(x.waitForWindowGone(refusal));
     EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
 
-    // The row keeps the typed text: the lock ends, and a Return on the row
-    // as it stands (editor opened, Return) stores it. The selection of the
-    // X session is first taken by a letter in the first name field, so that
-    // the row's text shows there only once the row's editor holds it.
+    // The row keeps the typed text: the lock ends, and with the keyboard
+    // alone (the refusal closed, the keyboard is on the row again) F2 opens
+    // the row's editor and Return stores it. The X session's selection still
+    // holds the typed text, so the editor shows it first by a part of it
+    // selected (its last word), then whole.
     other->rollback();
     other.reset();
     ASSERT_TRUE(x.activate(main));
-    x.click(main, nameField(main));
-    x.type(QStringLiteral("x"));
-    x.key(QStringLiteral("shift+Home"));
-    ASSERT_TRUE(x11::Session::waitFor([&] { return selectedText() == QLatin1String("x"); }, 5000));
-    x.key(QStringLiteral("BackSpace"));
-    // Clicked, the row takes the focus again; F2 opens its editor (a click
-    // on the chosen row may open it first, a little later).
-    x.click(main, firstSentenceRow(main));
-    x.waitForPainted(main);
+    const QImage beforeF2 = x.grab(main);
     x.key(QStringLiteral("F2"));
+    ASSERT_TRUE(x.waitForPainted(main, beforeF2)) << "F2 opened no editor";
+    const QString lastWord = typed.section(QLatin1Char(' '), -1);
+    EXPECT_TRUE(x11::Session::waitFor(
+        [&] {
+            x.key(QStringLiteral("End"));
+            for (qsizetype i = 0; i < lastWord.size(); ++i)
+                x.key(QStringLiteral("shift+Left"));
+            return x11::Session::waitFor([&] { return selectedText() == lastWord; }, 1000);
+        },
+        10000))
+        << "the keys reached no editor holding the row: " << selectedText().toStdString();
     EXPECT_TRUE(x11::Session::waitFor(
         [&] {
             selectEditorText();
