@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "AloneInProcess.h"
 #include "AppFixture.h"
 #include "ListBox.h"
 #include "PagedDeviceJob.h"
@@ -89,6 +90,13 @@ TEST_F(RefusedSentenceList, EachRefusalIsToldInGermanAboveThePrintingWindow)
     if (!cups.start()) {
         ASSERT_TRUE(cups.error().isEmpty()) << cups.error().toStdString();
         GTEST_SKIP() << cups.skipReason().toStdString();
+    }
+    // libcups and Qt's printer support keep the server and its printers for
+    // the whole process: after an earlier test asked another server, this
+    // one runs alone in a process of its own.
+    if (!alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
     }
     qputenv("CUPS_SERVER", cups.socket().toUtf8());
     SentenceDbFixture fx(home.file("s.avo"));

@@ -15,6 +15,7 @@
 
 #include "PdfProbe.h"
 #include "QtServices.h"
+#include "AloneInProcess.h"
 #include "TempDir.h"
 #include "walk/CupsServer.h"
 
@@ -95,6 +96,13 @@ TEST_F(RealPrintDialog, WithAPrinterTheDefaultPrinterStaysChosenBesideThePropose
     if (!cups.start()) {
         ASSERT_TRUE(cups.error().isEmpty()) << cups.error().toStdString();
         GTEST_SKIP() << cups.skipReason().toStdString();
+    }
+    // libcups and Qt's printer support keep the server and its printers for
+    // the whole process: after an earlier test asked another server, this
+    // one runs alone in a process of its own.
+    if (!alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
     }
     qputenv("CUPS_SERVER", cups.socket().toUtf8());
     TempDir dir;
