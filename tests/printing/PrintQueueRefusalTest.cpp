@@ -130,23 +130,14 @@ TEST_F(RefusedSentenceList, EachRefusalIsToldInGermanAboveThePrintingWindow)
         else
             changed = cups.admin(c.tool, c.args);
         answerDialogs(true, true);
-        QStringList shown;
-        QWidget* parent = nullptr;
-        bool progressShown = false;
-        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
-            for (QLabel* label : d.findChildren<QLabel*>())
-                shown << label->text();
-            parent = d.parentWidget();
-            for (QWidget* top : QApplication::topLevelWidgets())
-                progressShown = progressShown || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
-            return 0;
-        });
+        ShownMessage shown;
+        recordNextMessage(shown);
         w.PrintButton->click();
         fake->printing->onPrintDialog = nullptr;
         ASSERT_TRUE(changed);
-        EXPECT_EQ(shown, QStringList({"Drucken nicht möglich!", c.reason}));
-        EXPECT_EQ(parent, &w) << "the message stands above the printing window";
-        EXPECT_FALSE(progressShown) << "no progress box over the message";
+        EXPECT_EQ(shown.texts, QStringList({"Drucken nicht möglich!", c.reason}));
+        EXPECT_EQ(shown.parent, &w) << "the message stands above the printing window";
+        EXPECT_FALSE(shown.progressShown) << "no progress box over the message";
         EXPECT_FALSE(w.PrintButton->isHidden());
         EXPECT_TRUE(w.PrintProgressBar->isHidden());
     }

@@ -379,21 +379,12 @@ TEST_F(SentenceList, EachOutputThatCannotBeWrittenIsToldWhyAboveTheWindow)
         SCOPED_TRACE(c.name);
         fake->printing->pdfPath = c.path;
         answerDialogs(true, true);
-        QStringList shown;
-        QWidget* parent = nullptr;
-        bool progressShown = false;
-        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
-            for (QLabel* label : d.findChildren<QLabel*>())
-                shown << label->text();
-            parent = d.parentWidget();
-            for (QWidget* top : QApplication::topLevelWidgets())
-                progressShown = progressShown || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
-            return 0;
-        });
+        ShownMessage shown;
+        recordNextMessage(shown);
         w.PrintButton->click();
-        EXPECT_EQ(shown, QStringList({"Drucken nicht möglich!", c.reason}));
-        EXPECT_EQ(parent, &w) << "the message stands above the printing window";
-        EXPECT_FALSE(progressShown) << "no progress box over the message";
+        EXPECT_EQ(shown.texts, QStringList({"Drucken nicht möglich!", c.reason}));
+        EXPECT_EQ(shown.parent, &w) << "the message stands above the printing window";
+        EXPECT_FALSE(shown.progressShown) << "no progress box over the message";
         EXPECT_TRUE(buttonsShown(w));
     }
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::System).filter(".pdf"), QStringList({"Rohr.pdf"}));

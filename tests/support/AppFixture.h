@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -182,6 +183,25 @@ protected:
         fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
             for (QLabel* label : d.findChildren<QLabel*>())
                 shown << label->text();
+            return 0;
+        });
+    }
+    // The next message dialog as it stood: its texts, its parent and whether
+    // a progress box showed beside it; it is closed at once.
+    struct ShownMessage {
+        QStringList texts;
+        QWidget* parent = nullptr;
+        bool progressShown = false;
+    };
+    void recordNextMessage(ShownMessage& shown)
+    {
+        fake->dialogs->execAnswers.push_back([&shown](QDialog& d) {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                shown.texts << label->text();
+            shown.parent = d.parentWidget();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                shown.progressShown =
+                    shown.progressShown || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
             return 0;
         });
     }

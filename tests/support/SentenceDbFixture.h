@@ -15,6 +15,18 @@
 
 #include "SentenceDatabase.h"
 
+// How many records of the database at `path` hold `text` in their sentences,
+// read as another program reads them; -1 when the file does not open.
+inline int recordsHolding(const QString& path, const QString& text)
+{
+    SentenceDatabase db;
+    if (!db.openWithKeyOrPlain(path))
+        return -1;
+    const std::optional<SqlResultSet> found =
+        db.select(QStringLiteral("SELECT count(*) FROM Saetze WHERE instr(CAST(Sentences AS TEXT), ?) > 0"), {text});
+    return found && found->rowCount() == 1 ? found->valueAt(0, 0).toInt() : -1;
+}
+
 class SentenceDbFixture {
 public:
     enum Encryption { Encrypted, Plain };

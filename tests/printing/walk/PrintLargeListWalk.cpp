@@ -52,17 +52,7 @@ protected:
         const QString main = program.mainWindow(60000);
         if (main.isEmpty() || !x.activate(main))
             return ::testing::AssertionFailure() << "no main window in front\n" << program.output().toStdString();
-        // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
-        x.click(main, {22, 10});
-        if (x.waitForMenu(main).isEmpty())
-            return ::testing::AssertionFailure() << "\"Ablage\" did not open";
-        x.key("Up");
-        x.key("Up");
-        x.key("Return");
-        list = x.waitForWindow("^Satzlistendruck$", 60000, program.pid());
-        if (list.isEmpty())
-            return ::testing::AssertionFailure() << "no printing window\n" << program.output().toStdString();
-        return ::testing::AssertionSuccess();
+        return PrintWalk::openPrintWindow(program, main, list, 60000);
     }
     // Escape closes the printing window; then the program quits as usual.
     void closeAndQuit(x11::Program& program, const QString& list)

@@ -14,21 +14,6 @@ namespace {
 
 class PrintSentenceListWalk : public PrintWalk {
 protected:
-    // Opens the printing window from "Ablage"; `list` is that window.
-    ::testing::AssertionResult openPrintWindow(const x11::Program& program, const QString& main, QString& list)
-    {
-        // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
-        x.click(main, {22, 10});
-        if (x.waitForMenu(main).isEmpty())
-            return ::testing::AssertionFailure() << "\"Ablage\" did not open";
-        x.key("Up");
-        x.key("Up");
-        x.key("Return");
-        list = x.waitForWindow("^Satzlistendruck$", 15000, program.pid());
-        if (list.isEmpty())
-            return ::testing::AssertionFailure() << "no printing window\n" << program.output().toStdString();
-        return ::testing::AssertionSuccess();
-    }
     // The window ids in an xprop answer ("... window id # 0x1a00007, ..."),
     // as numbers.
     static QList<qulonglong> windowIds(const QString& xprop)

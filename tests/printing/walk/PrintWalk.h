@@ -20,6 +20,22 @@ protected:
             return ::testing::AssertionFailure() << "no main window in front\n" << program.output().toStdString();
         return ::testing::AssertionSuccess();
     }
+    // Opens the printing window from "Ablage" of `main`; `list` is that window.
+    ::testing::AssertionResult openPrintWindow(const x11::Program& program, const QString& main, QString& list,
+                                               int timeoutMs = 15000)
+    {
+        // "Ablage", then from the bottom: "Beenden", "Satzliste drucken...".
+        x.click(main, {22, 10});
+        if (x.waitForMenu(main).isEmpty())
+            return ::testing::AssertionFailure() << "\"Ablage\" did not open";
+        x.key("Up");
+        x.key("Up");
+        x.key("Return");
+        list = x.waitForWindow("^Satzlistendruck$", timeoutMs, program.pid());
+        if (list.isEmpty())
+            return ::testing::AssertionFailure() << "no printing window\n" << program.output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
     // Confirms the page set-up dialog; in the print dialog types `pdf` into
     // the output file ("Ausgabedatei", Alt+D; "Output file", Alt+F, where Qt
     // speaks English), or keeps the printer it offers when `pdf` is

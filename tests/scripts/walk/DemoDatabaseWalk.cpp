@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "SentenceDatabase.h"
+#include "SentenceDbFixture.h"
 #include "TempDir.h"
 #include "WalkTest.h"
 
@@ -32,17 +32,6 @@ QByteArray fileHash(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-// How many records of the database at `path` hold `text` in their sentences.
-int recordsHolding(const QString& path, const QString& text)
-{
-    SentenceDatabase db;
-    if (!db.openWithKeyOrPlain(path))
-        return -1;
-    const std::optional<SqlResultSet> found =
-        db.select(QStringLiteral("SELECT count(*) FROM Saetze WHERE instr(CAST(Sentences AS TEXT), ?) > 0"), {text});
-    return found && found->rowCount() == 1 ? found->valueAt(0, 0).toInt() : -1;
 }
 
 class DemoDatabaseWalk : public WalkTest {

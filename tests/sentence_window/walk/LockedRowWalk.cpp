@@ -9,22 +9,10 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "SentenceDatabase.h"
+#include "SentenceDbFixture.h"
 #include "WalkTest.h"
 
 namespace {
-
-// How many records of the database at `path` hold `text` in their sentences,
-// read as another program reads them.
-int recordsHolding(const QString& path, const QString& text)
-{
-    SentenceDatabase db;
-    if (!db.openWithKeyOrPlain(path))
-        return -1;
-    const std::optional<SqlResultSet> found =
-        db.select(QStringLiteral("SELECT count(*) FROM Saetze WHERE instr(CAST(Sentences AS TEXT), ?) > 0"), {text});
-    return found && found->rowCount() == 1 ? found->valueAt(0, 0).toInt() : -1;
-}
 
 class LockedRowWalk : public WalkTest {
 protected:
