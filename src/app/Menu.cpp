@@ -56,37 +56,37 @@ void noteActiveWindow()
 const std::vector<Menu::ItemSpec>& Menu::table()
 {
     static const std::vector<ItemSpec> rows = {
-        {"", "FileMenu", "Ablage", "", false, K::Menu, 0},
-        {"FileMenu", "kFileMenuSNew", "Neuer Schüler (Kopfnoten)", "Cmd+N", true, K::Item, 0},
-        {"FileMenu", "kFileMenuSchueleroeffnen", "Schüler (Kopfnoten) öffnen...", "Cmd+O", true, K::Item, 0},
-        {"FileMenu", "kFileMenuFormulierungshilfenoeffnen", "Satzbausteine öffnen", "Cmd+Shift+O", true, K::Item, 1},
-        {"FileMenu", "kFileMenuClose", "Schließen", "Cmd+W", true, K::Item, 0},
+        {"", "FileMenu", "&Ablage", "", false, K::Menu, 0},
+        {"FileMenu", "kFileMenuSNew", "&Neuer Schüler (Kopfnoten)", "Cmd+N", true, K::Item, 0},
+        {"FileMenu", "kFileMenuSchueleroeffnen", "Schüler (Kopfnoten) ö&ffnen...", "Cmd+O", true, K::Item, 0},
+        {"FileMenu", "kFileMenuFormulierungshilfenoeffnen", "Sat&zbausteine öffnen", "Cmd+Shift+O", true, K::Item, 1},
+        {"FileMenu", "kFileMenuClose", "S&chließen", "Cmd+W", true, K::Item, 0},
         {"FileMenu", "UntitledItem01", "-", "", true, K::Separator, 0},
-        {"FileMenu", "kFileMenuSchuelersichern", "Schüler (Kopfnoten) sichern", "Cmd+S", true, K::Item, 0},
-        {"FileMenu", "kFileMenuSchuelersichernunter", "Schüler (Kopfnoten) sichern unter...", "Cmd+Option+S", true, K::Item, 0},
+        {"FileMenu", "kFileMenuSchuelersichern", "Schüler (Kopfnoten) &sichern", "Cmd+S", true, K::Item, 0},
+        {"FileMenu", "kFileMenuSchuelersichernunter", "Schüler (Kopfnoten) sichern &unter...", "Cmd+Option+S", true, K::Item, 0},
         {"FileMenu", "UntitledSeparator", "-", "", true, K::Separator, 0},
-        {"FileMenu", "FileImportTabText", "Formulierungshilfen importieren...", "", true, K::Item, 0},
-        {"FileMenu", "kFileMenuDrucken", "Drucken...", "Cmd+P", true, K::Item, 0},
-        {"FileMenu", "kFileMenuLeerformulardrucken", "Leerformular drucken...", "Cmd+Shift+P", true, K::Item, 0},
-        {"FileMenu", "PrintSentenceListItem", "Satzliste drucken...", "", true, K::Item, 0},
-        {"FileMenu", "FileQuit", "Beenden", "Cmd+Q", true, K::QuitItem, 0},
-        {"", "EditMenu", "Bearbeiten", "", false, K::Menu, 0},
-        {"EditMenu", "EditUndo", "Widerrufen", "Cmd+Z", false, K::Item, 0},
+        {"FileMenu", "FileImportTabText", "Formulierungshilfen &importieren...", "", true, K::Item, 0},
+        {"FileMenu", "kFileMenuDrucken", "&Drucken...", "Cmd+P", true, K::Item, 0},
+        {"FileMenu", "kFileMenuLeerformulardrucken", "&Leerformular drucken...", "Cmd+Shift+P", true, K::Item, 0},
+        {"FileMenu", "PrintSentenceListItem", "Sa&tzliste drucken...", "", true, K::Item, 0},
+        {"FileMenu", "FileQuit", "&Beenden", "Cmd+Q", true, K::QuitItem, 0},
+        {"", "EditMenu", "&Bearbeiten", "", false, K::Menu, 0},
+        {"EditMenu", "EditUndo", "&Widerrufen", "Cmd+Z", false, K::Item, 0},
         {"EditMenu", "UntitledMenu1", "-", "", false, K::Separator, 0},
-        {"EditMenu", "EditCut", "Ausschneiden", "Cmd+X", false, K::Item, 0},
-        {"EditMenu", "EditCopy", "Kopieren", "Cmd+C", false, K::Item, 0},
-        {"EditMenu", "EditPaste", "Einsetzen", "Cmd+V", false, K::Item, 0},
-        {"EditMenu", "EditClear", "Löschen", "", false, K::Item, 0},
-        {"EditMenu", "EditSelectAll", "Alles auswählen", "Cmd+A", false, K::Item, 0},
+        {"EditMenu", "EditCut", "&Ausschneiden", "Cmd+X", false, K::Item, 0},
+        {"EditMenu", "EditCopy", "&Kopieren", "Cmd+C", false, K::Item, 0},
+        {"EditMenu", "EditPaste", "&Einsetzen", "Cmd+V", false, K::Item, 0},
+        {"EditMenu", "EditClear", "&Löschen", "", false, K::Item, 0},
+        {"EditMenu", "EditSelectAll", "Alles a&uswählen", "Cmd+A", false, K::Item, 0},
         {"EditMenu", "UntitledMenu0", "-", "", false, K::Separator, 0},
-        {"EditMenu", "EditPrefsMenuItem", "Voreinstellungen...", "", false, K::PreferencesItem, 0},
-        {"", "SpezialMenu", "Spezial", "", false, K::Menu, 0},
-        {"SpezialMenu", "TransferMenuItem", "Übernehmen", "Cmd+U", true, K::Item, 0},
+        {"EditMenu", "EditPrefsMenuItem", "&Voreinstellungen...", "", false, K::PreferencesItem, 0},
+        {"", "SpezialMenu", "&Spezial", "", false, K::Menu, 0},
+        {"SpezialMenu", "TransferMenuItem", "Ü&bernehmen", "Cmd+U", true, K::Item, 0},
         {"SpezialMenu", "UntitledMenu5", "-", "", true, K::Separator, 0},
-        {"SpezialMenu", "AboutMenuItem", "Über den Quillmark ...", "", false, K::AboutItem, 0},
-        {"", "HilfeMenu", "Hilfe", "", true, K::Menu, 0},
-        {"HilfeMenu", "AppleWWWSupport", "Internet-Support...", "", false, K::Item, 0},
-        {"HilfeMenu", "Search4UpdatesItem", "Nach Aktualisierungen suchen...", "", true, K::Item, 0},
+        {"SpezialMenu", "AboutMenuItem", "Über den &Quillmark ...", "", false, K::AboutItem, 0},
+        {"", "HilfeMenu", "&Hilfe", "", true, K::Menu, 0},
+        {"HilfeMenu", "AppleWWWSupport", "&Internet-Support...", "", false, K::Item, 0},
+        {"HilfeMenu", "Search4UpdatesItem", "Nach &Aktualisierungen suchen...", "", true, K::Item, 0},
     };
     return rows;
 }
@@ -188,8 +188,7 @@ QMenuBar* Menu::makeMenuBar(QWidget* window)
     QMenu* current = nullptr;
     for (const ItemSpec& item : table()) {
         if (item.kind == K::Menu) {
-            // Its first letter is its access key (Alt+A opens "Ablage").
-            current = bar->addMenu(QLatin1Char('&') + item.caption);
+            current = bar->addMenu(item.caption);
             current->setObjectName(item.name);
             connect(current, &QMenu::aboutToShow, this, &Menu::update);
             continue;

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 #include "ExtendedEditField.h"
@@ -88,7 +89,7 @@ TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
         const bool separator = QString::fromUtf8(row.caption) == "-";
         EXPECT_EQ(a->isSeparator(), separator);
         if (!separator) {
-            EXPECT_EQ(a->text(), QString::fromUtf8(row.caption));
+            EXPECT_EQ(QString(a->text()).remove(QLatin1Char('&')), QString::fromUtf8(row.caption));
         }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
         EXPECT_EQ(a->menuRole(), row.role);
@@ -106,7 +107,9 @@ TEST_F(MenuTest, EveryItemInOrderWithNameCaptionShortcutAndRole)
     }
 }
 
-TEST_F(MenuTest, AltAndTheFirstLetterOpenEachMenu)
+// Every menu opens by Alt and its first letter, and every item in it by a
+// letter of its own, underlined, as in a Linux desktop program.
+TEST_F(MenuTest, EveryMenuAndItemOpensByItsAccessKey)
 {
     QMainWindow window;
     window.setMenuBar(Menu::instance().makeMenuBar(&window));
@@ -124,9 +127,30 @@ TEST_F(MenuTest, AltAndTheFirstLetterOpenEachMenu)
         QMenu* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->objectName(), QString::fromUtf8(menu));
+        QSet<QKeyCombination> taken;
+        for (QAction* a : opened->actions()) {
+            if (a->isSeparator())
+                continue;
+            SCOPED_TRACE(a->objectName().toStdString());
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            ASSERT_FALSE(key.isEmpty()) << "no access key";
+            EXPECT_FALSE(taken.contains(key[0])) << "access key used twice in the menu";
+            taken.insert(key[0]);
+        }
         opened->close();
     }
     EXPECT_EQ(field->text(), QString()) << "the keys reached the field";
+
+    // Alt+B, then V: "Voreinstellungen..." is chosen by its letter alone.
+    int prefsChosen = 0;
+    Menu::instance().bind(&window, QStringLiteral("EditPrefsMenuItem"), [&] { return ++prefsChosen > 0; });
+    Menu::instance().item(QStringLiteral("EditPrefsMenuItem"))->setEnabled(true);
+    QTest::keyClick(field, Qt::Key_B, Qt::AltModifier);
+    QMenu* edit = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_V);
+    EXPECT_EQ(prefsChosen, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closes once its item is chosen";
 }
 
 TEST_F(MenuTest, AccessorsFindTheirItemsAndEveryWindowSharesTheActions)
