@@ -12,9 +12,6 @@
 
 namespace {
 
-// A preferences file is a few hundred bytes; anything beyond this is not one.
-constexpr qint64 kMaxPrefsFileSize = 1 << 20;
-
 // Files we wrote are UTF-8; a previous version's file copied from an old Mac
 // may be Mac Roman, which is never valid UTF-8 once it holds an umlaut.
 QString decodePrefsFile(const QByteArray& bytes)
@@ -63,7 +60,7 @@ std::unique_ptr<PreferencesClass> App::ReadPrefs()
 
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        QString content = decodePrefsFile(file.read(kMaxPrefsFileSize));
+        QString content = decodePrefsFile(file.read(PreferencesClass::kMaxFileSize));
         file.close();
         QTextStream in(&content, QIODevice::ReadOnly);
         prefs->Read(in);
@@ -88,7 +85,7 @@ QString App::storedSentenceDBNameIn(const QString& folder)
     QFile file(QDir(folder).filePath(PreferencesClass::kFileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString content = decodePrefsFile(file.read(kMaxPrefsFileSize));
+    QString content = decodePrefsFile(file.read(PreferencesClass::kMaxFileSize));
     QTextStream in(&content, QIODevice::ReadOnly);
     PreferencesClass prefs;
     prefs.Read(in);

@@ -1,5 +1,7 @@
 #include "PreferencesClass.h"
 
+#include <utility>
+
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -17,22 +19,25 @@ bool isTrue(const QString& value)
 
 bool PreferencesClass::Write(QTextStream& out, const VersionInfo& version) const
 {
-    const QString lines[] = {
-        QStringLiteral("Version=") + version.MajorMinor(),
-        QStringLiteral("Connection=") + GetConnectionType(),
-        QStringLiteral("LastClass=") + QString::number(GetLastClass()),
-        QStringLiteral("TargetProcessname=") + GetTargetProcessName(),
-        QStringLiteral("TargetProcessCreator=") + GetTargetProcessCreator(),
-        QStringLiteral("LinkLocked=") + BoolAsString(GetLinkLocked()),
-        QStringLiteral("ListFontName=") + GetListFontName(),
-        QStringLiteral("ListFontSize=") + QString::number(GetListFontSize()),
-        QStringLiteral("SentencesDBName=") + GetSentencesDBName(),
-        QStringLiteral("UseDuForm=") + BoolAsString(GetUseDu()),
+    const std::pair<QString, QString> lines[] = {
+        {QStringLiteral("Version"), version.MajorMinor()},
+        {QStringLiteral("Connection"), GetConnectionType()},
+        {QStringLiteral("LastClass"), QString::number(GetLastClass())},
+        {QStringLiteral("TargetProcessname"), GetTargetProcessName()},
+        {QStringLiteral("TargetProcessCreator"), GetTargetProcessCreator()},
+        {QStringLiteral("LinkLocked"), BoolAsString(GetLinkLocked())},
+        {QStringLiteral("ListFontName"), GetListFontName()},
+        {QStringLiteral("ListFontSize"), QString::number(GetListFontSize())},
+        {QStringLiteral("SentencesDBName"), GetSentencesDBName()},
+        {QStringLiteral("UseDuForm"), BoolAsString(GetUseDu())},
     };
-    // Whatever a value holds and wherever it came from, it stays on its line:
-    // a line end inside it would end the file for the reader.
-    for (const QString& line : lines)
-        out << text::withoutControlCharacters(line) << text::kLineEnd;
+    // Whatever a value holds and wherever it came from, it stays on its line
+    // (a line end inside it would end the file for the reader), and no value
+    // pushes the lines after it beyond what the reader takes.
+    for (const auto& [key, value] : lines) {
+        const QString kept = value.size() > kMaxValueLength ? QString() : value;
+        out << key << QLatin1Char('=') << text::withoutControlCharacters(kept) << text::kLineEnd;
+    }
     out.flush();
     return out.status() == QTextStream::Ok;
 }

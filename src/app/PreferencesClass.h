@@ -14,6 +14,13 @@ public:
     static inline const QString kFileName = QStringLiteral("de.quillmark.qm11.prf");
     static inline const QString kPreviousFileName = QStringLiteral("de.quillmark.qm10.prf");
 
+    // A preferences file is a few hundred bytes: the reader takes this much of
+    // a file and no more, and the writer keeps every file it writes below it.
+    static constexpr qint64 kMaxFileSize = 1 << 20;
+    // No setting is longer than a path can be: a longer value is written as
+    // empty (its default at the next start) so the whole file stays readable.
+    static constexpr qsizetype kMaxValueLength = 4096;
+
     PreferencesClass() = default;
 
     // Writes the ten lines "key=value", each ending with the line end, with the

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <grp.h>
 #include <pwd.h>
@@ -462,4 +463,27 @@ TEST_F(PreferencesFiles, NoValueWhateverItsSourceBreaksALine)
     EXPECT_EQ(read->GetListFontName(), "SansLinkLocked=true");
     EXPECT_EQ(read->GetSentencesDBName(), "/tmp/neuUseDuForm=true.avo");
     EXPECT_EQ(read->GetTargetProcessCreator(), "MSWD");
+}
+
+TEST_F(PreferencesFiles, AnOverlongValueNeverPushesTheOtherSettingsBeyondWhatIsRead)
+{
+    // A value of a megabyte (a captured window class, a pasted path) is no
+    // setting: it is written as empty, and every setting after it is read back.
+    const QString huge(PreferencesClass::kMaxFileSize, QLatin1Char('x'));
+    const QString longest(PreferencesClass::kMaxValueLength, QChar(0x00e4));  // "ä", two bytes each
+    PreferencesClass saved;
+    saved.SetTargetProcessname(huge);
+    saved.SetTargetProcessCreator(longest);
+    saved.SetListFontName("DejaVu Serif");
+    saved.SetSentencesDBName("/home/anna/Zeugnisse/Sätze.avo");
+    saved.SetUseDu(true);
+    ASSERT_TRUE(app->SavePrefs(saved));
+    EXPECT_LE(QFileInfo(current).size(), PreferencesClass::kMaxFileSize);
+
+    const auto read = app->ReadPrefs();
+    EXPECT_EQ(read->GetTargetProcessName(), QString());
+    EXPECT_EQ(read->GetTargetProcessCreator(), longest) << "a value of the longest length is kept";
+    EXPECT_EQ(read->GetListFontName(), "DejaVu Serif");
+    EXPECT_EQ(read->GetSentencesDBName(), "/home/anna/Zeugnisse/Sätze.avo");
+    EXPECT_TRUE(read->GetUseDu());
 }
