@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QPixmap>
 #include <algorithm>
 
@@ -22,6 +24,21 @@
 #include "Transfer.h"
 
 namespace {
+
+// Where the chooser of the target program opens: the desktop's program
+// starters, where the word processors stand under their own names, else the
+// programs themselves; never the folder the program was started from.
+QString programsFolder()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    std::reverse(folders.begin(), folders.end());  // the system's own folder last in Qt's list
+    folders << QStringLiteral("/usr/share/applications") << QStringLiteral("/usr/bin");
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
 
 // A desktop entry is a few lines; more is not read.
 constexpr qint64 kDesktopEntryMaxBytes = 64 * 1024;
@@ -190,7 +207,7 @@ bool App::SelectTargetApp()
         path = services().dialogs->openFile(
             nullptr, QStringLiteral("Zielanwendung wählen..."),
             QStringLiteral("Bitte wählen Sie das Programm aus, mit welchem Sie die Zeugnisse schreiben:"),
-            FileTypes::ApplicationBinary().dialogFilter(), QString());
+            FileTypes::ApplicationBinary().dialogFilter(), programsFolder());
     }
     if (path.isEmpty())
         return false;

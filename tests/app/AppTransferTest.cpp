@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -389,6 +391,11 @@ TEST_F(AppTransfer, ChoosingAProgramFileSetsNameAndLockInEveryWindow)
     fake.dialogs->openAnswers.push_back(makeFile("textverarbeitung.desktop", false));
     EXPECT_TRUE(app->SelectTargetApp());
     EXPECT_EQ(fake.dialogs->log, QStringList({"open Zielanwendung wählen..."}));
+    // It opens where programs are, not in the folder the program was started from.
+    ASSERT_EQ(fake.dialogs->openFolders.size(), 1);
+    const QString folder = fake.dialogs->openFolders.constFirst();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_NE(QDir(folder), QDir::current());
     EXPECT_EQ(prefs().GetTargetProcessName(), "textverarbeitung.desktop");
     EXPECT_EQ(prefs().GetTargetProcessCreator(), "MSWD");
     EXPECT_TRUE(prefs().GetLinkLocked());
