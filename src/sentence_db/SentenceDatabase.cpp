@@ -20,7 +20,15 @@
 
 namespace {
 
-const QString kCarriageReturn = QStringLiteral("\r");
+// A record's lines are joined by carriage returns in the file; the program's
+// line end is one character too, so a character-for-character swap does it
+// (a search for a one-character text would step through every sentence).
+void toLineEnds(QString& sentences)
+{
+    Q_ASSERT(text::kLineEnd.size() == 1);
+    sentences.replace(QLatin1Char('\r'), text::kLineEnd.front());
+}
+
 const QByteArray kLineEndUtf8 = text::kLineEnd.toUtf8();
 
 QString sentencesColumn(bool useDu)
@@ -423,7 +431,7 @@ QString SentenceDatabase::firstRecordSentences(const QString& sql, const QVarian
 
 QString SentenceDatabase::recordSentences(QString sentences, qint64 nr, bool numbered)
 {
-    sentences.replace(kCarriageReturn, text::kLineEnd);
+    toLineEnds(sentences);
     if (!numbered || sentences.isEmpty())
         return sentences;
     const QStringList lines = sentences.split(text::kLineEnd);
@@ -604,7 +612,7 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     if (!rows || rows->rowCount() == 0)
         return QString();
     QString sentences = rows->valueAt(0, 0);
-    sentences.replace(kCarriageReturn, text::kLineEnd);
+    toLineEnds(sentences);
     return sentences;
 }
 
@@ -644,7 +652,7 @@ QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qin
             if (found.contains(nr))
                 continue;  // the first record in table order counts
             QString sentences = rows->valueAt(r, 0);
-            sentences.replace(kCarriageReturn, text::kLineEnd);
+            toLineEnds(sentences);
             found.insert(nr, sentences);
         }
     }
