@@ -12,12 +12,12 @@
 
 namespace platform {
 
-QByteArray QtHttp::get(const QString& url, int timeoutMs)
+Http::Reply QtHttp::fetch(const QString& url, int timeoutMs)
 {
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        return {};
+        return Reply::failed(QStringLiteral("„%1“ ist keine Web-Adresse.").arg(url));
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
@@ -61,10 +61,23 @@ QByteArray QtHttp::get(const QString& url, int timeoutMs)
     if (!tooLong && reply->bytesAvailable() > 0)
         body += reply->read(kMaxReplyBytes + 1 - body.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !tooLong && !timedOut && body.size() <= kMaxReplyBytes &&
-                    reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    Reply result;
+    if (timedOut)
+        result.failure = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+    else if (tooLong || body.size() > kMaxReplyBytes)
+        result.failure = QStringLiteral("Die Antwort des Servers war zu lang.");
+    else if (reply->error() != QNetworkReply::NoError && status == 0)
+        result.failure = reply->errorString();  // Qt's own words, in German with its translation
+    else if (status < 200 || status >= 300)
+        result.failure = QStringLiteral("Der Server antwortete mit dem Status %1.").arg(status);
+    else if (reply->error() != QNetworkReply::NoError)
+        result.failure = reply->errorString();
+    if (result.failure.isEmpty()) {
+        result.body = body;
+        result.contentType = reply->rawHeader("Content-Type");
+    }
     reply->deleteLater();
-    return ok ? body : QByteArray();
+    return result;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ public:
     // `timeoutMs` have passed since it started, whatever the server sends
     // meanwhile. Certificates are checked (Qt's default, never switched off);
     // redirects are followed only when they keep or raise the security level.
-    QByteArray get(const QString& url, int timeoutMs) override;
+    Reply fetch(const QString& url, int timeoutMs) override;
 };
 
 }  // namespace platform

@@ -153,12 +153,28 @@ public:
     // The most a reply may hold; a longer one counts as no reply.
     static constexpr qint64 kMaxReplyBytes = 1 << 20;
 
+    // What a request brought.
+    struct Reply {
+        QByteArray body;         // the body sent with a success status; empty otherwise
+        QByteArray contentType;  // as the server declared it ("text/html; charset=…"), if it did
+        QString failure;         // why no body came, in German; empty when one came
+
+        static Reply failed(const QString& why)
+        {
+            Reply reply;
+            reply.failure = why;
+            return reply;
+        }
+    };
+
     virtual ~Http() = default;
-    // GET of an http or https address. The body the server sent with a
-    // success status, or empty when nothing complete arrived within
-    // `timeoutMs` (no connection, refused, failed certificate check, an
-    // error status, a reply above kMaxReplyBytes, another scheme).
-    virtual QByteArray get(const QString& url, int timeoutMs) = 0;
+    // GET of an http or https address. Nothing comes when nothing complete
+    // arrived within `timeoutMs` (no connection, refused, failed certificate
+    // check, an error status, a reply above kMaxReplyBytes, another scheme);
+    // `failure` then says which.
+    virtual Reply fetch(const QString& url, int timeoutMs) = 0;
+    // The body alone.
+    QByteArray get(const QString& url, int timeoutMs) { return fetch(url, timeoutMs).body; }
 };
 
 // Keyboard and mouse state at this moment.

@@ -1,5 +1,7 @@
 #include "INetSupport.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
 #include <tuple>
@@ -112,13 +114,31 @@ VersionReply parseVersionReply(const QString& page)
     return reply;
 }
 
-int getLatestVersion(const QString& address, std::optional<VersionInfo>& latest,
-                     std::optional<VersionInfo>& updateFrom, QString& downloadURL)
+QString decodeReply(const QByteArray& body, const QByteArray& contentType)
 {
-    QByteArray page;
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9._:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch declared = charset.match(QString::fromLatin1(contentType));
+    if (declared.hasMatch()) {
+        QStringDecoder decoder(declared.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder(body);
+    }
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    return decoder(body);
+}
+
+int getLatestVersion(const QString& address, std::optional<VersionInfo>& latest,
+                     std::optional<VersionInfo>& updateFrom, QString& downloadURL, QString* failure)
+{
+    platform::Http::Reply fetched;
     if (App::instance().services().http)
-        page = App::instance().services().http->get(address, kTimeoutMs);
-    VersionReply reply = parseVersionReply(QString::fromUtf8(page));
+        fetched = App::instance().services().http->fetch(address, kTimeoutMs);
+    if (failure)
+        *failure = fetched.failure;
+    VersionReply reply = parseVersionReply(decodeReply(fetched.body, fetched.contentType));
     if (reply.latest)
         latest = std::move(reply.latest);
     if (reply.updateFrom)

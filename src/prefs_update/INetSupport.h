@@ -43,11 +43,17 @@ bool isNewer(const VersionInfo& candidate, const VersionInfo& current);
 // An address the browser may be given: http or https with a host.
 bool isWebAddress(const QString& url);
 
+// The text of a reply in the encoding it declares: the charset of its
+// Content-Type, else its byte-order mark or the page's own <meta> charset,
+// else UTF-8.
+QString decodeReply(const QByteArray& body, const QByteArray& contentType);
+
 // Fetches `address` through the application's web service (waiting at most
 // kTimeoutMs, the windows staying responsive) and reads the reply. `latest`
 // and `updateFrom` are set only when the reply gives them; `downloadURL` is
-// always set. Always 0.
+// always set; `failure`, when given, says why no reply came (empty when one
+// came). Always 0.
 int getLatestVersion(const QString& address, std::optional<VersionInfo>& latest,
-                     std::optional<VersionInfo>& updateFrom, QString& downloadURL);
+                     std::optional<VersionInfo>& updateFrom, QString& downloadURL, QString* failure = nullptr);
 
 }  // namespace INetSupport

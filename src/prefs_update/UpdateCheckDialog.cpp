@@ -60,6 +60,7 @@ void UpdateCheckDialog::runCheck()
     std::optional<VersionInfo> latest;
     std::optional<VersionInfo> updateFrom;
     QString downloadURL;
+    QString failure;
     int result = 0;
     {
         // The reply may take up to 15 s: the teacher sees that the check runs.
@@ -71,7 +72,8 @@ void UpdateCheckDialog::runCheck()
             QApplication::restoreOverrideCursor();
             wait.hide();
         });
-        result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom, downloadURL);
+        result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom, downloadURL,
+                                               &failure);
     }
     if (result != 0)
         return;
@@ -81,6 +83,7 @@ void UpdateCheckDialog::runCheck()
         current = *app.versionInfo();
     UpdateCheckDialog& sheet = instance();
     sheet.SetContent(latest, updateFrom, current, downloadURL);
+    sheet.explainNoReply(failure);
     app.services().dialogs->exec(sheet);
     // However the sheet was closed, the next check starts with a new one.
     delete g_sheet.current();
@@ -150,6 +153,14 @@ void UpdateCheckDialog::SetContent(const std::optional<VersionInfo>& latest,
     const bool offered = !pDownloadURL.isEmpty();
     DownloadButton->setEnabled(offered);
     DownloadButton->setVisible(offered);
+}
+
+void UpdateCheckDialog::explainNoReply(const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
+    MessageText->setText(MessageText->text() + QStringLiteral("Der Server für Aktualisierungen war nicht erreichbar: ") +
+                         failure);
 }
 
 void UpdateCheckDialog::DownloadButton_Action()

@@ -28,6 +28,9 @@ public:
     // three versions the message says that there is no update information.
     void SetContent(const std::optional<VersionInfo>& latest, const std::optional<VersionInfo>& updateFrom,
                     const std::optional<VersionInfo>& current, const QString& downloadURL);
+    // After SetContent, when no reply came: the message adds that the server
+    // could not be reached, and why.
+    void explainNoReply(const QString& failure);
 
     // The address the Download button opens; empty while none is offered.
     QString pDownloadURL;

@@ -133,6 +133,46 @@ TEST(Http, RefusedAndUnwantedRepliesGiveNothing)
         EXPECT_EQ(http.get(other, 1000), QByteArray()) << other;
 }
 
+// Whatever kept the reply away is told (the update sheet shows it), and a
+// reply that came brings its declared type.
+TEST(Http, EveryFailureSaysWhyAndAReplyBringsItsType)
+{
+    QString refused;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        refused = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
+    }
+    LoopbackServer silent([](QTcpSocket&) {});
+    LoopbackServer notFound([](QTcpSocket& s) { reply(s, "404 Not Found", "<body></body>"); });
+    const QByteArray huge(platform::Http::kMaxReplyBytes + 1, 'x');
+    LoopbackServer tooLong([&](QTcpSocket& s) { reply(s, "200 OK", huge); });
+    const struct {
+        QString url;
+        QString says;  // a part of the reason; empty: any reason
+    } failures[] = {
+        {refused, ""},
+        {silent.url(), "nicht rechtzeitig"},
+        {notFound.url(), "Status 404"},
+        {tooLong.url(), "zu lang"},
+        {"ftp://127.0.0.1/", "keine Web-Adresse"},
+    };
+    platform::QtHttp http;
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.url.toStdString());
+        const platform::Http::Reply got = http.fetch(f.url, 1500);
+        EXPECT_TRUE(got.body.isEmpty());
+        EXPECT_FALSE(got.failure.isEmpty());
+        EXPECT_TRUE(got.failure.contains(f.says)) << got.failure.toStdString();
+    }
+
+    LoopbackServer server([](QTcpSocket& s) { reply(s, "200 OK", "<body></body>"); });
+    const platform::Http::Reply got = http.fetch(server.url(), 5000);
+    EXPECT_EQ(got.body, "<body></body>");
+    EXPECT_EQ(got.contentType, "text/html");
+    EXPECT_EQ(got.failure, QString());
+}
+
 TEST(Http, TheProgramsServicesReachTheServerThroughQtNetwork)
 {
     const QByteArray page = "<html><body><hlqlatest>11.5.6</hlqlatest></body></html>";

@@ -255,7 +255,9 @@ TEST_F(UpdateSheet, TheHelpMenuCheckFetchesFillsAndShowsTheSheetOnce)
     });
     app->Search4Updates();
     EXPECT_EQ(fake->http->requests.size(), 2);
-    EXPECT_EQ(message, "Keine Update-Information verfügbar\n");
+    // Why, as the web service told it.
+    EXPECT_EQ(message, "Keine Update-Information verfügbar\n"
+                       "Der Server für Aktualisierungen war nicht erreichbar: Verbindung verweigert");
     EXPECT_FALSE(UpdateCheckDialog::exists()) << "a sheet closed any other way ends too";
 }
 
@@ -300,3 +302,30 @@ TEST_F(UpdateSheet, AReplyKeepsWhatItDoesNotGive)
 }
 
 }  // namespace
+
+// A reply is read in the encoding it declares, in its header or in the page.
+TEST_F(UpdateSheet, AReplyIsReadInTheEncodingItDeclares)
+{
+    const QByteArray latin1 = "<body><hlqlatest>11.6 Fr\xfchjahr</hlqlatest>"
+                              "<hlqupdatefrom>11.0</hlqupdatefrom></body>";
+    const struct {
+        QByteArray contentType;
+        QByteArray page;
+    } cases[] = {
+        {"text/html; charset=ISO-8859-1", latin1},
+        {"text/html; charset=\"windows-1252\"", latin1},
+        {"text/html", "<html><head><meta charset=\"iso-8859-1\"></head>" + latin1 + "</html>"},
+        {"text/html", "<body><hlqlatest>11.6 Fr\xc3\xbchjahr</hlqlatest><hlqupdatefrom>11.0</hlqupdatefrom></body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType.toStdString());
+        fake->http->replies["https://h/p"] = c.page;
+        fake->http->contentType = c.contentType;
+        std::optional<VersionInfo> latest, updateFrom;
+        QString url, failure = "vorher";
+        INetSupport::getLatestVersion("https://h/p", latest, updateFrom, url, &failure);
+        ASSERT_TRUE(latest);
+        EXPECT_EQ(latest->pShortVersion, QString::fromUtf8("11.6 Frühjahr"));
+        EXPECT_EQ(failure, QString());
+    }
+}

@@ -381,20 +381,25 @@ private:
     static QString parentName(QWidget* parent) { return parent ? parent->objectName() : QStringLiteral("none"); }
 };
 
-// Answers GETs from a table of replies by address (empty when none); keeps
-// every request as "<url> <timeoutMs>".
+// Answers GETs from a table of replies by address, declared as `contentType`;
+// an address without one fails with `failure`, as the real service tells why
+// nothing came. Keeps every request as "<url> <timeoutMs>".
 class Http final : public platform::Http {
 public:
     std::map<QString, QByteArray> replies;
+    QByteArray contentType = "text/html; charset=UTF-8";
+    QString failure = QStringLiteral("Verbindung verweigert");
     QStringList requests;
     std::function<void(const QString&)> onGet;  // runs during the request
-    QByteArray get(const QString& url, int timeoutMs) override
+    Reply fetch(const QString& url, int timeoutMs) override
     {
         requests << url + " " + QString::number(timeoutMs);
         if (onGet)
             onGet(url);
         auto it = replies.find(url);
-        return it == replies.end() ? QByteArray() : it->second;
+        if (it == replies.end())
+            return Reply::failed(failure);
+        return {it->second, contentType, QString()};
     }
 };
 
