@@ -47,12 +47,14 @@ QImage supersampled(int w, int h, const Draw& draw, int factor = 4)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-// Pictures with exact pixel lines are drawn at their own size.
-QImage direct(int w, int h, const Draw& draw, const QColor& background = Qt::transparent)
+// Pictures with exact pixel lines are drawn at their own size; `scale` 2
+// draws the same picture for screens of twice the density.
+QImage direct(int w, int h, const Draw& draw, const QColor& background = Qt::transparent, int scale = 1)
 {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * scale, h * scale, QImage::Format_ARGB32);
     image.fill(background);
     QPainter p(&image);
+    p.scale(scale, scale);
     draw(p);
     return image;
 }
@@ -146,7 +148,7 @@ QImage action()
 
 // ---- About box backdrop and lettering --------------------------------------------------
 
-QImage aboutBackdrop()
+QImage aboutBackdrop(int scale = 1)
 {
     const int w = 484, h = 238;
     return direct(w, h, [&](QPainter& p) {
@@ -171,10 +173,10 @@ QImage aboutBackdrop()
             p.setBrush(Qt::NoBrush);
             p.drawPath(sweep);
         }
-    });
+    }, Qt::transparent, scale);
 }
 
-QImage wordmark()
+QImage wordmark(int scale = 1)
 {
     const int w = 373, h = 46;
     return direct(w, h, [&](QPainter& p) {
@@ -219,7 +221,7 @@ QImage wordmark()
         p.setPen(QPen(QColor(18, 42, 92, 150), 1.3, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(line);
-    });
+    }, Qt::transparent, scale);
 }
 
 // ---- Conduct-grade form grid ------------------------------------------------------------
@@ -419,6 +421,10 @@ int main(int argc, char* argv[])
         {"openlock", openlock()},
         {"about_bg_hlq", aboutBackdrop()},
         {"Qm11Schriftzug", wordmark()},
+        // The product's lettering and the about box for screens of twice the
+        // density (the loader takes them there).
+        {"about_bg_hlq@2x", aboutBackdrop(2)},
+        {"Qm11Schriftzug@2x", wordmark(2)},
         {"RasterKopfnotenformular1", formGrid()},
         {"reveal", reveal()},
         {"uebernehmenicon", transfer()},

@@ -69,7 +69,7 @@ public:
     explicit FilePictureLoader(const Paths& paths) : m_paths(paths) {}
     QImage load(const QString& name) override
     {
-        return QImage(m_paths.resourcesFolder() + "/pictures/" + name + ".png");
+        return loadPicture(m_paths.resourcesFolder() + "/pictures", name, qGuiApp->devicePixelRatio());
     }
 
 private:
@@ -349,6 +349,17 @@ QString findResourcesFolder(const QString& programFolder)
 #else
     return dir.filePath(QStringLiteral("resources"));
 #endif
+}
+
+QImage loadPicture(const QString& folder, const QString& name, qreal devicePixelRatio)
+{
+    if (devicePixelRatio > 1.5) {
+        // QImageReader gives an "@2x" file the device pixel ratio 2.
+        QImage sharp(folder + "/" + name + "@2x.png");
+        if (!sharp.isNull())
+            return sharp;
+    }
+    return QImage(folder + "/" + name + ".png");
 }
 
 std::unique_ptr<QFileDialog> makeOpenFileDialog(QWidget* parent, const QString& title, const QString& prompt,

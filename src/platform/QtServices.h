@@ -18,6 +18,12 @@ QString preferencesFolder();
 // share/quillmark beside bin/, else the resources/ folder of the source tree.
 QString findResourcesFolder(const QString& programFolder);
 
+// The picture `name` from the folder of pictures: on a screen of twice the
+// density or more, from its drawing at twice the size ("name@2x.png") where
+// there is one (its device pixel ratio is then 2, so it shows at the same
+// size, sharp), else from "name.png". A null image when there is none.
+QImage loadPicture(const QString& folder, const QString& name, qreal devicePixelRatio);
+
 // The open-file dialog of the Dialogs service: `title` in its title bar and
 // `prompt` in a line above the file list (the prompt is the title when no
 // title is given). Accepting it opens the chosen file.

@@ -128,3 +128,24 @@ TEST(Pictures, AllThirteenShipWithTheProgram)
         EXPECT_EQ(picture.size(), sizes.at(name)) << name.toStdString();
     }
 }
+
+// The product's lettering and the about box stay sharp on a screen of twice
+// the density: drawn from pictures of twice the size, shown at the same size.
+TEST(Pictures, TheLogoIsDrawnFromTwiceTheSizeOnADenseScreen)
+{
+    const QString folder = platform::makeQtServices().paths->resourcesFolder() + "/pictures";
+    const struct {
+        const char* name;
+        QSize size;
+        bool sharper;  // drawn at twice the size as well
+    } cases[] = {{"Qm11Schriftzug", {373, 46}, true}, {"about_bg_hlq", {484, 238}, true}, {"Action", {16, 16}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage plain = platform::loadPicture(folder, c.name, 1.0);
+        EXPECT_EQ(plain.size(), c.size);
+        EXPECT_EQ(plain.devicePixelRatio(), 1.0);
+        const QImage dense = platform::loadPicture(folder, c.name, 2.0);
+        EXPECT_EQ(dense.size(), c.sharper ? c.size * 2 : c.size);
+        EXPECT_EQ(dense.deviceIndependentSize().toSize(), c.size) << "shown at the same size";
+    }
+}
