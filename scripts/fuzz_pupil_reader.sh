@@ -1,11 +1,13 @@
 #!/bin/sh
 # Runs the pupil-document reader on a few thousand random mutations of a
-# valid document in a separate build with AddressSanitizer (leaks included)
-# and UndefinedBehaviorSanitizer. Usage: scripts/fuzz_pupil_reader.sh [cases] [seed]
+# valid document, built with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer in the tree test.sh uses for them (build-asan).
+# Usage: scripts/fuzz_pupil_reader.sh [cases] [seed]
 set -e
 QM_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD="$QM_ROOT/build-asan"
-cmake -S "$QM_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON > /dev/null
+. "$QM_ROOT/scripts/deps.sh"
+BUILD=$(qm_sanitizer_tree address)
+qm_configure_sanitizer_tree address > /dev/null
 cmake --build "$BUILD" --target pupil_reader_fuzz -j4
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

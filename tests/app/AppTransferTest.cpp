@@ -12,6 +12,7 @@
 #include "MessageDialog.h"
 #include "TargetDisplay.h"
 #include "TempDir.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
         QStringList expected;
     };
     // Handed over in the form every hand-over takes: one blank after it.
-    const QString handedOver = text + QLatin1Char(' ');
-    const QString paste = "clipboard " + handedOver;
+    const QString sent = handedOver(text);
+    const QString paste = "clipboard " + sent;
     // The direct paths hand the target to their script and the text on its
     // standard input, through the clipboard for that moment only: its former
     // contents come back.
@@ -131,10 +132,10 @@ TEST_F(AppTransfer, DecisionTableByCreatorCodeConnectionTypeAndLetterCase)
     const Row rows[] = {
         {"RBv2", "ConnectGeneric", {}},
         {"rbv2", "ConectCustom", {}},
-        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD Writer < " + handedOver, restored}},
-        {"mswd", "conectcustom", {paste, "script setSelectionMSWD Writer < " + handedOver, restored}},
-        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 Writer < " + handedOver, restored}},
-        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 Writer < " + handedOver, restored}},
+        {"MSWD", "ConectCustom", {paste, "script setSelectionMSWD Writer < " + sent, restored}},
+        {"mswd", "conectcustom", {paste, "script setSelectionMSWD Writer < " + sent, restored}},
+        {"C#+A", "ConectCustom", {paste, "script setSelectionRT65 Writer < " + sent, restored}},
+        {"c#+a", "CONECTCUSTOM", {paste, "script setSelectionRT65 Writer < " + sent, restored}},
         {"MSWD", "ConnectGeneric", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"Mswd", "Unbekannt", {paste, "script setSelectionWithPasteMSWD Writer"}},
         {"C#+A", "ConnectGeneric", {paste, "script setSelectionWithPaste Writer"}},

@@ -5,21 +5,25 @@
 #include "TextFunctions.h"
 #include "VersionInfo.h"
 
+// The version the build gives the program (CMake's project version).
 TEST(VersionInfo, RunningProgram)
 {
     const VersionInfo v;
-    EXPECT_EQ(v.pShortVersion, QString("11.5.5"));
-    EXPECT_TRUE(v.pLongVersion.startsWith("11.5.5")) << v.pLongVersion.toStdString();
-    EXPECT_EQ(v.pMajorVersion, 11);
-    EXPECT_EQ(v.pMinorVersion, 5);
-    EXPECT_EQ(v.pBugFixVersion, 5);
+    const QString version = QStringLiteral(QM_BUILD_VERSION);
+    const QStringList numbers = version.split(QLatin1Char('.'));
+    ASSERT_EQ(numbers.size(), 3) << version.toStdString();
+    EXPECT_EQ(v.pShortVersion, version);
+    EXPECT_TRUE(v.pLongVersion.startsWith(version)) << v.pLongVersion.toStdString();
+    EXPECT_EQ(v.pMajorVersion, numbers.at(0).toInt());
+    EXPECT_EQ(v.pMinorVersion, numbers.at(1).toInt());
+    EXPECT_EQ(v.pBugFixVersion, numbers.at(2).toInt());
     EXPECT_EQ(v.pNonReleaseVersion, 70);
-    EXPECT_EQ(v.MajorMinor(), QString("11.5"));
+    EXPECT_EQ(v.MajorMinor(), numbers.at(0) + QLatin1Char('.') + numbers.at(1));
     const ProgramVersionData& d = ProgramVersionData::running();
     EXPECT_EQ(d.stage, 3);
     EXPECT_EQ(d.productName, QString("Quillmark"));
     // The about box's line.
-    EXPECT_EQ(v.pShortVersion + " Build " + text::format(v.pNonReleaseVersion, "###"), QString("11.5.5 Build 70"));
+    EXPECT_EQ(v.pShortVersion + " Build " + text::format(v.pNonReleaseVersion, "###"), version + QStringLiteral(" Build 70"));
 }
 
 TEST(VersionInfo, FromTexts)

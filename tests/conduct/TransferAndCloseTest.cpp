@@ -8,6 +8,7 @@
 #include "ExtendedEditField.h"
 #include "BevelButton.h"
 #include "Menu.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ protected:
 TEST_F(TransferTest, RowTexts)
 {
     w->s->setRating(AV, LB, "1", 4);  // "+": the sentence of grade 2
-    EXPECT_EQ(w->getTransferSentences(2), "Anna ist die Neugierigste (2). ");
+    EXPECT_EQ(w->getTransferSentences(2), handedOver("Anna ist die Neugierigste (2)."));
     w->SexPopupMenu->setCurrentIndex(0);
-    EXPECT_EQ(w->getTransferSentences(2), "Anna ist der Neugierigste (2). ");
+    EXPECT_EQ(w->getTransferSentences(2), handedOver("Anna ist der Neugierigste (2)."));
     w->SexPopupMenu->setCurrentIndex(1);
 
     // Flag off, or unrated: nothing, and no sound.
@@ -53,7 +54,7 @@ TEST_F(TransferTest, RowTexts)
 
     // The Du form: the Du sentences, formed as well.
     app->prefs()->SetUseDu(true);
-    EXPECT_EQ(w->getTransferSentences(2), "Du bist neugierig, Anna (2). ");
+    EXPECT_EQ(w->getTransferSentences(2), handedOver("Du bist neugierig, Anna (2)."));
 }
 
 TEST_F(TransferTest, SelectionTextAndTheTransfer)
@@ -131,7 +132,7 @@ TEST_F(TransferTest, NothingToHandOverIsToldAndNothingIsSent)
     w->KatListBox->clearSelection();
     w->KatListBox->rowItem(2)->setSelected(true);
     Menu::instance().item("TransferMenuItem")->trigger();
-    EXPECT_EQ(fake->clipboard->text, "Anna ist die Neugierigste (2). ");
+    EXPECT_EQ(fake->clipboard->text, handedOver("Anna ist die Neugierigste (2)."));
     EXPECT_FALSE(transfers.isEmpty());
 }
 

@@ -163,3 +163,119 @@ TEST(RunCommand, HandsTheProgramDocumentsNamedRelativeToTheFolderItWasCalledFrom
 }
 
 }  // namespace
+
+namespace {
+
+// What apt-get was asked to install (the words after "install" that are no
+// option), from the stand-in's log of its calls.
+QStringList installsAskedFor(const QString& log)
+{
+    QStringList packages;
+    for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const qsizetype install = words.indexOf(QStringLiteral("install"));
+        for (qsizetype i = install + 1; install >= 0 && i < words.size(); ++i)
+            if (!words.at(i).startsWith(QLatin1Char('-')))
+                packages << words.at(i);
+    }
+    return packages;
+}
+
+// A clone with run.sh and its helper script on a machine where dpkg knows no
+// package: apt-get, CMake and the program are stand-ins that note their calls.
+class FreshMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/scripts")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/demo")));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/run.sh"), root + QStringLiteral("/run.sh")));
+        ASSERT_TRUE(copyFile(QStringLiteral(QM_TEST_SOURCE_DIR "/scripts/deps.sh"),
+                             root + QStringLiteral("/scripts/deps.sh")));
+        ASSERT_TRUE(writeFile(bin + QStringLiteral("/dpkg-query"),
+                              "#!/bin/sh\necho \"dpkg-query: no packages found matching $4\" >&2\nexit 1\n", true));
+        ASSERT_TRUE(writeFile(bin + QStringLiteral("/apt-get"), "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QM_APT_LOG\"\n",
+                              true));
+        ASSERT_TRUE(writeFile(bin + QStringLiteral("/id"), "#!/bin/sh\necho 0\n", true));
+        ASSERT_TRUE(writeFile(bin + QStringLiteral("/cmake"), "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QM_CMAKE_LOG\"\n",
+                              true));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/build/quillmark"), "#!/bin/sh\necho 'the program started'\n", true));
+    }
+
+    // Runs `sh -c script` in the clone; its output.
+    QString run(const QString& script)
+    {
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("QM_APT_LOG"), aptLog);
+        environment.insert(QStringLiteral("QM_CMAKE_LOG"), cmakeLog);
+        shell.setProcessEnvironment(environment);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.setWorkingDirectory(root);
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        if (!shell.waitForFinished(30000))
+            return QStringLiteral("(did not end)");
+        const QString output = QString::fromUtf8(shell.readAll());
+        EXPECT_EQ(shell.exitCode(), 0) << output.toStdString();
+        return output;
+    }
+
+    static QString read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    TempDir dir;
+    const QString root = dir.file(QStringLiteral("clone"));
+    const QString bin = dir.file(QStringLiteral("bin"));
+    const QString aptLog = dir.file(QStringLiteral("apt.log"));
+    const QString cmakeLog = dir.file(QStringLiteral("cmake.log"));
+};
+
+// What the program needs to build and to run (its X11 platform plugin, Qt's
+// German texts, its fonts, SQLCipher, libcups, xcb with XTEST for the X11
+// helper), and what only the tests need (their X server and tools, the test
+// libraries, the CUPS scheduler and PDF printer, the PDF and desktop-file
+// tools).
+const QStringList kProgramPackages = {
+    QStringLiteral("cmake"),           QStringLiteral("ninja-build"),      QStringLiteral("qt6-base-dev"),
+    QStringLiteral("qt6-qpa-plugins"), QStringLiteral("qt6-translations-l10n"), QStringLiteral("fonts-dejavu-core"),
+    QStringLiteral("libsqlcipher-dev"), QStringLiteral("libssl-dev"),      QStringLiteral("libcups2-dev"),
+    QStringLiteral("libxcb-xtest0-dev")};
+const QStringList kTestPackages = {
+    QStringLiteral("libgtest-dev"),    QStringLiteral("libgmock-dev"),     QStringLiteral("libbenchmark-dev"),
+    QStringLiteral("xvfb"),            QStringLiteral("openbox"),          QStringLiteral("xdotool"),
+    QStringLiteral("x11-utils"),       QStringLiteral("x11-apps"),         QStringLiteral("x11-xkb-utils"),
+    QStringLiteral("poppler-utils"),   QStringLiteral("cups"),             QStringLiteral("printer-driver-cups-pdf"),
+    QStringLiteral("desktop-file-utils")};
+
+TEST_F(FreshMachine, RunShAsksAptOnlyForTheProgramsPackagesAndConfiguresWithoutTheTests)
+{
+    const QString output = run(QStringLiteral("sh ./run.sh"));
+    EXPECT_TRUE(output.contains(QStringLiteral("the program started"))) << output.toStdString();
+
+    const QStringList asked = installsAskedFor(read(aptLog));
+    for (const QString& package : kProgramPackages)
+        EXPECT_TRUE(asked.contains(package)) << package.toStdString() << " is not installed";
+    for (const QString& package : kTestPackages)
+        EXPECT_FALSE(asked.contains(package)) << package.toStdString() << " (a test tool) is installed";
+
+    // The configuration leaves the tests out.
+    const QStringList configures = read(cmakeLog).split(QLatin1Char('\n')).filter(QStringLiteral("-S "));
+    ASSERT_EQ(configures.size(), 1) << read(cmakeLog).toStdString();
+    EXPECT_TRUE(configures.first().contains(QStringLiteral("-DQM_BUILD_TESTS=OFF"))) << configures.first().toStdString();
+}
+
+TEST_F(FreshMachine, TestShAsksAptForTheProgramsPackagesAndTheTests)
+{
+    run(QStringLiteral(". ./scripts/deps.sh && QM_ROOT=\"$PWD\" && qm_install_test_deps && qm_configure ON"));
+    const QStringList asked = installsAskedFor(read(aptLog));
+    for (const QString& package : kProgramPackages + kTestPackages)
+        EXPECT_TRUE(asked.contains(package)) << package.toStdString() << " is not installed";
+    EXPECT_TRUE(read(cmakeLog).contains(QStringLiteral("-DQM_BUILD_TESTS=ON"))) << read(cmakeLog).toStdString();
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "SentenceDbFixture.h"
 #include "SentenceWindow.h"
 #include "AppFixture.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST_F(MainRoadTest, TransferButtonClickLongPressAndDoubleClickOnASentence)
     w.SentenceFromListField()->setText("Jonas lernt gern.");
     ui::BevelButton* button = w.TransferNumListButton();
     const QPoint inside = button->rect().center();
-    const QStringList transfer = {"clipboard Jonas lernt gern. ", "script setSelectionWithPaste Writer"};
+    const QStringList transfer = {"clipboard " + handedOver("Jonas lernt gern."), "script setSelectionWithPaste Writer"};
 
     // A click: exactly one transfer.
     fake->input->mouse = true;
@@ -383,13 +384,13 @@ TEST_F(MainRoadTest, TransferButtonClickLongPressAndDoubleClickOnASentence)
     fake->input->mouse = false;
     QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
     ASSERT_EQ(fake->drags->drags.size(), 1u);
-    EXPECT_EQ(fake->drags->drags[0].text, "Jonas lernt gern. ");
+    EXPECT_EQ(fake->drags->drags[0].text, handedOver("Jonas lernt gern."));
     EXPECT_TRUE(log.isEmpty());
 
     // A double-click on a sentence transfers it formed.
     QTest::mouseDClick(w.SentenceListBox()->viewport(), Qt::LeftButton, {},
                        w.SentenceListBox()->visualItemRect(w.SentenceListBox()->rowItem(3)).center());
-    EXPECT_EQ(log, (QStringList{"clipboard _ lernt gern. ", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard " + handedOver("_ lernt gern."), "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
@@ -398,8 +399,8 @@ TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
     w.PrenameEditField()->setText("Zoë");
     QMimeData data;
     EXPECT_TRUE(w.SentenceListBox_DragRow(0, &data));
-    EXPECT_EQ(data.text(), "Zoës Heft ist sauber. ");
-    EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), "Zoës Heft ist sauber. ");
+    EXPECT_EQ(data.text(), handedOver("Zoës Heft ist sauber."));
+    EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), handedOver("Zoës Heft ist sauber."));
 }
 
 TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)
@@ -411,7 +412,7 @@ TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)
     w.PrenameEditField()->setFocus();
     QTest::keyClick(w.PrenameEditField(), Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(w.PrenameEditField()->text(), "Lena");
-    EXPECT_EQ(log, (QStringList{"clipboard Lena lernt gern. ", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard " + handedOver("Lena lernt gern."), "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
@@ -430,8 +431,8 @@ TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
     w.PrenameEditField()->setFocus();
     QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
     // Handed over with one blank after it, for the next sentence to follow.
-    EXPECT_EQ(log, (QStringList{"clipboard " + text + " ", "script setSelectionWithPaste Writer"}));
-    EXPECT_EQ(fake->clipboard->text, text + " ");
+    EXPECT_EQ(log, (QStringList{"clipboard " + handedOver(text), "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(fake->clipboard->text, handedOver(text));
 }
 
 }  // namespace

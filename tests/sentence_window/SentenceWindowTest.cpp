@@ -9,6 +9,7 @@
 #include "Menu.h"
 #include "SentenceWindow.h"
 #include "AppFixture.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(SentenceWindowTest, CtrlUTransfersTheActiveTabsText)
     Menu::instance().update();
     EXPECT_TRUE(w.TransferMenuItem()->isEnabled());
     QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(log, (QStringList{"clipboard Sie liest gern. ", "script setSelectionWithPaste Writer"}));
+    EXPECT_EQ(log, (QStringList{"clipboard " + handedOver("Sie liest gern."), "script setSelectionWithPaste Writer"}));
 }
 
 TEST_F(SentenceWindowTest, TheListFontReachesExactlyTheSevenListControlsAndRelaysTheTab)

@@ -16,6 +16,7 @@
 #include "MessageDialog.h"
 #include "SentenceWindowFixture.h"
 #include "TabsLogic.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -745,7 +746,7 @@ TEST_F(TabsWindowTest, StandardRowsDragTheirOwnTextAndADoubleClickTransfersTheFo
     EXPECT_TRUE(w->StandardSentencesListBox_DragRow(0, &drag));
     EXPECT_EQ(drag.text(), "Eva arbeitet zuverlässig ");
     EXPECT_TRUE(w->StandardAppendicesListBox_DragRow(0, &drag));
-    EXPECT_EQ(drag.text(), "auch in Gruppen. ");
+    EXPECT_EQ(drag.text(), handedOver("auch in Gruppen."));
 
     // A row of the sentence list is selected too: the double-click must not take it.
     w->TabPanel1()->setCurrentIndex(0);

@@ -29,7 +29,7 @@ QString reportsIn(const QString& folder, const QString& prefix)
 
 TEST_F(StartUnderTsanWalk, StartHandOverAndQuitReportNothing)
 {
-    x11::Program program(x, QStringLiteral(QM_TSAN_BINARY_DIR), 0);
+    x11::Program program(x, QStringLiteral(QM_TEST_BINARY_DIR), 0);
     const QString reports = program.home() + QStringLiteral("/tsan");
     program.setEnvironmentValue(QStringLiteral("TSAN_OPTIONS"),
                                 QStringLiteral("suppressions=" QM_TSAN_SUPPRESSIONS

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,9 +18,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace x11 {
+
+void endWithStarter(QProcess& process)
+{
+    const pid_t starter = ::getpid();
+    process.setChildProcessModifier([starter] {
+        // In the child, before it runs the program: nothing but system calls.
+        // A starter that ended before this line is seen by its parent's id.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter)
+            ::_exit(127);
+    });
+}
 
 namespace {
 
@@ -140,15 +149,27 @@ bool Session::startServerOn(int number, QSize screen, bool& taken)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    if (!onPath(QStringLiteral("Xvfb"))) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    // Xvfb ends with this process (as endWithStarter() does for the others).
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t starter = ::getpid();
+    const pid_t pid = null < 0 ? -1 : ::fork();
+    if (pid == 0) {
+        // Only system calls between fork and exec: the test runs threads.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter || ::dup2(null, 1) < 0 ||
+            ::dup2(null, 2) < 0)
+            ::_exit(127);
+        ::execvp("Xvfb", argv.data());
+        ::_exit(127);
+    }
+    if (null >= 0)
+        ::close(null);
     ::close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(fds[0]);
         return false;
     }
@@ -235,6 +256,7 @@ bool Session::start(QSize screen)
     // (the walk's set-up failed): a second openbox is started then.
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_openbox = std::make_unique<QProcess>();
+        endWithStarter(*m_openbox);
         m_openbox->setProcessEnvironment(environment());
         m_openbox->setStandardOutputFile(QProcess::nullDevice());
         m_openbox->setStandardErrorFile(QProcess::nullDevice());
@@ -600,6 +622,7 @@ QProcessEnvironment Program::environment() const
 bool Program::start(const QStringList& args, const QString& workDir)
 {
     m_process = std::make_unique<QProcess>();
+    endWithStarter(*m_process);
     m_process->setProcessEnvironment(environment());
     m_process->setWorkingDirectory(workDir.isEmpty() ? demoFolder() : workDir);
     // Into a file: a pipe nobody reads could fill and stall the program.

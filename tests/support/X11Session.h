@@ -214,6 +214,13 @@ private:
     QMap<QString, QString> m_extraEnvironment;
 };
 
+// Makes what `process` starts from now on end (SIGKILL) when the thread that
+// starts it ends: the X server, the window manager, a scheduler and the
+// program a walk starts go with the walk, also when CTest kills it at its
+// time-out. Call it before start(), on the thread that lives as long as the
+// walk (its main thread).
+void endWithStarter(QProcess& process);
+
 #ifdef QM_TEST_BINARY_DIR
 // Where walks keep their screenshots for a person to look at:
 // build/walk-shots/<name>.png (the folder is made when missing).

@@ -14,6 +14,7 @@
 #include "PressTracker.h"
 #include "Schueler.h"
 #include "SentenceWindowFixture.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(HandOverPathsTest, EveryTransferPastesAndHandsOverTheSameForm)
         std::function<void()> transfer;
         QString expected;
     };
-    const QString twoSentences = QStringLiteral("Eva arbeitet fleißig. Sie lernt gern. ");
+    const QString twoSentences = handedOver(QStringLiteral("Eva arbeitet fleißig. Sie lernt gern."));
     const std::vector<Case> cases = {
         {"Satzliste: a collection, by the button",
          [&] {
@@ -131,14 +132,14 @@ TEST_F(HandOverPathsTest, EveryTransferPastesAndHandsOverTheSameForm)
          },
          twoSentences},
         {"Satzliste: a double-click on a sentence",
-         [&] { doubleClickRow(w->SentenceListBox(), 1); }, QStringLiteral("Sie lernt gern. ")},
+         [&] { doubleClickRow(w->SentenceListBox(), 1); }, handedOver(QStringLiteral("Sie lernt gern."))},
         {"Nummerneingabe, by Ctrl+U",
          [&] {
              w->TabPanel1()->setCurrentIndex(1);
              w->SentenceEditField()->setText(QStringLiteral("_ hilft selten.  "));
              Menu::instance().item("TransferMenuItem")->trigger();
          },
-         QStringLiteral("Eva hilft selten. ")},
+         handedOver(QStringLiteral("Eva hilft selten."))},
         {"Nummernliste, by Ctrl+U",
          [&] {
              w->TabPanel1()->setCurrentIndex(2);
@@ -155,20 +156,20 @@ TEST_F(HandOverPathsTest, EveryTransferPastesAndHandsOverTheSameForm)
              fake->random->values = {0.99};  // the second sentence
              Menu::instance().item("TransferMenuItem")->trigger();
          },
-         QStringLiteral("Sie lernt gern. ")},
+         handedOver(QStringLiteral("Sie lernt gern."))},
         {"Standardisierte Form, by the button",
          [&] {
              w->TabPanel1()->setCurrentIndex(4);
              w->CompleteStdSentenceEditField()->setText(QStringLiteral(" Eva arbeitet zuverlässig  auch in Gruppen."));
              clickButton(w->TransferNumListButton());
          },
-         QStringLiteral("Eva arbeitet zuverlässig auch in Gruppen. ")},
+         handedOver(QStringLiteral("Eva arbeitet zuverlässig auch in Gruppen."))},
         {"Standardisierte Form: a double-click on a standard sentence",
          [&] {
              w->TabPanel1()->setCurrentIndex(4);
              doubleClickRow(w->StandardSentencesListBox(), 0);
          },
-         QStringLiteral("Eva arbeitet zuverlässig. ")},
+         handedOver(QStringLiteral("Eva arbeitet zuverlässig."))},
         {"conduct-grade window, by Ctrl+U",
          [&] {
              HeadRatingWindow* h = conductWindow();
@@ -211,20 +212,20 @@ TEST_F(HandOverPathsTest, EveryDragCarriesTheSameForm)
     const std::vector<Case> cases = {
         {"Satzliste: a sentence row",
          [&] { return rowDrag([&](QMimeData* d) { return w->SentenceListBox_DragRow(0, d); }); },
-         QStringLiteral("Eva arbeitet fleißig. ")},
+         handedOver(QStringLiteral("Eva arbeitet fleißig."))},
         {"Standardisierte Form: a standard sentence row",
          [&] { return rowDrag([&](QMimeData* d) { return w->StandardSentencesListBox_DragRow(0, d); }); },
          QStringLiteral("Eva arbeitet zuverlässig ")},
         {"Standardisierte Form: an appendix row",
          [&] { return rowDrag([&](QMimeData* d) { return w->StandardAppendicesListBox_DragRow(0, d); }); },
-         QStringLiteral("auch in Gruppen. ")},
+         handedOver(QStringLiteral("auch in Gruppen."))},
         {"Nummernliste: the button held",
          [&] {
              w->TabPanel1()->setCurrentIndex(2);
              w->NumListEditField()->setText(QStringLiteral("1-1, 1-2"));
              return heldDrag(w->TransferNumListButton());
          },
-         QStringLiteral("Eva arbeitet fleißig. Sie lernt gern. ")},
+         handedOver(QStringLiteral("Eva arbeitet fleißig. Sie lernt gern."))},
         {"conduct-grade window: a category row",
          [&] {
              HeadRatingWindow* h = conductWindow();

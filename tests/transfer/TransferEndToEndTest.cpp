@@ -28,6 +28,7 @@
 #include "QtServices.h"
 #include "Scripts.h"
 #include "X11Session.h"
+#include "HandedOver.h"
 
 static void PrintTo(const QString& text, std::ostream* os)
 {
@@ -214,9 +215,9 @@ TEST_F(TransferEndToEnd, CapturesTheReceiverAndPastesAFormedSentenceIntoIt)
     ASSERT_EQ(sentence, QStringLiteral("Sie löst Aufgaben gründlich und zügig; Anaïs' Heft ist übersichtlich."));
     EXPECT_EQ(app().TransferSentence(sentence), 0);
     // Handed over with one blank after it, for the next sentence to follow.
-    const QString handedOver = sentence + QLatin1Char(' ');
-    EXPECT_EQ(receivedWhenItIs(handedOver), handedOver);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), handedOver);  // the paste path leaves it there
+    const QString sent = handedOver(sentence);
+    EXPECT_EQ(receivedWhenItIs(sent), sent);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sent);  // the paste path leaves it there
     EXPECT_EQ(s_own->toPlainText(), QString());
 }
 
@@ -248,8 +249,8 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
             ASSERT_TRUE(activateOwnWindow());
             app().TransferSentence(report);
             // Its lines as they are; its end, a line end, becomes one blank.
-            const QString handedOver = report.trimmed() + QLatin1Char(' ');
-            EXPECT_EQ(receivedWhenItIs(handedOver), handedOver);
+            const QString sent = handedOver(report.trimmed());
+            EXPECT_EQ(receivedWhenItIs(sent), sent);
             EXPECT_EQ(s_own->toPlainText(), QString());
 
             // The clipboard holds what it held before, every format of it.
@@ -306,7 +307,7 @@ TEST_F(TransferEndToEnd, CaptureTableOfRealPrograms)
             app().prefs()->SetConnectionType(QStringLiteral("ConnectGeneric"));
             const QString text = QStringLiteral("Grüße an %1").arg(QString::fromLatin1(c.program));
             app().TransferSentence(text);
-            EXPECT_EQ(receivedWhenItIs(text + QLatin1Char(' ')), text + QLatin1Char(' '));
+            EXPECT_EQ(receivedWhenItIs(handedOver(text)), handedOver(text));
         }
         stopReceiver();
     }
@@ -369,7 +370,7 @@ TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysDown)
         s_x->xdotool({"keydown", QString::fromLatin1(held)});
         const QString text = QStringLiteral("[%1 gehalten]").arg(QString::fromLatin1(held));
         app().TransferSentence(text);
-        expected += text + QLatin1Char(' ');  // each hand-over ends with one blank
+        expected += handedOver(text);
         EXPECT_EQ(receivedWhenItIs(expected), expected);
         // Let go, and never pressed again by us: no key stays down.
         EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);

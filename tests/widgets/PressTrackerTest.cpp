@@ -9,6 +9,7 @@
 #include "FakeServices.h"
 #include "PressTracker.h"
 #include "TextDrag.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(PressFixture, heldThroughTheTimeOutDragsTheTextAndNeverClicks)
     ASSERT_EQ(drags.drags.size(), 1u);
     const auto& drag = drags.drags.front();
     EXPECT_EQ(drag.source, button);
-    EXPECT_EQ(drag.text, QStringLiteral("Jonas' Heft ist sauber – „gut“. "));
+    EXPECT_EQ(drag.text, handedOver(QStringLiteral("Jonas' Heft ist sauber – „gut“.")));
     EXPECT_EQ(QString::fromUtf8(drag.utf8), drag.text);
     EXPECT_TRUE(drag.formats.contains("text/plain"));
     EXPECT_FALSE(button->isDown());

@@ -1,5 +1,5 @@
 // The program built with AddressSanitizer and UndefinedBehaviorSanitizer
-// (build/sanitized/quillmark, made by the normal build): a start, a first
+// (the program of a build tree made with QM_SANITIZER=address): a start, a first
 // name and a sentence chosen, two pupil windows, the focus moving between the
 // windows, and Ctrl+Q with all of them open.
 // Nothing may be reported: no error, no leak of our own memory. What lies
@@ -14,6 +14,14 @@
 
 #include "WalkTest.h"
 
+// This walk and the X11 probe it starts are built with the sanitizers as
+// well: what Qt keeps to their end is no leak of the program under test,
+// which is started with options of its own (sanitize() below).
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 namespace {
 
 const QString kPupilTitle = QStringLiteral("^Quillmark - Kopfnoten$");
@@ -22,8 +30,7 @@ class SanitizedProgramWalk : public WalkTest {
 protected:
     void SetUp() override
     {
-        if (QStringLiteral(QM_SANITIZED_PROGRAM_DIR).isEmpty())
-            GTEST_SKIP() << "no sanitized program: " QM_SANITIZED_PROGRAM_MISSING;
+        qputenv("ASAN_OPTIONS", "detect_leaks=0");
         WalkTest::SetUp();
     }
     // The sanitizers' reports: one file per report and process in `folder`.
@@ -57,7 +64,7 @@ protected:
 
 TEST_F(SanitizedProgramWalk, StartPupilWindowsAndQuitReportNothing)
 {
-    x11::Program program(x, QStringLiteral(QM_SANITIZED_PROGRAM_DIR), 0);
+    x11::Program program(x, QStringLiteral(QM_TEST_BINARY_DIR), 0);
     sanitize(program);
     ASSERT_TRUE(program.writePreferences());
     // Sanitized, the program starts several times slower.
@@ -88,7 +95,7 @@ TEST_F(SanitizedProgramWalk, StartPupilWindowsAndQuitReportNothing)
 
 TEST_F(SanitizedProgramWalk, TheEndOfTheSessionWithAnUnsavedPupilReportsNothing)
 {
-    x11::Program program(x, QStringLiteral(QM_SANITIZED_PROGRAM_DIR), 0);
+    x11::Program program(x, QStringLiteral(QM_TEST_BINARY_DIR), 0);
     sanitize(program);
     program.setEnvironmentValue(QStringLiteral("XDG_DATA_HOME"), program.home() + QStringLiteral("/.local/share"));
     ASSERT_TRUE(program.writePreferences());

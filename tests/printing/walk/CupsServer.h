@@ -75,6 +75,8 @@ public:
             return skip(QStringLiteral("cannot write the scheduler's settings"));
 
         m_process = std::make_unique<QProcess>();
+        // unshare and sh hand over to cupsd by exec: it ends with the walk.
+        x11::endWithStarter(*m_process);
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->start(QStringLiteral("unshare"),
                          {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),

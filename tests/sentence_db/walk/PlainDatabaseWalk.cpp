@@ -10,6 +10,7 @@
 #include "SentenceDatabase.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(PlainDatabaseWalk, APlainCopyOfTheDemoDatabaseOpensShowsItsSentencesAndSt
     ASSERT_TRUE(makeTarget(main, writer));
     x.click(main, nameField(main));
     // A hand-over ends with one blank, for the next sentence to follow.
-    const QString jonas = transfer::formSentence(first, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
+    const QString jonas = handedOver(transfer::formSentence(first, true, QStringLiteral("Jonas")));
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == jonas; },
                                  QStringLiteral("plain-database")))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"

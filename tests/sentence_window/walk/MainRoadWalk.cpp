@@ -10,6 +10,7 @@
 #include "DemoSentences.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     x.click(main, nameField(main));  // the cursor back in the name field
     x.key(QStringLiteral("ctrl+u"));
     // Each hand-over ends with one blank, for the next sentence to follow.
-    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
+    const QString jonas = handedOver(transfer::formSentence(template5, true, QStringLiteral("Jonas")));
     EXPECT_TRUE(receives(jonas, 10000))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
@@ -49,7 +50,7 @@ TEST_F(MainRoadWalk, AFormedSentenceLandsInTheWordProcessorForEachPupil)
     // Another pupil: the name replaced, the sex switched to "w".
     ASSERT_TRUE(x.activate(main));
     ASSERT_TRUE(typed(QStringLiteral("Lena"), [&] { x.click(main, nameField(main)); }));
-    const QString lena = transfer::formSentence(template5, false, QStringLiteral("Lena")) + QLatin1Char(' ');
+    const QString lena = handedOver(transfer::formSentence(template5, false, QStringLiteral("Lena")));
     // The sex pop-up opens late on a busy machine; when a key went to the
     // closed pop-up nothing was transferred, and the teacher tries again.
     bool arrived = false;

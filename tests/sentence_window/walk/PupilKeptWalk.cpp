@@ -13,6 +13,7 @@
 #include "SentenceForming.h"
 #include "TextFunctions.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
     // To the word processor and back, so it becomes the target; Ctrl+U.
     ASSERT_TRUE(makeTarget(main, writer));
     // Each hand-over ends with one blank, for the next sentence to follow.
-    const QString first = forLena(1) + QLatin1Char(' ');
+    const QString first = handedOver(forLena(1));
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == first; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
         << program.output().toStdString();
@@ -78,7 +79,7 @@ TEST_F(PupilKeptWalk, ATabLookAndANameEditLeaveThePupilAndTheCollection)
         ASSERT_TRUE(typed(QStringLiteral("Lena"), [&] { x.click(main, nameField(main)); }));
     }
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("pupil-kept-collection"))));
-    const QString both = first + forLena(1) + QLatin1Char(' ') + forLena(0) + QLatin1Char(' ');
+    const QString both = first + handedOver({forLena(1), forLena(0)});
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == both; }))
         << "received: " << receivedText().toStdString() << "\nexpected: " << both.toStdString() << "\n"
         << program.output().toStdString();

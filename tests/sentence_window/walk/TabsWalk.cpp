@@ -13,6 +13,7 @@
 #include "SentenceForming.h"
 #include "TextFunctions.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("1-1, 2-1"));
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-list"))));
-    const QString expected = demoSentence(1, 1) + QLatin1Char(' ') + demoSentence(2, 1) + QLatin1Char(' ');
+    const QString expected = handedOver({demoSentence(1, 1), demoSentence(2, 1)});
     ASSERT_GT(expected.size(), 4);
     EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
         << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"

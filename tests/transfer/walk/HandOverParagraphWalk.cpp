@@ -11,6 +11,7 @@
 #include "SentenceDatabase.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(HandOverParagraphWalk, ThreeSentencesFromThreeTabsReadAsOneParagraph)
     x.click(main, {300, 218 + mainMenuBar(main) - 20});
     x.key(QStringLiteral("ctrl+a"));
     x.type(QStringLiteral("2-1"));
-    QString expected = fromNumberList + QLatin1Char(' ');
+    QString expected = handedOver(fromNumberList);
     EXPECT_TRUE(handOverRetrying(main, writer, [&] { return receivedText() == expected; }, QStringLiteral("paragraph")))
         << "received: [" << receivedText().toStdString() << "]\nexpected: [" << expected.toStdString() << "]\n"
         << program.output().toStdString();
@@ -76,7 +77,7 @@ TEST_F(HandOverParagraphWalk, ThreeSentencesFromThreeTabsReadAsOneParagraph)
     clickTab(main, 0);
     x.click(main, firstSentenceRow(main));
     x.waitForPainted(main);
-    expected += fromList + QLatin1Char(' ');
+    expected += handedOver(fromList);
     x.key(QStringLiteral("ctrl+u"));
     EXPECT_TRUE(receives(expected))
         << "received: [" << receivedText().toStdString() << "]\nexpected: [" << expected.toStdString() << "]\n"
@@ -90,7 +91,7 @@ TEST_F(HandOverParagraphWalk, ThreeSentencesFromThreeTabsReadAsOneParagraph)
     x.key(QStringLiteral("Tab"));
     x.type(QStringLiteral("2"));
     x.waitForPainted(main);
-    expected += fromNumberEntry + QLatin1Char(' ');
+    expected += handedOver(fromNumberEntry);
     x.key(QStringLiteral("ctrl+u"));
     EXPECT_TRUE(receives(expected))
         << "received: [" << receivedText().toStdString() << "]\nexpected: [" << expected.toStdString() << "]\n"

@@ -13,6 +13,7 @@
 #include "DemoSentences.h"
 #include "SentenceForming.h"
 #include "WalkTest.h"
+#include "HandedOver.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(TargetChoiceWalk, TheOfficeWrapperChosenAsAFileLeadsTheTextToTheWordProce
 
     // The text arrives in the window of soffice.bin.
     // Handed over with one blank after it, for the next sentence to follow.
-    const QString jonas = transfer::formSentence(template5, true, QStringLiteral("Jonas")) + QLatin1Char(' ');
+    const QString jonas = handedOver(transfer::formSentence(template5, true, QStringLiteral("Jonas")));
     EXPECT_TRUE(receives(jonas))
         << receivedText().toStdString() << " / " << jonas.toStdString() << "\n"
         << program.output().toStdString();
