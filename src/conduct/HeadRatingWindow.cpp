@@ -601,6 +601,8 @@ void HeadRatingWindow::showRecoveryWarning(const QString& reason)
         m_recoveryWarning->setTextFormat(Qt::PlainText);
         m_recoveryWarning->setWordWrap(true);
         m_recoveryWarning->setFont(ui::systemFont(11, true));
+        // In line with the controls above it.
+        m_recoveryWarning->setContentsMargins(18, 0, 18, 6);
         QPalette palette = m_recoveryWarning->palette();
         const bool dark = App::instance().services().appearance && App::instance().services().appearance->isDark();
         palette.setColor(QPalette::WindowText, dark ? QColor(255, 120, 110) : QColor(176, 0, 0));
@@ -612,7 +614,23 @@ void HeadRatingWindow::showRecoveryWarning(const QString& reason)
         QStringLiteral("Die ungesicherten Änderungen können nicht vorsorglich aufbewahrt werden: %1 Endet das "
                        "Programm unerwartet, sind sie verloren. Bitte sichern Sie den Schüler.")
             .arg(reason));
+    fitRecoveryWarning();
     statusBar()->show();
+}
+
+void HeadRatingWindow::fitRecoveryWarning()
+{
+    if (!m_recoveryWarning)
+        return;
+    // The status bar sizes itself by the label's size hint, made for a width
+    // of its own; the label wraps at the window's.
+    m_recoveryWarning->setFixedHeight(m_recoveryWarning->heightForWidth(std::max(1, width() - 8)));
+}
+
+void HeadRatingWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitRecoveryWarning();
 }
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()

@@ -21,6 +21,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMimeData;
+class QResizeEvent;
 class QTimer;
 namespace ui {
 class Anchors;
@@ -172,6 +173,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void makeCriteriaList();
@@ -200,6 +202,8 @@ private:
     // Nothing unsaved, or the copy is the pupil as shown: no write due.
     void recoveryCopyNotDue();
     void showRecoveryWarning(const QString& reason);
+    // The warning as high as its lines at the window's width.
+    void fitRecoveryWarning();
 
     // What f held when this window last read or wrote it.
     QByteArray m_seenOnDisk;
