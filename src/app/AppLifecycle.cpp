@@ -410,7 +410,7 @@ void App::dropRecoveryCopy(appwindows::PupilWindow* window)
 {
     const QObject* w = window ? window->widget() : nullptr;
     const auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
-                                    [w](const auto& entry) { return entry.first == w; });
+                                    [w](const auto& entry) { return w && entry.first == w; });
     if (known == m_recoveryIds.end())
         return;
     recoveryStore().remove(known->second);
