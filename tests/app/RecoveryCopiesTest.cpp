@@ -213,7 +213,7 @@ TEST_F(RecoveryCopiesTest, TheCopiesOfAnEndedProgramComeBackOnceWithTheNextStart
     EXPECT_TRUE(recovery::Store(folder).takeUnheld().isEmpty());
 }
 
-TEST_F(RecoveryCopiesTest, AProgramDeletesOnlyItsOwnCopies)
+TEST_F(RecoveryCopiesTest, ADeletedCopyTakesItsNameAlongAndLeavesTheOthers)
 {
     recovery::Store ours(folder);
     const QStringList ids = keep(ours, "a", 2);
