@@ -168,15 +168,17 @@ TEST_F(RecoveryWhileWorkingTest, TheCopyGoesWhenThePupilIsDiscardedAndStaysWhenT
     EXPECT_FALSE(w->close());
     EXPECT_EQ(copies().size(), 1);
 
-    // A change while the question is open on a cancelled close, then
-    // "Nicht sichern": the copy goes and is not written again.
+    // A change after the cancelled close, then "Nicht sichern": the copy
+    // goes and is not written again, also while the closed window lives on
+    // (as when "Beenden" asks the next window before this one is deleted).
     QTest::keyClicks(w->PrenameEditField, "no");
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
     answer("AlternateButton");
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(copies().isEmpty());
     QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 200);
-    flushDeletes();
     EXPECT_TRUE(copies().isEmpty());
+    delete w;
     EXPECT_EQ(QDir(app->recoveryFolder()).entryList(QDir::Files), QStringList()) << "nor its name";
 }
 
