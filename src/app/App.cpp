@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "RecoveryCopies.h"
+
 namespace {
 App* g_app = nullptr;
 }

@@ -28,6 +28,9 @@ class QWidget;
 namespace appwindows {
 class PupilWindow;
 }
+namespace recovery {
+class Store;
+}
 
 class App : public QObject {
     Q_OBJECT
@@ -313,14 +316,21 @@ public:
     bool sessionEndRequested(bool mayAsk);
 
     // Recovery copies of unsaved pupils (RecoveryCopies.h), in
-    // recovery::Store::defaultFolder() unless set otherwise (tests).
-    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    // recovery::Store::defaultFolder() unless set otherwise (tests). The
+    // copies this program wrote or brought back are held by it until they
+    // go or the program ends.
+    void setRecoveryFolder(const QString& folder);
     QString recoveryFolder() const;
+    recovery::Store& recoveryStore();
+    // Writes the copy of `window` when its pupil has unsaved changes (the
+    // window asks a moment after each change). False, with `error` in German
+    // words, when it could not be written.
+    bool keepRecoveryCopy(appwindows::PupilWindow* window, QString* error = nullptr);
     // Writes a copy of every pupil window with unsaved changes; the number
     // of pupils kept.
     int keepRecoveryCopies();
-    // After start-up: the pupils kept at the last end come back in their
-    // windows, unsaved, and a message names them.
+    // After start-up: the pupils kept by a program that has ended come back
+    // in their windows, unsaved, and a message names them.
     void restoreRecoveryCopies();
     // The pupil of `window` was saved or discarded: its copy goes.
     void dropRecoveryCopy(appwindows::PupilWindow* window);
@@ -429,7 +439,9 @@ private:
     QString m_pupilFolder;
     std::function<void(int)> m_quit;
     QString m_recoveryFolder;
-    // The pupil windows that have a recovery copy, with its id.
+    std::unique_ptr<recovery::Store> m_recoveryStore;
+    // The pupil windows that have a recovery copy, with its id. A window
+    // gone without saving or discarding leaves its copy held.
     std::vector<std::pair<QPointer<QObject>, QString>> m_recoveryIds;
 
     platform::Services m_services;

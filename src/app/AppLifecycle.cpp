@@ -293,34 +293,63 @@ bool App::sessionEndRequested(bool mayAsk)
     return m_quitting;
 }
 
+void App::setRecoveryFolder(const QString& folder)
+{
+    m_recoveryFolder = folder;
+    m_recoveryStore.reset();
+}
+
 QString App::recoveryFolder() const
 {
     return m_recoveryFolder.isEmpty() ? recovery::Store::defaultFolder() : m_recoveryFolder;
 }
 
+recovery::Store& App::recoveryStore()
+{
+    if (!m_recoveryStore)
+        m_recoveryStore = std::make_unique<recovery::Store>(recoveryFolder());
+    return *m_recoveryStore;
+}
+
+bool App::keepRecoveryCopy(appwindows::PupilWindow* window, QString* error)
+{
+    if (!window || !window->hasUnsavedChanges())
+        return true;
+    recovery::Store& store = recoveryStore();
+    const QObject* w = window->widget();
+    auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
+                              [w](const auto& entry) { return entry.first == w; });
+    if (known == m_recoveryIds.end() || !store.holds(known->second)) {
+        const QString id = store.claim(error);
+        if (id.isEmpty())
+            return false;
+        if (known == m_recoveryIds.end()) {
+            m_recoveryIds.emplace_back(window->widget(), id);
+            known = std::prev(m_recoveryIds.end());
+        } else {
+            known->second = id;
+        }
+    }
+    recovery::Copy copy;
+    copy.id = known->second;
+    copy.document = window->recoveryDocument(error);
+    if (copy.document.isEmpty())
+        return false;
+    copy.documentFile = window->documentFile();
+    copy.pupilName = window->pupilFullName();
+    copy.seenOnDisk = window->seenOnDisk();
+    return store.write(copy, error);
+}
+
 int App::keepRecoveryCopies()
 {
-    recovery::Store store(recoveryFolder());
     int kept = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w);
         if (!pupil || !pupil->hasUnsavedChanges())
             continue;
-        const QObject* window = w;
-        auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
-                                  [window](const auto& entry) { return entry.first == window; });
-        if (known == m_recoveryIds.end()) {
-            m_recoveryIds.emplace_back(w, store.newId());
-            known = std::prev(m_recoveryIds.end());
-        }
-        recovery::Copy copy;
-        copy.id = known->second;
-        copy.documentFile = pupil->documentFile();
-        copy.pupilName = pupil->pupilFullName();
-        copy.seenOnDisk = pupil->seenOnDisk();
         QString error;
-        if (store.keep(copy, [pupil](const QString& path, QString* e) { return pupil->writeRecoveryCopy(path, e); },
-                       &error))
+        if (keepRecoveryCopy(pupil, &error))
             ++kept;
         else
             qWarning("Quillmark: a pupil could not be kept for the next start: %s", qPrintable(error));
@@ -333,21 +362,25 @@ void App::restoreRecoveryCopies()
     const auto& make = appwindows::registry().newHeadRatingWindow;
     if (!make)
         return;
-    recovery::Store store(recoveryFolder());
+    recovery::Store& store = recoveryStore();
     QStringList restored, unreadable;
-    for (const recovery::Copy& copy : store.copies()) {
+    for (const recovery::Copy& copy : store.takeUnheld(&unreadable)) {
         appwindows::PupilWindow* window = make();
         if (!window)
             return;
         QWidget* w = window->widget();
+        // The window's copy from now on (also while a message about its
+        // ratings is open).
+        m_recoveryIds.emplace_back(w, copy.id);
         if (!window->restoreRecoveryCopy(copy.document, copy.documentFile, copy.seenOnDisk)) {
-            // Left where it is: nothing of it is lost.
-            unreadable << QDir::toNativeSeparators(copy.document);
+            // Left where it is, for a later start: nothing of it is lost.
+            m_recoveryIds.pop_back();
+            unreadable << QDir::toNativeSeparators(store.fileOf(copy.id));
+            store.release(copy.id);
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
             continue;
         }
-        m_recoveryIds.emplace_back(w, copy.id);
         w->show();
         w->raise();
         w->activateWindow();
@@ -377,10 +410,10 @@ void App::dropRecoveryCopy(appwindows::PupilWindow* window)
 {
     const QObject* w = window ? window->widget() : nullptr;
     const auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
-                                    [w](const auto& entry) { return entry.first == w; });
+                                    [w](const auto& entry) { return w && entry.first == w; });
     if (known == m_recoveryIds.end())
         return;
-    recovery::Store(recoveryFolder()).remove(known->second);
+    recoveryStore().remove(known->second);
     m_recoveryIds.erase(known);
 }
 

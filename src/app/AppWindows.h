@@ -32,20 +32,21 @@ public:
     // Rebuilds the criteria list.
     virtual void initListBox() = 0;
 
-    // For the recovery copies kept when the program must end without asking.
+    // For the recovery copies of unsaved pupils (RecoveryCopies.h).
     // The pupil has changes that are not saved.
     virtual bool hasUnsavedChanges() const { return false; }
     // First name and surname ("Anna Muster"); empty when neither is set.
     virtual QString pupilFullName() const { return QString(); }
     // What the document file held when the window last read or wrote it.
     virtual QByteArray seenOnDisk() const { return QByteArray(); }
-    // Writes the pupil as a pupil document into `path` (not its own file:
-    // the window's file and state stay as they are).
-    virtual bool writeRecoveryCopy(const QString& /*path*/, QString* /*error*/) { return false; }
-    // Takes the pupil back from the copy `copy`: it belongs to
-    // `documentFile` (empty: a new pupil), whose content was `seenOnDisk`,
-    // and stays unsaved. False when the copy could not be read.
-    virtual bool restoreRecoveryCopy(const QString& /*copy*/, const QString& /*documentFile*/,
+    // The pupil as a pupil document (the window's file and state stay as
+    // they are); empty, with `error` in German words, when it cannot be made.
+    virtual QByteArray recoveryDocument(QString* /*error*/) const { return QByteArray(); }
+    // Takes the pupil back from the pupil document `document` of a copy: it
+    // belongs to `documentFile` (empty: a new pupil), whose content was
+    // `seenOnDisk`, and stays unsaved. False when the document could not be
+    // read.
+    virtual bool restoreRecoveryCopy(const QByteArray& /*document*/, const QString& /*documentFile*/,
                                      const QByteArray& /*seenOnDisk*/)
     {
         return false;

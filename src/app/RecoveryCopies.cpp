@@ -1,37 +1,85 @@
 #include "RecoveryCopies.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "FileFunctions.h"
 
 namespace recovery {
 
 namespace {
 
-const QString kDocumentSuffix = QStringLiteral(".qmkopfnoten");
-const QString kInfoSuffix = QStringLiteral(".info");
-const QString kIdPrefix = QStringLiteral("schueler-");
+const QString kCopySuffix = QStringLiteral(".qmkopie");
+const QString kLockSuffix = QStringLiteral(".sperre");
+// The earlier form: the document and its description apart.
+const QString kOldDocumentSuffix = QStringLiteral(".qmkopfnoten");
+const QString kOldInfoSuffix = QStringLiteral(".info");
+const QByteArray kFirstLine = QByteArrayLiteral("Quillmark Wiederherstellung 1");
+// A pupil document is a few hundred bytes; a copy far larger is none of ours.
+constexpr qint64 kMaxCopySize = 2 * 1024 * 1024;
 
-int numberOf(const QString& id)
+// schueler-<milliseconds since 1970, 13 digits>-<8 random hex digits>: in
+// the order the copies were made, and never the same for two programs.
+const QRegularExpression& idPattern()
 {
-    return id.mid(kIdPrefix.size()).toInt();
+    static const QRegularExpression pattern(QStringLiteral("^schueler-[0-9]{13}-[0-9a-f]{8}$"));
+    return pattern;
+}
+const QRegularExpression& oldIdPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^schueler-[0-9]{1,9}$"));
+    return pattern;
 }
 
-// One line per value; a value never holds a line break (file names and pupil
-// names are cleaned of control characters before they get here, and the
-// ones that are not are escaped).
-QString escaped(const QString& value)
+QString newId()
+{
+    return QStringLiteral("schueler-%1-%2")
+        .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
+        .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+bool isOld(const QString& id)
+{
+    return oldIdPattern().match(id).hasMatch();
+}
+
+// Old copies first, by their number; then by the time in the name.
+bool madeBefore(const QString& a, const QString& b)
+{
+    if (isOld(a) != isOld(b))
+        return isOld(a);
+    if (isOld(a))
+        return a.mid(9).toInt() < b.mid(9).toInt();
+    return a < b;
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// One line per value; a value never holds a line break.
+QByteArray escaped(const QString& value)
 {
     QString out = value;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     out.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return out;
+    return out.toUtf8();
 }
 
 QString unescaped(const QString& value)
@@ -48,6 +96,72 @@ QString unescaped(const QString& value)
     return out;
 }
 
+// Takes one "key=value" line of a description into `copy`.
+void takeLine(const QString& line, Copy& copy)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString key = line.left(eq);
+    const QString value = line.mid(eq + 1);
+    if (key == QStringLiteral("file"))
+        copy.documentFile = unescaped(value);
+    else if (key == QStringLiteral("name"))
+        copy.pupilName = unescaped(value);
+    else if (key == QStringLiteral("seen"))
+        copy.seenOnDisk = QByteArray::fromHex(value.toLatin1());
+}
+
+// The bytes of a regular file of ours (never through a link); none when it
+// is missing, and `missing` says so.
+std::optional<QByteArray> readSmallFile(const QString& path, bool* missing = nullptr)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (missing)
+        *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCopySize ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (!file.isOpen())
+            ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(kMaxCopySize + 1);
+    if (bytes.size() > kMaxCopySize || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// A copy as written by Store::write: the description, a blank line, the
+// document of the size the description gives.
+std::optional<Copy> parse(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf("\n\n");
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
+    if (lines.isEmpty() || lines.first() != kFirstLine)
+        return std::nullopt;
+    Copy copy;
+    qsizetype size = -1;
+    for (const QByteArray& line : lines.mid(1)) {
+        if (line.startsWith("size="))
+            size = line.mid(5).toLongLong();
+        else
+            takeLine(QString::fromUtf8(line), copy);
+    }
+    copy.document = bytes.mid(end + 2);
+    if (size != copy.document.size())
+        return std::nullopt;  // cut short or made longer: not the copy that was written
+    return copy;
+}
+
+void makePrivate(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 }  // namespace
 
 QString Store::defaultFolder()
@@ -55,89 +169,275 @@ QString Store::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Wiederherstellung");
 }
 
-QString Store::documentPath(const QString& id) const
+Store::Store(QString folder) : m_folder(std::move(folder)) {}
+
+Store::~Store()
 {
-    return m_folder + QLatin1Char('/') + id + kDocumentSuffix;
+    for (const auto& [id, fd] : m_held)
+        ::close(fd);
 }
 
-QString Store::infoPath(const QString& id) const
+QString Store::path(const QString& id, const QString& suffix) const
 {
-    return m_folder + QLatin1Char('/') + id + kInfoSuffix;
+    return m_folder + QLatin1Char('/') + id + suffix;
 }
 
-QString Store::newId() const
+bool Store::prepareFolder(QString* error) const
 {
-    int highest = 0;
-    const QStringList names = QDir(m_folder).entryList({kIdPrefix + QStringLiteral("*")}, QDir::Files);
-    for (const QString& name : names)
-        highest = std::max(highest, numberOf(QFileInfo(name).completeBaseName()));
-    return kIdPrefix + QString::number(highest + 1);
-}
-
-bool Store::keep(const Copy& copy, const std::function<bool(const QString&, QString*)>& writeDocument,
-                 QString* error)
-{
-    if (!QDir().mkpath(m_folder)) {
+    const auto fail = [&](const QString& text) {
         if (error)
-            *error = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(m_folder);
+            *error = text;
         return false;
+    };
+    if (!QDir().mkpath(m_folder))
+        return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(m_folder)));
+    // The folder is the user's alone (pupils' names and marks), also one an
+    // earlier version made open to all.
+    const QByteArray folder = QFile::encodeName(m_folder);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("„%1“ ist kein Ordner.").arg(QDir::toNativeSeparators(m_folder)));
+    if ((st.st_mode & 07777) != 0700 && ::chmod(folder.constData(), 0700) != 0)
+        return fail(QStringLiteral("Der Ordner „%1“ lässt sich nicht vor anderen Benutzern schützen: %2")
+                        .arg(QDir::toNativeSeparators(m_folder), files::writeFailure(errno, systemError(errno))));
+    return true;
+}
+
+int Store::lock(const QString& id) const
+{
+    const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    // Held by a running program, or let go by one that deleted the copy
+    // meanwhile (the name then no longer stands for this lock).
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::lstat(lockPath.constData(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
     }
-    if (!writeDocument(documentPath(copy.id), error))
-        return false;
-    const QByteArray info = (QStringLiteral("file=") + escaped(copy.documentFile) + QStringLiteral("\nname=") +
-                             escaped(copy.pupilName) + QStringLiteral("\nseen=") +
-                             QString::fromLatin1(copy.seenOnDisk.toHex()) + QLatin1Char('\n'))
-                                .toUtf8();
-    QSaveFile file(infoPath(copy.id));
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(info) == info.size() && file.flush() &&
-                         ::fsync(file.handle()) == 0 && file.error() == QFileDevice::NoError && file.commit();
-    if (!written) {
-        if (file.isOpen())
-            file.cancelWriting();
+    return fd;
+}
+
+QString Store::claim(QString* error)
+{
+    if (!prepareFolder(error))
+        return QString();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString id = newId();
+        const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
+        // The name is ours once the lock file is made: no other program makes
+        // it again, and a copy is written only by the program holding it.
+        const int fd =
+            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            if (error)
+                *error = files::writeFailure(errno, systemError(errno));
+            return QString();
+        }
+        // A starting program that tidies the folder may have taken the fresh
+        // lock file for a forgotten one and deleted it: then another name.
+        struct stat held {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+            ::lstat(lockPath.constData(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        m_held[id] = fd;
+        return id;
+    }
+    if (error)
+        *error = QStringLiteral("Im Ordner „%1“ lässt sich keine neue Datei anlegen.").arg(QDir::toNativeSeparators(m_folder));
+    return QString();
+}
+
+bool Store::write(const Copy& copy, QString* error)
+{
+    const auto fail = [&](const QString& text) {
         if (error)
-            *error = QStringLiteral("„%1“ kann nicht geschrieben werden.").arg(infoPath(copy.id));
+            *error = text;
         return false;
+    };
+    const auto held = m_held.find(copy.id);
+    if (held == m_held.end())
+        return fail(QStringLiteral("Die Wiederherstellungskopie gehört nicht diesem Programm."));
+    if (!prepareFolder(error))
+        return false;
+    // The folder emptied by hand while the program runs: the copy's lock is
+    // made anew, else another program would take the copy for a forgotten one.
+    const QByteArray lockPath = QFile::encodeName(path(copy.id, kLockSuffix));
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(held->second, &ours) != 0 || ::lstat(lockPath.constData(), &named) != 0 ||
+        ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) {
+        const int fd =
+            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int code = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return fail(files::writeFailure(code, systemError(code)));
+        }
+        ::close(held->second);
+        held->second = fd;
+    }
+
+    QByteArray bytes = kFirstLine + "\nfile=" + escaped(copy.documentFile) + "\nname=" + escaped(copy.pupilName) +
+                       "\nseen=" + copy.seenOnDisk.toHex() + "\nsize=" + QByteArray::number(copy.document.size()) +
+                       "\n\n";
+    bytes += copy.document;
+    QSaveFile file(path(copy.id, kCopySuffix));
+    // Each step's errno is kept at once: the next call may change it.
+    const auto failed = [&](int code) {
+        const QString reason = files::writeFailure(code, file.errorString());
+        file.cancelWriting();
+        return fail(reason);
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(errno);
+    // The user's alone from the moment it is made.
+    errno = 0;
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed(errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        return failed(errno);
+    // On the disk before the file replaces the last state: commit() alone can
+    // answer true after a full disk swallowed the bytes.
+    errno = 0;
+    if (!file.flush())
+        return failed(errno);
+    if (::fsync(file.handle()) != 0)
+        return failed(errno);
+    if (file.error() != QFileDevice::NoError)
+        return failed(0);
+    errno = 0;
+    if (!file.commit())
+        return fail(files::writeFailure(errno, file.errorString()));
+    if (isOld(copy.id)) {
+        QFile::remove(path(copy.id, kOldDocumentSuffix));
+        QFile::remove(path(copy.id, kOldInfoSuffix));
     }
     return true;
 }
 
-QList<Copy> Store::copies() const
+QList<Copy> Store::takeUnheld(QStringList* unreadable)
 {
-    QList<Copy> found;
-    static const QRegularExpression idPattern(QStringLiteral("^schueler-[0-9]+$"));
-    const QStringList names = QDir(m_folder).entryList({kIdPrefix + QStringLiteral("*") + kDocumentSuffix}, QDir::Files);
+    QList<Copy> taken;
+    if (!QFileInfo(m_folder).isDir())
+        return taken;
+    prepareFolder(nullptr);
+    QStringList ids;
+    QStringList locksAlone;
+    const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        Copy copy;
-        copy.id = name.chopped(kDocumentSuffix.size());
-        if (!idPattern.match(copy.id).hasMatch())
+        const QString id = name.section(QLatin1Char('.'), 0, 0);
+        const QString suffix = name.mid(id.size());
+        if ((suffix == kCopySuffix && idPattern().match(id).hasMatch()) ||
+            (suffix == kOldDocumentSuffix && isOld(id))) {
+            if (!ids.contains(id))
+                ids << id;
+        } else if (suffix == kLockSuffix && (idPattern().match(id).hasMatch() || isOld(id))) {
+            locksAlone << id;
+        }
+    }
+    std::sort(ids.begin(), ids.end(), madeBefore);
+    for (const QString& id : ids) {
+        locksAlone.removeAll(id);
+        if (holds(id))
             continue;
-        copy.document = documentPath(copy.id);
-        QFile info(infoPath(copy.id));
-        if (info.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromUtf8(info.readAll()).split(QLatin1Char('\n'))) {
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                const QString key = line.left(eq);
-                const QString value = line.mid(eq + 1);
-                if (key == QStringLiteral("file"))
-                    copy.documentFile = unescaped(value);
-                else if (key == QStringLiteral("name"))
-                    copy.pupilName = unescaped(value);
-                else if (key == QStringLiteral("seen"))
-                    copy.seenOnDisk = QByteArray::fromHex(value.toLatin1());
+        const int fd = lock(id);
+        if (fd < 0)
+            continue;  // a running program holds it
+        const auto letGo = [&](bool forgotten) {
+            if (forgotten)
+                ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
+            ::close(fd);
+        };
+        std::optional<Copy> copy;
+        bool missing = false;
+        QString file = path(id, kCopySuffix);
+        if (const std::optional<QByteArray> bytes = readSmallFile(file, &missing)) {
+            copy = parse(*bytes);
+        } else if (missing && isOld(id)) {
+            file = path(id, kOldDocumentSuffix);
+            const std::optional<QByteArray> document = readSmallFile(file, &missing);
+            if (document) {
+                copy = Copy();
+                copy->document = *document;
+                if (const std::optional<QByteArray> info = readSmallFile(path(id, kOldInfoSuffix)))
+                    for (const QString& line : QString::fromUtf8(*info).split(QLatin1Char('\n')))
+                        takeLine(line, *copy);
+                makePrivate(path(id, kOldInfoSuffix));
             }
         }
-        found << copy;
+        if (missing) {
+            letGo(true);  // deleted by its program a moment ago
+            continue;
+        }
+        if (!copy) {
+            if (unreadable)
+                *unreadable << file;
+            letGo(false);
+            continue;
+        }
+        makePrivate(file);
+        // What a write cut short by the end of its program left beside it.
+        for (const QString& left : QDir(m_folder).entryList({id + kCopySuffix + QStringLiteral(".*")}, QDir::Files))
+            QFile::remove(m_folder + QLatin1Char('/') + left);
+        copy->id = id;
+        m_held[id] = fd;
+        taken << *copy;
     }
-    std::sort(found.begin(), found.end(), [](const Copy& a, const Copy& b) { return numberOf(a.id) < numberOf(b.id); });
-    return found;
+    // A lock file whose copy was never written (its program ended between
+    // the two) goes.
+    for (const QString& id : locksAlone) {
+        if (holds(id))
+            continue;
+        const int fd = lock(id);
+        if (fd < 0)
+            continue;
+        if (!QFileInfo::exists(path(id, kCopySuffix)) && !QFileInfo::exists(path(id, kOldDocumentSuffix)))
+            ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
+        ::close(fd);
+    }
+    return taken;
+}
+
+void Store::release(const QString& id)
+{
+    const auto held = m_held.find(id);
+    if (held == m_held.end())
+        return;
+    ::close(held->second);
+    m_held.erase(held);
+}
+
+QString Store::fileOf(const QString& id) const
+{
+    return path(id, isOld(id) && !QFileInfo::exists(path(id, kCopySuffix)) ? kOldDocumentSuffix : kCopySuffix);
 }
 
 void Store::remove(const QString& id)
 {
-    if (id.isEmpty())
+    const auto held = m_held.find(id);
+    if (held == m_held.end())
         return;
-    QFile::remove(documentPath(id));
-    QFile::remove(infoPath(id));
+    QFile::remove(path(id, kCopySuffix));
+    if (isOld(id)) {
+        QFile::remove(path(id, kOldDocumentSuffix));
+        QFile::remove(path(id, kOldInfoSuffix));
+    }
+    // The lock file last: until it goes, no other program takes the name.
+    ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
+    ::close(held->second);
+    m_held.erase(held);
 }
 
 }  // namespace recovery

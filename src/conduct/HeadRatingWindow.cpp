@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "App.h"
@@ -142,6 +144,10 @@ HeadRatingWindow::HeadRatingWindow()
     m_content->setMinimumSize(600, 370);
     resize(605, 379 + menuBar()->sizeHint().height());
     m_anchors = new ui::Anchors(m_content);
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setSingleShot(true);
+    connect(m_recoveryTimer, &QTimer::timeout, this, [this] { keepRecoveryCopy(); });
+
 
     const QHash<QString, QWidget*> controls = ui::buildControls(
         kControls, m_content, m_anchors, [](int) { return Pictures::uebernehmenicon(); },
@@ -168,14 +174,14 @@ HeadRatingWindow::HeadRatingWindow()
         const QString clean = takeName(PrenameEditField, text);
         if (s)
             s->setVorname(clean);
-        dirty = true;
+        pupilChanged();
         updateTitle();
     });
     connect(NameEditField, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString clean = takeName(NameEditField, text);
         if (s)
             s->setName(clean);
-        dirty = true;
+        pupilChanged();
         updateTitle();
     });
     connect(SexPopupMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -183,7 +189,7 @@ HeadRatingWindow::HeadRatingWindow()
             return;
         if (s)
             s->setGeschlecht(index);
-        dirty = true;
+        pupilChanged();
     });
 
     setTabOrder(PrenameEditField, NameEditField);
@@ -544,6 +550,87 @@ void HeadRatingWindow::init()
     initKopfnotensaetzeTable();
     updateListFont();
     dirty = false;
+    recoveryCopyNotDue();
+}
+
+void HeadRatingWindow::setDirty(bool value)
+{
+    if (value)
+        pupilChanged();
+    else
+        dirty = false;
+}
+
+void HeadRatingWindow::pupilChanged()
+{
+    dirty = true;
+    if (!m_recoveryDue.isValid())
+        m_recoveryDue.start();
+    const qint64 left = kRecoveryCopyDelayMs - m_recoveryDue.elapsed();
+    m_recoveryTimer->start(int(std::clamp<qint64>(left, 0, kRecoveryCopyQuietMs)));
+}
+
+void HeadRatingWindow::recoveryCopyNotDue()
+{
+    m_recoveryTimer->stop();
+    m_recoveryDue.invalidate();
+}
+
+void HeadRatingWindow::keepRecoveryCopy()
+{
+    m_recoveryDue.invalidate();
+    if (!hasUnsavedChanges())
+        return;
+    QString error;
+    if (App::instance().keepRecoveryCopy(this, &error)) {
+        if (m_recoveryWarning)
+            statusBar()->hide();
+        return;
+    }
+    showRecoveryWarning(error);
+    // Tried again after a while (space may be freed meanwhile), and after
+    // the next change.
+    m_recoveryTimer->start(kRecoveryCopyRetryMs);
+}
+
+void HeadRatingWindow::showRecoveryWarning(const QString& reason)
+{
+    if (!m_recoveryWarning) {
+        m_recoveryWarning = new QLabel(this);
+        m_recoveryWarning->setObjectName("RecoveryWarning");
+        m_recoveryWarning->setTextFormat(Qt::PlainText);
+        m_recoveryWarning->setWordWrap(true);
+        m_recoveryWarning->setFont(ui::systemFont(11, true));
+        // In line with the controls above it.
+        m_recoveryWarning->setContentsMargins(18, 0, 18, 6);
+        QPalette palette = m_recoveryWarning->palette();
+        const bool dark = App::instance().services().appearance && App::instance().services().appearance->isDark();
+        palette.setColor(QPalette::WindowText, dark ? QColor(255, 120, 110) : QColor(176, 0, 0));
+        m_recoveryWarning->setPalette(palette);
+        statusBar()->setSizeGripEnabled(false);
+        statusBar()->addWidget(m_recoveryWarning, 1);
+    }
+    m_recoveryWarning->setText(
+        QStringLiteral("Die ungesicherten Änderungen können nicht vorsorglich aufbewahrt werden: %1 Endet das "
+                       "Programm unerwartet, sind sie verloren. Bitte sichern Sie den Schüler.")
+            .arg(reason));
+    fitRecoveryWarning();
+    statusBar()->show();
+}
+
+void HeadRatingWindow::fitRecoveryWarning()
+{
+    if (!m_recoveryWarning)
+        return;
+    // The status bar sizes itself by the label's size hint, made for a width
+    // of its own; the label wraps at the window's.
+    m_recoveryWarning->setFixedHeight(m_recoveryWarning->heightForWidth(std::max(1, width() - 8)));
+}
+
+void HeadRatingWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitRecoveryWarning();
 }
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()
@@ -649,6 +736,7 @@ void HeadRatingWindow::openDocument(const QString& path)
     }
     showPupilInFields();
     dirty = false;
+    recoveryCopyNotDue();
     if (!warning.isEmpty())
         App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
                                                 QStringLiteral("Kopfnoten von „%1“ prüfen")),
@@ -661,16 +749,16 @@ QString HeadRatingWindow::pupilFullName() const
     return s ? (s->getVorname().trimmed() + QLatin1Char(' ') + s->getName().trimmed()).trimmed() : QString();
 }
 
-bool HeadRatingWindow::writeRecoveryCopy(const QString& path, QString* error)
+QByteArray HeadRatingWindow::recoveryDocument(QString* error) const
 {
-    return s && pupildoc::writeFile(path, *s, error);
+    return s ? pupildoc::write(*s, error) : QByteArray();
 }
 
-bool HeadRatingWindow::restoreRecoveryCopy(const QString& copy, const QString& documentFile,
+bool HeadRatingWindow::restoreRecoveryCopy(const QByteArray& document, const QString& documentFile,
                                            const QByteArray& seenOnDisk)
 {
     init();
-    const pupildoc::ReadResult read = pupildoc::readFile(copy);
+    const pupildoc::ReadResult read = pupildoc::parse(document);
     if (read.status != pupildoc::ReadResult::Ok)
         return false;
     const QString warning = pupildoc::apply(read.content, *s);
@@ -678,8 +766,9 @@ bool HeadRatingWindow::restoreRecoveryCopy(const QString& copy, const QString& d
     m_seenOnDisk = seenOnDisk;
     showPupilInFields();
     initListBox();
-    // Brought back, not saved.
+    // Brought back, not saved; the copy it came from is the pupil as shown.
     dirty = true;
+    recoveryCopyNotDue();
     if (!warning.isEmpty())
         App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
                                                 QStringLiteral("Kopfnoten von „%1“ prüfen")),
@@ -752,7 +841,10 @@ bool HeadRatingWindow::writeTo(const QString& path)
     m_seenOnDisk = pupildoc::fingerprint(path);
     app.pupilDocumentUsed(path);
     dirty = false;
+    recoveryCopyNotDue();
     app.dropRecoveryCopy(this);
+    if (m_recoveryWarning)
+        statusBar()->hide();
     return true;
 }
 
@@ -886,6 +978,8 @@ bool HeadRatingWindow::Event_CancelClose()
     if (answer == -1)
         return true;
     if (answer == 0) {
+        // Discarded: no copy is kept, nor written again.
+        m_recoveryTimer->stop();
         App::instance().dropRecoveryCopy(this);
         return false;
     }
@@ -899,5 +993,11 @@ void HeadRatingWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Closed with nothing unsaved: a copy of it would only bring back what is
+    // saved. (A window closed with unsaved changes and without the question
+    // keeps its copy for the next start.)
+    m_recoveryTimer->stop();
+    if (!dirty)
+        App::instance().dropRecoveryCopy(this);
     QMainWindow::closeEvent(event);
 }

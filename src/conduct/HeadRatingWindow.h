@@ -6,6 +6,7 @@
 // and transfer commands while it is in front, and asks before it closes with
 // unsaved changes.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMimeData;
+class QResizeEvent;
+class QTimer;
 namespace ui {
 class Anchors;
 class BevelButton;
@@ -66,8 +69,9 @@ public:
     bool hasUnsavedChanges() const override { return dirty && s; }
     QString pupilFullName() const override;
     QByteArray seenOnDisk() const override { return m_seenOnDisk; }
-    bool writeRecoveryCopy(const QString& path, QString* error) override;
-    bool restoreRecoveryCopy(const QString& copy, const QString& documentFile, const QByteArray& seenOnDisk) override;
+    QByteArray recoveryDocument(QString* error) const override;
+    bool restoreRecoveryCopy(const QByteArray& document, const QString& documentFile,
+                             const QByteArray& seenOnDisk) override;
 
     // ---- Criteria list ---------------------------------------------------------
     void KatListBox_Open();
@@ -117,7 +121,19 @@ public:
     bool initKopfnotensaetzeTable();
 
     // SchuelerOwner
-    void setDirty(bool value) override { dirty = value; }
+    void setDirty(bool value) override;
+    // A change the pupil's document will hold: unsaved now, and its
+    // recovery copy written a moment later (at most kRecoveryCopyDelayMs
+    // after the first change not yet in it, kRecoveryCopyQuietMs after the
+    // last one). A copy that could not be written is told in the window and
+    // tried again.
+    void pupilChanged();
+    static constexpr int kRecoveryCopyQuietMs = 700;
+    static constexpr int kRecoveryCopyDelayMs = 2000;
+    static constexpr int kRecoveryCopyRetryMs = 30000;
+    // The line at the foot of the window that tells a copy could not be
+    // written; hidden while the copies are written.
+    QLabel* recoveryWarning() const { return m_recoveryWarning; }
     void refreshListCellRating(const QString& mainCat, const QString& subCat, double value) override;
     // KopfnotenCatalogue: the sentence database through App.
     bool putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
@@ -157,6 +173,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void makeCriteriaList();
@@ -179,8 +196,21 @@ private:
     QString askForFile(const QString& proposed);
 
 
+    // Writes the recovery copy now (pupilChanged's timer) and shows or
+    // hides the warning.
+    void keepRecoveryCopy();
+    // Nothing unsaved, or the copy is the pupil as shown: no write due.
+    void recoveryCopyNotDue();
+    void showRecoveryWarning(const QString& reason);
+    // The warning as high as its lines at the window's width.
+    void fitRecoveryWarning();
+
     // What f held when this window last read or wrote it.
     QByteArray m_seenOnDisk;
+    QTimer* m_recoveryTimer = nullptr;
+    // Since the first change not yet in the recovery copy.
+    QElapsedTimer m_recoveryDue;
+    QLabel* m_recoveryWarning = nullptr;
     ui::BevelButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "FileFunctions.h"
 #include "KopfnotenTransfer.h"
 #include "Schueler.h"
 #include "TextFunctions.h"
@@ -327,38 +328,6 @@ QByteArray write(const Schueler& pupil, QString* error)
     return bytes;
 }
 
-namespace {
-
-// Why a file could not be written, in German words.
-QString reasonOf(int error, const QFileDevice& file)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
-    case EFBIG:
-        return QStringLiteral("Die Datei wäre größer, als auf diesem Datenträger erlaubt ist.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Sie haben keine Berechtigung, in diesem Ordner zu schreiben.");
-    case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("Der Ordner existiert nicht.");
-    case EISDIR:
-        return QStringLiteral("An dieser Stelle liegt ein Ordner.");
-    case ENAMETOOLONG:
-        return QStringLiteral("Der Dateiname ist zu lang.");
-    case EIO:
-        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler.");
-    default:
-        return QStringLiteral("Die Datei ließ sich nicht schreiben (%1).").arg(file.errorString());
-    }
-}
-
-}  // namespace
-
 bool writeFile(const QString& path, const Schueler& pupil, QString* error)
 {
     const QByteArray bytes = write(pupil, error);
@@ -368,7 +337,7 @@ bool writeFile(const QString& path, const Schueler& pupil, QString* error)
     // Each step's errno is kept at once: the next call may change it.
     const auto fail = [&](int code) {
         if (error)
-            *error = reasonOf(code, file);
+            *error = files::writeFailure(code, file.errorString());
         file.cancelWriting();
         return false;
     };
@@ -391,7 +360,7 @@ bool writeFile(const QString& path, const Schueler& pupil, QString* error)
     errno = 0;
     if (!file.commit()) {
         if (error)
-            *error = reasonOf(errno, file);
+            *error = files::writeFailure(errno, file.errorString());
         return false;
     }
     return true;

@@ -10,4 +10,9 @@ namespace files {
 // its clean absolute form.
 bool sameFile(const QString& a, const QString& b);
 
+// Why writing a file failed, in German words, from the errno of the step
+// that failed (0 when none was kept); `otherwise` names any other cause (the
+// device's own error text).
+QString writeFailure(int error, const QString& otherwise);
+
 }  // namespace files

@@ -64,9 +64,10 @@ protected:
                 found << h;
         return found;
     }
+    // The copies in the folder (each with its lock file beside it).
     QStringList copiesInFolder() const
     {
-        return QDir(app->recoveryFolder()).entryList(QDir::Files, QDir::Name);
+        return QDir(app->recoveryFolder()).entryList({"*.qmkopie"}, QDir::Files, QDir::Name);
     }
     static QByteArray bytes(const QString& path)
     {
@@ -110,12 +111,12 @@ TEST_F(SessionEndTest, SigtermKeepsUnsavedPupilsAndTheNextStartBringsThemBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 5000));
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_EQ(bytes(annaFile), teachersFile) << "the teacher's file is never written without the teacher";
-    EXPECT_EQ(copiesInFolder(), QStringList({"schueler-1.info", "schueler-1.qmkopfnoten", "schueler-2.info",
-                                             "schueler-2.qmkopfnoten"}))
-        << "two pupils kept, the one with nothing unsaved not";
+    EXPECT_EQ(copiesInFolder().size(), 2) << "two pupils kept, the one with nothing unsaved not";
 
-    // The program ends; the next start brings the two pupils back.
+    // The program ends (and lets go of its copies); the next start brings
+    // the two pupils back.
     closeAllWindows();
+    app->setRecoveryFolder(app->recoveryFolder());
     ASSERT_TRUE(pupilWindows().isEmpty());
     QStringList message;
     answer("ActionButton", &message);
@@ -142,11 +143,11 @@ TEST_F(SessionEndTest, SigtermKeepsUnsavedPupilsAndTheNextStartBringsThemBack)
     ASSERT_TRUE(anna->_kFileMenuSchuelersichern_Action());
     EXPECT_FALSE(anna->dirty);
     EXPECT_TRUE(bytes(annaFile).contains("Muster-Berg"));
-    EXPECT_EQ(copiesInFolder().size(), 2) << "Ben's copy stays";
+    EXPECT_EQ(copiesInFolder().size(), 1) << "Ben's copy stays";
     // Discarded ("Nicht sichern"): Ben's copy goes.
     answer("AlternateButton");
     EXPECT_TRUE(ben->close());
-    EXPECT_EQ(copiesInFolder(), QStringList());
+    EXPECT_EQ(QDir(app->recoveryFolder()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
@@ -169,7 +170,7 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
     EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore) << "nothing is asked";
     EXPECT_TRUE(quits.empty());
     EXPECT_TRUE(pupil->isVisible());
-    EXPECT_EQ(copiesInFolder().size(), 2);
+    EXPECT_EQ(copiesInFolder().size(), 1);
 
     // Asked again, the teacher discards the pupil: the session may end, the
     // program ends as "Beenden" ends it, and the kept copy goes.
@@ -181,19 +182,19 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
 
 TEST_F(SessionEndTest, ACopyThatCannotBeReadStaysAndIsNamed)
 {
-    recovery::Store store(app->recoveryFolder());
-    ASSERT_TRUE(store.keep({store.newId(), {}, home.file("x.qmkopfnoten"), "Anna", {}},
-                           [](const QString& path, QString*) {
-                               QFile file(path);
-                               return file.open(QIODevice::WriteOnly) && file.write("<kaputt") > 0;
-                           }));
+    {
+        // Kept by a program that has ended since.
+        recovery::Store store(app->recoveryFolder());
+        const QString id = store.claim();
+        ASSERT_TRUE(store.write({id, "<kaputt", home.file("x.qmkopfnoten"), "Anna", {}}));
+    }
     QStringList message;
     answer("ActionButton", &message);
     app->restoreRecoveryCopies();
     EXPECT_TRUE(message.join('\n').contains("konnten nicht gelesen werden")) << message.join('\n').toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pupilWindows().isEmpty());
-    EXPECT_EQ(copiesInFolder().size(), 2) << "nothing of it is lost";
+    EXPECT_EQ(copiesInFolder().size(), 1) << "nothing of it is lost";
 }
 
 }  // namespace

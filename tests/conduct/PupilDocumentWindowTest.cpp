@@ -515,7 +515,9 @@ TEST_F(PupilDocumentWindowTest, EveryMessageAboutAPupilNamesThePupil)
          [&](const QString& first, const QString& last) {
              HeadRatingWindow* w = newPupil();
              answerWith("OKButton");
-             EXPECT_TRUE(w->restoreRecoveryCopy(document("kopie.qmkopfnoten", first, last), QString(), {}));
+             QFile copy(document("kopie.qmkopfnoten", first, last));
+             ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+             EXPECT_TRUE(w->restoreRecoveryCopy(copy.readAll(), QString(), {}));
          },
          "Kopfnoten prüfen", "Kopfnoten von „Anna Muster“ prüfen"},
         {"hand-over with nothing selected",

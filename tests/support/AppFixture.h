@@ -101,6 +101,8 @@ protected:
             m_options.fakes(*fake);
         app = std::make_unique<App>(fake->take());
         app->setQuitHandler([this](int code) { quits.push_back(code); });
+        // Each test's own recovery copies: none is brought back in another.
+        app->setRecoveryFolder(home.file("data/Wiederherstellung"));
         if (m_options.versionInfo)
             app->setVersionInfo(std::make_unique<VersionInfo>());
         if (m_options.prefs)

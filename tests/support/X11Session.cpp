@@ -107,6 +107,31 @@ Session::~Session()
     }
 }
 
+void Session::endServer()
+{
+    if (m_xvfbPid > 0) {
+        ::kill(m_xvfbPid, SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = ::waitpid(m_xvfbPid, nullptr, WNOHANG) == m_xvfbPid;
+            if (!ended)
+                sleepMs(20);
+        }
+        if (!ended) {
+            ::kill(m_xvfbPid, SIGKILL);
+            ::waitpid(m_xvfbPid, nullptr, 0);
+        }
+        m_xvfbPid = -1;
+    }
+    if (m_openbox) {
+        if (!m_openbox->waitForFinished(5000)) {
+            m_openbox->kill();
+            m_openbox->waitForFinished(2000);
+        }
+        m_openbox.reset();
+    }
+}
+
 QString Session::missingTools()
 {
     const struct {

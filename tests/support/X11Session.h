@@ -57,6 +57,10 @@ public:
     // Starts Xvfb and openbox; false (see error()) when either fails.
     bool start(QSize screen = QSize(1280, 1024));
     QString error() const { return m_error; }
+    // Ends the X server as a display manager or a crash of the desktop ends
+    // it, with no word to the programs on it (whose connections break);
+    // openbox goes with it. start() then starts a new one.
+    void endServer();
     QString display() const { return m_display; }  // ":N"
     // The environment for programs on this display (DISPLAY set, Wayland
     // unset, Qt on xcb).

@@ -30,10 +30,10 @@ protected:
     {
         return program.dataFolder() + QStringLiteral("/Wiederherstellung");
     }
-    // The pupil documents the recovery folder holds.
+    // The recovery copies the folder holds.
     static QStringList copies(const x11::Program& program)
     {
-        return QDir(recoveryFolder(program)).entryList({QStringLiteral("*.qmkopfnoten")}, QDir::Files);
+        return QDir(recoveryFolder(program)).entryList({QStringLiteral("*.qmkopie")}, QDir::Files);
     }
     int menuBar(const QString& pupil) const { return x.geometry(pupil).height() - kPupilContentHeight; }
 
@@ -163,7 +163,6 @@ TEST_F(SessionEndWalk, AnUnsavedPupilSurvivesSigtermAndIsBackAfterTheNextStart)
     ASSERT_TRUE(program.writePreferences());
     const QString pupil = newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster"));
     ASSERT_FALSE(pupil.isEmpty());
-    EXPECT_TRUE(copies(program).isEmpty()) << "no copy while the program runs";
 
     ASSERT_NO_FATAL_FAILURE(endSession(program));
     // The pupil kept, as the window held it, in the program's own folder.

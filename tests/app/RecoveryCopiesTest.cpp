@@ -1,0 +1,325 @@
+// Recovery copies of two programs sharing one home (two displays, a remote
+// and a local desktop): each copy is one file with its own claimed name, so
+// no copy replaces another and no description names another pupil's file;
+// a running program holds the copies it keeps or brought back, so another
+// program neither brings them back nor deletes them; the copies of a program
+// that has ended come back once, with the next start that looks. The folder
+// and its files are the user's alone.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "RecoveryCopies.h"
+#include "TempDir.h"
+
+namespace {
+
+template <class F>
+bool waitUntil(F condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The other program (tests/app/peer), holding what it kept or took until
+// it ends.
+class Peer {
+public:
+    explicit Peer(const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(QM_RECOVERY_COPY_PEER), args);
+    }
+    ~Peer() { kill(); }
+    bool waitForLine(const QString& start, int ms = 30000)
+    {
+        return waitUntil(
+            [&] {
+                m_process.waitForReadyRead(10);
+                m_output += QString::fromUtf8(m_process.readAll());
+                for (const QString& line : m_output.split('\n'))
+                    if (line.startsWith(start))
+                        return true;
+                return false;
+            },
+            ms);
+    }
+    // The pupils it brought back.
+    QStringList took() const
+    {
+        QStringList names;
+        for (const QString& line : m_output.split('\n'))
+            if (line.startsWith("took "))
+                names << line.mid(5);
+        return names;
+    }
+    // Ended as a crash ends it: nothing of its own is tidied.
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+QByteArray documentOf(const QString& name)
+{
+    return "<QuillmarkKopfnoten><Vorname>" + name.toUtf8() + "</Vorname></QuillmarkKopfnoten>";
+}
+
+// Keeps the pupils <prefix>1 … <prefix><count> in `store`; their ids.
+QStringList keep(recovery::Store& store, const QString& prefix, int count)
+{
+    QStringList ids;
+    for (int n = 1; n <= count; ++n) {
+        const QString name = prefix + QString::number(n);
+        QString error;
+        const QString id = store.claim(&error);
+        EXPECT_FALSE(id.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(store.write({id, documentOf(name), "/schule/" + name + ".qmkopfnoten", name, {}}, &error))
+            << error.toStdString();
+        ids << id;
+    }
+    return ids;
+}
+
+QStringList names(const QList<recovery::Copy>& copies)
+{
+    QStringList found;
+    for (const recovery::Copy& copy : copies)
+        found << copy.pupilName;
+    found.sort();
+    return found;
+}
+
+QStringList pupils(const QString& prefix, int count)
+{
+    QStringList all;
+    for (int n = 1; n <= count; ++n)
+        all << prefix + QString::number(n);
+    all.sort();
+    return all;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class RecoveryCopiesTest : public ::testing::Test {
+protected:
+    QStringList filesIn(const QString& pattern) const
+    {
+        return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    TempDir home;
+    const QString folder = home.file("daten/Wiederherstellung");
+};
+
+TEST_F(RecoveryCopiesTest, TwoProgramsKeepingCopiesAtOnceNeverReplaceOrMixThem)
+{
+    // Both programs keep 40 pupils at the same moment.
+    Peer other({"keep", folder, "b", "40"});
+    recovery::Store ours(folder);
+    const QStringList ourIds = keep(ours, "a", 40);
+    ASSERT_TRUE(other.waitForLine("kept 40")) << other.output().toStdString();
+
+    // Every pupil has a copy of its own, whose description names the file
+    // of the pupil its document holds.
+    const QStringList copies = filesIn("*.qmkopie");
+    ASSERT_EQ(copies.size(), 80);
+    QStringList kept;
+    for (const QString& name : copies) {
+        const QByteArray copy = bytes(folder + '/' + name);
+        const QByteArray pupil = copy.mid(copy.indexOf("\nname=") + 6).split('\n').first();
+        EXPECT_TRUE(copy.contains("\nfile=/schule/" + pupil + ".qmkopfnoten\n")) << copy.toStdString();
+        EXPECT_TRUE(copy.contains("<Vorname>" + pupil + "</Vorname>")) << copy.toStdString();
+        kept << QString::fromUtf8(pupil);
+    }
+    kept.sort();
+    EXPECT_EQ(kept, pupils("a", 40) + pupils("b", 40));
+
+    // While both run, a third start brings back none of them; neither
+    // program deletes or writes a copy of the other.
+    {
+        recovery::Store third(folder);
+        EXPECT_TRUE(third.takeUnheld().isEmpty());
+    }
+    recovery::Store starting(folder);
+    EXPECT_TRUE(starting.takeUnheld().isEmpty());
+    starting.remove(ourIds.first());
+    EXPECT_FALSE(starting.write({ourIds.first(), documentOf("x"), {}, "x", {}}));
+    EXPECT_EQ(filesIn("*.qmkopie").size(), 80);
+}
+
+TEST_F(RecoveryCopiesTest, TheCopiesOfAnEndedProgramComeBackOnceWithTheNextStart)
+{
+    Peer ended({"keep", folder, "b", "30"});
+    ASSERT_TRUE(ended.waitForLine("kept 30")) << ended.output().toStdString();
+    recovery::Store running(folder);
+    keep(running, "a", 5);
+    ended.kill();
+
+    // Two programs start at once: each of the ended one's pupils comes back
+    // in exactly one of them; the running program's copies stay with it.
+    Peer second({"take", folder});
+    recovery::Store first(folder);
+    const QList<recovery::Copy> back = first.takeUnheld();
+    ASSERT_TRUE(second.waitForLine("taken ")) << second.output().toStdString();
+    QStringList all = names(back) + second.took();
+    all.sort();
+    EXPECT_EQ(all, pupils("b", 30)) << second.output().toStdString();
+    for (const recovery::Copy& copy : back) {
+        EXPECT_EQ(copy.documentFile, "/schule/" + copy.pupilName + ".qmkopfnoten");
+        EXPECT_EQ(copy.document, documentOf(copy.pupilName));
+    }
+
+    // A later start finds none left to bring back while both run.
+    recovery::Store later(folder);
+    EXPECT_TRUE(later.takeUnheld().isEmpty());
+
+    // Once both have ended, their pupils come back with the next that looks,
+    // again only once; the running program's five stay with it.
+    second.kill();
+    for (const recovery::Copy& copy : back)
+        first.release(copy.id);
+    QList<recovery::Copy> again = later.takeUnheld();
+    EXPECT_EQ(again.size(), 30) << "the ended programs' pupils, not the running one's";
+    EXPECT_TRUE(recovery::Store(folder).takeUnheld().isEmpty());
+}
+
+TEST_F(RecoveryCopiesTest, ADeletedCopyTakesItsNameAlongAndLeavesTheOthers)
+{
+    recovery::Store ours(folder);
+    const QStringList ids = keep(ours, "a", 2);
+    Peer other({"keep", folder, "b", "1"});
+    ASSERT_TRUE(other.waitForLine("kept 1")) << other.output().toStdString();
+
+    ours.remove(ids[0]);
+    EXPECT_EQ(filesIn("*.qmkopie").size(), 2);
+    EXPECT_EQ(filesIn("*.sperre").size(), 2) << "its name goes with it";
+    EXPECT_FALSE(ours.holds(ids[0]));
+    EXPECT_TRUE(ours.holds(ids[1]));
+}
+
+TEST_F(RecoveryCopiesTest, TheFolderAndItsCopiesAreTheUsersAlone)
+{
+    const mode_t umask = ::umask(022);
+    // An earlier version made the folder and its copies open to all.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QFile oldCopy(folder + "/schueler-1.qmkopfnoten");
+    ASSERT_TRUE(oldCopy.open(QIODevice::WriteOnly));
+    oldCopy.write(documentOf("Anna"));
+    oldCopy.close();
+    ASSERT_EQ(modeOf(oldCopy.fileName()), 0644u);
+
+    recovery::Store store(folder);
+    const QStringList ids = keep(store, "a", 1);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + '/' + ids[0] + ".qmkopie"), 0600u);
+    EXPECT_EQ(modeOf(folder + '/' + ids[0] + ".sperre"), 0600u);
+    // Rewritten, still the user's alone.
+    keep(store, "a", 1);
+    for (const QString& name : filesIn("*.qmkopie"))
+        EXPECT_EQ(modeOf(folder + '/' + name), 0600u) << name.toStdString();
+
+    // A new folder too, and an earlier copy once brought back.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    recovery::Store next(folder);
+    EXPECT_EQ(next.takeUnheld().size(), 1);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(oldCopy.fileName()), 0600u);
+    const QString fresh = home.file("neu/Wiederherstellung");
+    recovery::Store elsewhere(fresh);
+    keep(elsewhere, "c", 1);
+    EXPECT_EQ(modeOf(fresh), 0700u);
+    ::umask(umask);
+}
+
+TEST_F(RecoveryCopiesTest, CopiesOfTheEarlierTwoFileFormComeBackAndGoWhenKeptAnew)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [file, text] : {std::pair<const char*, QByteArray>{"schueler-2.qmkopfnoten", documentOf("Anna")},
+                                     {"schueler-2.info", "file=/schule/Anna.qmkopfnoten\nname=Anna Muster\nseen=0a0b\n"}}) {
+        QFile f(folder + '/' + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    recovery::Store store(folder);
+    QList<recovery::Copy> back = store.takeUnheld();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].document, documentOf("Anna"));
+    EXPECT_EQ(back[0].documentFile, "/schule/Anna.qmkopfnoten");
+    EXPECT_EQ(back[0].pupilName, "Anna Muster");
+    EXPECT_EQ(back[0].seenOnDisk, QByteArray("\x0a\x0b"));
+    EXPECT_TRUE(recovery::Store(folder).takeUnheld().isEmpty()) << "held by the program that brought it back";
+
+    // Kept anew: one file in the present form.
+    back[0].document = documentOf("Anna B");
+    ASSERT_TRUE(store.write(back[0]));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"schueler-2.qmkopie", "schueler-2.sperre"}));
+    store.remove(back[0].id);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(RecoveryCopiesTest, ADamagedCopyIsNamedAndLeftWhereItIs)
+{
+    recovery::Store writer(folder);
+    const QString id = keep(writer, "a", 1).first();
+    writer.release(id);
+    // Cut short.
+    const QString file = folder + '/' + id + ".qmkopie";
+    const QByteArray whole = bytes(file);
+    QFile cut(file);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.chopped(5));
+    cut.close();
+
+    recovery::Store next(folder);
+    QStringList unreadable;
+    EXPECT_TRUE(next.takeUnheld(&unreadable).isEmpty());
+    EXPECT_EQ(unreadable, QStringList({file}));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(next.holds(id)) << "a later start may look again";
+}
+
+TEST_F(RecoveryCopiesTest, ANameClaimedByAProgramThatEndedBeforeWritingIsTidiedAway)
+{
+    {
+        recovery::Store ended(folder);
+        EXPECT_FALSE(ended.claim().isEmpty());
+    }
+    recovery::Store running(folder);
+    const QString held = running.claim();
+    recovery::Store next(folder);
+    EXPECT_TRUE(next.takeUnheld().isEmpty());
+    EXPECT_EQ(filesIn("*.sperre"), QStringList({held + ".sperre"})) << "the running program's name stays";
+}
+
+}  // namespace
