@@ -6,6 +6,7 @@ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libsqlcipher-dev libssl-dev sqlcipher libfontconfig-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 poppler-utils xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils fonts-dejavu-core
+x11-session-utils x11-xserver-utils
 libxcb1-dev libxcb-xtest0-dev
 libcups2-dev cups printer-driver-cups-pdf"
 

@@ -3,11 +3,19 @@
 
 #include <QString>
 
+class QFile;
+
 namespace files {
 
 // Whether two paths name one file: symbolic links, hard links and ".." all
 // resolved (device and inode). A path that does not exist yet is compared by
 // its clean absolute form.
 bool sameFile(const QString& a, const QString& b);
+
+// Opens `file` (its fileName()) for reading only when it is a regular file,
+// and never waits on the way: a FIFO, a device or a socket at its name is no
+// file to read, as is a name that does not open. False then, with the reason
+// in `problem` when given.
+bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
 
 }  // namespace files
