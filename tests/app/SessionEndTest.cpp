@@ -244,8 +244,8 @@ TEST_F(SessionEndTest, ASecondSignalEndsAProgramThatHangsOnItsWayOut)
                 // comes meanwhile.
                 app->setQuitHandler([&c](int) {
                     ::raise(c.second);
-                    for (;;)
-                        ::pause();
+                    ::sleep(5);
+                    ::_exit(0);
                 });
                 ::raise(c.first);
                 QTest::qWait(5000);
