@@ -19,6 +19,7 @@ libxcb1-dev libxcb-xtest0-dev libcups2-dev"
 QM_TEST_PACKAGES="git sqlcipher
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils
+x11-session-utils x11-xserver-utils
 poppler-utils cups printer-driver-cups-pdf
 desktop-file-utils libglib2.0-bin"
 

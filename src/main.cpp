@@ -135,6 +135,7 @@ private:
 int main(int argc, char* argv[])
 {
     startup::markMainEntered();
+    App::catchSessionEndSignalsWhileStarting();
     StartHelper helper;
     startup::mark("helper thread started");
     QuillmarkApplication application(argc, argv);

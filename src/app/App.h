@@ -291,6 +291,11 @@ public:
     // the Open event then runs once the event loop runs, the Close event on
     // aboutToQuit, the Deactivate event when the application turns inactive.
     void connectApplicationEvents();
+    // The X session manager's requests (part of connectApplicationEvents):
+    // its commit and save requests go to sessionEndRequested, and its last
+    // word ends the program as a signal does (endWithoutAQuestion), never
+    // through the windows' questions.
+    void connectSessionManager();
     void Event_Open();
     void handleStartUp();
     void ShowFirstLaunchChooser();
@@ -303,8 +308,13 @@ public:
     void applicationDeactivated();
     // SIGTERM and SIGHUP (the end of the desktop session, a plain `kill`)
     // end the program as saveAtSessionEnd says; the handler only wakes the
-    // event loop, which does the rest.
+    // event loop, which does the rest. Only the first signal is handled: a
+    // second one ends the program at once (it hangs on its way out).
     void connectSessionEndSignals();
+    // Called first in main: until the Open event has started the program
+    // (preferences read, database open, main window shown), SIGTERM and
+    // SIGHUP end it at once, as they would by default.
+    static void catchSessionEndSignalsWhileStarting();
     // The end without a question: every unsaved pupil is kept as a recovery
     // copy, the database committed and the preferences written.
     void saveAtSessionEnd();
@@ -314,6 +324,8 @@ public:
     // program keeps what it has as saveAtSessionEnd does. True when the
     // session may end.
     bool sessionEndRequested(bool mayAsk);
+    // Saves as saveAtSessionEnd does and ends the program, asking nothing.
+    void endWithoutAQuestion();
 
     // Recovery copies of unsaved pupils (RecoveryCopies.h), in
     // recovery::Store::defaultFolder() unless set otherwise (tests). The

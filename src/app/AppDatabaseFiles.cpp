@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "App.h"
+#include "FileFunctions.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ constexpr qint64 kCopyChunk = 1 << 20;
 QString copyFileAtomically(const QString& from, const QString& to)
 {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return source.errorString();
+    QString problem;
+    if (!files::openRegularFileForReading(source, &problem))
+        return problem;
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return target.errorString();

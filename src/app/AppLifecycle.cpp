@@ -83,15 +83,48 @@ QWidget* visibleMainWindow()
 
 namespace {
 // The end of a desktop session (or a plain `kill`) as SIGTERM or SIGHUP: the
-// handler only writes a byte; the event loop does the rest.
+// handler only writes a byte (never waiting: both ends are non-blocking); the
+// event loop does the rest.
 int g_sessionEndPipe[2] = {-1, -1};
+// Set while the program starts: nothing of the teacher's is open yet, and the
+// event loop that would read the byte may not run yet or be held up by the
+// start, so the signal ends the program at once, as it would by default.
+volatile sig_atomic_t g_startingUp = 0;
 
-void onSessionEndSignal(int)
+void onSessionEndSignal(int signal)
 {
     const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_sessionEndPipe[0], &byte, 1);
+    // Only the first signal is handled: a second one ends a program that
+    // hangs on its way out, as if there were no handler.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGTERM, &byDefault, nullptr);
+    ::sigaction(SIGHUP, &byDefault, nullptr);
+    if (g_startingUp) {
+        // Blocked while the handler runs: delivered, by default, on return.
+        ::raise(signal);
+    } else {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(g_sessionEndPipe[0], &byte, 1);
+    }
     errno = savedErrno;
+}
+
+bool catchSignals()
+{
+    if (g_sessionEndPipe[0] < 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sessionEndPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSessionEndSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+    return true;
 }
 
 // A visible window of the program, as the teacher sees it.
@@ -108,20 +141,7 @@ void App::connectApplicationEvents()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     // Closing the last visible window ends the program (see lastWindowClosed).
     qApp->installEventFilter(this);
-#if QT_CONFIG(sessionmanager)
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // The desktop session ends: the teacher is asked as "Beenden" asks,
-        // where the session manager allows it, and may cancel the logout.
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-            const bool mayAsk = manager.allowsInteraction();
-            const bool mayEnd = sessionEndRequested(mayAsk);
-            if (mayAsk)
-                manager.release();
-            if (!mayEnd)
-                manager.cancel();
-        });
-    }
-#endif
+    connectSessionManager();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationInactive || m_deactivatePending)
@@ -161,6 +181,30 @@ void App::connectApplicationEvents()
     });
 }
 
+void App::connectSessionManager()
+{
+    // Its last word ("die") comes as the application's Quit event.
+    qApp->installEventFilter(this);
+#if QT_CONFIG(sessionmanager)
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The desktop session ends: the teacher is asked as "Beenden" asks,
+        // where the session manager allows it, and may cancel the logout.
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            const bool mayAsk = manager.allowsInteraction();
+            // A refusal goes back within the interaction the question had.
+            if (!sessionEndRequested(mayAsk))
+                manager.cancel();
+            else if (mayAsk)
+                manager.release();
+        });
+        // A save of the program's state alone (save type "Local"): nothing
+        // may be asked; the unsaved pupils are kept for the next start.
+        connect(gui, &QGuiApplication::saveStateRequest, this,
+                [this](QSessionManager&) { sessionEndRequested(false); });
+    }
+#endif
+}
+
 void App::Event_Open()
 {
     pAppIsStartingUp = true;
@@ -170,6 +214,8 @@ void App::Event_Open()
     if (pFirstLaunchNewVersion)
         ShowFirstLaunchChooser();
     handleStartUp();
+    // From here on the event loop is free to end the program by itself.
+    g_startingUp = 0;
 }
 
 void App::ShowFirstLaunchChooser()
@@ -254,24 +300,30 @@ void App::DoQuit()
     quitApplication(0);
 }
 
+void App::catchSessionEndSignalsWhileStarting()
+{
+    if (catchSignals())
+        g_startingUp = 1;
+}
+
 void App::connectSessionEndSignals()
 {
-    if (g_sessionEndPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sessionEndPipe) != 0)
+    if (!catchSignals())
         return;
     auto* notifier = new QSocketNotifier(g_sessionEndPipe[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
-        [[maybe_unused]] const ssize_t read = ::read(g_sessionEndPipe[1], &byte, 1);
-        saveAtSessionEnd();
-        m_quitting = true;
-        quitApplication(0);
+        if (::read(g_sessionEndPipe[1], &byte, 1) != 1)
+            return;
+        endWithoutAQuestion();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSessionEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+}
+
+void App::endWithoutAQuestion()
+{
+    saveAtSessionEnd();
+    m_quitting = true;
+    quitApplication(0);
 }
 
 void App::saveAtSessionEnd()
@@ -419,6 +471,15 @@ void App::dropRecoveryCopy(appwindows::PupilWindow* window)
 
 bool App::eventFilter(QObject* watched, QEvent* event)
 {
+#ifndef Q_OS_MACOS
+    // The session manager's last word ("die"): Qt would close every window,
+    // and the pupil windows would ask their questions that nobody may answer
+    // now. The program ends at once, its unsaved pupils kept.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        endWithoutAQuestion();
+        return true;
+    }
+#endif
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow() && !m_lastWindowCheckPending && m_startUpEnded && !m_quitting) {
         // Looked at once the hiding is over (a closing window may still be

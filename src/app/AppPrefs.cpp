@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include "FileFunctions.h"
 #include "TextFunctions.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::unique_ptr<PreferencesClass> App::ReadPrefs()
     }
 
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (files::openRegularFileForReading(file)) {
         QString content = decodePrefsFile(file.read(PreferencesClass::kMaxFileSize));
         file.close();
         QTextStream in(&content, QIODevice::ReadOnly);
@@ -83,7 +84,7 @@ QString App::storedSentenceDBNameIn(const QString& folder)
     if (folder.isEmpty())
         return {};
     QFile file(QDir(folder).filePath(PreferencesClass::kFileName));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!files::openRegularFileForReading(file))
         return {};
     QString content = decodePrefsFile(file.read(PreferencesClass::kMaxFileSize));
     QTextStream in(&content, QIODevice::ReadOnly);

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -47,6 +50,35 @@ QString writeFailure(int error, const QString& otherwise)
     default:
         return QStringLiteral("Die Datei ließ sich nicht schreiben (%1).").arg(otherwise);
     }
+}
+
+bool openRegularFileForReading(QFile& file, QString* problem)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (problem)
+            *problem = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (problem)
+            *problem = QStringLiteral("keine gewöhnliche Datei");
+        return false;
+    }
+    // A regular file's reads never wait; the flag goes all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (problem)
+            *problem = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace files

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace files {
 
 // Whether two paths name one file: symbolic links, hard links and ".." all
@@ -14,5 +16,11 @@ bool sameFile(const QString& a, const QString& b);
 // that failed (0 when none was kept); `otherwise` names any other cause (the
 // device's own error text).
 QString writeFailure(int error, const QString& otherwise);
+
+// Opens `file` (its fileName()) for reading only when it is a regular file,
+// and never waits on the way: a FIFO, a device or a socket at its name is no
+// file to read, as is a name that does not open. False then, with the reason
+// in `problem` when given.
+bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
 
 }  // namespace files

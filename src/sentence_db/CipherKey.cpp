@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "FileFunctions.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -89,7 +91,7 @@ QByteArray KeyCache::find(const QByteArray& passphrase, const QByteArray& salt) 
     if (path.isEmpty())
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!files::openRegularFileForReading(file))
         return {};
     QByteArray key = file.read(kKeySize + 1);
     if (key.size() != kKeySize) {

@@ -11,7 +11,11 @@
 #include <functional>
 #include <utility>
 
+#include <QTest>
+#include <QThread>
+
 #include "AboutDialog.h"
+#include "FifoWatch.h"
 #include "FileTypes.h"
 #include "FirstLaunchChooser.h"
 #include "SentenceDbFixture.h"
@@ -180,6 +184,62 @@ TEST_F(LifecycleTest, TheChooserComesBackOnlyForAnotherVersion)
         startUp();
         EXPECT_EQ(fake->dialogs->log.contains("exec FirstLaunchChooser"), c.chooser);
         EXPECT_TRUE(app->startUpEnded());
+    }
+}
+
+// A FIFO where the preferences are read at start is no preferences file: the
+// start neither waits on it nor fails, it goes on as with an unreadable file.
+TEST_F(LifecycleTest, AFifoWhereThePreferencesAreIsNoFileAndTheStartGoesOn)
+{
+    makeDatabase(kGerman, 1);
+    for (const QString name : {"de.quillmark.qm11.prf", "de.quillmark.qm10.prf"}) {
+        SCOPED_TRACE(name.toStdString());
+        TearDown();
+        SetUp();
+        quits.clear();
+        const FifoWatch fifo(QDir(fake->paths->prefs).filePath(name));
+        ASSERT_TRUE(fifo.made());
+        answerChooser(0);
+        startUp();
+        EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
+        EXPECT_TRUE(app->startUpEnded());
+        EXPECT_TRUE(fake->dialogs->log.contains("exec FirstLaunchChooser")) << "read as no preferences";
+        EXPECT_TRUE(main && main->isVisible());
+    }
+}
+
+// SIGTERM or SIGHUP while the program starts ends it at once, whether the
+// event loop runs yet or the start holds it up (here the first-launch
+// chooser, in place of a start that hangs).
+TEST_F(LifecycleTest, ASignalWhileStartingEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        int signal;
+        bool inOpenEvent;
+    } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.inOpenEvent ? " in the Open event" : ""));
+        EXPECT_EXIT(
+            {
+                makeDatabase(kGerman, 1);
+                // As main does.
+                App::catchSessionEndSignalsWhileStarting();
+                if (c.inOpenEvent) {
+                    fake->dialogs->execAnswers.push_back([&c](QDialog&) {
+                        ::raise(c.signal);
+                        QThread::sleep(3);  // held up, the event loop serving nothing
+                        return 0;
+                    });
+                } else {
+                    ::raise(c.signal);
+                }
+                app->connectSessionEndSignals();
+                startUp();
+                QTest::qWait(1000);
+                ::_exit(0);
+            },
+            ::testing::KilledBySignal(c.signal), "");
     }
 }
 

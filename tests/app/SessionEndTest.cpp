@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSessionManager>
 #include <QTest>
 #include <csignal>
 
@@ -178,6 +179,85 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
     EXPECT_TRUE(app->sessionEndRequested(true));
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_EQ(copiesInFolder(), QStringList());
+}
+
+// The X session manager's requests as Qt hands them on: a commit where no
+// question is allowed, a save of the program's state alone (save type
+// "Local"), or none at all; then its last word ("die"), which Qt gives the
+// application as its Quit event.
+enum class Request { CommitWithoutQuestions, SaveStateOnly, None };
+
+class SessionManagerRequest : public SessionEndTest, public ::testing::WithParamInterface<Request> {};
+
+TEST_P(SessionManagerRequest, ALogoutThatMayNotAskKeepsThePupilAndEndsWithoutAQuestion)
+{
+    // Qt's own session manager object; offscreen it allows no interaction,
+    // as a logout that may not ask.
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->allowsInteraction());
+    app->connectSessionManager();
+    HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+    ASSERT_TRUE(pupil->dirty);
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+
+    if (GetParam() == Request::CommitWithoutQuestions)
+        emit qApp->commitDataRequest(*manager);
+    else if (GetParam() == Request::SaveStateOnly)
+        emit qApp->saveStateRequest(*manager);
+    if (GetParam() != Request::None) {
+        EXPECT_EQ(copiesInFolder().size(), 2) << "the pupil is kept at the request";
+        EXPECT_TRUE(quits.empty()) << "the program waits for the session manager's last word";
+        EXPECT_TRUE(pupil->isVisible());
+    }
+
+    QEvent die(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &die);
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore)
+        << "nothing is asked: " << fake->dialogs->log.join(" | ").toStdString();
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    ASSERT_EQ(copiesInFolder().size(), 2) << "the pupil is kept for the next start";
+    const QString copy = app->recoveryFolder() + '/' + copiesInFolder().filter(".qmkopfnoten").first();
+    EXPECT_TRUE(bytes(copy).contains("<Name>Muster</Name>")) << bytes(copy).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SessionManagerRequest,
+                         ::testing::Values(Request::CommitWithoutQuestions, Request::SaveStateOnly, Request::None));
+
+// A second SIGTERM or SIGHUP ends a program that hangs on its way out after
+// the first; the pupils the first one kept stay for the next start.
+TEST_F(SessionEndTest, ASecondSignalEndsAProgramThatHangsOnItsWayOut)
+{
+    // Forked as it is: the child keeps this test's folders.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct {
+        int first, second;
+    } cases[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signals " << c.first << " then " << c.second);
+        HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+        ASSERT_TRUE(pupil->dirty);
+        EXPECT_EXIT(
+            {
+                app->connectSessionEndSignals();
+                // The end after the pupil is kept hangs; the second signal
+                // comes meanwhile.
+                app->setQuitHandler([&c](int) {
+                    ::raise(c.second);
+                    ::sleep(5);
+                    ::_exit(0);
+                });
+                ::raise(c.first);
+                QTest::qWait(5000);
+                ::_exit(0);
+            },
+            ::testing::KilledBySignal(c.second), "");
+        EXPECT_EQ(copiesInFolder().size(), 2) << "the pupil kept by the first signal stays";
+        QDir(app->recoveryFolder()).removeRecursively();
+        closeAllWindows();
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(SessionEndTest, ACopyThatCannotBeReadStaysAndIsNamed)

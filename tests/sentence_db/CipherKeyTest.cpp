@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "CipherKey.h"
+#include "FifoWatch.h"
 #include "SqlDatabase.h"
 #include "SqliteLibrary.h"
 #include "TempDir.h"
@@ -200,6 +201,17 @@ TEST_F(CipherKey, ACacheThatCannotBeWrittenOnlyCostsTime)
         EXPECT_EQ(connectDeriving(folder), 1);
     }
     ::chmod(QFile::encodeName(readOnly).constData(), 0700);
+}
+
+// A FIFO where the key is kept is no key: the connection neither waits on it
+// nor fails, it derives the key.
+TEST_F(CipherKey, AFifoWhereTheKeyIsKeptIsNoKey)
+{
+    ASSERT_TRUE(QDir().mkpath(cacheFolder));
+    const FifoWatch fifo(keptFile());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(connectDeriving(cacheFolder), 1);
+    EXPECT_FALSE(fifo.released()) << "the connection waited on the FIFO";
 }
 
 // No key is derived for a plain SQLite file: it cannot open with one.

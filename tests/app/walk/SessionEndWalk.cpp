@@ -3,11 +3,16 @@
 // its "Änderungen sichern?" question is open. The program ends at once and
 // keeps the pupil as a recovery copy in its data folder; the next start
 // names the pupil and brings it back in its window, still unsaved, and the
-// copy goes once the teacher has saved or discarded the pupil.
+// copy goes once the teacher has saved or discarded the pupil. Under a real
+// X session manager (xsm), a logout that may ask asks as "Beenden" does and
+// "Abbrechen" keeps the program; one that may not ends it without a question,
+// the pupil kept for the next start.
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -18,6 +23,124 @@ namespace {
 // Titled by the pupil once named: "Anna Muster - Quillmark - Kopfnoten".
 const QString kPupilTitle = QStringLiteral("Quillmark - Kopfnoten$");
 constexpr int kPupilContentHeight = 379;
+
+// xsm, the X session manager of Debian's x11-session-utils, on the walk's
+// display for the teacher's HOME: no session saved there, so it starts the
+// one command of its start-up list, which tells the address the program
+// registers at (xsm hands it on as SESSION_MANAGER).
+class Xsm {
+public:
+    static QString missing()
+    {
+        for (const char* tool : {"xsm", "iceauth"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed (Debian package %2)")
+                    .arg(QString::fromLatin1(tool),
+                         QString::fromLatin1(tool == QLatin1String("xsm") ? "x11-session-utils" : "x11-xserver-utils"));
+        return {};
+    }
+    Xsm(const x11::Session& x, const QString& home) : m_x(x), m_home(home) {}
+    ~Xsm()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(5000);
+        }
+    }
+    Xsm(const Xsm&) = delete;
+    Xsm& operator=(const Xsm&) = delete;
+
+    // Starts it; its address, or empty when it did not come up.
+    QString start()
+    {
+        const QString tell = m_home + QStringLiteral("/xsm-tells-address");
+        QFile script(tell);
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write("#!/bin/sh\nprintf '%s' \"$SESSION_MANAGER\" > \"$HOME/xsm-address.new\" && "
+                         "mv \"$HOME/xsm-address.new\" \"$HOME/xsm-address\"\n") < 0)
+            return {};
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile startup(m_home + QStringLiteral("/.xsmstartup"));
+        if (!startup.open(QIODevice::WriteOnly) || startup.write(QFile::encodeName(tell) + '\n') < 0)
+            return {};
+        startup.close();
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("ICEAUTHORITY"), authorityFile());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_home + QStringLiteral("/xsm-output.txt"));
+        m_process.start(QStringLiteral("xsm"), {});
+        const QString address = m_home + QStringLiteral("/xsm-address");
+        if (!m_process.waitForStarted(10000) ||
+            !x11::Session::waitFor([&] { return QFile::exists(address); }, 20000))
+            return {};
+        QFile file(address);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+    qint64 pid() const { return m_process.processId(); }
+    // Where xsm keeps the keys its clients authenticate with: named for both,
+    // as libICE looks elsewhere where XDG_RUNTIME_DIR is set.
+    QString authorityFile() const { return m_home + QStringLiteral("/.ICEauthority"); }
+    bool waitForExit(int timeoutMs) { return m_process.waitForFinished(timeoutMs); }
+    QString output() const
+    {
+        QFile file(m_home + QStringLiteral("/xsm-output.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    // The teacher logs out from xsm's window: "Shutdown", "With Checkpoint",
+    // a name for the session, then the dialog's "Shutdown" with its save type
+    // "Both" and interact style "Any", as it proposes them. Empty, or the
+    // step that failed.
+    QString logOutAllowingQuestions()
+    {
+        const QString main = m_x.waitForWindow(QStringLiteral("^xsm: "), 15000);
+        if (main.isEmpty())
+            return QStringLiteral("no window of xsm");
+        if (!m_x.activate(main))
+            return QStringLiteral("xsm's window did not come to the front");
+        // A menu button: held down, its menu opens below it; released on an
+        // entry, that entry is chosen.
+        const QStringList before = m_x.windows(QString());
+        m_x.moveMouse(main, {140, 48});
+        m_x.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QRect menu;
+        x11::Session::waitFor(
+            [&] {
+                for (const QString& w : m_x.windows(QString()))
+                    if (!before.contains(w) && m_x.geometry(w).height() > 30)
+                        menu = m_x.geometry(w);
+                return !menu.isNull();
+            },
+            10000);
+        if (!menu.isNull()) {
+            // "With Checkpoint", the first entry (the menu is no framed
+            // window: its place is on the screen).
+            m_x.xdotool({QStringLiteral("mousemove"), QString::number(menu.x() + 40), QString::number(menu.y() + 12)});
+            x11::Session::sleepMs(100);  // Xaw shows no sign of the entry taken
+        }
+        m_x.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        if (menu.isNull())
+            return QStringLiteral("no menu under \"Shutdown\"");
+        const QString dialog = m_x.waitForWindow(QStringLiteral("^Shutdown$"), 15000);
+        if (dialog.isEmpty())
+            return QStringLiteral("no dialog \"Shutdown\"");
+        if (!m_x.activate(dialog))
+            return QStringLiteral("the dialog \"Shutdown\" did not come to the front");
+        m_x.waitForPainted(dialog);
+        m_x.click(dialog, {170, 18});
+        m_x.type(QStringLiteral("Schultag"));
+        m_x.click(dialog, {45, 134});
+        return {};
+    }
+
+private:
+    const x11::Session& m_x;
+    QString m_home;
+    QProcess m_process;
+};
 
 class SessionEndWalk : public WalkTest {
 protected:
@@ -243,6 +366,59 @@ TEST_F(SessionEndWalk, SigtermWhileTheSaveQuestionIsOpenKeepsThePupil)
     EXPECT_FALSE(program.mainWindow().isEmpty());
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(QDir(program.home()).entryList({QStringLiteral("*.qmkopfnoten")}, QDir::Files), QStringList());
+}
+
+TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    const QString pupil = newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster"));
+    ASSERT_FALSE(pupil.isEmpty());
+
+    // A logout that may ask: the pupil's question, as "Beenden" asks it.
+    const QStringList before = x.windows(QString(), program.pid());
+    const QString failed = xsm.logOutAllowingQuestions();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << xsm.output().toStdString();
+    const QString question = newMessageBox(program, before);
+    ASSERT_FALSE(question.isEmpty()) << "the logout asked nothing\n" << program.output().toStdString();
+    x.waitForPainted(question);
+    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("session-manager-asks"))));
+    ASSERT_TRUE(x.activate(question));
+    // "Abbrechen": the logout is cancelled, the program and its pupil stay.
+    x.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(x.waitForWindowGone(question));
+    ASSERT_TRUE(program.running()) << program.output().toStdString();
+    EXPECT_EQ(x.windows(QStringLiteral("^Anna Muster - Quillmark - Kopfnoten$"), program.pid()).size(), 1);
+
+    // A logout that may not ask: xsm's own on SIGTERM (no interaction, save
+    // type "Local"). The program ends without a question, the pupil kept.
+    ASSERT_EQ(::kill(pid_t(xsm.pid()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n"
+                                            << program.output().toStdString() << xsm.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_TRUE(xsm.waitForExit(15000)) << xsm.output().toStdString();
+    ASSERT_GE(copies(program).size(), 1) << program.output().toStdString();
+
+    // The next start, without the session manager: Anna is back, unsaved.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    const QString back = startAgain(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
+                                    QStringLiteral("session-manager-restored"));
+    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
+    const QString asks = closeQuestion(program, back);
+    ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
+    // "Nicht sichern": she and her copy go.
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(x.waitForWindowGone(asks));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000));
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
 }  // namespace
