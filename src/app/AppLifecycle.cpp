@@ -267,6 +267,8 @@ void App::endStartUp()
         return;
     m_startUpEnded = true;
     restoreRecoveryCopies();
+    if (const auto& offer = appwindows::registry().mainWindowOfferKeptRows)
+        offer(recoveryFolder());
     openPendingDocuments();
 }
 
@@ -278,17 +280,17 @@ void App::DoQuit()
     // Windows that may refuse go first; the main window, which always lets
     // itself be closed now, goes last, so a refused quit leaves it open.
     QList<QPointer<QWidget>> windows, last;
+    // The main window is asked also when it was closed (hidden): rows of
+    // its list that are not stored yet are asked for.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!isShownWindow(w))
-            continue;
         if (w->property("qmMainWindow").toBool())
             last << w;
-        else
+        else if (isShownWindow(w))
             windows << w;
     }
     windows += last;
     for (const QPointer<QWidget>& w : windows) {
-        if (w && w->isVisible() && !w->close()) {
+        if (w && (w->isVisible() || w->property("qmMainWindow").toBool()) && !w->close()) {
             m_quitting = false;
             return;
         }
@@ -329,6 +331,8 @@ void App::endWithoutAQuestion()
 void App::saveAtSessionEnd()
 {
     keepRecoveryCopies();
+    if (const auto& keep = appwindows::registry().mainWindowKeepUnstoredRows)
+        keep(recoveryFolder());
     if (sentenceDBOpen())
         pSentenceDB->commit();
     if (pPrefs)

@@ -457,7 +457,7 @@ bool App::PutSatz2SGN(const QString& category, const QString& subCategory, const
 {
     const SentenceDatabase::WriteOutcome outcome = sentenceDb().putSatz2SGN(category, subCategory, sentenceGroup, text);
     if (!outcome.ok())
-        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren der SGN-Formulierung:"), outcome));
+        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren des Kriterientextes:"), outcome));
     return outcome.ok();
 }
 

@@ -91,6 +91,11 @@ struct Registry {
     // updateSentence2Number) after the database was reopened.
     std::function<void()> mainWindowUpdateListFont;
     std::function<void()> mainWindowReloadContent;
+    // The program must end without asking: the main window keeps the rows
+    // of its list that are not stored yet in the folder given (the folder of
+    // the recovery copies); at the next start it offers the rows kept there.
+    std::function<void(const QString& folder)> mainWindowKeepUnstoredRows;
+    std::function<void(const QString& folder)> mainWindowOfferKeptRows;
 };
 
 Registry& registry();

@@ -365,7 +365,10 @@ void HeadRatingWindow::KatListBox_CellAction(int row, int column)
         const QString text = pupildoc::cleanName(KatListBox->cellText(row, 0));
         if (text != s->getSatz2SGN(g))
             s->setSatz(main, sub, g, text);
-        KatListBox->setCellText(row, 0, s->getSatz2SGN(g));
+        // A text the database refused (another program held it locked) stays
+        // in the cell as typed, while the pupil keeps the stored one: the
+        // next Return on the row writes it.
+        KatListBox->setCellText(row, 0, text);
     }
 }
 

@@ -58,6 +58,14 @@ void SentenceWindow::registerClass()
         if (exists())
             instance().UpdateListFont();
     };
+    windows.mainWindowKeepUnstoredRows = [](const QString& folder) {
+        if (exists())
+            instance().keepUnstoredRows(folder);
+    };
+    windows.mainWindowOfferKeptRows = [](const QString& folder) {
+        if (exists())
+            instance().offerKeptRows(folder);
+    };
     windows.mainWindowReloadContent = [] {
         if (!exists())
             return;
@@ -171,7 +179,7 @@ void SentenceWindow::enterEvent(QEnterEvent* event)
 bool SentenceWindow::Event_CancelClose(bool appQuitting)
 {
     if (appQuitting)
-        return false;
+        return !mayQuit();
     hide();
     return true;
 }

@@ -50,6 +50,9 @@ class QMouseEvent;
 
 class QMimeData;
 class QPainter;
+namespace keptrows {
+struct Rows;
+}
 
 class SentenceWindow : public QMainWindow, public TargetDisplay {
     Q_OBJECT
@@ -133,8 +136,14 @@ public:
     // ---- Frame (SentenceWindow.cpp) -----------------------------------------------------
     void Event_Open();
     // True refuses the close (the window hides instead), unless the
-    // application is quitting.
+    // application is quitting; then true when the teacher keeps the program
+    // for rows of the list not stored yet (mayQuit).
     bool Event_CancelClose(bool appQuitting);
+    // The program must end without asking: rows of edit mode not stored yet
+    // (with the text of a row's editor still open) are kept in `folder`.
+    void keepUnstoredRows(const QString& folder);
+    // At start: rows kept so are offered to be stored, or discarded.
+    void offerKeptRows(const QString& folder);
     void Event_Close() {}
     void Event_EnableMenuItems();
     void Event_MouseEnter();
@@ -361,6 +370,19 @@ private:
     // what cannot be stored goes to the collect box, what is discarded
     // leaves the list, which shows what is stored.
     void askToStoreRows();
+    // The program quits: rows not stored are stored first, or discarded, as
+    // the teacher answers; false when the quit stops (cancelled, or the rows
+    // could not be stored).
+    bool mayQuit();
+    // The text of askToStoreRows' question, for leaving the grade or quitting.
+    static QString rowsNotStoredExplanation(bool quitting);
+    // A write found the grade changed elsewhere; its message is on the way.
+    bool m_changedElsewherePending = false;
+    // The file in which the rows not stored were kept when the program had
+    // to end without asking; it goes once the rows are stored or discarded.
+    QString m_keptRowsFile;
+    void forgetKeptRows();
+    void offerKept(const keptrows::Rows& kept);
     Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;
 
     SentenceWindow();

@@ -12,6 +12,7 @@ namespace {
 const QString kEditable = QStringLiteral("Liste änderbar");
 const QString kNotEditable = QStringLiteral("Liste nicht änderbar");
 const QString kPreferences = QStringLiteral("Voreinstellungen...");
+const QString kRowsNotStored = QStringLiteral("Geänderte Formulierungen nicht gesichert!");
 const QString kNoGradeShown = QStringLiteral(
     "Die Satzliste zeigt keine Formulierungen einer Note. Bitte wählen Sie zuerst die Note aus, deren "
     "Formulierungen Sie ändern wollen.");
@@ -192,16 +193,13 @@ void SentenceWindow::askToStoreRows()
     QStringList rows;
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->cellText(row, 0);
-    const int answer = app.ShowMessageDialog(
-        QStringLiteral("Geänderte Formulierungen nicht gesichert!"),
-        QStringLiteral("Ihre Änderung der Formulierungen dieser Note ist noch nicht in der "
-                       "Formulierungshilfen-Datenbank gesichert (die Datenbank konnte nicht beschrieben werden, "
-                       "z. B. weil ein anderes Programm sie gerade benutzt). Soll sie jetzt gesichert werden? "
-                       "Gelingt das nicht, steht Ihr geänderter Text danach in der Sammelbox unter der Liste."),
-        QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QString(), this);
+    const int answer = app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(false),
+                                             QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QString(), this);
     const QString readBefore = m_rowsRead;
     if (answer == 1 && SaveSentences())
         return;
+    if (answer != 1)
+        forgetKeptRows();
     // Changed elsewhere meanwhile: the list and the collect box are looked
     // after as for any edit (the rows read are then the ones stored now).
     if (m_rowsRead != readBefore)
@@ -216,6 +214,49 @@ void SentenceWindow::askToStoreRows()
     // The list shows what the database holds.
     if (m_rowsPlace && rowsNotStored())
         showSentenceRows(m_rowsRead, m_rowsPlace->useDu);
+}
+
+QString SentenceWindow::rowsNotStoredExplanation(bool quitting)
+{
+    return QStringLiteral("Ihre Änderung der Formulierungen dieser Note ist noch nicht in der "
+                          "Formulierungshilfen-Datenbank gesichert (die Datenbank konnte nicht beschrieben werden, "
+                          "z. B. weil ein anderes Programm sie gerade benutzt). Soll sie jetzt gesichert werden? ") +
+           (quitting ? QStringLiteral("Gelingt das nicht, wird das Programm nicht beendet, und Ihr geänderter Text "
+                                      "bleibt in der Liste.")
+                     : QStringLiteral("Gelingt das nicht, steht Ihr geänderter Text danach in der Sammelbox unter "
+                                      "der Liste."));
+}
+
+bool SentenceWindow::mayQuit()
+{
+    if (!IsSentenceListEditable())
+        return true;
+    // A row's editor still open is finished as Return finishes it, so its
+    // text is written or, when refused, asked for like any row not stored.
+    SentenceListBox()->commitEdit();
+    // The grade was changed elsewhere: the teacher reads that message and
+    // finds the typed text in the collect box first.
+    if (m_changedElsewherePending)
+        return false;
+    if (!rowsNotStored())
+        return true;
+    // The teacher sees the rows the question is about (the window may have
+    // been closed before the program was quit).
+    show();
+    raise();
+    activateWindow();
+    App& app = App::instance();
+    const int answer =
+        app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(true), QStringLiteral("Sichern"),
+                              QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen"), this);
+    if (answer == 1)
+        return SaveSentences();  // a refusal was told; the rows stay as typed
+    if (answer == 0) {
+        forgetKeptRows();
+        showSentenceRows(m_rowsRead, m_rowsPlace->useDu);
+        return true;
+    }
+    return false;
 }
 
 QString SentenceWindow::GetSentenceListBoxText() const
@@ -248,6 +289,7 @@ bool SentenceWindow::SaveSentences()
     if (outcome.ok()) {
         m_rowsRead = SentenceDatabase::sentencesAsRead(text);
         m_rowsStoredText = text;
+        forgetKeptRows();
         return true;
     }
     if (outcome.status == SentenceDatabase::WriteOutcome::Changed)
@@ -261,9 +303,11 @@ void SentenceWindow::sentencesChangedElsewhere(const QStringList& rows, const QS
     const QStringList typed = typedRows(rows);
     m_rowsRead = storedNow;
     const bool useDu = m_rowsPlace->useDu;
+    m_changedElsewherePending = true;
     // The list's own edit is still being committed: the rows are replaced
     // once it has ended.
     QTimer::singleShot(0, this, [this, typed, storedNow, useDu] {
+        m_changedElsewherePending = false;
         showSentenceRows(storedNow, useDu);
         QString kept;
         if (!typed.isEmpty()) {

@@ -571,6 +571,30 @@ void ListBox::editCell(int row, int column)
     }
 }
 
+bool ListBox::commitEdit()
+{
+    QLineEdit* editor = openEditor();
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+QLineEdit* ListBox::openEditor(int* row) const
+{
+    // The open editor is the one shown on the viewport; a closed one is
+    // hidden until it is deleted.
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isHidden())
+            continue;
+        if (row)
+            *row = rowOfItem(itemAt(editor->geometry().center()));
+        return editor;
+    }
+    return nullptr;
+}
+
 void ListBox::setCellCheckable(int row, int column, bool checkable)
 {
     Quiet quiet(m_quiet);

@@ -58,6 +58,8 @@
 #include <QTreeWidget>
 #include <QVariant>
 #include <functional>
+
+class QLineEdit;
 #include <memory>
 
 class QMimeData;
@@ -137,6 +139,11 @@ public:
     bool isCellEditable(int row, int column) const;
     // Opens the editor of a cell (which must be editable).
     void editCell(int row, int column);
+    // Ends the open cell edit as Return does (its text taken, cellAction);
+    // false when no editor is open.
+    bool commitEdit();
+    // The editor of the cell being edited (its row in `row`), or none.
+    QLineEdit* openEditor(int* row = nullptr) const;
 
     // Check boxes.
     void setCellCheckable(int row, int column, bool checkable);

@@ -463,7 +463,7 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
     EXPECT_FALSE(app->PutGewicht2SGN("Arbeitsverhalten", "Sorgfalt", "1", 3));
     EXPECT_FALSE(app->PutSatz2SGN("Arbeitsverhalten", "Sorgfalt", "1", "x"));
     EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: " + kRefused + " | OK",
-                                  "FEHLER | Fehler beim Aktualisieren der SGN-Formulierung: " + kRefused + " | OK"}));
+                                  "FEHLER | Fehler beim Aktualisieren des Kriterientextes: " + kRefused + " | OK"}));
 }
 
 // A database file replaced, moved or deleted on disk while open: a write is

@@ -458,7 +458,10 @@ TEST_F(CriteriaListTest, APastedLineBreakOrTabInACriterionTextBecomesABlank)
     EXPECT_EQ(rows->valueAt(0, 0), clean);
 }
 
-TEST_F(CriteriaListTest, AWeightOrTextTheLockedDatabaseRefusesGoesBackToWhatItHolds)
+// A weight the locked database refuses goes back to what it holds; a
+// criterion text keeps what the teacher typed, and the next Return on the
+// row writes it once the lock has ended.
+TEST_F(CriteriaListTest, UnderALockAWeightGoesBackAndACriterionTextWaitsForTheNextReturn)
 {
     list->setExpanded(1, true);  // rows 2, 3, 4: criteria 1, 2, 3
     const int sorgfalt = rowOf("Sorgfalt");
@@ -503,20 +506,27 @@ TEST_F(CriteriaListTest, AWeightOrTextTheLockedDatabaseRefusesGoesBackToWhatItHo
     keyboardOn(textRow);
     ASSERT_EQ(shownTexts.size(), 2) << fake->dialogs->log.join(", ").toStdString();
     EXPECT_TRUE(shownTexts[0].contains("Gewichtung")) << shownTexts[0].toStdString();
-    EXPECT_TRUE(shownTexts[1].contains("Formulierung")) << shownTexts[1].toStdString();
+    EXPECT_TRUE(shownTexts[1].contains("Fehler beim Aktualisieren des Kriterientextes:")) << shownTexts[1].toStdString();
     // Cell, record and results as the database holds them; nothing changed for the pupil.
     EXPECT_EQ(list->cellText(3, 2), "1");
     EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, "2"), 1);
     EXPECT_DOUBLE_EQ(w->s->getRating(AV, LB, ""), result);
     EXPECT_DOUBLE_EQ(w->s->getRating(AV, "", ""), mainResult);
-    EXPECT_EQ(list->cellText(textRow, 0), "Arbeitet sauber");
+    EXPECT_EQ(list->cellText(textRow, 0), "Schmiert");
     EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet sauber");
     EXPECT_FALSE(w->dirty);
 
-    // The lock ends: the same values typed again are written.
+    // The lock ends: the weight typed again and the text as it stands are written.
     ASSERT_TRUE(other.execute("ROLLBACK"));
     ASSERT_NO_FATAL_FAILURE(edit(3, 2, "3"));
-    ASSERT_NO_FATAL_FAILURE(edit(textRow, 0, "Schmiert"));
+    list->setFocus();
+    list->setCurrentItem(list->rowItem(textRow), 0);
+    list->editCell(textRow, 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "Schmiert");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownTexts.size(), 2);
     EXPECT_EQ(list->cellText(3, 2), "3");
     EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, LB, "2"), 3);

@@ -2,13 +2,17 @@
 // fill put them there, and only while the database still holds what that
 // fill read (two programs or two teachers on one shared database).
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
+#include "KeptSentenceRows.h"
 #include "SentenceWindowFixture.h"
 
 namespace {
@@ -355,6 +359,255 @@ TEST_F(EditModeUnderALock, LeavingWithARowNotStoredAsksFirst)
         ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
         other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
     }
+}
+
+// Quitting (Strg+Q, "Beenden", or the last window closed) with a row the
+// locked database refused asks as leaving the grade does, with "Abbrechen"
+// to stay: "Sichern" stores the rows, and when they still cannot be stored
+// the program does not end.
+class QuitUnderALock : public EditModeUnderALock {
+protected:
+    // Strg+Q, from wherever the keyboard is.
+    void ctrlQ()
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(w);
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    // The quit's question, once.
+    void expectAskedOnce()
+    {
+        const QStringList asked = shown.filter("Geänderte Formulierungen nicht gesichert! | ");
+        ASSERT_EQ(asked.size(), 1) << shown.join(" / ").toStdString();
+        EXPECT_TRUE(asked.first().startsWith("Geänderte Formulierungen nicht gesichert! | "));
+        EXPECT_TRUE(asked.first().endsWith("Gelingt das nicht, wird das Programm nicht beendet, und Ihr geänderter "
+                                           "Text bleibt in der Liste."))
+            << asked.first().toStdString();
+    }
+};
+
+TEST_F(QuitUnderALock, CtrlQWithTheRowsEditorClosedAsksAndSichernStores)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    answer("ActionButton");
+    ctrlQ();
+    ASSERT_NO_FATAL_FAILURE(expectAskedOnce());
+    EXPECT_EQ(stored(2), "Eins, neu.|Zwei.");
+    EXPECT_EQ(quits, std::vector<int>({0}));
+}
+
+// The editor still open holds more typing while the lock lasts: it is
+// finished as Return finishes it (refused and told), then the question
+// asks; the lock has ended by the time the teacher answers.
+TEST_F(QuitUnderALock, CtrlQWithTheRowsEditorOpenAsksAndSichernStoresWhatItHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    ui::ListBox* list = w->SentenceListBox();
+    list->setSelectedRow(0);
+    list->editCell(0, 0);
+    auto* editor = list->viewport()->findChildren<QLineEdit*>().last();
+    editor->setFocus();
+    editor->end(false);
+    QTest::keyClicks(editor, " Mehr.");
+    recordMessage();  // the refusal of the open edit
+    fake->dialogs->execAnswers.push_back([this](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            shown << box->text() + " | " + box->informativeText();
+        unlock();
+        dialog.findChild<QAbstractButton*>("ActionButton")->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 2) << fake->dialogs->log.join(" / ").toStdString();
+    EXPECT_TRUE(shown.at(0).startsWith("FEHLER")) << shown.at(0).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectAskedOnce());
+    EXPECT_EQ(stored(2), "Eins, neu. Mehr.|Zwei.");
+    EXPECT_EQ(quits, std::vector<int>({0}));
+}
+
+TEST_F(QuitUnderALock, StillRefusedOrCancelledTheProgramStaysWithTheRowAsTyped)
+{
+    const struct {
+        const char* name;
+        const char* button;
+        bool secondRefusal;
+    } cases[] = {
+        {"Sichern, still locked", "ActionButton", true},
+        {"Abbrechen", "CancelButton", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->dialogs->log.clear();
+        shown.clear();
+        answer(c.button);
+        if (c.secondRefusal)
+            recordMessage();
+        ctrlQ();
+        ASSERT_NO_FATAL_FAILURE(expectAskedOnce());
+        EXPECT_EQ(shown.size(), c.secondRefusal ? 2 : 1);
+        EXPECT_TRUE(quits.empty());
+        EXPECT_FALSE(app->isQuitting());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->IsSentenceListEditable());
+        EXPECT_EQ(rows().value(0), "Eins, neu.");
+        EXPECT_EQ(stored(2), "Eins.|Zwei.");
+    }
+}
+
+// The main window closed first (it hides), then "Beenden" or the last
+// window closed: it is asked all the same, and shown for the question.
+TEST_F(QuitUnderALock, TheClosedMainWindowIsAskedAndShownAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    w->close();
+    ASSERT_FALSE(w->isVisible());
+    answer("CancelButton");
+    app->DoQuit();
+    ASSERT_NO_FATAL_FAILURE(expectAskedOnce());
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(w->isVisible());
+
+    answer("AlternateButton");  // "Verwerfen"
+    app->DoQuit();
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_EQ(stored(2), "Eins.|Zwei.");
+}
+
+// Where the program must end without asking (SIGTERM, SIGHUP, a logout
+// that allows no question) the refused rows are kept in a private file of
+// the recovery folder, and the next start offers them; the database is
+// written only when the teacher says so.
+class KeptRows : public QuitUnderALock {
+protected:
+    QString folder() const { return home.file("Wiederherstellung"); }
+    static int mode(const QString& path)
+    {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+    QStringList keptFiles() const
+    {
+        return QDir(folder()).entryList({"formulierungen-*.qmformulierungen"}, QDir::Files);
+    }
+};
+
+TEST_F(KeptRows, AtTheEndOfTheSessionTheRefusedRowIsKeptPrivatelyAndNotStored)
+{
+    app->setRecoveryFolder(folder());
+    const struct {
+        const char* name;
+        bool editorOpen;
+        QString kept;  // row 0 as kept
+    } cases[] = {
+        {"editor closed", false, "Eins, neu."},
+        {"editor open, more typed", true, "Eins, neu. Mehr."},
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        if (c.editorOpen) {
+            ui::ListBox* list = w->SentenceListBox();
+            list->setSelectedRow(0);
+            list->editCell(0, 0);
+            auto* editor = list->viewport()->findChildren<QLineEdit*>().last();
+            editor->setFocus();
+            editor->end(false);
+            QTest::keyClicks(editor, " Mehr.");
+        }
+        app->saveAtSessionEnd();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(" / ").toStdString();
+        const QStringList files = keptFiles();
+        ASSERT_EQ(files.size(), 1) << QDir(folder()).entryList().join(", ").toStdString();
+        const QString file = QDir(folder()).filePath(files.first());
+        EXPECT_EQ(mode(folder()), 0700);
+        EXPECT_EQ(mode(file), 0600);
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(read.readAll().contains(c.kept.toUtf8()));
+        EXPECT_EQ(stored(2), "Eins.|Zwei.");
+    }
+}
+
+// Two programs sharing a home kept their rows at the same time: neither
+// replaced the other's, and a program offering one holds it, so another
+// started meanwhile leaves it alone.
+TEST_F(KeptRows, KeptFilesOfTwoProgramsNeverReplaceEachOther)
+{
+    keptrows::Rows rows;
+    rows.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+    rows.read = "Eins.\nZwei.";
+    rows.text = "Eins, A.\rZwei.";
+    const QString a = keptrows::keep(folder(), rows);
+    rows.text = "Eins, B.\rZwei.";
+    const QString b = keptrows::keep(folder(), rows);
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+    auto first = keptrows::claim(folder());
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.at(0)->rows.text + first.at(1)->rows.text, "Eins, A.\rZwei.Eins, B.\rZwei.");
+    EXPECT_TRUE(keptrows::claim(folder()).isEmpty()) << "a file offered elsewhere was offered again";
+    first.clear();
+    EXPECT_EQ(keptrows::claim(folder()).size(), 2);
+}
+
+TEST_F(KeptRows, TheNextStartOffersTheKeptRowsAndSichernStoresThem)
+{
+    ASSERT_TRUE(appwindows::registry().mainWindowOfferKeptRows);
+    keptrows::Rows rows;
+    rows.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+    rows.read = "Eins.\nZwei.";
+    rows.text = "Eins, neu.\rZwei.";
+    rows.database = dbPath;
+    const struct {
+        const char* name;
+        const char* button;
+        QString storedAfter;
+        bool keptAfter;
+    } cases[] = {
+        {"Später", "CancelButton", "Eins.|Zwei.", true},
+        {"Verwerfen", "AlternateButton", "Eins.|Zwei.", false},
+        {"Sichern", "ActionButton", "Eins, neu.|Zwei.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        ASSERT_FALSE(keptrows::keep(folder(), rows).isEmpty());
+        shown.clear();
+        answer(c.button);
+        appwindows::registry().mainWindowOfferKeptRows(folder());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.at(0).startsWith("Nicht gesicherte Formulierungen | ")) << shown.at(0).toStdString();
+        EXPECT_TRUE(shown.at(0).contains("Arbeitsverhalten / Fleiß / Alle, Note 2, Klasse 3:\n• Eins, neu.\n"))
+            << shown.at(0).toStdString();
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+    }
+}
+
+// Still locked at the next start: the refusal is told, the question comes
+// again, and "Später" keeps the rows for the start after.
+TEST_F(KeptRows, OfferedUnderALockTheRowsStayKept)
+{
+    keptrows::Rows rows;
+    rows.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+    rows.read = "Eins.\nZwei.";
+    rows.text = "Eins, neu.\rZwei.";
+    ASSERT_FALSE(keptrows::keep(folder(), rows).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(lock());
+    answer("ActionButton");
+    recordMessage();  // the refusal
+    answer("CancelButton");
+    appwindows::registry().mainWindowOfferKeptRows(folder());
+    ASSERT_EQ(shown.size(), 3) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.at(1).startsWith("FEHLER")) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).startsWith("Nicht gesicherte Formulierungen | "));
+    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_EQ(stored(2), "Eins.|Zwei.");
 }
 
 }  // namespace

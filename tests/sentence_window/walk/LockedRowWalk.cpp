@@ -6,7 +6,9 @@
 // works in its own copy of the demo database, in the walk's HOME.
 
 #include <QFile>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 #include <gtest/gtest.h>
 
 #include "SentenceDbFixture.h"
@@ -65,7 +67,7 @@ protected:
     // the time-out. It has no title of its own: the window manager shows the
     // program's name, which xdotool's search by name does not see (only
     // WM_NAME, left empty), so the new windows are looked at one by one.
-    QString newMessageBox(const x11::Program& program, const QStringList& before) const
+    QString newMessageBox(const x11::Program& program, const QStringList& before, int timeoutMs = 20000) const
     {
         QString found;
         x11::Session::waitFor(
@@ -75,10 +77,34 @@ protected:
                         found = w;
                 return !found.isEmpty();
             },
-            20000);
+            timeoutMs);
         if (!found.isEmpty())
             x.activate(found);
         return found;
+    }
+    // The first row of the list, edited in edit mode to `typed` while
+    // `other` holds the file locked for writing (as the sqlcipher shell does
+    // inside BEGIN IMMEDIATE): refused, told in German (the message closed
+    // with Return), the row keeping the typed text. The lock stays.
+    void refuseRowUnderALock(const x11::Program& program, const QString& main, const QString& database,
+                             const QString& typed, std::unique_ptr<SentenceDatabase>& other)
+    {
+        ASSERT_NO_FATAL_FAILURE(editMode(main));
+        x.click(main, firstSentenceRow(main));
+        x.waitForPainted(main);
+        ASSERT_NO_FATAL_FAILURE(openRowEditor(main));
+        ASSERT_TRUE(typeIntoEditor(typed)) << "typed: " << selectedText().toStdString();
+        other = std::make_unique<SentenceDatabase>();
+        ASSERT_TRUE(other->openWithKeyOrPlain(database));
+        ASSERT_TRUE(other->beginTransaction(true));
+        const QStringList before = x.windows(QString(), program.pid());
+        x.key(QStringLiteral("Return"));
+        const QString refusal = newMessageBox(program, before);
+        ASSERT_FALSE(refusal.isEmpty()) << "the refused write was not told\n" << program.output().toStdString();
+        x.waitForPainted(refusal);
+        x.key(QStringLiteral("Return"));
+        ASSERT_TRUE(x.waitForWindowGone(refusal));
+        EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
     }
 };
 
@@ -153,6 +179,77 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("locked-row-stored"))));
 
     // Stored: the program ends without a message or a question.
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(recordsHolding(database, typed), 1);
+}
+
+// Strg+Q after the lock has ended: the quit asks as leaving the grade does,
+// and Return ("Sichern", the default button) stores the row; then the
+// program ends.
+TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredThroughTheQuitQuestion)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(QFile::exists(database));
+    const QString typed = QStringLiteral("Beim Beenden gefragt: _ hilft anderen gern.");
+    std::unique_ptr<SentenceDatabase> other;
+    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+    other->rollback();
+    other.reset();
+
+    ASSERT_TRUE(x.activate(main));
+    const QStringList before = x.windows(QString(), program.pid());
+    x.key(QStringLiteral("ctrl+q"));
+    const QString question = newMessageBox(program, before);
+    ASSERT_FALSE(question.isEmpty()) << "Strg+Q asked nothing\n" << program.output().toStdString();
+    x.waitForPainted(question);
+    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("locked-row-quit-question"))));
+    EXPECT_EQ(recordsHolding(database, typed), 0);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(recordsHolding(database, typed), 1);
+}
+
+// SIGTERM (the end of the desktop session) while the row is refused: the
+// program ends without a question and writes nothing into the database; the
+// next start offers the row, and Return ("Sichern") stores it.
+TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesSigtermAndIsOfferedAtTheNextStart)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
+    ASSERT_TRUE(QFile::exists(database));
+    const QString typed = QStringLiteral("Ueber das Ende gerettet: _ bleibt ruhig und freundlich.");
+    std::unique_ptr<SentenceDatabase> other;
+    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+
+    ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    other->rollback();
+    other.reset();
+    EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
+
+    // The next start asks about the row, naming it.
+    ASSERT_TRUE(program.start());
+    const QString question = newMessageBox(program, {}, 40000);
+    ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
+    x.waitForPainted(question);
+    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("locked-row-offered-at-start"))));
+    EXPECT_EQ(recordsHolding(database, typed), 0);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(question));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
+        << program.output().toStdString();
+
+    // Stored: the start after that offers nothing more.
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(recordsHolding(database, typed), 1);
