@@ -28,7 +28,9 @@
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
 #include "RecoveryCopies.h"
+#include "SingleInstance.h"
 #include "StartupLog.h"
+#include "WaitMessagesWindow.h"
 
 namespace {
 // How long the application must stay inactive before the target is captured:
@@ -221,6 +223,7 @@ void App::endStartUp()
         return;
     m_startUpEnded = true;
     restoreRecoveryCopies();
+    tellAboutMissingChannel();
     openPendingDocuments();
 }
 
@@ -233,7 +236,9 @@ void App::DoQuit()
     // itself be closed now, goes last, so a refused quit leaves it open.
     QList<QPointer<QWidget>> windows, last;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!isShownWindow(w))
+        // The please-wait notice is its caller's to hide: quitting ends the
+        // wait instead (the event loops end with the quit).
+        if (!isShownWindow(w) || qobject_cast<WaitMessagesWindow*>(w))
             continue;
         if (w->property("qmMainWindow").toBool())
             last << w;
@@ -244,6 +249,9 @@ void App::DoQuit()
     for (const QPointer<QWidget>& w : windows) {
         if (w && w->isVisible() && !w->close()) {
             m_quitting = false;
+            // What was handed over meanwhile is taken now, and opens.
+            if (m_channel)
+                m_channel->answerWaitingRequests();
             return;
         }
     }
@@ -430,6 +438,10 @@ void App::applicationDeactivated()
 
 void App::quitApplication(int code)
 {
+    m_quitCalled = true;
+    // Starts that wait for an answer learn that their files stay unopened.
+    if (m_channel)
+        m_channel->answerWaitingRequests();
     if (m_quit)
         m_quit(code);
     else
