@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
 
     // A second start on this display hands its files to the running program
     // and ends.
-    SingleInstance single(SingleInstance::defaultChannel());
+    SingleInstance single(SingleInstance::defaultChannels());
     if (const std::optional<int> handedOver = single.startOrHandOver(files)) {
         startup::mark(*handedOver == 0 ? "handed over to the running program" : "hand-over failed");
         return *handedOver;
@@ -184,8 +184,7 @@ int main(int argc, char* argv[])
         PrefsDialog::registerClass();
         UpdateCheckDialog::registerClass();
 
-        QObject::connect(&single, &SingleInstance::openRequested, &app, &App::openDocumentWhenStarted);
-        QObject::connect(&single, &SingleInstance::showRequested, &app, &App::showMainWindowWhenStarted);
+        app.takeHandOvers(single);
         for (const QString& f : files)
             app.openDocumentWhenStarted(f);
 

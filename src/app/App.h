@@ -23,6 +23,7 @@
 
 class QAbstractButton;
 class TargetDisplay;
+class SingleInstance;
 
 class QWidget;
 namespace appwindows {
@@ -352,6 +353,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // True from DoQuit (or a failed start) until the quit was cancelled.
     bool isQuitting() const { return m_quitting; }
+    // True once the quit itself has been asked for: the program ends.
+    bool hasQuit() const { return m_quitCalled; }
     // True once start-up has run to its end with the main window shown.
     bool startUpEnded() const { return m_startUpEnded; }
     // The quit itself; by default QCoreApplication::exit(code). Tests record it.
@@ -394,6 +397,13 @@ public:
     // A second start without files: shows the main window (after start-up),
     // in turn with the files.
     void showMainWindowWhenStarted();
+    // The channel through which later starts hand their files over (main()
+    // makes it before the App): its files come here. A start is told its
+    // files will be opened only while the program runs on; while the quit
+    // question is open it waits for the answer, and once the program ends
+    // it is told so. A channel that could not be made is told to the
+    // teacher at the end of start-up.
+    void takeHandOvers(SingleInstance& channel);
 
     // Message boxes and web pages.
     // Modal; with a parent window it stands above that window.
@@ -440,11 +450,16 @@ private:
     // Opens database files, one of them ahead on a worker thread.
     SentenceDBOpener m_opener;
     bool m_quitting = false;
+    bool m_quitCalled = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;
     void openPendingDocuments();
     QStringList m_pendingDocuments;  // an empty entry: show the main window
     bool m_openingDocuments = false;
+    QPointer<SingleInstance> m_channel;
+    // Why the program runs without its channel (empty when it has one).
+    QStringList m_channelProblems;
+    void tellAboutMissingChannel();
     bool m_lastWindowCheckPending = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "AppWindows.h"
 #include "FileTypes.h"
+#include "SingleInstance.h"
 
 void App::Event_OpenDocument(const QString& path)
 {
@@ -61,6 +62,37 @@ void App::showMainWindowWhenStarted()
     // An empty entry stands for the main window.
     m_pendingDocuments << QString();
     openPendingDocuments();
+}
+
+void App::takeHandOvers(SingleInstance& channel)
+{
+    m_channel = &channel;
+    connect(&channel, &SingleInstance::openRequested, this, &App::openDocumentWhenStarted);
+    connect(&channel, &SingleInstance::showRequested, this, &App::showMainWindowWhenStarted);
+    channel.setAnswer([this] {
+        if (m_quitCalled)
+            return SingleInstance::Answer::Refuse;
+        // Asking the windows: whether the program ends is not known yet.
+        if (m_quitting)
+            return SingleInstance::Answer::Later;
+        return SingleInstance::Answer::Take;
+    });
+    if (!channel.isOwner())
+        m_channelProblems = channel.whyAlone();
+}
+
+void App::tellAboutMissingChannel()
+{
+    if (m_channelProblems.isEmpty())
+        return;
+    ShowOKDialog(QStringLiteral("Quillmark läuft diesmal ohne Verbindung zu weiteren Starts"),
+                 QStringLiteral("Quillmark hat keinen geschützten Ordner für die Verbindung zu weiteren Starts "
+                                "gefunden:\n\n") +
+                     m_channelProblems.join(QLatin1Char('\n')) +
+                     QStringLiteral("\n\nSchüler-Dateien, die Sie jetzt zum Beispiel im Dateimanager öffnen, "
+                                    "starten deshalb ein zweites Quillmark. Öffnen Sie sie bitte hier mit "
+                                    "„Ablage“ > „Schüler (Kopfnoten) öffnen...“."),
+                 QStringLiteral("OK"));
 }
 
 void App::openPendingDocuments()

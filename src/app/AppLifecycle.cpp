@@ -28,7 +28,9 @@
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
 #include "RecoveryCopies.h"
+#include "SingleInstance.h"
 #include "StartupLog.h"
+#include "WaitMessagesWindow.h"
 
 namespace {
 // How long the application must stay inactive before the target is captured:
@@ -269,6 +271,7 @@ void App::endStartUp()
     restoreRecoveryCopies();
     if (const auto& offer = appwindows::registry().mainWindowOfferKeptRows)
         offer(recoveryFolder());
+    tellAboutMissingChannel();
     openPendingDocuments();
 }
 
@@ -283,6 +286,10 @@ void App::DoQuit()
     // The main window is asked also when it was closed (hidden): rows of
     // its list that are not stored yet are asked for.
     for (QWidget* w : QApplication::topLevelWidgets()) {
+        // The please-wait notice is its caller's to hide: quitting ends the
+        // wait instead (the event loops end with the quit).
+        if (qobject_cast<WaitMessagesWindow*>(w))
+            continue;
         if (w->property("qmMainWindow").toBool())
             last << w;
         else if (isShownWindow(w))
@@ -292,6 +299,9 @@ void App::DoQuit()
     for (const QPointer<QWidget>& w : windows) {
         if (w && (w->isVisible() || w->property("qmMainWindow").toBool()) && !w->close()) {
             m_quitting = false;
+            // What was handed over meanwhile is taken now, and opens.
+            if (m_channel)
+                m_channel->answerWaitingRequests();
             return;
         }
     }
@@ -528,6 +538,10 @@ void App::applicationDeactivated()
 
 void App::quitApplication(int code)
 {
+    m_quitCalled = true;
+    // Starts that wait for an answer learn that their files stay unopened.
+    if (m_channel)
+        m_channel->answerWaitingRequests();
     if (m_quit)
         m_quit(code);
     else

@@ -7,6 +7,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -14,25 +16,27 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("QMK1");
 constexpr int kHeaderSize = 8;  // magic and length
-const QByteArray kAnswer = QByteArrayLiteral("ok");
+const QByteArray kTaken = QByteArrayLiteral("ok");
+const QByteArray kRefused = QByteArrayLiteral("no");
+constexpr int kAnswerSize = 2;
 // A connection that has not sent a whole request by then is dropped.
 constexpr int kRequestTimeoutMs = 10000;
-// How far Qt reads ahead of a request's reader.
+// How far Qt reads ahead of the reader, who takes no more than the length it
+// has checked: a request longer than the cap is never held.
 constexpr qint64 kReadAhead = 64 * 1024;
-// A start whose first request was not answered in time still gets this long
-// to send the rest of a file list too long for one request.
-constexpr int kLateSendMs = 1000;
+// Where the owner keeps what a connection has sent so far.
+const char* const kBufferProperty = "qmRequest";
 
 QString safeName(QString text)
 {
@@ -47,30 +51,13 @@ QByteArray encodeRequest(const QStringList& files)
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << files;
+    if (payload.size() > SingleInstance::kMaxRequestSize)
+        return {};
     QByteArray request = kMagic;
     char length[4];
     qToBigEndian(quint32(payload.size()), length);
     request.append(length, 4);
     return request + payload;
-}
-
-// The file list in requests of at most kMaxRequestSize each.
-QList<QStringList> splitIntoRequests(const QStringList& files)
-{
-    QList<QStringList> parts{QStringList()};
-    qint64 size = 4;
-    for (const QString& f : files) {
-        const qint64 item = 4 + 2 * qint64(f.size());
-        if (item + 4 > SingleInstance::kMaxRequestSize)
-            continue;  // no file name is that long
-        if (size + item > SingleInstance::kMaxRequestSize && !parts.last().isEmpty()) {
-            parts << QStringList();
-            size = 4;
-        }
-        parts.last() << f;
-        size += item;
-    }
-    return parts;
 }
 
 // True when `path` fits into a Unix-domain socket's address as it is,
@@ -86,8 +73,39 @@ qint64 remaining(const QDeadlineTimer& deadline)
     return qMax<qint64>(deadline.remainingTime(), 0);
 }
 
+// Why `folder` will not hold a channel, in the teacher's words; empty when it
+// will. A missing folder is made, for this user alone. The folder itself is
+// looked at, never where a link leads.
+QString unfitFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const QString named = QStringLiteral("Der Ordner „%1“ ").arg(QDir::toNativeSeparators(folder));
+    // The program's own folders (not the session's runtime folder) are made
+    // with the folders above them, as the user's cache folder may not exist
+    // yet.
+    if (::mkdir(path.constData(), 0700) != 0 && errno == ENOENT &&
+        QFileInfo(folder).fileName().startsWith(QLatin1String("quillmark-")) &&
+        QDir().mkpath(QFileInfo(folder).absolutePath()))
+        ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return named + QStringLiteral("kann nicht angelegt werden.");
+    if (S_ISLNK(st.st_mode))
+        return named + QStringLiteral("ist nur ein Verweis auf einen anderen Ort.");
+    if (!S_ISDIR(st.st_mode))
+        return named + QStringLiteral("ist kein Ordner.");
+    if (st.st_uid != ::getuid())
+        return named + QStringLiteral("gehört einem anderen Benutzer.");
+    if ((st.st_mode & 077) != 0)
+        return named + QStringLiteral("ist auch für andere Benutzer offen.");
+    if (::access(path.constData(), W_OK | X_OK) != 0)
+        return named + QStringLiteral("ist schreibgeschützt.");
+    return {};
+}
+
 enum class Exchange {
-    Answered,    // sent whole, and the owner answered
+    Taken,       // sent whole, and the owner will open the files
+    Refused,     // sent whole, and the owner is ending
     Unanswered,  // sent whole into the owner's socket; no answer in time
     NotSent,     // the owner's queue of connections stayed full, or the request did not go out whole in time
     Closed,      // the owner ended the connection before it answered: it has not taken the request
@@ -126,9 +144,9 @@ Exchange exchange(const QString& path, const QByteArray& request, const QDeadlin
     }
 
     QByteArray answer;
-    while (answer.size() < kAnswer.size()) {
+    while (answer.size() < kAnswerSize) {
         if (socket.bytesAvailable() > 0) {
-            answer += socket.read(kAnswer.size() - answer.size());
+            answer += socket.read(kAnswerSize - answer.size());
             continue;
         }
         if (socket.state() != QLocalSocket::ConnectedState)
@@ -137,112 +155,28 @@ Exchange exchange(const QString& path, const QByteArray& request, const QDeadlin
             return Exchange::Unanswered;
         socket.waitForReadyRead(int(remaining(deadline)));
     }
-    return answer == kAnswer ? Exchange::Answered : Exchange::Unanswered;
+    if (answer == kRefused)
+        return Exchange::Refused;
+    return answer == kTaken ? Exchange::Taken : Exchange::Unanswered;
 }
 
-// One sender's connection to the owner. It reads a single request as far as
-// it has come, never waiting for the rest, and ends once the request is
-// whole, or malformed, cut off, or not whole within kRequestTimeoutMs; so a
-// sender that stalls holds up nobody.
-class RequestReader : public QObject {
-public:
-    using Handler = std::function<void(const QStringList&)>;
-    RequestReader(QLocalSocket* socket, QObject* parent, Handler onRequest)
-        : QObject(parent), m_socket(socket), m_onRequest(std::move(onRequest))
-    {
-        m_socket->setParent(this);
-        // Qt holds no more than this ahead of the reader, which takes no more
-        // than the length it has checked: a request longer than the cap is
-        // never held.
-        m_socket->setReadBufferSize(kReadAhead);
-        connect(m_socket, &QLocalSocket::readyRead, this, &RequestReader::read);
-        // What came before the sender left is still read.
-        connect(m_socket, &QLocalSocket::disconnected, this, &RequestReader::read);
-        QTimer::singleShot(kRequestTimeoutMs, this, [this] { end(); });
-        read();
-    }
-
-private:
-    enum class Fill { Done, More, Failed };
-
-    // Takes what the socket holds until the buffer holds `size` bytes.
-    Fill fill(qsizetype size)
-    {
-        if (m_buffer.size() < size)
-            m_buffer += m_socket->read(size - m_buffer.size());
-        if (m_buffer.size() >= size)
-            return Fill::Done;
-        // The sender left before its request was whole.
-        return m_socket->state() == QLocalSocket::ConnectedState ? Fill::More : Fill::Failed;
-    }
-
-    void read()
-    {
-        if (m_ended)
-            return;
-        Fill state = fill(kHeaderSize);
-        if (state == Fill::Done) {
-            const qint64 length = qFromBigEndian<quint32>(m_buffer.constData() + 4);
-            if (!m_buffer.startsWith(kMagic) || length > SingleInstance::kMaxRequestSize)
-                state = Fill::Failed;
-            else
-                state = fill(kHeaderSize + length);
-        }
-        if (state == Fill::More)
-            return;
-        if (state == Fill::Failed) {
-            end();
-            return;
-        }
-        // The whole request is here: read it once.
-        QDataStream in(m_buffer.sliced(kHeaderSize));
-        in.setVersion(QDataStream::Qt_6_4);
-        QStringList files;
-        in >> files;
-        const bool valid = in.status() == QDataStream::Ok && in.atEnd();
-        // Read once: answering a sender that has gone ends the connection
-        // there and then, which calls read() again.
-        m_ended = true;
-        if (valid)
-            answer();
-        close();
-        if (valid)
-            m_onRequest(files);
-    }
-
-    // The answer is two bytes into an empty socket: it goes at once, or the
-    // sender has gone (which costs no SIGPIPE) and learns nothing.
-    void answer()
-    {
-        m_socket->write(kAnswer);
-        m_socket->flush();
-    }
-
-    void end()
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        close();
-    }
-
-    void close()
-    {
-        m_socket->abort();
-        deleteLater();
-    }
-
-    QLocalSocket* m_socket;
-    Handler m_onRequest;
-    QByteArray m_buffer;
-    bool m_ended = false;
-};
+QString fileCount(const QStringList& files)
+{
+    return files.size() == 1 ? QStringLiteral("die Datei") : QStringLiteral("die %1 Dateien").arg(files.size());
+}
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& channel, QObject* parent)
-    : QObject(parent), m_channel(QFileInfo(channel).absoluteFilePath())
+    : SingleInstance(QStringList{channel}, parent)
 {
+}
+
+SingleInstance::SingleInstance(const QStringList& channels, QObject* parent) : QObject(parent)
+{
+    for (const QString& channel : channels)
+        m_channels << QFileInfo(channel).absoluteFilePath();
+    m_channel = m_channels.value(0);
 }
 
 SingleInstance::~SingleInstance()
@@ -307,33 +241,33 @@ QString SingleInstance::displayName(const QString& platform, const QString& x11,
     return platform.isEmpty() ? QStringLiteral("none") : platform;
 }
 
-QString SingleInstance::channelFor(const QString& runtimeDir, const QString& tempDir, const QString& user,
-                                   const QString& display)
+QStringList SingleInstance::channelsFor(const QString& runtimeDir, const QString& tempDir, const QString& cacheDir,
+                                        const QString& user, const QString& host, const QString& display)
 {
     const QString name = QStringLiteral("quillmark-") + safeName(display);
+    QStringList channels;
     if (!runtimeDir.isEmpty())
-        return QDir(runtimeDir).filePath(name);
-    return QDir(tempDir).filePath(QStringLiteral("quillmark-") + safeName(user) + QLatin1Char('/') + name);
+        channels << QDir(runtimeDir).filePath(name);
+    channels << QDir(tempDir).filePath(QStringLiteral("quillmark-") + safeName(user) + QLatin1Char('/') + name);
+    if (!cacheDir.isEmpty())
+        channels << QDir(cacheDir).filePath(QStringLiteral("quillmark-") + safeName(host) + QLatin1Char('/') + name);
+    return channels;
 }
 
-QString SingleInstance::defaultChannel()
+QStringList SingleInstance::defaultChannels()
 {
-    QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    // Only the session's own folder of this user will do.
-    const QFileInfo runtime(runtimeDir);
-    if (runtimeDir.isEmpty() || !runtime.isDir() || runtime.ownerId() != ::getuid())
-        runtimeDir.clear();
     QString user = qEnvironmentVariable("USER");
     user = QString::number(::getuid()) + (user.isEmpty() ? QString() : QLatin1Char('-') + user);
-    return channelFor(runtimeDir, QDir::tempPath(), user, currentDisplay());
+    return channelsFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(),
+                       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), user,
+                       QSysInfo::machineHostName(), currentDisplay());
 }
 
 QString SingleInstance::handedOverLine(const QStringList& files)
 {
     if (files.isEmpty())
         return QStringLiteral("Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt.");
-    return QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet %1.")
-        .arg(files.size() == 1 ? QStringLiteral("die Datei") : QStringLiteral("die %1 Dateien").arg(files.size()));
+    return QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet %1.").arg(fileCount(files));
 }
 
 QString SingleInstance::notAnsweringLine(const QStringList& files)
@@ -345,49 +279,46 @@ QString SingleInstance::notAnsweringLine(const QStringList& files)
                           "sobald es wieder antwortet.");
 }
 
-QString SingleInstance::notSentLine(const QStringList& files, const QStringList& notSent)
+QString SingleInstance::notSentLine(const QStringList& files)
 {
     const QString start = QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; ");
     if (files.isEmpty())
         return start + QStringLiteral("die Bitte, sein Fenster zu zeigen, wurde ihm nicht übergeben.");
-    QString what;
-    if (notSent.size() < files.size())
-        what = QStringLiteral("%1 der %2 Dateien %3").arg(notSent.size()).arg(files.size())
-                   .arg(notSent.size() == 1 ? QStringLiteral("wurde") : QStringLiteral("wurden"));
-    else if (files.size() == 1)
-        what = QStringLiteral("die Datei wurde");
-    else
-        what = QStringLiteral("die %1 Dateien wurden").arg(files.size());
-    return start + what + QStringLiteral(" ihm nicht übergeben. Bitte öffnen Sie sie später noch einmal.");
+    return start + fileCount(files) + (files.size() == 1 ? QStringLiteral(" wurde") : QStringLiteral(" wurden")) +
+           QStringLiteral(" ihm nicht übergeben. Bitte öffnen Sie sie später noch einmal.");
+}
+
+QString SingleInstance::refusedLine(const QStringList& files)
+{
+    const QString start = QStringLiteral("Quillmark wird auf dieser Anzeige gerade beendet");
+    if (files.isEmpty())
+        return start + QStringLiteral(" und zeigt sein Fenster nicht mehr.");
+    return start + QStringLiteral(" und öffnet %1 nicht mehr. Bitte öffnen Sie sie noch einmal, wenn es beendet ist.")
+                       .arg(fileCount(files));
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answerTimeoutMs)
 {
     const QDeadlineTimer deadline(answerTimeoutMs);
-    m_filesNotSent.clear();
-    for (;;) {
-        if (tryToOwn())
-            return Outcome::Owner;
-        if (m_lockState != Lock::Busy)
-            return Outcome::Alone;
-        switch (handOver(files, deadline)) {
-        case Delivery::Delivered:
-            return Outcome::HandedOver;
-        case Delivery::NotAnswering:
-            return Outcome::NotAnswering;
-        case Delivery::NotSent:
-            return Outcome::NotSent;
-        case Delivery::NoOwner:
-            // The owner is still making its socket, or has just ended and
-            // leaves the lock to this start.
-            if (deadline.hasExpired()) {
-                m_filesNotSent = files;
+    m_whyAlone.clear();
+    for (const QString& channel : std::as_const(m_channels)) {
+        m_channel = channel;
+        for (;;) {
+            if (tryToOwn(channel))
+                return Outcome::Owner;
+            if (m_lockState != Lock::Busy)
+                break;  // on to the next folder
+            const Outcome outcome = handOver(files, deadline);
+            if (outcome != Outcome::Alone)
+                return outcome;
+            // Nobody listens: the owner is still making its socket, or has
+            // just ended and leaves the lock to this start.
+            if (deadline.hasExpired())
                 return Outcome::NotSent;
-            }
             QThread::msleep(50);
-            break;
         }
     }
+    return Outcome::Alone;
 }
 
 std::optional<int> SingleInstance::startOrHandOver(const QStringList& files, int answerTimeoutMs)
@@ -400,7 +331,10 @@ std::optional<int> SingleInstance::startOrHandOver(const QStringList& files, int
         QTextStream(stderr) << notAnsweringLine(files) << Qt::endl;
         return 1;
     case Outcome::NotSent:
-        QTextStream(stderr) << notSentLine(files, m_filesNotSent) << Qt::endl;
+        QTextStream(stderr) << notSentLine(files) << Qt::endl;
+        return 2;
+    case Outcome::Refused:
+        QTextStream(stderr) << refusedLine(files) << Qt::endl;
         return 2;
     case Outcome::Owner:
     case Outcome::Alone:
@@ -409,49 +343,36 @@ std::optional<int> SingleInstance::startOrHandOver(const QStringList& files, int
     return std::nullopt;
 }
 
-bool SingleInstance::tryToOwn()
+bool SingleInstance::tryToOwn(const QString& channel)
 {
-    const QFileInfo folder(QFileInfo(m_channel).absolutePath());
-    if (!folder.exists()) {
-        // A folder of the user's own, readable by nobody else.
-        if (!QDir().mkpath(folder.absoluteFilePath())) {
-            m_lockState = Lock::Failed;
-            return false;
-        }
-        QFile::setPermissions(folder.absoluteFilePath(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    if (QFileInfo(folder.absoluteFilePath()).ownerId() != ::getuid()) {
-        m_lockState = Lock::Failed;
+    m_lockState = Lock::Failed;
+    const QString folder = QFileInfo(channel).absolutePath();
+    if (const QString why = unfitFolder(folder); !why.isEmpty()) {
+        m_whyAlone << why;
         return false;
     }
-
+    // A path too long for a socket's address makes no channel.
+    if (!fitsSocketAddress(socketPath())) {
+        m_whyAlone << QStringLiteral("Der Pfad „%1“ ist zu lang.").arg(QDir::toNativeSeparators(socketPath()));
+        return false;
+    }
     // The kernel's lock on the open file ends with its process however it
     // ends; nothing is written or synced to the disk.
     m_lockState = takeLock();
+    if (m_lockState == Lock::Failed)
+        m_whyAlone << QStringLiteral("Im Ordner „%1“ kann nichts angelegt werden.").arg(QDir::toNativeSeparators(folder));
     if (m_lockState != Lock::Taken)
         return false;
     // We hold the lock: a socket still there was left by an owner that died.
     QLocalServer::removeServer(socketPath());
-    if (!listen()) {
-        releaseLock();
-        m_lockState = Lock::Failed;
-        return false;
-    }
-    return true;
-}
-
-bool SingleInstance::listen()
-{
-    // A path too long for a socket's address makes no channel.
-    if (!fitsSocketAddress(socketPath()))
-        return false;
     auto* server = new QLocalServer(this);
     // Only this user may connect.
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setListenBacklogSize(kListenBacklog);
     if (!server->listen(socketPath())) {
         delete server;
+        releaseLock();
+        m_lockState = Lock::Failed;
+        m_whyAlone << QStringLiteral("Im Ordner „%1“ kann nichts angelegt werden.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
     m_server = server;
@@ -459,67 +380,121 @@ bool SingleInstance::listen()
     return true;
 }
 
-SingleInstance::Delivery SingleInstance::handOver(const QStringList& files, const QDeadlineTimer& deadline)
+SingleInstance::Outcome SingleInstance::handOver(const QStringList& files, const QDeadlineTimer& deadline)
 {
+    const QByteArray request = encodeRequest(files);
+    if (request.isEmpty())
+        return Outcome::NotSent;  // more than one request holds
     if (!fitsSocketAddress(socketPath()))
-        return Delivery::NoOwner;
-    m_filesNotSent.clear();
-    bool sentAny = false;
-    bool answeredAll = true;
-    bool notSent = false;
-    for (const QStringList& part : splitIntoRequests(files)) {
-        // A part after one that was not answered in time is still sent, but
-        // not waited for long.
-        const QDeadlineTimer partDeadline = deadline.hasExpired() ? QDeadlineTimer(kLateSendMs) : deadline;
-        switch (exchange(socketPath(), encodeRequest(part), partDeadline)) {
-        case Exchange::Answered:
-            sentAny = true;
-            break;
-        case Exchange::Unanswered:
-            sentAny = true;
-            answeredAll = false;
-            break;
-        case Exchange::Closed:
-        case Exchange::NoSocket:
-            if (!sentAny && !notSent)
-                return Delivery::NoOwner;
-            [[fallthrough]];
-        case Exchange::NotSent:
-            notSent = true;
-            m_filesNotSent += part;
-            break;
-        }
+        return Outcome::Alone;
+    switch (exchange(socketPath(), request, deadline)) {
+    case Exchange::Taken:
+        return Outcome::HandedOver;
+    case Exchange::Refused:
+        return Outcome::Refused;
+    case Exchange::Unanswered:
+        return Outcome::NotAnswering;
+    case Exchange::NotSent:
+        return Outcome::NotSent;
+    case Exchange::Closed:
+    case Exchange::NoSocket:
+        break;
     }
-    if (notSent)
-        return Delivery::NotSent;
-    return answeredAll ? Delivery::Delivered : Delivery::NotAnswering;
+    return Outcome::Alone;
 }
 
 void SingleInstance::takeConnections()
 {
-    // Beyond the limit, connections wait in the server's queue and then in
-    // the kernel's, and a start that finds both full says so.
-    while (m_server && m_openConnections < kMaxOpenConnections) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
-        if (!socket)
-            return;
-        ++m_openConnections;
-        // The files are opened after the socket's handler has returned (see
-        // the header).
-        auto* reader = new RequestReader(socket, this, [this](const QStringList& files) {
-            QMetaObject::invokeMethod(this, [this, files] { deliver(files); }, Qt::QueuedConnection);
+    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        // A sender that stalls or leaves early holds up nobody: each
+        // connection is read as far as it has come, and ends once its
+        // request is whole, malformed, cut off, or not whole in time.
+        socket->setReadBufferSize(kReadAhead);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        // What came before the sender left is still read.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { read(socket); });
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+            if (!socket->property(kBufferProperty).isNull())
+                socket->abort();
         });
-        connect(reader, &QObject::destroyed, this, [this] {
-            --m_openConnections;
-            takeConnections();
-        });
+        socket->setProperty(kBufferProperty, QByteArray());
+        read(socket);
     }
 }
 
-void SingleInstance::deliver(const QStringList& files)
+void SingleInstance::read(QLocalSocket* socket)
 {
-    if (files.isEmpty())
-        emit showRequested();
-    for (const QString& f : files)
-        emit openRequested(f);
+    QVariant held = socket->property(kBufferProperty);
+    if (held.isNull())
+        return;  // read once already
+    QByteArray buffer = held.toByteArray();
+    const auto fill = [&](qsizetype size) {
+        if (buffer.size() < size)
+            buffer += socket->read(size - buffer.size());
+        return buffer.size() >= size;
+    };
+    bool whole = fill(kHeaderSize);
+    bool failed = false;
+    if (whole) {
+        const qint64 length = qFromBigEndian<quint32>(buffer.constData() + 4);
+        failed = !buffer.startsWith(kMagic) || length > kMaxRequestSize;
+        whole = !failed && fill(kHeaderSize + length);
+    }
+    if (!whole && !failed && socket->state() == QLocalSocket::ConnectedState) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    // Read once: answering a sender that has gone ends the connection there
+    // and then, which calls read() again.
+    socket->setProperty(kBufferProperty, QVariant());
+    QStringList files;
+    if (whole) {
+        QDataStream in(buffer.sliced(kHeaderSize));
+        in.setVersion(QDataStream::Qt_6_4);
+        in >> files;
+        whole = in.status() == QDataStream::Ok && in.atEnd();
+    }
+    if (!whole) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    answer(socket, files);
+}
+
+void SingleInstance::answer(QLocalSocket* socket, const QStringList& files)
+{
+    const Answer decision = m_answer ? m_answer() : Answer::Take;
+    if (decision == Answer::Later) {
+        m_waiting << Waiting{socket, files};
+        return;
+    }
+    // The answer is two bytes into an empty socket: it goes at once, or the
+    // sender has gone (which costs no SIGPIPE) and learns nothing.
+    socket->write(decision == Answer::Take ? kTaken : kRefused);
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+    if (decision != Answer::Take)
+        return;
+    // The files are opened after the socket's handler has returned (see the
+    // header).
+    QMetaObject::invokeMethod(
+        this,
+        [this, files] {
+            if (files.isEmpty())
+                emit showRequested();
+            for (const QString& f : files)
+                emit openRequested(f);
+        },
+        Qt::QueuedConnection);
+}
+
+void SingleInstance::answerWaitingRequests()
+{
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting& w : waiting) {
+        if (w.socket)
+            answer(w.socket, w.files);
+    }
 }

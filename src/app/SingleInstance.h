@@ -7,23 +7,30 @@
 // second start hands its file arguments (or, with none, a request to show the
 // main window) to it and ends.
 //
-// A request is "QMK1", its length (4 bytes, big-endian, at most
-// kMaxRequestSize) and a QDataStream of the file list. The owner answers "ok"
-// once it has read a whole request and hands the files on afterwards through
-// a queued call, never inside the socket's own handlers: opening a file may
-// show a message box whose event loop outlives the sender's connection.
+// The channel lives in a folder only this user may enter: the session's
+// XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder,
+// else one in the user's cache folder. A folder is taken only when it is a
+// real directory (no link), owned by this user and closed to everyone else.
 //
-// A request counts as handed over once all its bytes lie in the owner's end
-// of the connection: an owner that is stopped reads them when it goes on. An
-// owner whose queue of new connections stays full takes nothing, and a start
-// says so rather than promise the files.
+// One request and one answer: "QMK1", the length (4 bytes, big-endian, at
+// most kMaxRequestSize) and a QDataStream of the file list; the answer is
+// "ok" (the files will be opened) or "no" (the program is ending and opens
+// nothing more). The owner answers before it opens anything and hands the
+// files on afterwards through a queued call, never inside the socket's own
+// handlers: opening a file may show a message box whose event loop outlives
+// the sender's connection. While the program cannot tell yet (its quit
+// question is open), the request waits for the answer.
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -31,15 +38,19 @@ public:
     // `channel` is a path without extension: the lock is `channel`.lock, the
     // socket `channel`.socket.
     explicit SingleInstance(const QString& channel, QObject* parent = nullptr);
+    // The first of `channels` whose folder is fit for it is used.
+    explicit SingleInstance(const QStringList& channels, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The channel of this user on this display: in the session's
-    // XDG_RUNTIME_DIR when there is one, else in a folder of the user's own in
-    // the temporary folder; named after the display the program shows on.
-    static QString defaultChannel();
+    // The channels of this user on this display, best first: in the session's
+    // XDG_RUNTIME_DIR when there is one, else in a folder of the user's own
+    // in the temporary folder, and last in the user's cache folder (named
+    // after the host too, as a home folder may be shared by several
+    // computers); each named after the display the program shows on.
+    static QStringList defaultChannels();
     // The same from its parts (for tests): `runtimeDir` may be empty.
-    static QString channelFor(const QString& runtimeDir, const QString& tempDir, const QString& user,
-                              const QString& display);
+    static QStringList channelsFor(const QString& runtimeDir, const QString& tempDir, const QString& cacheDir,
+                                   const QString& user, const QString& host, const QString& display);
     // The display of this program: X11's DISPLAY (without the screen
     // number), Wayland's WAYLAND_DISPLAY, or the platform's name.
     static QString currentDisplay();
@@ -47,62 +58,73 @@ public:
     static QString displayName(const QString& platform, const QString& x11, const QString& wayland);
 
     static constexpr qint64 kMaxRequestSize = 1024 * 1024;
-    // The owner's queue of connections not yet taken.
-    static constexpr int kListenBacklog = 50;
-    // The most connections the owner reads at a time; later ones wait in the
-    // queue, so senders that stall cannot use up the program's files.
-    static constexpr int kMaxOpenConnections = 256;
 
     enum class Outcome {
         Owner,         // this start owns the channel and listens on it
         HandedOver,    // the running program took the request and answered
         NotAnswering,  // the request lies in the running program's socket, but it did not answer in time
-        NotSent,       // the running program holds the channel, but (part of) the request never got into its socket
+        NotSent,       // the running program holds the channel, but the request never got into its socket
+        Refused,       // the running program is ending and opens nothing more
         Alone,         // no channel could be made; this start runs without one
     };
     // Becomes the owner, or hands `files` to the owner and waits for its
     // answer up to `answerTimeoutMs`.
     Outcome start(const QStringList& files, int answerTimeoutMs = 20000);
-    // After NotSent: the files that did not reach the running program (all
-    // of them, unless a list too long for one request was split).
-    const QStringList& filesNotSent() const { return m_filesNotSent; }
     // start() as main() uses it: nothing when this start runs on (owner or
     // alone); else the exit code of a start that ends (0 handed over, 1 not
-    // answered, 2 not sent), after its one line (standard output when handed
-    // over, standard error otherwise).
+    // answered, 2 not handed over), after its one line (standard output when
+    // handed over, standard error otherwise).
     std::optional<int> startOrHandOver(const QStringList& files, int answerTimeoutMs = 20000);
     // The line a start that handed over prints on standard output.
     static QString handedOverLine(const QStringList& files);
     // The line a start whose request the owner holds but did not answer
     // prints on standard error.
     static QString notAnsweringLine(const QStringList& files);
-    // The line a start prints on standard error when `notSent` of `files`
-    // did not reach the owner.
-    static QString notSentLine(const QStringList& files, const QStringList& notSent);
+    // The line a start prints on standard error when its request did not
+    // reach the owner.
+    static QString notSentLine(const QStringList& files);
+    // The line a start prints on standard error when the owner is ending.
+    static QString refusedLine(const QStringList& files);
+    // After Alone: why, in the teacher's words, one line for each folder.
+    const QStringList& whyAlone() const { return m_whyAlone; }
 
     bool isOwner() const { return m_server != nullptr; }
     QString socketPath() const { return m_channel + QStringLiteral(".socket"); }
     QString lockPath() const { return m_channel + QStringLiteral(".lock"); }
+
+    // What the owner answers a whole request. By default every request is
+    // taken.
+    enum class Answer { Take, Refuse, Later };
+    void setAnswer(std::function<Answer()> answer) { m_answer = std::move(answer); }
+
+public slots:
+    // The requests that waited (Later) are answered anew.
+    void answerWaitingRequests();
 
 signals:
     void openRequested(const QString& path);
     void showRequested();
 
 private:
-    enum class Delivery { Delivered, NotAnswering, NotSent, NoOwner };
     enum class Lock { Failed, Busy, Taken };
-    bool tryToOwn();
+    bool tryToOwn(const QString& channel);
     Lock takeLock();
     void releaseLock();
-    Delivery handOver(const QStringList& files, const QDeadlineTimer& deadline);
-    bool listen();
+    Outcome handOver(const QStringList& files, const QDeadlineTimer& deadline);
     void takeConnections();
-    void deliver(const QStringList& files);
+    void read(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, const QStringList& files);
 
-    QString m_channel;
+    QStringList m_channels;
+    QString m_channel;  // the one in use, or the last one tried
     int m_lockFd = -1;  // the open lock file while we own the channel
     Lock m_lockState = Lock::Failed;
     QLocalServer* m_server = nullptr;  // while we own the channel
-    int m_openConnections = 0;
-    QStringList m_filesNotSent;
+    QStringList m_whyAlone;
+    std::function<Answer()> m_answer;
+    struct Waiting {
+        QPointer<QLocalSocket> socket;
+        QStringList files;
+    };
+    QList<Waiting> m_waiting;
 };

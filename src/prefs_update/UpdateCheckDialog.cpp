@@ -75,9 +75,10 @@ void UpdateCheckDialog::runCheck()
         result = INetSupport::getLatestVersion(INetSupport::versionInfoAddress(), latest, updateFrom, downloadURL,
                                                &failure);
     }
-    if (result != 0)
-        return;
     App& app = App::instance();
+    // The program ended meanwhile (the wait does not hold up "Beenden").
+    if (result != 0 || app.hasQuit())
+        return;
     std::optional<VersionInfo> current;
     if (app.versionInfo())
         current = *app.versionInfo();

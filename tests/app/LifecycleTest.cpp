@@ -13,9 +13,14 @@
 
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <memory>
+#include <optional>
 
 #include "AboutDialog.h"
 #include "FifoWatch.h"
+#include "OKDialog.h"
+#include "SingleInstance.h"
 #include "FileTypes.h"
 #include "FirstLaunchChooser.h"
 #include "SentenceDbFixture.h"
@@ -32,6 +37,7 @@ public:
     QStringList* events = nullptr;
     bool refuseClose = false;
     std::function<void()> onPaint;
+    std::function<void(QCloseEvent*)> onClose;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -46,6 +52,8 @@ protected:
                            .arg(App::instance().sentenceDatabase() && App::instance().sentenceDatabase()->isOpen());
         if (refuseClose)
             e->ignore();
+        if (onClose)
+            onClose(e);
     }
 };
 
@@ -402,6 +410,118 @@ TEST_F(LifecycleTest, FilesHandedOverMeanwhileOpenOneAfterAnother)
     EXPECT_EQ(events, QStringList({"begin a.qmkopfnoten", "end a.qmkopfnoten", "begin b.qmkopfnoten",
                                    "end b.qmkopfnoten", "begin c.qmkopfnoten", "end c.qmkopfnoten"}));
     EXPECT_TRUE(main->isVisible()) << "the request for the main window took its turn";
+}
+
+// A second start of the program, in a thread of its own: it waits for the
+// answer of the running one, which needs this thread's event loop.
+class SecondStart {
+public:
+    SecondStart(const QString& channel, const QStringList& files)
+        : m_thread(QThread::create([this, channel, files] {
+              SingleInstance start(channel);
+              m_exitCode = start.startOrHandOver(files, 5000).value_or(-2);
+          }))
+    {
+        m_thread->start();
+    }
+    ~SecondStart() { m_thread->wait(); }
+    // The exit code of the start, or -1 while it waits.
+    int exitCode() const { return m_exitCode; }
+    int waitForExit()
+    {
+        [[maybe_unused]] const bool ended = QTest::qWaitFor([this] { return m_exitCode != -1; }, 7000);
+        return m_exitCode;
+    }
+
+private:
+    std::atomic<int> m_exitCode{-1};
+    std::unique_ptr<QThread> m_thread;
+};
+
+TEST_F(LifecycleTest, AFileHandedOverWhileTheQuitQuestionIsOpenWaitsForItsAnswer)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    FileTypes::Initialize();
+    QStringList opened;
+    appwindows::registry().newHeadRatingWindow = [&]() -> appwindows::PupilWindow* {
+        auto* w = new SlowPupilWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->opening = [&](const QString& path) { opened << QFileInfo(path).fileName(); };
+        return w;
+    };
+    SingleInstance channel(home.file("quillmark-x11-_0"));
+    ASSERT_EQ(channel.start({}), SingleInstance::Outcome::Owner);
+    app->takeHandOvers(channel);
+    startUp();
+    ASSERT_FALSE(main.isNull());
+
+    // The main window asks its question; a start hands a file over meanwhile.
+    std::unique_ptr<SecondStart> second;
+    bool cancel = true;
+    main->onClose = [&](QCloseEvent* e) {
+        second = std::make_unique<SecondStart>(channel.socketPath().chopped(7), QStringList{"/tmp/a.qmkopfnoten"});
+        QTest::qWait(300);
+        EXPECT_EQ(second->exitCode(), -1) << "no promise while the question is open";
+        if (cancel)
+            e->ignore();  // "Abbrechen"
+    };
+    app->DoQuit();
+    EXPECT_FALSE(app->isQuitting());
+    EXPECT_EQ(second->waitForExit(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == QStringList{"a.qmkopfnoten"}; }, 2000))
+        << "the file opens after the cancelled quit, without waiting for the next one";
+
+    // Now the quit goes through: the start is told its file stays unopened.
+    cancel = false;
+    app->DoQuit();
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_EQ(second->waitForExit(), 2);
+    QTest::qWait(50);
+    EXPECT_EQ(opened, QStringList{"a.qmkopfnoten"});
+
+    // Later starts are told so at once.
+    SecondStart late(channel.socketPath().chopped(7), {});
+    EXPECT_EQ(late.waitForExit(), 2);
+}
+
+TEST_F(LifecycleTest, AStartWithoutItsChannelTellsTheTeacherWhy)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    // A link planted where the channel's folder should be.
+    QDir(home.path()).mkpath("elsewhere");
+    ASSERT_TRUE(QFile::link(home.file("elsewhere"), home.file("planted")));
+    SingleInstance channel(home.file("planted/quillmark-x11-_0"));
+    ASSERT_EQ(channel.start({}), SingleInstance::Outcome::Alone);
+    QString header, text;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        auto& box = static_cast<OKDialog&>(d);
+        header = box.HeaderText->text();
+        text = box.SubText->text();
+        return 1;
+    });
+    app->takeHandOvers(channel);
+    startUp();
+    EXPECT_EQ(fake->dialogs->log, QStringList{"exec OKDialog"});
+    EXPECT_EQ(header, "Quillmark läuft diesmal ohne Verbindung zu weiteren Starts");
+    EXPECT_EQ(text, "Quillmark hat keinen geschützten Ordner für die Verbindung zu weiteren Starts gefunden:\n\n"
+                    "Der Ordner „" + home.file("planted") + "“ ist nur ein Verweis auf einen anderen Ort.\n\n"
+                    "Schüler-Dateien, die Sie jetzt zum Beispiel im Dateimanager öffnen, starten deshalb ein zweites "
+                    "Quillmark. Öffnen Sie sie bitte hier mit „Ablage“ > „Schüler (Kopfnoten) öffnen...“.");
+    EXPECT_TRUE(QDir(home.file("elsewhere")).isEmpty());
+}
+
+TEST_F(LifecycleTest, AStartThatOwnsItsChannelSaysNothingAboutIt)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    SingleInstance channel(home.file("quillmark-x11-_0"));
+    ASSERT_EQ(channel.start({}), SingleInstance::Outcome::Owner);
+    app->takeHandOvers(channel);
+    startUp();
+    EXPECT_TRUE(app->startUpEnded());
+    EXPECT_TRUE(fake->dialogs->log.isEmpty()) << fake->dialogs->log.join(" | ").toStdString();
 }
 
 TEST_F(LifecycleTest, ClosingTheLastVisibleWindowEndsTheProgramAsTheQuitCommandDoes)

@@ -20,6 +20,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <grp.h>
+#include <QSysInfo>
+#include <QDir>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -132,18 +135,22 @@ TEST(SingleInstanceLines, WhatAStartThatEndsSays)
         {SingleInstance::notAnsweringLine({}),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es zeigt sein Fenster, sobald es wieder "
          "antwortet."},
-        {SingleInstance::notSentLine(one, one),
+        {SingleInstance::notSentLine(one),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die Datei wurde ihm nicht übergeben. Bitte "
          "öffnen Sie sie später noch einmal."},
-        {SingleInstance::notSentLine(three, three),
+        {SingleInstance::notSentLine(three),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die 3 Dateien wurden ihm nicht übergeben. "
          "Bitte öffnen Sie sie später noch einmal."},
-        {SingleInstance::notSentLine(three, three.mid(2)),
-         "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; 1 der 3 Dateien wurde ihm nicht übergeben. "
-         "Bitte öffnen Sie sie später noch einmal."},
-        {SingleInstance::notSentLine({}, {}),
+        {SingleInstance::notSentLine({}),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die Bitte, sein Fenster zu zeigen, wurde ihm "
          "nicht übergeben."},
+        {SingleInstance::refusedLine(one),
+         "Quillmark wird auf dieser Anzeige gerade beendet und öffnet die Datei nicht mehr. Bitte öffnen Sie sie noch "
+         "einmal, wenn es beendet ist."},
+        {SingleInstance::refusedLine(three),
+         "Quillmark wird auf dieser Anzeige gerade beendet und öffnet die 3 Dateien nicht mehr. Bitte öffnen Sie sie "
+         "noch einmal, wenn es beendet ist."},
+        {SingleInstance::refusedLine({}), "Quillmark wird auf dieser Anzeige gerade beendet und zeigt sein Fenster nicht mehr."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.line, QString::fromUtf8(c.expected));
@@ -231,7 +238,7 @@ TEST_F(SingleInstanceTest, StartsBeyondAStoppedOwnersQueueAreToldTheirFilesWereN
     peer.signal(SIGSTOP);
 
     // More starts at once than the stopped owner's queue of connections holds.
-    constexpr int kStarts = SingleInstance::kListenBacklog + 10;
+    constexpr int kStarts = 60;  // Qt's queue holds 50
     std::vector<int> outcomes(kStarts, -1);
     {
         std::vector<std::unique_ptr<QThread>> starts;
@@ -239,9 +246,6 @@ TEST_F(SingleInstanceTest, StartsBeyondAStoppedOwnersQueueAreToldTheirFilesWereN
             starts.emplace_back(QThread::create([&, i] {
                 SingleInstance start(channel());
                 outcomes[size_t(i)] = int(start.start({QStringLiteral("/tmp/datei%1.qmkopfnoten").arg(i)}, 1500));
-                if (outcomes[size_t(i)] == int(SingleInstance::Outcome::NotSent)) {
-                    EXPECT_EQ(start.filesNotSent(), QStringList(QStringLiteral("/tmp/datei%1.qmkopfnoten").arg(i)));
-                }
             }));
             starts.back()->start();
         }
@@ -286,7 +290,6 @@ TEST_F(SingleInstanceTest, AnOwnerWithoutASocketIsToldAsNotHandedOverWithExitCod
         t.start();
         EXPECT_EQ(second.startOrHandOver(files, 300), std::optional<int>(2));
         EXPECT_GE(t.elapsed(), 250) << "the owner was given its time to make its socket";
-        EXPECT_EQ(second.filesNotSent(), files);
         EXPECT_FALSE(second.isOwner());
     }
     ::close(lock);
@@ -511,8 +514,15 @@ TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUserAndTheDisplay)
         {"/run/user/1000", "x11-remote.example:10", "/run/user/1000/quillmark-x11-remote.example_10"},
         {"", "x11-:0", "/tmp/quillmark-1000-anna/quillmark-x11-_0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SingleInstance::channelFor(c.runtimeDir, "/tmp", "1000-anna", c.display), QString(c.channel));
+    for (const Case& c : cases) {
+        const QStringList channels =
+            SingleInstance::channelsFor(c.runtimeDir, "/tmp", "/home/anna/.cache", "1000-anna", "pc 7", c.display);
+        EXPECT_EQ(channels.value(0), QString(c.channel));
+        // Then the fall-backs: the temporary folder, and the cache folder
+        // named after the computer too.
+        EXPECT_EQ(channels.last(), "/home/anna/.cache/quillmark-pc_7/quillmark-" + channels.value(0).section("quillmark-", -1));
+        EXPECT_EQ(channels.size(), *c.runtimeDir ? 3 : 2);
+    }
 
     struct Display {
         const char* platform;
@@ -532,6 +542,152 @@ TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUserAndTheDisplay)
     };
     for (const Display& d : displays)
         EXPECT_EQ(SingleInstance::displayName(d.platform, d.x11, d.wayland), QString(d.name)) << d.platform << d.x11;
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own channels (as main() finds them) of a user who is not
+// the test's, in folders the test prepares as that user's or another's.
+class ChannelFolders : public ::testing::Test {
+protected:
+    static constexpr uid_t kUser = 4711;
+    static constexpr uid_t kOther = 4712;
+
+    void SetUp() override
+    {
+        if (::getuid() != 0)
+            GTEST_SKIP() << "only root makes folders of other users";
+        // The user gets through the test's folder to the ones below.
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0711), 0);
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("tmp"));
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.file("tmp")).constData(), 01777), 0);
+        makeFolder("home", kUser, 0700);
+    }
+
+    void makeFolder(const QString& name, uid_t owner, mode_t mode)
+    {
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(name));
+        const QByteArray path = QFile::encodeName(tmp.file(name));
+        ASSERT_EQ(::chown(path.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+    }
+    void makeLink(const QString& name, const QString& target)
+    {
+        ASSERT_TRUE(QFile::link(tmp.file(target), tmp.file(name)));
+        ASSERT_EQ(::lchown(QFile::encodeName(tmp.file(name)).constData(), kUser, kUser), 0);
+    }
+
+    // A start of the user's; its output once it owns the channel or ended.
+    std::unique_ptr<QProcess> start(const QString& runtimeDir, const QStringList& files = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        if (!runtimeDir.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        env.insert("TMPDIR", tmp.file("tmp"));
+        env.insert("HOME", tmp.file("home"));
+        env.insert("XDG_CACHE_HOME", tmp.file("home/.cache"));
+        env.insert("USER", "anna");
+        env.insert("DISPLAY", ":77");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)
+                ::_exit(99);
+        });
+        process->start(QStringLiteral(QM_SINGLE_INSTANCE_PEER), QStringList{"-"} + files);
+        return process;
+    }
+    static QString waitForOutput(QProcess& process)
+    {
+        QString output;
+        waitUntil([&] {
+            output += QString::fromUtf8(process.readAll());
+            return output.contains("owner\n") || process.state() == QProcess::NotRunning;
+        }, 10000);
+        return output + QString::fromUtf8(process.readAll());
+    }
+
+    QString tempFolder() const { return tmp.file("tmp/quillmark-4711-anna"); }
+    QString cacheFolder() const { return tmp.file("home/.cache/quillmark-" + QSysInfo::machineHostName()); }
+
+    TempDir tmp;
+};
+
+TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFallsBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QString runtimeDir;
+        QString folder;  // where the channel is made
+    };
+    const QString run = tmp.file("run");
+    const Case cases[] = {
+        {"the session's runtime folder", [&] { makeFolder("run", kUser, 0700); }, run, run},
+        {"no runtime folder", [] {}, "", tempFolder()},
+        {"an unwritable runtime folder", [&] { makeFolder("run", kUser, 0500); }, run, tempFolder()},
+        {"another user's runtime folder", [&] { makeFolder("run", kOther, 0700); }, run, tempFolder()},
+        {"a runtime folder open to others", [&] { makeFolder("run", kUser, 0755); }, run, tempFolder()},
+        {"the temporary folder's taken by another user",
+         [&] { makeFolder("tmp/quillmark-4711-anna", kOther, 0777); }, "", cacheFolder()},
+        {"a link planted in the temporary folder",
+         [&] {
+             makeFolder("elsewhere", kUser, 0700);
+             makeLink("tmp/quillmark-4711-anna", "elsewhere");
+         },
+         "", cacheFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"run", "elsewhere", "tmp/quillmark-4711-anna", "home/.cache"}) {
+            QFile::remove(tmp.file(name));  // a link
+            QDir(tmp.file(name)).removeRecursively();
+        }
+        c.prepare();
+
+        const std::unique_ptr<QProcess> first = start(c.runtimeDir);
+        const QString output = waitForOutput(*first);
+        ASSERT_TRUE(output.contains("owner\n")) << output.toStdString();
+        EXPECT_TRUE(output.startsWith("socket " + c.folder + "/quillmark-x11-_77.socket\n")) << output.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.folder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_TRUE(QDir(tmp.file("elsewhere")).isEmpty()) << "nothing made where a link leads";
+
+        // A later start finds the same channel and hands its file over.
+        const std::unique_ptr<QProcess> second = start(c.runtimeDir, {"/tmp/anna.qmkopfnoten"});
+        EXPECT_TRUE(second->waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(second->readAll()), "handed over\n");
+        QString opened;
+        EXPECT_TRUE(waitUntil([&] {
+            opened += QString::fromUtf8(first->readAll());
+            return opened.contains("open /tmp/anna.qmkopfnoten\n");
+        }));
+        first->kill();
+        first->waitForFinished();
+    }
+}
+
+TEST_F(ChannelFolders, WithNoFitFolderTheStartRunsAloneAndSaysWhy)
+{
+    makeFolder("tmp/quillmark-4711-anna", kOther, 0777);
+    makeFolder("home/.cache", kUser, 0700);
+    makeFolder("elsewhere", kUser, 0700);
+    makeLink("home/.cache/quillmark-" + QSysInfo::machineHostName(), "elsewhere");
+    const std::unique_ptr<QProcess> alone = start("");
+    ASSERT_TRUE(alone->waitForFinished(10000));
+    EXPECT_EQ(alone->exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(alone->readAll()),
+              "alone\n"
+              "why Der Ordner „" + tempFolder() + "“ gehört einem anderen Benutzer.\n"
+              "why Der Ordner „" + cacheFolder() + "“ ist nur ein Verweis auf einen anderen Ort.\n");
+    EXPECT_TRUE(QDir(tmp.file("elsewhere")).isEmpty());
 }
 
 }  // namespace

@@ -287,6 +287,35 @@ TEST_F(UpdateSheet, TheCheckShowsThatItIsBusyWhileItWaits)
     EXPECT_EQ(fake->dialogs->log, QStringList({"exec UpdateCheckDialog"}));
 }
 
+// Strg+Q ("Beenden"), or a logout that may ask, while the reply is awaited:
+// the quit goes through, and the reply that comes is not shown.
+void quitWhileTheCheckWaits(App& app, fakes::Bundle& fake, const std::vector<int>& quits,
+                            const std::function<void()>& quit)
+{
+    UpdateCheckDialog::registerClass();
+    fake.http->replies[INetSupport::versionInfoAddress()] =
+        "<body><hlqlatest>11.5.6</hlqlatest><hlqupdatefrom>11.0.0</hlqupdatefrom></body>";
+    fake.http->onGet = [&](const QString&) {
+        ASSERT_TRUE(WaitMessagesWindow::instance().isVisible());
+        quit();
+    };
+    app.Search4Updates();
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_TRUE(fake.dialogs->log.isEmpty()) << fake.dialogs->log.join(" | ").toStdString();
+    EXPECT_FALSE(WaitMessagesWindow::instance().isVisible());
+    EXPECT_FALSE(app.isCheckingForUpdates());
+}
+
+TEST_F(UpdateSheet, QuittingWhileTheCheckWaitsEndsTheWaitAndShowsNothing)
+{
+    quitWhileTheCheckWaits(*app, *fake, quits, [this] { app->_FileQuit_Action(); });
+}
+
+TEST_F(UpdateSheet, ALogoutThatMayAskWhileTheCheckWaitsEndsTheProgram)
+{
+    quitWhileTheCheckWaits(*app, *fake, quits, [this] { EXPECT_TRUE(app->sessionEndRequested(true)); });
+}
+
 TEST_F(UpdateSheet, AReplyKeepsWhatItDoesNotGive)
 {
     fake->http->replies["https://h/p"] = "<body><hlqupdatefrom>11.0.0</hlqupdatefrom></body>";

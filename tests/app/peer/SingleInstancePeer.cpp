@@ -1,8 +1,10 @@
 // A stand-in for the running program in the single-instance tests: it owns
 // (or hands over to) the channel given as its first argument and prints what
 // it receives, one line each, so the test can stop it (SIGSTOP) and watch it.
+// With "-" as the channel it takes the program's own channels (from the
+// environment), and says which one it owns or why it runs alone.
 //
-// Usage: single_instance_peer <channel> [files...]
+// Usage: single_instance_peer <channel>|- [files...]
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -14,7 +16,8 @@ int main(int argc, char* argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return 2;
-    SingleInstance single(args.takeFirst());
+    const QString channel = args.takeFirst();
+    SingleInstance single(channel == QLatin1String("-") ? SingleInstance::defaultChannels() : QStringList{channel});
     QTextStream out(stdout);
     switch (single.start(args, 2000)) {
     case SingleInstance::Outcome::Owner:
@@ -28,14 +31,20 @@ int main(int argc, char* argv[])
     case SingleInstance::Outcome::NotSent:
         out << "not sent" << Qt::endl;
         return 4;
+    case SingleInstance::Outcome::Refused:
+        out << "refused" << Qt::endl;
+        return 5;
     case SingleInstance::Outcome::Alone:
         out << "alone" << Qt::endl;
+        for (const QString& why : single.whyAlone())
+            out << "why " << why << Qt::endl;
         return 3;
     }
     QObject::connect(&single, &SingleInstance::openRequested, [&out](const QString& path) {
         out << "open " << path << Qt::endl;
     });
     QObject::connect(&single, &SingleInstance::showRequested, [&out] { out << "show" << Qt::endl; });
+    out << "socket " << single.socketPath() << Qt::endl;
     out << "owner" << Qt::endl;
     return QCoreApplication::exec();
 }

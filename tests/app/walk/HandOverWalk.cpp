@@ -1,11 +1,16 @@
 // The running program and later starts of the same teacher: damaged documents
 // handed over one after another, a start on a second display, Ctrl+W on the
-// main window as the last window, and a damaged database at the stored path.
+// main window as the last window, a damaged database at the stored path, and
+// a start while the quit question is open.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <atomic>
+#include <vector>
+#include <thread>
 
 #include "WalkTest.h"
 
@@ -81,6 +86,97 @@ TEST_F(HandOverWalk, ThreeDamagedDocumentsHandedOverLeaveTheProgramRunning)
     EXPECT_FALSE(program.mainWindow().isEmpty());
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A start while the quit question is open waits for the teacher's answer:
+// after "Abbrechen" its file opens at once, after "Nicht sichern" it is told
+// that the program ends without it.
+TEST_F(HandOverWalk, AStartDuringTheQuitQuestionWaitsForItsAnswer)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    // The later starts, each in a thread of its own, end before the test.
+    std::atomic<int> code{-1}, refused{-1};
+    std::vector<std::thread> starts;
+    const auto joinStarts = qScopeGuard([&starts] {
+        for (std::thread& t : starts)
+            t.join();
+    });
+    const QString file = program.home() + QStringLiteral("/kaputt.qmkopfnoten");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<QuillmarkKopfnoten><Vorname>Jo");
+    }
+
+    // An unsaved pupil, so that quitting asks.
+    ASSERT_TRUE(x.activate(main));
+    x.key(QStringLiteral("ctrl+n"));
+    const QString pupil = x.waitForNewWindow(QStringLiteral("Quillmark - Kopfnoten$"), {}, 20000, program.pid());
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(pupil));
+    x.click(pupil, {84 + 40, 18 + 12 + x.geometry(pupil).height() - 379});
+    x.type(QStringLiteral("Ben"));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return x.title(pupil).startsWith(QLatin1String("Ben")); }, 10000))
+        << x.title(pupil).toStdString();
+
+    // Quits, and hands the file over while the question is open; the start
+    // is not answered before the teacher is.
+    const auto quitAndHandOver = [&](std::atomic<int>& exitCode) -> QString {
+        const QStringList before = x.windows(QString(), program.pid());
+        x.key(QStringLiteral("ctrl+q"));
+        QString question;
+        x11::Session::waitFor([&] {
+            for (const QString& w : x.windows(QString(), program.pid()))
+                if (!before.contains(w) && x.title(w) == QLatin1String("Quillmark"))
+                    question = w;
+            return !question.isEmpty();
+        }, 15000);
+        if (question.isEmpty())
+            return question;
+        x.waitForPainted(question);
+        starts.emplace_back([&program, &exitCode, file] { exitCode = program.startSecond({file}, 60000); });
+        EXPECT_FALSE(x11::Session::waitFor([&] { return exitCode != -1; }, 3000))
+            << "answered before the question was: " << program.secondOutput().toStdString();
+        EXPECT_TRUE(x.activate(question));
+        return question;
+    };
+
+    const QString question = quitAndHandOver(code);
+    ASSERT_FALSE(question.isEmpty()) << program.output().toStdString();
+    x.key(QStringLiteral("Escape"));  // "Abbrechen"
+    ASSERT_TRUE(x.waitForWindowGone(question));
+    ASSERT_TRUE(x11::Session::waitFor([&] { return code != -1; }, 30000));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(program.secondOutput().trimmed(), QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei."));
+    // The file is opened at once: its message tells that it is damaged.
+    QStringList boxes;
+    ASSERT_TRUE(x11::Session::waitFor([&] {
+        boxes = messageBoxes(x, program);
+        boxes.removeAll(pupil);
+        return !boxes.isEmpty();
+    }, 15000)) << program.output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(boxes.first(), x11::shotPath(QStringLiteral("hand-over-after-cancelled-quit"))));
+    ASSERT_TRUE(x.activate(boxes.first()));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(boxes.first()));
+
+    ASSERT_TRUE(x.activate(pupil));
+    const QString again = quitAndHandOver(refused);
+    ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
+    // From "Sichern", the default, Tab goes to "Nicht sichern".
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(program.waitForExit(30000)) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(x11::Session::waitFor([&] { return refused != -1; }, 30000));
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(program.secondOutput().trimmed(),
+              QStringLiteral("Quillmark wird auf dieser Anzeige gerade beendet und öffnet die Datei nicht mehr. Bitte "
+                             "öffnen Sie sie noch einmal, wenn es beendet ist."));
 }
 
 TEST_F(HandOverWalk, AStartOnASecondDisplayOpensItsOwnWindowThere)

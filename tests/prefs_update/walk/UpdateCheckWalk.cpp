@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QVersionNumber>
 
 #include "WalkSteps.h"
@@ -138,6 +139,32 @@ TEST_F(UpdateCheckWalk, ANewerVersionIsOfferedAndTheSameVersionIsNot)
     }
     // The two sheets say different things.
     EXPECT_NE(messages[0], messages[1]);
+}
+
+TEST_F(UpdateCheckWalk, StrgQWhileTheCheckWaitsEndsTheProgram)
+{
+    // A server that takes the connection and never answers: the check waits
+    // (up to 15 s, then it would show its sheet).
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    qputenv("QM_UPDATE_HOST", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
+
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_TRUE(program.start());
+    const QString main = program.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << program.output().toStdString();
+    walksteps::chooseLastItem(x, main, 3);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString wait = x.waitForWindow(QStringLiteral("^Bitte warten\\.\\.\\.$"), 30000, program.pid());
+    ASSERT_FALSE(wait.isEmpty()) << program.output().toStdString();
+
+    // Quitting ends the wait: no sheet, and the program ends.
+    EXPECT_TRUE(x.activate(main));
+    x.key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(program.waitForExit(60000)) << "front window: " << x.title(x.activeWindow()).toStdString() << "\n"
+                                            << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace
