@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "App.h"
+#include "Menu.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
 #include "TextDrag.h"
@@ -288,6 +289,12 @@ void SentenceWindow::connectMainRoad()
     list->viewport()->installEventFilter(watcher);
     list->installEventFilter(watcher);
     list->setKeyHook([this](QKeyEvent* key) { return SentenceListBox_KeyDown(key); });
+    // The list's choices change the collect box: "Widerrufen" with the focus
+    // on the list takes the last change there back.
+    list->setProperty("qmUndoTarget", QVariant::fromValue<QObject*>(SentenceFromListField()));
+    // "Widerrufen" and its Strg+Z follow the box's undo at once (the menu is
+    // otherwise worked out anew when the focus moves).
+    connect(SentenceFromListField(), &QTextEdit::undoAvailable, this, [] { Menu::instance().update(); });
     connect(SentenceFromListField(), &QTextEdit::textChanged, this, [this] {
         if (SentenceFromListField()->document()->isEmpty()) {
             m_collectBoxHoldsRescue = false;

@@ -526,8 +526,8 @@ TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
 }
 
 // Whatever a click or key puts into the collect box in place of its text,
-// "Widerrufen" of the "Bearbeiten" menu brings back what the teacher had
-// there.
+// "Widerrufen" of the "Bearbeiten" menu (Strg+Z) brings back what the teacher
+// had there, with the focus in the box or still on the list.
 TEST_F(MainRoadTest, WiderrufenBringsBackTheTextAClickReplaced)
 {
     SentenceWindow& w = shown();
@@ -540,25 +540,30 @@ TEST_F(MainRoadTest, WiderrufenBringsBackTheTextAClickReplaced)
         const char* name;
         std::function<void()> before;  // before the teacher types
         std::function<void()> act;
+        QWidget* undoFrom;  // the focus as the teacher chooses "Widerrufen"
     } replacements[] = {
-        {"click on a sentence", selectNone, [&] { clickRow(list, 3); }},
+        {"click on a sentence", selectNone, [&] { clickRow(list, 3); }, list},
+        {"click on a sentence, then into the box", selectNone, [&] { clickRow(list, 3); }, box},
         {"Return on a sentence", selectFirst,
          [&] {
              list->setFocus();
              QTest::keyClick(list, Qt::Key_Return);
-         }},
+         },
+         list},
         {"arrow key onto a sentence", selectFirst,
          [&] {
              list->setFocus();
              QTest::keyClick(list, Qt::Key_Down);
-         }},
+         },
+         box},
         {"collect button", selectNone,
          [&] {
              w.CollectButton()->click();
              clickRow(list, 0);
              w.CollectButton()->click();
-         }},
-        {"trash can", selectNone, [&] { QTest::mouseClick(w.TrashcanButton(), Qt::LeftButton); }},
+         },
+         list},
+        {"trash can", selectNone, [&] { QTest::mouseClick(w.TrashcanButton(), Qt::LeftButton); }, box},
     };
     for (const auto& replacement : replacements) {
         SCOPED_TRACE(replacement.name);
@@ -568,11 +573,9 @@ TEST_F(MainRoadTest, WiderrufenBringsBackTheTextAClickReplaced)
         QTest::keyClicks(box, "Mein eigener Text.");
         replacement.act();
         ASSERT_NE(box->text(), "Mein eigener Text.");
-        box->setFocus();
-        QAction* undo = Menu::instance().item("EditUndo");
-        Menu::instance().update();
-        EXPECT_TRUE(undo->isEnabled());
-        undo->trigger();
+        replacement.undoFrom->setFocus();
+        EXPECT_TRUE(Menu::instance().item("EditUndo")->isEnabled());
+        QTest::keyClick(replacement.undoFrom, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(box->text(), "Mein eigener Text.");
     }
 }
