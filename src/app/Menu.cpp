@@ -351,6 +351,14 @@ void textEditStates(const Edit& edit, bool& undo, bool& cut, bool& copy, bool& p
     clear = editable && selected;
 }
 
+// A control without text of its own may name, as its property
+// "qmUndoTarget", the text area its choices fill (the sentence list names the
+// collect box): "Widerrufen" then takes back the last change there.
+QTextEdit* undoTargetOf(const QWidget* focus)
+{
+    return focus ? qobject_cast<QTextEdit*>(focus->property("qmUndoTarget").value<QObject*>()) : nullptr;
+}
+
 }  // namespace
 
 void Menu::updateStandardEditItems()
@@ -369,6 +377,8 @@ void Menu::updateStandardEditItems()
         textEditStates(*text, undo, cut, copy, paste, clear);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         textEditStates(*plain, undo, cut, copy, paste, clear);
+    } else if (const QTextEdit* target = undoTargetOf(focus)) {
+        undo = !target->isReadOnly() && target->document()->isUndoAvailable();
     }
     m_byName.value("EditUndo")->setEnabled(undo);
     m_byName.value("EditCut")->setEnabled(cut);
@@ -404,6 +414,10 @@ bool Menu::doStandardEdit(const QString& name)
         return act(text);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
         return act(plain);
+    if (QTextEdit* target = undoTargetOf(focus); target && name == QLatin1String("EditUndo")) {
+        target->undo();
+        return true;
+    }
     return false;
 }
 

@@ -443,9 +443,27 @@ private:
     bool m_collectBoxHoldsRescue = false;
     // The collect box's text went to the word processor.
     void collectBoxHandedOver();
+    // A click would replace rescued text: tells the teacher, once for each
+    // rescue, why it does not and what to do (a selection made by the
+    // program itself tells nothing).
+    void tellAboutRescuedText();
+    bool m_rescueTold = false;
+    // A formed text added at the end of the collect box after a blank.
+    void appendToCollectBox(const QString& formedText);
     // A mouse press on the sentence list is under way, with or without the
     // append modifier (Alt, or Ctrl for window managers that take Alt+click).
     bool m_sentenceClick = false;
     bool m_sentenceClickAppends = false;
+    // The press under way selected its row: the sentence is formed when the
+    // button comes up, unless a drag began.
+    bool m_formOnRelease = false;
+    // The row a drag's press selected without forming it.
+    int m_rowSelectedUnformed = -1;
+    // The left button came up on the sentence list.
+    void sentenceListReleased();
+    // The teacher's click or Return chose the selected row: it goes into the
+    // collect box (appended with `append`); rescued text there is kept and
+    // the teacher told why.
+    void chooseSentence(bool append);
     ui::PressTracker* m_transferPress = nullptr;
 };

@@ -161,14 +161,14 @@ bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
 
 void SentenceWindow::SubNoEditField_LostFocus()
 {
-    // Tab and a click inside this window move on to the record number; the
-    // focus stays when the teacher switches to another program or a dialog
-    // opens (the next digit would land in the record number).
+    // Tab moves on to the record number (Return does so in the key
+    // handler). A click puts the cursor where the teacher clicked, say into
+    // the first name for the next pupil; the focus also stays when the
+    // teacher switches to another program or a dialog opens.
     const Qt::FocusReason reason = m_subNoFocusOutReason;
     QWidget* now = QApplication::focusWidget();
     const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-    const bool clickHere = reason == Qt::MouseFocusReason && now && now->window() == this;
-    if ((tab || clickHere) && now != CatNoEditField())
+    if (tab && now != CatNoEditField())
         CatNoEditField()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -674,7 +674,13 @@ void ListBox::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    if (!index.isValid() && event->button() == Qt::LeftButton && !m_keepSelection && selectedRow() >= 0) {
+    // Only the left button chooses: a right-click (looking for a menu) or a
+    // middle click leaves the selection, and so what it fills, as it is.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    if (!index.isValid() && !m_keepSelection && selectedRow() >= 0) {
         clearSelection();
         event->accept();
         return;
@@ -682,8 +688,31 @@ void ListBox::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
+void ListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    // Moving with another button held selects nothing and drags nothing.
+    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     const int row = rowAt(event->position().toPoint());
     QTreeWidget::mouseDoubleClickEvent(event);
     emit rowDoubleClicked(row);

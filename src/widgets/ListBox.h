@@ -53,7 +53,8 @@
 // The user clears a selection by clicking below the rows; with
 // setKeepSelection(true) that does nothing, so once a row is chosen the user
 // cannot clear it (code still can). Ctrl+click never deselects: it is the
-// windows' "append" click, like Alt+click.
+// windows' "append" click, like Alt+click. Only the left button selects,
+// drags and double-clicks; the right and middle buttons change nothing.
 
 #include <QTreeWidget>
 #include <QVariant>
@@ -185,6 +186,8 @@ protected:
                                                          const QEvent* event = nullptr) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;

@@ -13,6 +13,39 @@
 
 namespace ui {
 
+namespace {
+
+// The entries of a text control's own menu carry the words of the menu bar's
+// "Bearbeiten" menu ("Widerrufen", "Einsetzen", ...), so both menus name each
+// step alike; the shortcut after the tab stays as Qt shows it.
+void useEditMenuWords(QMenu& menu)
+{
+    MenuCommands* commands = MenuCommands::get();
+    if (!commands)
+        return;
+    static const std::pair<QLatin1String, QLatin1String> kItems[] = {
+        {QLatin1String("edit-undo"), QLatin1String("EditUndo")},
+        {QLatin1String("edit-cut"), QLatin1String("EditCut")},
+        {QLatin1String("edit-copy"), QLatin1String("EditCopy")},
+        {QLatin1String("edit-paste"), QLatin1String("EditPaste")},
+        {QLatin1String("edit-delete"), QLatin1String("EditClear")},
+        {QLatin1String("select-all"), QLatin1String("EditSelectAll")},
+    };
+    for (QAction* action : menu.actions()) {
+        for (const auto& [entry, item] : kItems) {
+            if (action->objectName() != entry)
+                continue;
+            if (const QAction* menuItem = commands->item(item)) {
+                const QString text = action->text();
+                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                action->setText(menuItem->text() + (tab >= 0 ? text.mid(tab) : QString()));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
 
 int TextField::room() const
@@ -62,14 +95,11 @@ void TextField::focusOutEvent(QFocusEvent* event)
 
 void TextField::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (m_maxTyped <= 0) {
-        QLineEdit::contextMenuEvent(event);
-        return;
-    }
-    // The menu's paste obeys the limit as typing does.
     QMenu* menu = createStandardContextMenu();
+    useEditMenuWords(*menu);
+    // The menu's paste obeys the limit as typing does.
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (m_maxTyped > 0 && action->objectName() == QLatin1String("edit-paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this,
                     [this] { insertLimited(QGuiApplication::clipboard()->text()); });
@@ -116,6 +146,14 @@ void TextArea::keyPressEvent(QKeyEvent* event)
     if (m_keyHook && m_keyHook(event))
         return;
     QTextEdit::keyPressEvent(event);
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    useEditMenuWords(*menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextArea::focusOutEvent(QFocusEvent* event)

@@ -14,6 +14,9 @@
 //   - text()/setText() read and write the plain text;
 //   - setKeyHook(hook) and focusLost() as for TextField; textChanged() is
 //     QTextEdit's and fires for text set by code too.
+//
+// The own menu (right-click) of both names its entries with the words of the
+// menu bar's "Bearbeiten" menu.
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -71,6 +74,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     KeyHook m_keyHook;

@@ -205,16 +205,28 @@ TEST_F(EditModeWrite, TheRescuedTextWaitsInTheCollectBoxUntilUsedOrEmptied)
         const QString rescued = w->SentenceFromListField()->text();
         ASSERT_TRUE(rescued.endsWith("Eins, neu.")) << rescued.toStdString();
 
-        // The clicks on the rows on the way to enter it again keep it.
+        // The clicks on the rows on the way to enter it again keep it, and
+        // the first of them tells why, once.
+        recordMessage();
         clickRow(1);
         EXPECT_EQ(w->SentenceFromListField()->text(), rescued);
         clickRow(0);
         EXPECT_EQ(w->SentenceFromListField()->text(), rescued);
+        ASSERT_EQ(shown.size(), 1) << fake->dialogs->log.join(" / ").toStdString();
+        EXPECT_EQ(shown.at(0),
+                  "Ihr nicht gesicherter Text steht in der Sammelbox. | Ein Klick auf eine Formulierung ersetzt "
+                  "diesen Text nicht, damit er nicht verloren geht. Tragen Sie ihn dort, wo er hingehört, noch "
+                  "einmal ein (mit „Liste änderbar“) oder kopieren Sie ihn, und leeren Sie danach die Sammelbox "
+                  "mit dem Papierkorb („Sammelbox löschen“). Bis dahin fügen Strg+Klick und „Text sammeln“ eine "
+                  "Formulierung hinten an.");
+        shown.clear();
+        fake->dialogs->execAnswers.clear();
 
         end.use();
         QCoreApplication::processEvents();
         clickRow(1);
         EXPECT_EQ(w->SentenceFromListField()->text(), "Zwei, anders.");
+        EXPECT_TRUE(shown.isEmpty());
     }
 }
 

@@ -1,7 +1,13 @@
 // The main road of the main window on a fixture database: class level,
 // category cascade, sentence list, collect box, pupil name and sex, transfer
 // button, double-click, Ctrl+U and drag-out.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTextCursor>
 #include <functional>
 #include <QTest>
 
@@ -401,6 +407,207 @@ TEST_F(MainRoadTest, ARowDragsItsSentenceFormed)
     EXPECT_TRUE(w.SentenceListBox_DragRow(0, &data));
     EXPECT_EQ(data.text(), handedOver("Zoës Heft ist sauber."));
     EXPECT_EQ(QString::fromUtf8(data.data("text/plain;charset=utf-8")), handedOver("Zoës Heft ist sauber."));
+}
+
+// The right button (looking for a menu) and the middle button choose
+// nothing: the collection stays, nothing is handed over.
+TEST_F(MainRoadTest, OnlyTheLeftButtonChoosesASentence)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    QWidget* viewport = list->viewport();
+    const QPoint third = list->visualItemRect(list->rowItem(3)).center();
+    const QPoint below = third + QPoint(0, 3 * list->defaultRowHeight());
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } gestures[] = {
+        {"right click", [&] { QTest::mouseClick(viewport, Qt::RightButton, {}, third); }},
+        {"Ctrl+right click", [&] { QTest::mouseClick(viewport, Qt::RightButton, Qt::ControlModifier, third); }},
+        {"right double-click", [&] { QTest::mouseDClick(viewport, Qt::RightButton, {}, third); }},
+        {"middle click", [&] { QTest::mouseClick(viewport, Qt::MiddleButton, {}, third); }},
+        {"right drag",
+         [&] {
+             QTest::mousePress(viewport, Qt::RightButton, {}, third);
+             QTest::mouseMove(viewport, below);
+             QTest::mouseRelease(viewport, Qt::RightButton, {}, below);
+         }},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.name);
+        list->setSelectedRow(-1);
+        box->setText(QString());
+        clickRow(list, 0);
+        clickRow(list, 1, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), "Jonas' Heft ist sauber. Er arbeitet gut mit.");
+        log.clear();
+        gesture.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), "Jonas' Heft ist sauber. Er arbeitet gut mit.");
+        EXPECT_EQ(list->selectedRow(), 1);
+        EXPECT_TRUE(log.isEmpty()) << log.join(" / ").toStdString();
+    }
+}
+
+// The press that starts a drag leaves the collect box as it is: a row is
+// formed into the box only when the button comes up without a drag.
+TEST_F(MainRoadTest, APressFormsNothingUntilItIsAClick)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    QWidget* viewport = list->viewport();
+    const QString collected = QStringLiteral("Jonas lernt gern. Er arbeitet gut mit.");
+    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(int(mods));
+        list->setSelectedRow(-1);
+        box->setText(collected);
+        const QPoint first = list->visualItemRect(list->rowItem(0)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, mods, first);
+        EXPECT_EQ(box->text(), collected) << "the press";
+        // Far enough to start the drag (offscreen it ends at once, dropping
+        // nothing); a click would form the row at the release.
+        const QPoint away = first + QPoint(0, 4 * QApplication::startDragDistance());
+        QTest::mouseMove(viewport, first + QPoint(0, 2));
+        QTest::mouseMove(viewport, away);
+        QTest::mouseRelease(viewport, Qt::LeftButton, mods, away);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), collected) << "the drag";
+        // The row the drag's press chose is still formed by a click on it.
+        clickRow(list, 0, mods);
+        EXPECT_EQ(box->text(), mods ? collected + " Jonas' Heft ist sauber." : "Jonas' Heft ist sauber.");
+    }
+}
+
+// A sentence dropped on the collect box, wherever the pointer is, is added
+// whole at the end of the box, as the collect button adds; the drop can be
+// taken back.
+TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Anna");
+    ui::TextArea* box = w.SentenceFromListField();
+    const QString collected = QStringLiteral("Anna lernt gern und bereichert den Unterricht sehr.");
+    QMimeData fromList;
+    ASSERT_TRUE(w.SentenceListBox_DragRow(0, &fromList));
+    QMimeData fromWriter;
+    fromWriter.setText("Anna liest viel. ");
+    const struct {
+        const char* name;
+        QMimeData* data;
+        const char* added;
+    } drops[] = {
+        {"a sentence of the list", &fromList, "Annas Heft ist sauber."},
+        {"text of another program", &fromWriter, "Anna liest viel."},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        box->setText(collected);
+        QTextCursor inWord(box->document());
+        inWord.setPosition(collected.indexOf("bereichert") + 5);
+        const QPoint at = box->cursorRect(inWord).center();
+        QWidget* target = box->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent dropEvent(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &dropEvent);
+        EXPECT_TRUE(dropEvent.isAccepted());
+        EXPECT_EQ(box->text(), collected + " " + drop.added);
+        box->setFocus();
+        Menu::instance().update();
+        Menu::instance().item("EditUndo")->trigger();
+        EXPECT_EQ(box->text(), collected);
+    }
+}
+
+// Whatever a click or key puts into the collect box in place of its text,
+// "Widerrufen" of the "Bearbeiten" menu (Strg+Z) brings back what the teacher
+// had there, with the focus in the box or still on the list.
+TEST_F(MainRoadTest, WiderrufenBringsBackTheTextAClickReplaced)
+{
+    SentenceWindow& w = shown();
+    w.PrenameEditField()->setText("Jonas");
+    ui::ListBox* list = w.SentenceListBox();
+    ui::TextArea* box = w.SentenceFromListField();
+    const auto selectFirst = [&] { list->setSelectedRow(0); };
+    const auto selectNone = [&] { list->setSelectedRow(-1); };
+    const struct {
+        const char* name;
+        std::function<void()> before;  // before the teacher types
+        std::function<void()> act;
+        QWidget* undoFrom;  // the focus as the teacher chooses "Widerrufen"
+    } replacements[] = {
+        {"click on a sentence", selectNone, [&] { clickRow(list, 3); }, list},
+        {"click on a sentence, then into the box", selectNone, [&] { clickRow(list, 3); }, box},
+        {"Return on a sentence", selectFirst,
+         [&] {
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Return);
+         },
+         list},
+        {"arrow key onto a sentence", selectFirst,
+         [&] {
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Down);
+         },
+         box},
+        {"collect button", selectNone,
+         [&] {
+             w.CollectButton()->click();
+             clickRow(list, 0);
+             w.CollectButton()->click();
+         },
+         list},
+        {"trash can", selectNone, [&] { QTest::mouseClick(w.TrashcanButton(), Qt::LeftButton); }, box},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        replacement.before();
+        box->setText(QString());
+        box->setFocus();
+        QTest::keyClicks(box, "Mein eigener Text.");
+        replacement.act();
+        ASSERT_NE(box->text(), "Mein eigener Text.");
+        replacement.undoFrom->setFocus();
+        EXPECT_TRUE(Menu::instance().item("EditUndo")->isEnabled());
+        QTest::keyClick(replacement.undoFrom, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "Mein eigener Text.");
+    }
+}
+
+// The collect box's own menu (right-click) names its entries as the
+// "Bearbeiten" menu does.
+TEST_F(MainRoadTest, TheCollectBoxMenuSpeaksTheWordsOfTheEditMenu)
+{
+    SentenceWindow& w = shown();
+    ui::TextArea* box = w.SentenceFromListField();
+    box->setText("Jonas lernt gern.");
+    box->setFocus();
+    box->selectAll();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(box->viewport(), &event);
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : box->findChildren<QMenu*>())
+        if (candidate->isVisible())
+            menu = candidate;
+    ASSERT_NE(menu, nullptr);
+    const std::pair<const char*, const char*> entries[] = {
+        {"edit-undo", "EditUndo"},   {"edit-cut", "EditCut"},     {"edit-copy", "EditCopy"},
+        {"edit-paste", "EditPaste"}, {"edit-delete", "EditClear"}, {"select-all", "EditSelectAll"},
+    };
+    for (const auto& [entry, item] : entries) {
+        QAction* action = menu->findChild<QAction*>(entry);
+        ASSERT_NE(action, nullptr) << entry;
+        EXPECT_EQ(action->text().section('\t', 0, 0), Menu::instance().item(item)->text()) << entry;
+    }
+    EXPECT_EQ(menu->findChild<QAction*>("edit-undo")->text().section('\t', 0, 0), "Widerrufen");
+    menu->close();
 }
 
 TEST_F(MainRoadTest, CtrlUInTheFirstNameFieldTransfersAndKeepsTheName)

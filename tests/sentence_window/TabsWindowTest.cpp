@@ -196,26 +196,57 @@ TEST_F(TabsWindowTest, ArrowsAndTypedLengthLimits)
     EXPECT_EQ(w->SubNoEditField()->text(), "98");
 }
 
-TEST_F(TabsWindowTest, LineNumberHandsTheFocusBackOnlyOnTabReturnOrAClick)
+TEST_F(TabsWindowTest, LineNumberHandsTheFocusBackOnTabOrReturnAndAClickStaysWhereItWent)
 {
     w->TabPanel1()->setCurrentIndex(1);
-    w->SubNoEditField()->setFocus();
-    QTest::keyClick(w->SubNoEditField(), Qt::Key_Return);
-    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
-
-    w->SubNoEditField()->setFocus();
-    QTest::keyClick(w->SubNoEditField(), Qt::Key_Tab);
-    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
-
-    w->SubNoEditField()->setFocus();
-    QTest::mouseClick(w->SentenceEditField()->viewport(), Qt::LeftButton);
-    EXPECT_TRUE(w->CatNoEditField()->hasFocus());
+    struct Case {
+        const char* gesture;
+        std::function<void()> leave;
+        QWidget* focusAfter;
+    };
+    const Case cases[] = {
+        {"Return", [this] { QTest::keyClick(w->SubNoEditField(), Qt::Key_Return); }, w->CatNoEditField()},
+        {"Tab", [this] { QTest::keyClick(w->SubNoEditField(), Qt::Key_Tab); }, w->CatNoEditField()},
+        {"click into the first name", [this] { QTest::mouseClick(w->PrenameEditField(), Qt::LeftButton); },
+         w->PrenameEditField()},
+        {"click into the sentence",
+         [this] { QTest::mouseClick(w->SentenceEditField()->viewport(), Qt::LeftButton); }, w->SentenceEditField()},
+    };
+    for (const Case& c : cases) {
+        w->SubNoEditField()->setFocus();
+        c.leave();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter) << c.gesture;
+    }
 
     // Another window in front: the field keeps its place as focus of this window.
     w->SubNoEditField()->setFocus();
     QWidget other;
     bringToFront(&other);
     EXPECT_EQ(w->focusWidget(), w->SubNoEditField());
+}
+
+TEST_F(TabsWindowTest, TheNextPupilsNameTypedAfterAClickGoesIntoTheFirstName)
+{
+    setName("Greta");
+    w->TabPanel1()->setCurrentIndex(1);
+    w->CatNoEditField()->setFocus();
+    QTest::keyClicks(w->CatNoEditField(), "1");
+    QTest::keyClick(w->CatNoEditField(), Qt::Key_Tab);
+    QTest::keyClicks(w->SubNoEditField(), "1");
+    ASSERT_EQ(w->SentenceEditField()->text(), "Greta arbeitet fleißig.");
+
+    // The teacher clicks into "Vorname" and types the next pupil's name.
+    QTest::mouseClick(w->PrenameEditField(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), "Moritz");
+
+    EXPECT_EQ(w->PrenameEditField()->text(), "Moritz");
+    EXPECT_EQ(w->CatNoEditField()->text(), "1");
+    EXPECT_EQ(w->SubNoEditField()->text(), "1");
+    EXPECT_EQ(w->GetTransferSentence(), "Moritz arbeitet fleißig.");
 }
 
 TEST_F(TabsWindowTest, NumberListTabTransfersFormedSentencesAcrossLines)

@@ -75,6 +75,23 @@ TEST_F(ListBoxTest, ChangeFiresExactlyWhenTheSelectionIsMade)
         {"user clicks below the rows of a list that keeps its selection", true, 2,
          [](ListBox& l) { QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, QPoint(20, 190)); }, 0, 2},
         {"code clears a list that keeps its selection", true, 2, [](ListBox& l) { l.setSelectedRow(-1); }, 1, -1},
+        // Only the left button chooses.
+        {"user right-clicks another row", false, 2,
+         [](ListBox& l) { QTest::mouseClick(l.viewport(), Qt::RightButton, {}, rowCenter(l, 3)); }, 0, 2},
+        {"user right-clicks a row of an empty selection", false, -1,
+         [](ListBox& l) { QTest::mouseClick(l.viewport(), Qt::RightButton, {}, rowCenter(l, 3)); }, 0, -1},
+        {"user right-clicks below the rows", false, 2,
+         [](ListBox& l) { QTest::mouseClick(l.viewport(), Qt::RightButton, {}, QPoint(20, 190)); }, 0, 2},
+        {"user middle-clicks another row", false, 2,
+         [](ListBox& l) { QTest::mouseClick(l.viewport(), Qt::MiddleButton, {}, rowCenter(l, 1)); }, 0, 2},
+        {"user moves over rows with the right button held", false, 2,
+         [](ListBox& l) {
+             QTest::mousePress(l.viewport(), Qt::RightButton, {}, rowCenter(l, 0));
+             QTest::mouseMove(l.viewport(), rowCenter(l, 1));
+             QTest::mouseMove(l.viewport(), rowCenter(l, 4));
+             QTest::mouseRelease(l.viewport(), Qt::RightButton, {}, rowCenter(l, 4));
+         },
+         0, 2},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +110,18 @@ TEST_F(ListBoxTest, ChangeFiresExactlyWhenTheSelectionIsMade)
         EXPECT_EQ(changes.count(), c.fires);
         EXPECT_EQ(list.selectedRow(), c.selectedAfter);
     }
+}
+
+TEST_F(ListBoxTest, OnlyALeftDoubleClickIsADoubleClick)
+{
+    QSignalSpy doubleClicks(&list, &ListBox::rowDoubleClicked);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseDClick(list.viewport(), button, {}, rowCenter(list, 1));
+    EXPECT_EQ(doubleClicks.count(), 0);
+    EXPECT_EQ(list.selectedRow(), -1);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rowCenter(list, 1));
+    ASSERT_EQ(doubleClicks.count(), 1);
+    EXPECT_EQ(doubleClicks.at(0).at(0).toInt(), 1);
 }
 
 TEST_F(ListBoxTest, FolderRowsBuildTheirChildrenWhenExpandedAndDropThemWhenCollapsed)
