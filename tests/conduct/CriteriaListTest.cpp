@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "AppWindows.h"
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "FocusMark.h"
@@ -679,6 +680,20 @@ TEST_F(CriteriaListTest, ResultBarLabelsSitAtBaseline13WhereTheyFit)
             EXPECT_GT(baseline, 13);
             EXPECT_LE(top, 1) << "lower than the font needs";
         }
+    }
+}
+
+TEST_F(CriteriaListTest, AnOpenWindowTakesAListFontSavedLater)
+{
+    HeadRatingWindow* second = newPupil();
+    ASSERT_TRUE(second);
+    for (const int size : {24, 13}) {
+        SCOPED_TRACE(size);
+        app->prefs()->SetListFontSize(size);
+        appwindows::updatePupilWindowsListFont();  // as the preferences dialog does when it saves
+        EXPECT_EQ(list->font().pixelSize(), size);
+        EXPECT_EQ(second->KatListBox->font().pixelSize(), size);
+        EXPECT_GE(list->visualItemRect(list->rowItem(0)).height(), QFontMetrics(list->font()).height());
     }
 }
 
