@@ -24,6 +24,13 @@ void showInFront(QWidget* w)
 
 }  // namespace
 
+void updatePupilWindowsListFont()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<PupilWindow*>(w))
+            window->updateListFont();
+}
+
 PupilWindow* findPupilWindow(const QString& path)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -31,6 +31,8 @@ public:
     virtual void openDocument(const QString& path) = 0;
     // Rebuilds the criteria list.
     virtual void initListBox() = 0;
+    // Takes the list font of the preferences.
+    virtual void updateListFont() {}
 
     // For the recovery copies of unsaved pupils (RecoveryCopies.h).
     // The pupil has changes that are not saved.
@@ -100,6 +102,8 @@ struct Registry {
 
 Registry& registry();
 
+// Every open conduct-grade window takes the list font of the preferences.
+void updatePupilWindowsListFont();
 // The visible conduct-grade window that holds the document `path` (however
 // the path is written), or none.
 PupilWindow* findPupilWindow(const QString& path);

@@ -91,7 +91,7 @@ public:
     bool KatListBox_DragRow(int row, QMimeData* data);
 
     // The list font of the preferences.
-    void updateListFont();
+    void updateListFont() override;
     void setListFont(const QString& name, int size);
     // The key of a list row: from the cell object in column 3.
     QString getMainCat2Row(int row) const;

@@ -247,7 +247,11 @@ QString apply(const Content& content, Schueler& pupil)
             continue;  // not rated here, or told about already
         bool matches;
         if (!c.mainCat.isEmpty() || !c.subCat.isEmpty()) {
-            matches = sameWords(c.mainCat, pupil.KNMainCatsCol[row]) && sameWords(c.subCat, pupil.KNSubCatsCol[row]);
+            // The categories alone do not tell a renumbered catalogue, whose
+            // groups hold other criteria of the same categories; a text the
+            // teacher cannot edit must read the same as well.
+            matches = sameWords(c.mainCat, pupil.KNMainCatsCol[row]) && sameWords(c.subCat, pupil.KNSubCatsCol[row]) &&
+                      (pupil.KNSatzAenderbarCol[row] || sameWords(c.text, pupil.KNSatzCol[row]));
         } else if (sameWords(c.text, pupil.KNSatzCol[row])) {
             matches = true;
         } else if (pupil.KNSatzAenderbarCol[row]) {

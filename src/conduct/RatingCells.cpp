@@ -84,9 +84,15 @@ RatingResultCell::RatingResultCell(double value_, int max_, const QString& mainC
 void RatingResultCell::cellPaint(QPainter& g, int width, int height, int)
 {
     ratingbar::Geometry bar = ratingbar::geometry(ratingbar::Style::ListCell, QRect(0, 0, width, height), value, max);
-    // The labels are in the list's font: in a large one they move down as
-    // far as it takes to stay whole in the row, which grows with that font.
-    const int lowest = int(std::ceil(QFontMetricsF(g.font(), g.device()).ascent())) + 1;
+    // The labels are in the list's font. Where their letters reach higher
+    // than the baseline's 13 pixels (a large font), they move down as far as
+    // it takes to stay whole in the row, which grows with that font; the
+    // font's ascent would be too much, as it makes room for accents.
+    const QFontMetricsF metrics(g.font(), g.device());
+    qreal top = 0;
+    for (const ratingbar::Label& l : bar.labels)
+        top = std::min(top, metrics.tightBoundingRect(l.text).top());
+    const int lowest = int(std::ceil(-top));
     for (ratingbar::Label& l : bar.labels)
         l.baseline = std::max(l.baseline, lowest);
     pSegmentWidth = bar.segmentWidth;

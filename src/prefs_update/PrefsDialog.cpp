@@ -391,6 +391,7 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
     const appwindows::Registry& windows = appwindows::registry();
     if (windows.mainWindowUpdateListFont)
         windows.mainWindowUpdateListFont();
+    appwindows::updatePupilWindowsListFont();
     TargetDisplay* main = app.mainWindowDisplay();
     if (main)
         main->ShowTargetProcessName();

@@ -91,7 +91,7 @@ SentenceWindow::SentenceWindow()
     m_content->setObjectName("Content");
     setCentralWidget(m_content);
     m_content->resize(710, 466);
-    m_content->setMinimumSize(550, 340);
+    m_content->setMinimumSize(kMinimumContentWidth, kMinimumContentHeight);
     m_content->setMaximumSize(32000, 32000);
     resize(710, 466 + menuBar()->sizeHint().height());
 

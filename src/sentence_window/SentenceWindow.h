@@ -302,6 +302,11 @@ public:
     // family; a size of 0 or less: 13 pixels; above 48: 48); then
     // resizeCatBrowser.
     static constexpr qint64 kLargestListFontSize = 48;
+    static constexpr int kStandardListFontSize = 13;
+    // The content area's least size; a large list font needs more height
+    // (resizeCatBrowser).
+    static constexpr int kMinimumContentWidth = 550;
+    static constexpr int kMinimumContentHeight = 340;
     void SetListFont(const QString& name, qint64 size);
     void UpdateListFont();
     // The controls that take the list font, in order.

@@ -377,31 +377,6 @@ QRect SentenceWindow::controlRect(const QWidget* control) const
     return QRect(control->mapTo(m_content, QPoint(0, 0)), control->size());
 }
 
-void SentenceWindow::resizeCatBrowser()
-{
-    ui::TabPanel* panel = TabPanel1();
-    const QRect box = panel->contentRect(SentenceFromListField());
-    const CatBrowserLayout layout = layoutCatBrowser({
-        .rowHeight = SubCatSectionListBox()->defaultRowHeight(),
-        .browserTop = panel->contentRect(SuperCatListBox()).top(),
-        .collectTop = box.top(),
-        .collectHeight = box.height(),
-        .collectButtonDown = CollectButton()->isChecked(),
-        .defaultCollectHeight = int(pDefaultSentenceFromListHeight),
-    });
-    pDefaultHeightBrowserLists = layout.browserHeight;
-    for (QWidget* list : {static_cast<QWidget*>(SuperCatListBox()), static_cast<QWidget*>(MainCatListBox()),
-                          static_cast<QWidget*>(SubCatListBox()), static_cast<QWidget*>(SubCatSectionListBox())}) {
-        QRect rect = panel->contentRect(list);
-        rect.setHeight(layout.browserHeight);
-        panel->place(list, rect);
-    }
-    panel->place(SentenceFromListField(),
-                 QRect(box.left(), layout.collectTop, box.width(), layout.collectHeight));
-    const QRect sentences = panel->contentRect(SentenceListBox());
-    panel->place(SentenceListBox(), QRect(sentences.left(), layout.listTop, sentences.width(), layout.listHeight));
-}
-
 namespace {
 
 QRect declaredRect(const char* name)
@@ -413,6 +388,54 @@ QRect declaredRect(const char* name)
 }
 
 }  // namespace
+
+void SentenceWindow::resizeCatBrowser()
+{
+    ui::TabPanel* panel = TabPanel1();
+    const QRect box = panel->contentRect(SentenceFromListField());
+    const CatBrowserGeometry now{
+        .rowHeight = SubCatSectionListBox()->defaultRowHeight(),
+        .browserTop = panel->contentRect(SuperCatListBox()).top(),
+        .collectTop = box.top(),
+        .collectHeight = box.height(),
+        .collectButtonDown = CollectButton()->isChecked(),
+        .defaultCollectHeight = int(pDefaultSentenceFromListHeight),
+    };
+    const CatBrowserLayout layout = layoutCatBrowser(now);
+    pDefaultHeightBrowserLists = layout.browserHeight;
+    // Across, the lists share a wider window among the first three, so that
+    // long category names show whole; the anchors alone would give it all
+    // to the third.
+    static const char* const kBrowserLists[] = {"SuperCatListBox", "MainCatListBox", "SubCatListBox",
+                                                "SubCatSectionListBox"};
+    BrowserColumns declared;
+    for (int c = 0; c < 4; ++c) {
+        const QRect rect = declaredRect(kBrowserLists[c]);
+        declared.column[c] = {rect.left(), rect.width()};
+    }
+    const BrowserColumns columns =
+        layoutBrowserColumns(declared, panel->width() - declaredRect("TabPanel1").width());
+    for (int c = 0; c < 4; ++c) {
+        QWidget* list = controlNamed(QLatin1String(kBrowserLists[c]));
+        const QRect rect = panel->contentRect(list);
+        panel->place(list, QRect(columns.column[c].left, rect.top(), columns.column[c].width, layout.browserHeight));
+    }
+    panel->place(SentenceFromListField(),
+                 QRect(box.left(), layout.collectTop, box.width(), layout.collectHeight));
+    const QRect sentences = panel->contentRect(SentenceListBox());
+    panel->place(SentenceListBox(), QRect(sentences.left(), layout.listTop, sentences.width(), layout.listHeight));
+
+    // The window is never so small that the sentence list shows no rows:
+    // the declared least height holds for the standard list font (whose rows
+    // show two whole and nearly a third there); a larger font makes the
+    // smallest window as high as three whole rows need.
+    ui::ListBox* list = SentenceListBox();
+    int least = kMinimumContentHeight;
+    if (list->fontInfo().pixelSize() > kStandardListFontSize)
+        least = std::max(least, catBrowserMinimumHeight(now, m_content->height(), list->defaultRowHeight(),
+                                                        list->frameWidth()));
+    m_content->setMinimumHeight(least);
+}
 
 void SentenceWindow::resizeStdForm()
 {

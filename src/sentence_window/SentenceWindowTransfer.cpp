@@ -103,7 +103,7 @@ void SentenceWindow::SetListFont(const QString& name, qint64 size)
 {
     // A size of 0 or less (a damaged preferences file) is the standard size;
     // above the largest size a list still shows rows in, that size.
-    const int pixels = size > 0 ? int(std::min<qint64>(size, kLargestListFontSize)) : 13;
+    const int pixels = size > 0 ? int(std::min<qint64>(size, kLargestListFontSize)) : kStandardListFontSize;
     const QFont font = name.isEmpty() || name == QLatin1String("System") ? ui::systemFont(pixels)
                                                                           : ui::namedFont(name, pixels);
     // A control not made yet (the orientation list) takes it when it is made.

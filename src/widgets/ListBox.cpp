@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDrag>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "MenuCommands.h"
 
@@ -122,6 +124,41 @@ public:
         }
         emit list->cellGotFocus(row, column);
         return editor;
+    }
+
+    // A cell whose text is cut off ("…") shows its whole text as its
+    // tooltip; elsewhere the list's own tooltip shows.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && index.isValid() && index.data(Qt::ToolTipRole).isNull()) {
+            const QString whole = cutText(option, index);
+            if (!whole.isEmpty()) {
+                QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+    // The text of a cell that shows it cut off; empty when it shows it whole.
+    QString cutText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        if (index.data(CellObjectRole).value<std::shared_ptr<ListCell>>())
+            return QString();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.text.isEmpty() || opt.rect.isEmpty())
+            return QString();
+        // The room the style lays the text out in, as it decides to elide.
+        QStyle* style = m_list->style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_list);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+        QString text = opt.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        if (QFontMetricsF(opt.font).horizontalAdvance(text) <= textRect.width() - 2 * margin)
+            return QString();
+        return index.data(Qt::DisplayRole).toString();
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override

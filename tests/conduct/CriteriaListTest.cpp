@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "AppWindows.h"
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "FocusMark.h"
@@ -641,6 +642,68 @@ TEST_F(CriteriaListTest, RowsHeadingsAndResultBarsHoldTheirTextInALargeListFont)
                 for (int x = 0; x < image.width(); ++x)
                     outside += image.pixelColor(x, y) != QColor(Qt::white);
         EXPECT_EQ(outside, 0) << "labels cut off";
+    }
+}
+
+TEST_F(CriteriaListTest, ResultBarLabelsSitAtBaseline13WhereTheyFit)
+{
+    // The labels' baseline read from the painted result bar: below the
+    // lowest row of "ubf", which has no descender.
+    struct Case {
+        int size;
+        int baseline;  // 0: the least that keeps the labels whole in the row
+    };
+    const Case cases[] = {{11, 13}, {13, 13}, {18, 0}, {24, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        app->prefs()->SetListFontSize(c.size);
+        w->updateListFont();
+        const QRect cell = list->visualRect(list->model()->index(0, 3));
+        const auto result = list->cellAt(0, 3);
+        ASSERT_TRUE(std::dynamic_pointer_cast<RatingResultCell>(result));
+        QImage image(cell.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setFont(list->font());
+            result->cellPaint(p, cell.width(), cell.height(), -1);
+        }
+        const int s = std::dynamic_pointer_cast<RatingResultCell>(result)->pSegmentWidth;
+        const auto dark = [&](int x, int y) {
+            const QColor colour = image.pixelColor(x, y);
+            return colour.red() < 110 && colour.green() < 110 && colour.blue() < 110;
+        };
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (dark(x, y)) {
+                    top = std::min(top, y);
+                    if (x < 3 + s)  // "ubf"
+                        bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << "no label painted";
+        const int baseline = bottom + 1;
+        if (c.baseline > 0) {
+            EXPECT_EQ(baseline, c.baseline);
+        } else {
+            EXPECT_GT(baseline, 13);
+            EXPECT_LE(top, 1) << "lower than the font needs";
+        }
+    }
+}
+
+TEST_F(CriteriaListTest, AnOpenWindowTakesAListFontSavedLater)
+{
+    HeadRatingWindow* second = newPupil();
+    ASSERT_TRUE(second);
+    for (const int size : {24, 13}) {
+        SCOPED_TRACE(size);
+        app->prefs()->SetListFontSize(size);
+        appwindows::updatePupilWindowsListFont();  // as the preferences dialog does when it saves
+        EXPECT_EQ(list->font().pixelSize(), size);
+        EXPECT_EQ(second->KatListBox->font().pixelSize(), size);
+        EXPECT_GE(list->visualItemRect(list->rowItem(0)).height(), QFontMetrics(list->font()).height());
     }
 }
 

@@ -289,6 +289,8 @@ TEST(PupilDocument, EditedCriterionTextsKeepTheirRatingsAnotherCatalogueIsTold)
         bool kept;  // every rating back on its criterion, no warning
         // Texts of the catalogue the pupil was saved on: group -> text.
         QList<std::pair<int, const char*>> writtenEdits = {};
+        // Told: the groups whose ratings are not shown (none given: all of them).
+        QList<int> dropped = {};
     };
     const Case cases[] = {
         {"as written", "de", {1, 4, 7}, New, false, "de", {}, true},
@@ -316,6 +318,15 @@ TEST(PupilDocument, EditedCriterionTextsKeepTheirRatingsAnotherCatalogueIsTold)
         {"Swiss on German", "ch", {1, 4}, New, false, "de", {}, false},
         {"Swiss on German, older form", "ch", {1, 4}, Old, false, "de", {}, false},
         {"Swiss on German, only an editable one rated, older form", "ch", {4}, Old, false, "de", {}, false},
+        // A renumbered catalogue: groups 1 and 2 (fixed texts, one sub-category) trade places.
+        {"renumbered", "de", {1, 4, 7}, New, false, "de",
+         {{1, "Mündliche Mitarbeit"}, {2, "Interesse und Lernbereitschaft"}}, false, {}, {1}},
+        {"renumbered, re-wrapped", "de", {1, 4, 7}, New, true, "de",
+         {{1, "Mündliche Mitarbeit"}, {2, "Interesse und Lernbereitschaft"}}, false, {}, {1}},
+        {"renumbered, older form", "de", {1, 4, 7}, Old, false, "de",
+         {{1, "Mündliche Mitarbeit"}, {2, "Interesse und Lernbereitschaft"}}, false, {}, {1}},
+        {"a fixed text with other blanks and line breaks", "de", {1, 4, 7}, New, false, "de",
+         {{1, " Interesse  und\r\nLernbereitschaft "}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +357,11 @@ TEST(PupilDocument, EditedCriterionTextsKeepTheirRatingsAnotherCatalogueIsTold)
             EXPECT_EQ(opened.getKopfnotenString(), rated.getKopfnotenString());
         } else {
             EXPECT_TRUE(warning.contains("anderen Kriterienkatalog")) << warning.toStdString();
-            EXPECT_EQ(opened.getKopfnotenString(), QString(opened.criterionCount(), QLatin1Char('0')));
+            QString shown = c.dropped.isEmpty() ? QString(opened.criterionCount(), QLatin1Char('0'))
+                                                : rated.getKopfnotenString();
+            for (int g : c.dropped)
+                shown[g - 1] = QLatin1Char('0');
+            EXPECT_EQ(opened.getKopfnotenString(), shown);
         }
     }
 }

@@ -29,7 +29,10 @@ public:
         show();
     }
     int questions = 0;
+    // The list font size the window took, as it reads it from the preferences.
+    qint64 listFontSize = -1;
     QWidget* widget() override { return this; }
+    void updateListFont() override { listFontSize = App::instance().prefs()->GetListFontSize(); }
     void setDocumentFile(const QString&) override {}
     QString documentFile() const override { return {}; }
     void openDocument(const QString&) override {}
@@ -363,6 +366,23 @@ TEST_F(PrefsDialogTest, CancelKeepsTheDatabaseAndKeysPressTheirButtons)
     EXPECT_TRUE(fake->dialogs->log.filter("open").isEmpty()) << "Return did not press Auswahl";
     EXPECT_FALSE(PrefsDialog::exists());
     EXPECT_EQ(databaseInUse(), "b.avo");
+}
+
+TEST_F(PrefsDialogTest, OpenPupilWindowsTakeTheSavedListFont)
+{
+    app->prefs()->SetListFontSize(13);
+    QPointer<PupilWindowStub> first = new PupilWindowStub(true);
+    QPointer<PupilWindowStub> second = new PupilWindowStub(true);
+    PrefsDialog& d = PrefsDialog::instance();
+    d.FSizePopupMenu->setFocus();
+    QTest::keyClick(d.FSizePopupMenu, Qt::Key_End);
+    ASSERT_EQ(d.FSizePopupMenu->currentText(), "24");
+    save(d);
+    ASSERT_TRUE(first && second) << "the font alone closes no window";
+    EXPECT_EQ(first->listFontSize, 24);
+    EXPECT_EQ(second->listFontSize, 24);
+    delete first.data();
+    delete second.data();
 }
 
 TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)

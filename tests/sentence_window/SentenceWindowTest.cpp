@@ -1,5 +1,6 @@
 // The main window's controls, anchors, frame, target display, lock button
 // and list font.
+#include <QMap>
 #include <QLabel>
 #include <QPainter>
 #include <QMenuBar>
@@ -207,6 +208,14 @@ TEST_F(SentenceWindowTest, AnchorsAtTheMinimumSizeAndWhenLarger)
             QRect expected = anchored(d.rect, d.anchors, dw, dh);
             if (kBrowserLists.contains(d.name)) {
                 expected.setHeight(r * 5 + 2);
+                // Wider than declared, the first three share the width
+                // (290 pixels: 66, 82 and 142).
+                if (size.width() == 1000 && d.name != kBrowserLists.last()) {
+                    const QMap<QString, std::pair<int, int>> shared = {
+                        {"SuperCatListBox", {13, 216}}, {"MainCatListBox", {228, 268}}, {"SubCatListBox", {495, 459}}};
+                    expected.moveLeft(shared[d.name].first);
+                    expected.setWidth(shared[d.name].second);
+                }
             } else if (QString(d.name) == "SentenceListBox") {
                 expected.setTop(86 + r * 5 + 1);
                 expected.setBottom(w.controlRect(w.SentenceFromListField()).top() - 6);
@@ -354,7 +363,11 @@ TEST_F(SentenceWindowTest, TheListFontReachesExactlyTheSevenListControlsAndRelay
         const int r = w.SubCatSectionListBox()->defaultRowHeight();
         EXPECT_EQ(w.pDefaultHeightBrowserLists, r * 5 + 2);
         const QRect box = w.controlRect(w.SentenceFromListField());
-        EXPECT_EQ(box.bottom(), 420);
+        // A large font makes the window higher; the box keeps its bottom edge.
+        EXPECT_EQ(box.bottom(), w.content()->height() - 46);
+        if (c.pixels == 13) {
+            EXPECT_EQ(w.content()->height(), 466);
+        }
         const int normal = c.collect ? 100 : 50;
         EXPECT_EQ(box.height(), r * 2 + 8 > 50 ? r * 2 + 8 : normal);
         const QRect list = w.controlRect(w.SentenceListBox());
@@ -376,7 +389,9 @@ TEST_F(SentenceWindowTest, LargeFontsInASmallWindowNeverGiveNegativeHeights)
             const QRect box = w.controlRect(w.SentenceFromListField());
             EXPECT_GE(list.height(), 0);
             EXPECT_GE(box.height(), 0);
-            EXPECT_EQ(box.bottom(), 420 - 126);
+            // The window grew as high as the font needs; the box keeps its bottom edge.
+            EXPECT_GT(w.content()->height(), 340);
+            EXPECT_EQ(box.bottom(), w.content()->height() - 46);
         }
     }
 }

@@ -2,7 +2,9 @@
 // Form" keeps two lines readable, and the list font stays at a size whose
 // rows still fit.
 #include <QMenuBar>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTest>
 
 #include "SentenceWindowFixture.h"
@@ -104,6 +106,136 @@ TEST_F(SmallWindowTest, AListFontAbove48IsTakenAs48)
     app->prefs()->SetListFontSize(300);
     w->UpdateListFont();
     EXPECT_EQ(w->SentenceListBox()->font().pixelSize(), 48);
+}
+
+// A sentence database whose names and sentences are as long as the
+// teacher's are.
+const QString kLongSentence = QStringLiteral(
+    "_ beteiligt sich mit großer Freude und vielen eigenen Ideen am Unterricht und bringt das Gespräch in der "
+    "Klasse mit klugen Beiträgen voran.");
+const QString kShortSentence = QStringLiteral("_ hilft gern.");
+
+class ListFontTest : public SentenceWindowFixture {
+protected:
+    void SetUp() override
+    {
+        SentenceWindowFixture::SetUp();
+        app->prefs()->SetLastClass(1);
+        ASSERT_NO_FATAL_FAILURE(openDatabase([](SentenceDbFixture& fx) {
+            fx.saetze("Arbeitsverhalten", "Lern- und Leistungsbereitschaft", "Mitarbeit", 1, 1, 4, 1,
+                      {kLongSentence, kShortSentence});
+        }));
+        openWindow();
+        ASSERT_EQ(rows().mid(0, 2), QStringList({kLongSentence, kShortSentence}));
+    }
+    // Asks for a content size; the window takes no less than its minimum.
+    void resizeContent(int width, int height)
+    {
+        QCoreApplication::processEvents();
+        w->resize(width, height + w->menuBar()->height());
+        QCoreApplication::processEvents();
+    }
+    void setListFont(int size)
+    {
+        app->prefs()->SetListFontSize(size);
+        w->UpdateListFont();
+        QCoreApplication::processEvents();
+    }
+    // Whole rows the sentence list shows.
+    int sentenceRowsShown() const
+    {
+        ui::ListBox* list = w->SentenceListBox();
+        return list->isVisible() ? list->viewport()->height() / list->defaultRowHeight() : 0;
+    }
+};
+
+TEST_F(ListFontTest, TheSentenceListShowsThreeRowsInEveryListFontAndWindowSize)
+{
+    const QSize sizes[] = {{1, 1}, {550, 340}, {600, 400}, {710, 466}, {1200, 800}};
+    // Whole rows at the least: the declared smallest window (550 x 340) shows
+    // two and nearly three in the standard font; larger fonts make it higher.
+    const struct {
+        int font;
+        int rows;
+    } fonts[] = {{13, 2}, {18, 3}, {24, 3}};
+    for (const auto [font, rows] : fonts) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::to_string(font) + " px in " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            // The window made small first, then the font changed; and the
+            // other way round.
+            setListFont(13);
+            resizeContent(size.width(), size.height());
+            setListFont(font);
+            EXPECT_GE(sentenceRowsShown(), rows) << "font changed in a small window";
+            resizeContent(size.width(), size.height());
+            EXPECT_GE(sentenceRowsShown(), rows) << "window made small in the font";
+            if (size.height() >= 400) {
+                EXPECT_GE(sentenceRowsShown(), 3);
+            }
+            EXPECT_GE(w->content()->width(), std::max(550, size.width()));
+            EXPECT_GE(w->content()->height(), std::max(340, size.height()));
+        }
+    }
+    // In the standard font the smallest window stays 550 x 340.
+    setListFont(13);
+    resizeContent(1, 1);
+    EXPECT_EQ(w->content()->size(), QSize(550, 340));
+}
+
+TEST_F(ListFontTest, AWiderWindowWidensTheCategoryListsToo)
+{
+    ui::ListBox* lists[] = {w->SuperCatListBox(), w->MainCatListBox(), w->SubCatListBox(), w->SubCatSectionListBox()};
+    struct Case {
+        int width;
+        QRect expected[4];  // lefts and widths; the tops and heights follow the font
+    };
+    // 160 and 1850 pixels more than declared: (1850 × 150 / 653, 1850 × 186 / 653, the rest).
+    const Case cases[] = {
+        {710, {{13, 0, 150, 0}, {162, 0, 186, 0}, {347, 0, 317, 0}, {663, 0, 35, 0}}},
+        {550, {{13, 0, 150, 0}, {162, 0, 186, 0}, {347, 0, 157, 0}, {503, 0, 35, 0}}},
+        {870, {{13, 0, 186, 0}, {198, 0, 231, 0}, {428, 0, 396, 0}, {823, 0, 35, 0}}},
+        {2560, {{13, 0, 574, 0}, {586, 0, 712, 0}, {1297, 0, 1217, 0}, {2513, 0, 35, 0}}},
+        {710, {{13, 0, 150, 0}, {162, 0, 186, 0}, {347, 0, 317, 0}, {663, 0, 35, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        resizeContent(c.width, 600);
+        ASSERT_EQ(w->content()->width(), c.width);
+        for (int i = 0; i < 4; ++i) {
+            const QRect got = w->controlRect(lists[i]);
+            EXPECT_EQ(got.left(), c.expected[i].left()) << lists[i]->objectName().toStdString();
+            EXPECT_EQ(got.width(), c.expected[i].width()) << lists[i]->objectName().toStdString();
+            EXPECT_EQ(got.top(), 86);
+        }
+    }
+    // On a wide screen the names of the categories show whole.
+    resizeContent(2560, 900);
+    for (ui::ListBox* list : {w->SuperCatListBox(), w->MainCatListBox()}) {
+        ASSERT_GT(list->rowCount(), 0);
+        const QString name = list->cellText(0);
+        EXPECT_LT(QFontMetrics(list->font()).horizontalAdvance(name) + 10, list->viewport()->width())
+            << name.toStdString();
+    }
+}
+
+TEST_F(ListFontTest, ACutRowShowsItsWholeTextAsItsTooltip)
+{
+    resizeContent(710, 466);
+    ui::ListBox* list = w->SentenceListBox();
+    const auto tooltipAt = [&](int row) {
+        QToolTip::hideText();
+        const QPoint at = list->visualItemRect(list->rowItem(row)).center();
+        QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(0), kLongSentence) << "cut with …";
+    EXPECT_EQ(tooltipAt(1), list->toolTip()) << "shown whole: the list's own tooltip";
+    // Wide enough, the long one is whole too.
+    resizeContent(2560, 466);
+    EXPECT_EQ(tooltipAt(0), list->toolTip());
+    QToolTip::hideText();
 }
 
 }  // namespace
