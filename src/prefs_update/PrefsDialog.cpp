@@ -365,7 +365,11 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
     if (pDBChanged && !isDatabaseInUse(pSentencesDBName)) {
         // The new file is looked at first: one that will not be used changes
         // nothing, and the windows stay open.
-        m_databaseProblem = app.checkSentenceDatabaseFile(QDir::fromNativeSeparators(pSentencesDBName));
+        const QString chosen = QFileInfo(QDir::fromNativeSeparators(pSentencesDBName)).absoluteFilePath();
+        m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+        // The damaged working copy of a demo database chosen itself.
+        if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
+            m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
