@@ -374,8 +374,19 @@ TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
     QPointer<PupilWindowStub> refusing = new PupilWindowStub(false);
     PrefsDialog& d = PrefsDialog::instance();
     d.SetSentenceDB(home.file("b.avo"));
+    QString told;
+    fake->dialogs->execAnswers.push_back([&told](QDialog& box) {
+        told = box.findChild<QLabel*>("HeaderText")->text() + " | " + box.findChild<QLabel*>("SubText")->text();
+        return 1;
+    });
     save(d);
     ASSERT_TRUE(PrefsDialog::exists()) << "a refused close leaves the dialog open";
+    // The teacher learns that the database in use stays, and why.
+    EXPECT_EQ(told, QStringLiteral("Datenbank nicht gewechselt! | Die Datenbank mit den Formulierungshilfen wurde "
+                                   "nicht gewechselt, weil nicht alle Schülerfenster geschlossen wurden (ein Dokument "
+                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. Bitte "
+                                   "sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
+                                   "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“."));
     ASSERT_TRUE(refusing);
     EXPECT_EQ(refusing->questions, 1);
     EXPECT_EQ(databaseInUse(), "a.avo");
