@@ -18,6 +18,7 @@
 #include "App.h"
 #include "FileTypes.h"
 #include "HeadRatingWindow.h"
+#include "LaunchArguments.h"
 #include "Menu.h"
 #include "PrefsDialog.h"
 #include "QtServices.h"
@@ -138,7 +139,10 @@ int main(int argc, char* argv[])
     App::catchSessionEndSignalsWhileStarting();
     StartHelper helper;
     startup::mark("helper thread started");
-    QuillmarkApplication application(argc, argv);
+    // The files to open are read before Qt takes its options out of the
+    // arguments: a file named like one ("-reverse") is opened, not obeyed.
+    LaunchArguments launch(argc, argv, QDir::currentPath());
+    QuillmarkApplication application(launch.qtArgc(), launch.qtArgv());
     startup::mark("application object made");
     // Whichever way main is left, the helper thread ends before the
     // application object.
@@ -153,9 +157,7 @@ int main(int argc, char* argv[])
     // Qt's own dialogs and shortcut names speak German, as the program does.
     platform::installQtGermanTranslation(application);
 
-    QStringList files;
-    for (const QString& arg : QApplication::arguments().mid(1))
-        files << QFileInfo(arg).absoluteFilePath();
+    const QStringList files = launch.files(QApplication::arguments().mid(1));
 
     // A second start on this display hands its files to the running program
     // and ends.

@@ -170,6 +170,12 @@ public:
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
     bool reopenSentenceDB(const QString& previousName);
+    // The working copy `copy` (of a demo database, in the data folder) did
+    // not open (`problem`): asks, naming its folder, whether a fresh copy of
+    // its demo database is to take its place, the old file kept beside it.
+    // True when the fresh copy is there; false, asking nothing, for any other
+    // file.
+    bool offerFreshCopy(const QString& copy, const QString& problem);
     // Asks every conduct-grade window to close (each may ask its save
     // question) before the database changes under it. False as soon as one
     // refuses; the ones asked before it are closed.
@@ -440,6 +446,12 @@ private:
     QString workingDatabaseFile(const QString& path, QString* problem);
     // Whether `path` is such a copy in the data folder.
     bool isWorkingCopy(const QString& path) const;
+    // The demo database a working copy was made from; empty when none.
+    QString demoDatabaseFor(const QString& copy) const;
+    // Makes the working copy of every demo database that has none yet, so
+    // that the chooser lists each of them; the data folder when it holds
+    // any, else empty.
+    QString makeDemoCopies();
     // The folders that hold the demo databases: a build's `demo` beside the
     // program and an installation's share/quillmark.
     QStringList demoDatabaseFolders() const;

@@ -95,6 +95,69 @@ QString App::workingDatabaseFile(const QString& path, QString* problem)
     return QString();
 }
 
+QString App::demoDatabaseFor(const QString& copy) const
+{
+    const QString name = QFileInfo(copy).fileName();
+    for (const QString& folder : demoDatabaseFolders()) {
+        const QFileInfo demo(QDir(folder).filePath(name));
+        if (demo.isFile())
+            return demo.absoluteFilePath();
+    }
+    return {};
+}
+
+QString App::makeDemoCopies()
+{
+    const QString dataFolder = services().paths->dataFolder();
+    if (dataFolder.isEmpty())
+        return {};
+    bool any = false;
+    for (const QString& folder : demoDatabaseFolders()) {
+        const QStringList demos =
+            QDir(folder).entryList({QStringLiteral("*.rbd"), QStringLiteral("*.avo")}, QDir::Files, QDir::Name);
+        for (const QString& demo : demos) {
+            // A copy that cannot be made is told when its database is chosen.
+            if (!workingDatabaseFile(QDir(folder).filePath(demo), nullptr).isEmpty())
+                any = true;
+        }
+    }
+    return any ? QFileInfo(dataFolder).absoluteFilePath() : QString();
+}
+
+bool App::offerFreshCopy(const QString& copy, const QString& problem)
+{
+    if (!isWorkingCopy(copy))
+        return false;
+    const QString demo = demoDatabaseFor(copy);
+    if (demo.isEmpty() || !SentenceDBOpener::check(demo).isEmpty())
+        return false;
+    const QFileInfo damaged(copy);
+    QString kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt-%1").arg(n);
+    const int answer = ShowMessageDialog(
+        QStringLiteral("Arbeitskopie nicht geöffnet!"),
+        problem + QStringLiteral(" Die Datei ist die Arbeitskopie der mitgelieferten Datenbank im Ordner „%1“. Soll "
+                                 "sie durch eine frische Kopie ersetzt werden? Die bisherige Datei bleibt als „%2“ "
+                                 "in diesem Ordner erhalten; Ihre Änderungen an den Sätzen stehen nur in ihr.")
+                      .arg(QDir::toNativeSeparators(damaged.absolutePath()), QFileInfo(kept).fileName()),
+        QStringLiteral("Frische Kopie"), QString(), QStringLiteral("Abbrechen"), nullptr);
+    if (answer != 1)
+        return false;
+    QString reason;
+    if (!QFile::rename(damaged.absoluteFilePath(), kept))
+        reason = QStringLiteral("Die bisherige Datei lässt sich nicht umbenennen.");
+    else
+        reason = copyFileAtomically(demo, damaged.absoluteFilePath());
+    if (reason.isEmpty())
+        return true;
+    ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),
+                 QStringLiteral("Die frische Kopie von „%1“ lässt sich in „%2“ nicht anlegen (%3).")
+                     .arg(damaged.fileName(), QDir::toNativeSeparators(damaged.absolutePath()), reason),
+                 QString());
+    return false;
+}
+
 bool App::isWorkingCopy(const QString& path) const
 {
     const QString dataFolder = m_services.paths->dataFolder();

@@ -48,7 +48,13 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
 
-    MsgBox(QStringLiteral("Can't open file of type ") + type);
+    // The type's name, or for a file of no type of ours what it is; then
+    // which file it was, so that two refused files give two messages that
+    // tell them apart.
+    MsgBox(QStringLiteral("Can't open file of type ") + (type.isEmpty() ? FileTypes::KindOfFile(path) : type) +
+           QStringLiteral("\n\n") + FileTypes::FileLine(path) +
+           QStringLiteral("\nQuillmark öffnet Schülerdokumente (.qmkopfnoten, .qmk) und Datenbanken mit "
+                          "Formulierungshilfen (.rbd, .avo)."));
 }
 
 void App::openDocumentWhenStarted(const QString& path)

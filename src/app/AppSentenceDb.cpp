@@ -141,6 +141,10 @@ bool App::OpenSentenceDBwithName(const QString& name)
             sentenceDb();
             return false;
         }
+        // A working copy that no longer opens shadows the demo database it
+        // was made from: the teacher may put a fresh copy in its place.
+        if (offerFreshCopy(absolute, problem))
+            continue;
         // Like a missing file, but the teacher learns what is wrong with this
         // one; the file itself stays as it is.
         ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),
@@ -209,13 +213,17 @@ QString App::ChooseDB()
         if (named.isAbsolute() && QFileInfo(named.absolutePath()).isDir())
             folder = named.absolutePath();
     }
+    // Every demo database has its working copy in the data folder, so the
+    // other country's is there to choose as well as the one chosen at the
+    // first start; with none in use the dialog starts there.
+    const QString copies = makeDemoCopies();
     if (folder.isEmpty())
-        folder = services().paths->documentsFolder();
+        folder = copies.isEmpty() ? services().paths->documentsFolder() : copies;
     for (;;) {
         const QString path =
             services().dialogs->openFile(nullptr, QStringLiteral("Datenbank auswählen..."),
                                          QStringLiteral("Bitte Datenbank mit den Formulierungshilfen auswählen"),
-                                         QStringLiteral("QMMan/SentenceDB (*.rbd *.avo)"), folder);
+                                         QStringLiteral("Formulierungshilfen-Datenbank (*.rbd *.avo)"), folder);
         if (PreferencesClass::CanKeep(path))
             return path;
         // The preferences file could not name it again at the next start.

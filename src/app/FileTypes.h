@@ -47,4 +47,14 @@ public:
     // (the German database's name) is typed like one ending in ".rbd": old
     // Macs typed both by their type code, which Linux files do not carry.
     static QString TypeOfFile(const QString& path);
+
+    // What the file at `path` is, in a teacher's words: "PDF-Dokument",
+    // "Bild", "Textdokument", "leere Datei", "Ordner", the German label of a
+    // type of ours... Told by its content where that says more than its name
+    // (a photo renamed to ".qmkopfnoten" is a "Bild"); a missing file by its
+    // name alone.
+    static QString KindOfFile(const QString& path);
+    // The line that names a file in a message: "Datei: „Zeugnis.pdf“
+    // (PDF-Dokument)"; a missing file adds ", nicht gefunden" in the brackets.
+    static QString FileLine(const QString& path);
 };

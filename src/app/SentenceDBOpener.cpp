@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "SqliteLibrary.h"
@@ -25,7 +26,20 @@ struct FileLook {
     bool readable = false;
     qint64 size = 0;
     QByteArray head;  // the first bytes, up to 4 KiB (enough to tell a file's kind)
+    // Where nothing may be written beside the file: a read-only medium (a
+    // locked stick, a CD), or a folder the teacher may not write in.
+    bool readOnlyMedium = false;
+    bool readOnlyFolder = false;
 };
+
+// A plain SQLite file in write-ahead-log mode (file format versions 2 at
+// offsets 18 and 19). The engine needs its shared-memory file beside it even
+// to read it, so where nothing can be written it does not open at all,
+// however whole it is.
+bool isWalDatabase(const QByteArray& head)
+{
+    return head.size() > 19 && head.startsWith(kPlainSQLiteHeader) && head.at(18) == 2 && head.at(19) == 2;
+}
 
 // Text of some kind (a database starts with its header or with random salt).
 bool looksLikeText(const QByteArray& head)
@@ -61,6 +75,10 @@ FileLook lookAt(const QString& path)
             look.head = QByteArray(head, int(got));
     }
     ::close(fd);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statvfs fs;
+    look.readOnlyMedium = ::statvfs(folder.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    look.readOnlyFolder = ::access(folder.constData(), W_OK) != 0;
     return look;
 }
 
@@ -70,6 +88,12 @@ FileLook lookAt(const QString& path)
 QString describeUnopenedFile(const QString& name, const FileLook& look)
 {
     const QString notOurs = QStringLiteral("%1 ist %2, keine Datenbank mit Formulierungshilfen.");
+    if (isWalDatabase(look.head) && (look.readOnlyMedium || look.readOnlyFolder))
+        return QStringLiteral("%1 ist eine SQLite-Datenbank im WAL-Modus und liegt %2. Eine solche Datenbank lässt "
+                              "sich nur öffnen, wo neben ihr geschrieben werden darf. Bitte kopieren Sie die Datei "
+                              "in einen Ordner, in dem Sie schreiben dürfen, und wählen Sie die Kopie.")
+            .arg(name, look.readOnlyMedium ? QStringLiteral("auf einem schreibgeschützten Datenträger")
+                                           : QStringLiteral("in einem schreibgeschützten Ordner"));
     if (look.head.startsWith(kPlainSQLiteHeader))
         return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
                               "unvollständig).")

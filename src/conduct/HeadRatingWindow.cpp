@@ -722,7 +722,8 @@ void HeadRatingWindow::openDocument(const QString& path)
     const pupildoc::ReadResult read = pupildoc::readFile(path);
     QString warning;
     if (read.status == pupildoc::ReadResult::XmlError) {
-        App::instance().MsgBox(read.message);
+        // Which file it was and what it is: an empty file, a photo, one that is gone.
+        App::instance().MsgBox(read.message + QStringLiteral("\n\n") + FileTypes::FileLine(path));
     } else if (read.status == pupildoc::ReadResult::WrongRoot) {
         App::instance().ShowOKDialog(QStringLiteral("Ungültiges Format"),
                                      QStringLiteral("Dies ist kein gültiges Schülerdokument!"), QStringLiteral("OK"));

@@ -410,7 +410,13 @@ QString withExtension(const QString& path)
 QString defaultName(const Schueler& pupil)
 {
     QString name = pupil.getName() + QStringLiteral(", ") + pupil.getVorname() + kExtension;
-    return name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // A name that begins with a point is a hidden file, which the open
+    // dialog never lists.
+    qsizetype points = 0;
+    while (points < name.size() && name.at(points) == QLatin1Char('.'))
+        ++points;
+    return name.mid(points);
 }
 
 QString copyName(const QString& filePath)

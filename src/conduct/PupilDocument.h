@@ -109,7 +109,8 @@ QByteArray fingerprint(const QString& path);
 // ("Lena Schmidt" becomes "Lena Schmidt.qmkopfnoten").
 QString withExtension(const QString& path);
 
-// "Muster, Anna.qmkopfnoten"; a "/" in a name becomes "-".
+// "Muster, Anna.qmkopfnoten"; a "/" in a name becomes "-", and points at
+// its start are left out (".Muster" would make a hidden file).
 QString defaultName(const Schueler& pupil);
 // Save-as of a document that has a file: "Muster, Anna Kopie.qmkopfnoten";
 // a name without ".qmkopfnoten" (an older ".qmk") is proposed unchanged.

@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdio>
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -155,11 +156,27 @@ QString cannotOpenFile(const QString& path)
 std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toFile(const QString& path, const QPageLayout& layout,
                                                       const QString& title)
 {
-    // Only a regular file is replaced (a link is followed to its file).
     const QFileInfo target(path);
+    if (target.isSymLink()) {
+        // The teacher named the link, and was asked about the link: the PDF
+        // takes the link's place, and the file it pointed to stays as it was.
+        // (Writing through the link would replace a file nobody named, and in
+        // a shared folder one another user chose.)
+        auto file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.quillmark-XXXXXX.pdf"));
+        if (!file->open())
+            file.reset();
+        else
+            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
+        const QString openError = file ? QString() : cannotOpenFile(target.absolutePath() + QLatin1Char('/'));
+        auto job = std::unique_ptr<PagedDeviceJob>(new PagedDeviceJob(std::move(file), layout, title, {}, openError));
+        job->m_replacedLink = target.absoluteFilePath();
+        return job;
+    }
+    // Only a regular file is replaced.
     std::unique_ptr<QSaveFile> file;
     if (!path.isEmpty() && (!target.exists() || target.isFile())) {
-        file = std::make_unique<QSaveFile>(target.exists() ? target.canonicalFilePath() : path);
+        file = std::make_unique<QSaveFile>(path);
         if (!file->open(QIODevice::WriteOnly))
             file.reset();
     }
@@ -293,6 +310,14 @@ QString PagedDeviceJob::finish()
     if (error.isEmpty()) {
         if (m_submit) {
             error = m_submit(m_file->fileName());
+        } else if (!m_replacedLink.isEmpty()) {
+            // rename() replaces the link itself, never the file it points to.
+            auto* temporary = static_cast<QTemporaryFile*>(m_file.get());
+            const QString written = temporary->fileName();
+            if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(m_replacedLink).constData()) != 0)
+                error = writeFailed(writeReason(folder(), errno));
+            else
+                temporary->setAutoRemove(false);
         } else {
             auto* save = static_cast<QSaveFile*>(m_file.get());
             const qint64 written = save->size();

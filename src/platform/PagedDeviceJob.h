@@ -32,7 +32,8 @@ public:
     using Submit = std::function<QString(const QString& pdfPath)>;
 
     // Pages for the PDF file `path`. A target that exists but is no regular
-    // file (a device, a folder) is never opened: the job is not active.
+    // file (a device, a folder) is never opened: the job is not active. A
+    // symbolic link is replaced by the file itself; what it pointed to stays.
     static std::unique_ptr<PagedDeviceJob> toFile(const QString& path, const QPageLayout& layout,
                                                   const QString& title = QString());
     // Pages for a print queue, handed to `submit` when the job finishes.
@@ -68,6 +69,9 @@ private:
     QPainter m_painter;
     bool m_ended = false;
     QString m_openError;
+    // The symbolic link the finished file takes the place of; empty when the
+    // target is no link (m_file is then a QSaveFile).
+    QString m_replacedLink;
 };
 
 // Why a print queue refused a job, in German, by the IPP status the CUPS

@@ -352,6 +352,19 @@ bool PrefsDialog::isDatabaseInUse(const QString& name)
     return named.exists() && inUse.exists() && named.canonicalFilePath() == inUse.canonicalFilePath();
 }
 
+void PrefsDialog::tellDatabaseNotChanged()
+{
+    App& app = App::instance();
+    const QString inUse = app.sentenceDBOpen() ? app.sentenceDatabase()->databaseFile() : QString();
+    QString text = QStringLiteral("Die Datenbank mit den Formulierungshilfen wurde nicht gewechselt, weil nicht alle "
+                                  "Schülerfenster geschlossen wurden (ein Dokument wurde nicht gesichert).");
+    if (!inUse.isEmpty())
+        text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.").arg(App::GetFilenameFromPath(inUse));
+    text += QStringLiteral(" Bitte sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
+                           "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“.");
+    app.ShowOKDialog(QStringLiteral("Datenbank nicht gewechselt!"), text, QString());
+}
+
 appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
 {
     App& app = App::instance();
@@ -365,14 +378,21 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
     if (pDBChanged && !isDatabaseInUse(pSentencesDBName)) {
         // The new file is looked at first: one that will not be used changes
         // nothing, and the windows stay open.
-        m_databaseProblem = app.checkSentenceDatabaseFile(QDir::fromNativeSeparators(pSentencesDBName));
+        const QString chosen = QFileInfo(QDir::fromNativeSeparators(pSentencesDBName)).absoluteFilePath();
+        m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+        // The damaged working copy of a demo database chosen itself.
+        if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
+            m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
         } else if (!app.closePupilWindows()) {
             // The conduct-grade windows hold the catalogue of the database in
             // use: they close (asking their save question) before another
-            // one comes.
+            // one comes. One stayed open (cancelled, or its document could
+            // not be saved, as on a locked stick): nothing changes, and the
+            // teacher is told so.
+            tellDatabaseNotChanged();
             return SaveOutcome::Refused;
         }
     }

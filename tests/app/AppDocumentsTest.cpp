@@ -2,6 +2,9 @@
 #include "FakeWindows.h"
 #include "FileTypes.h"
 #include "AppFixture.h"
+#include "TempDir.h"
+
+#include <QFile>
 
 namespace {
 
@@ -47,20 +50,41 @@ TEST_F(AppDocumentsTest, ADocumentAlreadyOpenBringsItsWindowToTheFront)
     EXPECT_TRUE(log.calls.contains("new pupil window"));
 }
 
-TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirType)
+TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirTypeTheFileAndWhatItIs)
 {
+    const TempDir dir;
+    const auto make = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    };
+    const QByteArray zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+    const QString tail = QStringLiteral("\nQuillmark öffnet Schülerdokumente (.qmkopfnoten, .qmk) und Datenbanken mit "
+                                        "Formulierungshilfen (.rbd, .avo).");
     struct Case {
-        const char* path;
-        const char* message;
+        QString path;
+        QString message;
     };
     const Case cases[] = {
-        {"/tmp/liste.txt", "plain Can't open file of type application/text"},
-        {"/tmp/Bild.png", "plain Can't open file of type "},
+        {make("liste.txt", "Satz\n"),
+         "Can't open file of type application/text\n\nDatei: „liste.txt“ (Textdatei)"},
+        {make("Zeugnis.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n"),
+         "Can't open file of type PDF-Dokument\n\nDatei: „Zeugnis.pdf“ (PDF-Dokument)"},
+        {make("Klassenfoto.jpg", QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 15)),
+         "Can't open file of type Bild\n\nDatei: „Klassenfoto.jpg“ (Bild)"},
+        // A photo with no name that tells it.
+        {make("Foto", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16)),
+         "Can't open file of type Bild\n\nDatei: „Foto“ (Bild)"},
+        {make("Bericht.docx", zip), "Can't open file of type Textdokument\n\nDatei: „Bericht.docx“ (Textdokument)"},
+        {make("Noten.ods", zip), "Can't open file of type Tabelle\n\nDatei: „Noten.ods“ (Tabelle)"},
+        {dir.file("weg.pdf"), "Can't open file of type PDF-Dokument\n\nDatei: „weg.pdf“ (PDF-Dokument, nicht gefunden)"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         fake->dialogs->log.clear();
         app->Event_OpenDocument(c.path);
-        EXPECT_EQ(fake->dialogs->log, QStringList({c.message}));
+        EXPECT_EQ(fake->dialogs->log, QStringList({"plain " + c.message + tail}));
     }
     EXPECT_TRUE(log.calls.isEmpty());
 }

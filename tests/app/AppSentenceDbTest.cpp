@@ -10,16 +10,21 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <functional>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "App.h"
 #include "CipherKey.h"
 #include "FakeServices.h"
+#include "SentenceDBOpener.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
 #include "VersionInfo.h"
@@ -560,4 +565,72 @@ TEST_F(AppDb, RefusedInsertsAreReported)
     EXPECT_TRUE(fake.dialogs->log[0].endsWith(": 20007"));
     EXPECT_TRUE(fake.dialogs->log[1].endsWith(": Kat-120"));
     EXPECT_TRUE(fake.dialogs->log[2].endsWith(": Kopf-30Kriterium"));
+}
+
+// A plain database in write-ahead-log mode needs to write beside itself even
+// to be read: on a locked stick it does not open, and the teacher is told
+// that the medium is read-only, not that the file is damaged. The same file
+// where it may write opens.
+TEST_F(AppDb, AWalDatabaseOnAReadOnlyMediumIsToldAsReadOnly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    QTemporaryDir stick;
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run("mount", {"-t", "tmpfs", "-o", "size=1024k,mode=0755", "quillmark-stick", stick.path()}))
+        GTEST_SKIP() << "cannot mount a tmpfs";
+    const auto unmount = qScopeGuard([&] { run("umount", {stick.path()}); });
+
+    const QString path = stick.path() + "/wal.rbd";
+    {
+        SentenceDbFixture fx(path, SentenceDbFixture::Plain);
+        fx.saetze("O", "K", "S", 1, 1, 4, 1, {"Satz."});
+    }
+    {
+        SqlDatabase db;
+        db.setDatabaseFile(path);
+        ASSERT_TRUE(db.connect());
+        const auto mode = db.select("PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(mode && mode->rowCount() == 1);
+        ASSERT_EQ(mode->valueAt(0, 0), "wal");
+        db.close();
+    }
+    ASSERT_FALSE(QFile::exists(path + "-wal"));
+    ASSERT_FALSE(QFile::exists(path + "-shm"));
+
+    struct Case {
+        const char* medium;
+        bool readOnly;
+        QString told;  // empty: it opens
+    };
+    const Case cases[] = {
+        {"read-only", true,
+         "„wal.rbd“ ist eine SQLite-Datenbank im WAL-Modus und liegt auf einem schreibgeschützten Datenträger. Eine "
+         "solche Datenbank lässt sich nur öffnen, wo neben ihr geschrieben werden darf. Bitte kopieren Sie die Datei "
+         "in einen Ordner, in dem Sie schreiben dürfen, und wählen Sie die Kopie."},
+        {"writable again", false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.medium);
+        ASSERT_TRUE(run("mount", {"-o", c.readOnly ? "remount,ro" : "remount,rw", stick.path()}));
+        EXPECT_EQ(SentenceDBOpener::check(path), c.told);
+        if (c.readOnly) {
+            QString told;
+            fake.dialogs->execAnswers.push_back([&](QDialog& d) {
+                told = d.findChild<QLabel*>("SubText")->text();
+                return 1;
+            });
+            app->prefs()->SetSentencesDBName(path);
+            EXPECT_FALSE(app->OpenSentenceDBwithName(path));
+            EXPECT_EQ(told, c.told + " Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen.");
+        } else {
+            ASSERT_TRUE(app->OpenSentenceDBwithName(path));
+            EXPECT_EQ(app->GetSentences2Category("O", "K", "S", "1", 2, false, false), QStringLiteral("Satz."));
+            app->sentenceDatabase()->close();
+        }
+    }
 }

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include "App.h"
@@ -17,6 +19,7 @@
 namespace {
 
 const QString kGerman = QStringLiteral("Rodazizizaroveverid2010.avo");
+const QString kSwiss = QStringLiteral("Rurizazaririvuzezoz2010-Schweiz.rbd");
 
 class DatabaseFiles : public ::testing::Test {
 protected:
@@ -233,16 +236,122 @@ TEST_F(DatabaseFiles, TheChooserStartsInTheFolderOfTheDatabaseInUse)
     const Case cases[] = {
         {"a database in use", school + "/eigene.avo", true, school},
         {"none in use, the preferences name one", school + "/fehlt.avo", false, school},
-        {"none in use, a bare name", kGerman, false, tmp.file("Dokumente")},
+        // The demo databases' copies are there to choose.
+        {"none in use, a bare name", kGerman, false, data},
+        {"none in use, no demo database", kGerman, false, tmp.file("Dokumente")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
+        if (c.folder == tmp.file("Dokumente"))
+            QDir(demo).removeRecursively();
         start(c.named);
         if (c.open) {
             ASSERT_TRUE(app->OpenSentenceDBwithName(c.named));
         }
         EXPECT_EQ(app->ChooseDB(), QString());
         EXPECT_EQ(dialogs().openFolders, QStringList({c.folder}));
+    }
+}
+
+// "Auswahl" lists both countries' databases, under a German name, without a
+// path typed: the data folder holds a copy of each, and the dialog starts
+// there. Choosing one, from the build or the installation, works in its copy.
+TEST_F(DatabaseFiles, BothDemoDatabasesAreThereToChooseAndWorkedInAsCopies)
+{
+    buildDemo(QDir(demo).filePath(kSwiss), QStringLiteral("_ arbeitet in der Schweiz."));
+    const QString installed = tmp.file("share/quillmark");
+    QDir().mkpath(installed);
+    buildDemo(QDir(installed).filePath(kSwiss), QStringLiteral("_ arbeitet installiert."));
+
+    start(kGerman);
+    ASSERT_TRUE(app->OpenSentenceDBwithName(kGerman));
+    EXPECT_FALSE(QFile::exists(QDir(data).filePath(kSwiss))) << "a copy is made when it is to be chosen";
+    EXPECT_EQ(app->ChooseDB(), QString());
+    EXPECT_EQ(dialogs().openFolders, QStringList({data}));
+    EXPECT_EQ(dialogs().openFilters, QStringList({"Formulierungshilfen-Datenbank (*.rbd *.avo)"}));
+    EXPECT_EQ(QDir(data).entryList(QDir::Files, QDir::Name), QStringList({kGerman, kSwiss}));
+
+    struct Case {
+        const char* where;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"the copy in the data folder", QDir(data).filePath(kSwiss)},
+        {"the build's demo folder", QDir(demo).filePath(kSwiss)},
+        {"the installation's", QDir(installed).filePath(kSwiss)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        start(kGerman);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(kGerman));
+        dialogs().openAnswers = {c.chosen};
+        const QString chosen = app->ChooseDB();
+        ASSERT_EQ(chosen, c.chosen);
+        // As the preferences dialog does when it saves.
+        app->prefs()->SetSentencesDBName(chosen);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(chosen));
+        EXPECT_EQ(inUse(), QDir(data).filePath(kSwiss));
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), QDir::toNativeSeparators(QDir(data).filePath(kSwiss)));
+        EXPECT_EQ(firstSentence(), QStringLiteral("_ arbeitet in der Schweiz."));
+    }
+}
+
+// A working copy that no longer opens would shadow its demo database for
+// good: the teacher is told which file in which folder it is, and may put a
+// fresh copy in its place; the old file stays beside it.
+TEST_F(DatabaseFiles, ADamagedCopyIsNamedWithItsFolderAndCanBeReplacedByAFreshCopy)
+{
+    const QString copy = QDir(data).filePath(kGerman);
+    struct Case {
+        const char* answer;
+        QByteArray damaged;
+        bool fresh;  // a fresh copy is worked in
+    };
+    const Case cases[] = {
+        {"ActionButton", QByteArray(), true},
+        {"ActionButton", QByteArray(3000, 'x'), true},
+        {"CancelButton", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.damaged);
+        }
+        // However it is reached: the demo database chosen, or the stored copy.
+        for (const QString& name : {QDir(demo).filePath(kGerman), copy}) {
+            SCOPED_TRACE(name.toStdString());
+            start(name);
+            QString asked;
+            dialogs().execAnswers.push_back([&asked, &c](QDialog& d) {
+                if (auto* question = qobject_cast<QMessageBox*>(&d))
+                    asked = question->text() + " | " + question->informativeText();
+                if (auto* b = d.findChild<QAbstractButton*>(c.answer))
+                    b->click();
+                return 0;
+            });
+            // Cancelled, the chooser comes (and is cancelled too).
+            EXPECT_EQ(app->OpenSentenceDBwithName(name), c.fresh);
+            EXPECT_TRUE(asked.startsWith("Arbeitskopie nicht geöffnet! | „" + kGerman + "“ ")) << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QStringLiteral("im Ordner „%1“").arg(data))) << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QStringLiteral("„%1.beschädigt“").arg(kGerman))) << asked.toStdString();
+            if (c.fresh) {
+                EXPECT_EQ(inUse(), copy);
+                EXPECT_EQ(firstSentence(), QStringLiteral("_ arbeitet fleißig."));
+                QFile kept(copy + QStringLiteral(".beschädigt"));
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), c.damaged);
+                break;  // the copy is whole now
+            }
+            EXPECT_EQ(dialogs().log.filter("open").size(), 1);
+            QFile still(copy);
+            ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+            EXPECT_EQ(still.readAll(), c.damaged);
+            EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".beschädigt")));
+        }
     }
 }
 

@@ -147,7 +147,8 @@ TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChose
     // A file handed over at launch waits until start-up has ended.
     app->openDocumentWhenStarted("/tmp/liste.txt");
     startUp();
-    EXPECT_EQ(fake->dialogs->log.last(), "plain Can't open file of type application/text");
+    EXPECT_TRUE(fake->dialogs->log.last().startsWith("plain Can't open file of type application/text\n"))
+        << fake->dialogs->log.last().toStdString();
     EXPECT_EQ(events, QStringList({"made, flags 0 0", "chooser, flags 1 0, database none",
                                    "main window made, flags 1 1, database 6", "started, flags 0 0"}));
     EXPECT_TRUE(main->isVisible());

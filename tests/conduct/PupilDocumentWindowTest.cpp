@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
@@ -128,6 +130,66 @@ TEST_F(PupilDocumentWindowTest, AFileThatCannotBeReadIsNeverOverwritten)
         EXPECT_EQ(fake->dialogs->log, QStringList({"save "}));
         EXPECT_EQ(readFile(path), c.bytes);
         EXPECT_TRUE(w->dirty);
+        w->dirty = false;
+        w->close();
+    }
+}
+
+// Whatever the reader's reason, the teacher learns which file it was and
+// what it is: two files refused one after the other give two messages.
+TEST_F(PupilDocumentWindowTest, AnUnreadableDocumentIsToldWithItsNameAndWhatItIs)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes;  // none: there is no such file
+        const char* fileLine;
+    };
+    const Case cases[] = {
+        {"leer.qmkopfnoten", QByteArray(), "Datei: „leer.qmkopfnoten“ (leere Datei)"},
+        {"fehlt.qmkopfnoten", std::nullopt, "Datei: „fehlt.qmkopfnoten“ (Kopfnoten-Dokument, nicht gefunden)"},
+        {"kaputt.qmkopfnoten", QByteArray("<QuillmarkKopfnoten><Vorname>An"),
+         "Datei: „kaputt.qmkopfnoten“ (Kopfnoten-Dokument)"},
+        {"foto.qmkopfnoten", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16),
+         "Datei: „foto.qmkopfnoten“ (Bild)"},
+        {"zeugnis.qmk", QByteArray("%PDF-1.4\n1 0 obj\n<<>>\nendobj\n"), "Datei: „zeugnis.qmk“ (PDF-Dokument)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->dialogs->log.clear();
+        const QString path = c.bytes ? writeFile(c.name, *c.bytes) : home.file(c.name);
+        EXPECT_EQ(openPupil(path), nullptr);
+        ASSERT_EQ(fake->dialogs->log.size(), 1);
+        const QString told = fake->dialogs->log.first();
+        EXPECT_TRUE(told.startsWith("plain XML error: ")) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("\n\n") + QString::fromUtf8(c.fileLine))) << told.toStdString();
+    }
+}
+
+// A surname that begins with a point would make a hidden file, which the
+// open dialog never lists: the name proposed leaves the points out.
+TEST_F(PupilDocumentWindowTest, TheProposedNameIsNeverAHiddenFile)
+{
+    struct Case {
+        const char* surname;
+        const char* firstName;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {".Muster", "Anna", "Muster, Anna.qmkopfnoten"},
+        {"...Weiß", "Lena", "Weiß, Lena.qmkopfnoten"},
+        {"Muster.", "Anna", "Muster., Anna.qmkopfnoten"},
+        {"", ".Ben", ", .Ben.qmkopfnoten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surname);
+        HeadRatingWindow* w = newPupil();
+        ASSERT_TRUE(w);
+        w->NameEditField->setText(c.surname);
+        w->PrenameEditField->setText(c.firstName);
+        fake->dialogs->saveProposals.clear();
+        EXPECT_TRUE(w->doSaveDocument());  // the dialog is cancelled
+        ASSERT_EQ(fake->dialogs->saveProposals.size(), 1);
+        EXPECT_EQ(QFileInfo(fake->dialogs->saveProposals.first()).fileName(), QString::fromUtf8(c.proposed));
         w->dirty = false;
         w->close();
     }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <functional>
@@ -159,6 +160,58 @@ TEST(PagedDeviceJob, ATargetThatIsNoRegularFileIsNotOpened)
         EXPECT_FALSE(job->finish().isEmpty());
         job.reset();
         EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::System), before);
+    }
+}
+
+// A chosen name that is a symbolic link: the print dialog asked about the
+// link, so the PDF takes the link's place; the file it pointed to (a
+// teacher's text, or whatever another user made it point to) stays as it was,
+// and a run that does not finish leaves the link as it was too.
+TEST(PagedDeviceJob, PrintingThroughALinkReplacesTheLinkAndLeavesItsTargetUntouched)
+{
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool finish;
+    };
+    const Case cases[] = {
+        {"a link to a text file", true, true},
+        {"a link to nothing (yet)", false, true},
+        {"a link, the run cancelled", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        QDir(dir.path()).mkdir("anderswo");
+        const QString text = dir.file("anderswo/Notizen.txt");
+        if (c.targetExists) {
+            QFile f(text);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Notizen der Lehrerin\n");
+        }
+        const QString link = dir.file("Satzliste.pdf");
+        ASSERT_TRUE(QFile::link(text, link));
+        auto job = pdfPrinterJob(link);
+        ASSERT_TRUE(job->isActive()) << job->openError().toStdString();
+        drawPages(*job, 2);
+        if (c.finish) {
+            EXPECT_EQ(job->finish(), QString());
+            EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link itself is replaced";
+            EXPECT_EQ(pageCount(link), 2);
+        } else {
+            job->abort();
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), text);
+        }
+        if (c.targetExists) {
+            QFile f(text);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "Notizen der Lehrerin\n");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(text));
+        }
+        EXPECT_EQ(filesIn(dir.path()), QStringList({"Satzliste.pdf"})) << "no temporary file stays";
+        EXPECT_EQ(filesIn(dir.file("anderswo")), c.targetExists ? QStringList({"Notizen.txt"}) : QStringList());
     }
 }
 

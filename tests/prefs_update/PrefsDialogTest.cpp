@@ -3,9 +3,12 @@
 // written once or twice, the database reopened only when it or the Du form
 // changed, conduct-grade windows closed first).
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -391,8 +394,19 @@ TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
     QPointer<PupilWindowStub> refusing = new PupilWindowStub(false);
     PrefsDialog& d = PrefsDialog::instance();
     d.SetSentenceDB(home.file("b.avo"));
+    QString told;
+    fake->dialogs->execAnswers.push_back([&told](QDialog& box) {
+        told = box.findChild<QLabel*>("HeaderText")->text() + " | " + box.findChild<QLabel*>("SubText")->text();
+        return 1;
+    });
     save(d);
     ASSERT_TRUE(PrefsDialog::exists()) << "a refused close leaves the dialog open";
+    // The teacher learns that the database in use stays, and why.
+    EXPECT_EQ(told, QStringLiteral("Datenbank nicht gewechselt! | Die Datenbank mit den Formulierungshilfen wurde "
+                                   "nicht gewechselt, weil nicht alle Schülerfenster geschlossen wurden (ein Dokument "
+                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. Bitte "
+                                   "sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
+                                   "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“."));
     ASSERT_TRUE(refusing);
     EXPECT_EQ(refusing->questions, 1);
     EXPECT_EQ(databaseInUse(), "a.avo");
@@ -441,6 +455,58 @@ TEST_F(PrefsDialogTest, ADatabaseThatDoesNotOpenLeavesThePreviousOneAndSaysSo)
     EXPECT_TRUE(prefsFileText().contains("SentencesDBName=" + home.file("a.avo") + "\n"));
     EXPECT_EQ(app->GetSuperCategories("1"), 0);
     EXPECT_EQ(app->qmSuperCategories(), "Erste");
+}
+
+// The working copy of a demo database no longer opens: whether the teacher
+// chooses the copy itself or the demo database it shadows, the question
+// names its folder and offers a fresh copy, which is then worked in.
+TEST_F(PrefsDialogTest, ADamagedWorkingCopyCanBeReplacedByAFreshCopy)
+{
+    const QString name = QStringLiteral("Rodazizizaroveverid2010.avo");
+    const QString demo = home.file("work/demo/") + name;
+    const QString copy = home.file("data/") + name;
+    QDir().mkpath(home.file("work/demo"));
+    makeDatabase(demo, "Demo");
+    struct Case {
+        const char* chosen;
+        QString path;
+    };
+    const Case cases[] = {{"the copy", copy}, {"the demo database", demo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QDir(home.file("data")).removeRecursively();
+        QDir().mkpath(home.file("data"));
+        {
+            QFile empty(copy);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        QStringList asked;
+        fake->dialogs->execAnswers.push_back([&asked](QDialog& box) {
+            if (auto* question = qobject_cast<QMessageBox*>(&box))
+                asked << question->text() + " | " + question->informativeText();
+            if (auto* b = box.findChild<QAbstractButton*>("ActionButton"))
+                b->click();
+            return 0;
+        });
+        PrefsDialog& d = PrefsDialog::instance();
+        d.SetSentenceDB(c.path);
+        save(d);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first(), QStringLiteral("Arbeitskopie nicht geöffnet! | „%1“ ist leer. Die Datei ist die "
+                                                "Arbeitskopie der mitgelieferten Datenbank im Ordner „%2“. Soll sie "
+                                                "durch eine frische Kopie ersetzt werden? Die bisherige Datei bleibt "
+                                                "als „%1.beschädigt“ in diesem Ordner erhalten; Ihre Änderungen an "
+                                                "den Sätzen stehen nur in ihr.")
+                                     .arg(name, home.file("data")));
+        EXPECT_FALSE(PrefsDialog::exists());
+        EXPECT_EQ(app->sentenceDatabase()->databaseFile(), copy);
+        EXPECT_EQ(app->GetSuperCategories("1"), 0);
+        EXPECT_EQ(app->qmSuperCategories(), "Demo");
+        EXPECT_TRUE(QFile::exists(copy + QStringLiteral(".beschädigt")));
+        // Back to the first database for the next case.
+        app->prefs()->SetSentencesDBName(home.file("a.avo"));
+        open(home.file("a.avo"));
+    }
 }
 
 TEST_F(PrefsDialogTest, AWrongDatabaseFileIsToldBeforeAnyPupilWindowIsAsked)

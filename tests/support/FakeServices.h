@@ -69,6 +69,7 @@ public:
     QStringList log;                  // "exec <objectName>", "open <title>", "save <title>", "plain <text>"
     QStringList openFolders;          // the initial folder of every open dialog
     QStringList openPrompts;          // the prompt of every open dialog
+    QStringList openFilters;          // the file-type filter of every open dialog
     QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
 
     // With takesFocus, a dialog is up as a real modal one is: the active
@@ -97,12 +98,13 @@ public:
         }
         return result;
     }
-    QString openFile(QWidget*, const QString& title, const QString& prompt, const QString&,
+    QString openFile(QWidget*, const QString& title, const QString& prompt, const QString& filter,
                      const QString& folder) override
     {
         log << "open " + (title.isEmpty() ? prompt : title);
         openFolders << folder;
         openPrompts << prompt;
+        openFilters << filter;
         return pop(openAnswers);
     }
     QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override

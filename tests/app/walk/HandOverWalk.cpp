@@ -8,9 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QUrl>
 #include <atomic>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "WalkTest.h"
 
@@ -256,6 +257,42 @@ TEST_F(HandOverWalk, ADamagedDatabaseAtTheStoredPathIsToldAndAnotherOneChosen)
     QFile f(damaged);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.size(), 8192) << "the damaged file is left as it was";
+}
+
+// A file manager hands over "file://" addresses, and a file may be named like
+// one of Qt's own options: both open as the pupil documents they are.
+TEST_F(HandOverWalk, FileAddressesAndFilesNamedLikeQtOptionsOpen)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const auto pupil = [&](const QString& name, const char* firstName) {
+        const QString path = program.home() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuillmarkKopfnoten><Version>2</Version>"
+                           "<Vorname>") + firstName + "</Vorname><Name>Probe</Name><Geschlecht>1</Geschlecht>"
+                                                     "</QuillmarkKopfnoten>\n");
+        return path;
+    };
+    pupil(QStringLiteral("-style=Rosa.qmkopfnoten"), "Rosa");
+    const QString ben = pupil(QStringLiteral("Ben Weiß.qmkopfnoten"), "Ben");
+    ASSERT_TRUE(program.start({QStringLiteral("-style=Rosa.qmkopfnoten"),
+                               QString::fromUtf8(QUrl::fromLocalFile(ben).toEncoded())},
+                              program.home()));
+    for (const char* title : {"^Rosa Probe - Quillmark - Kopfnoten$", "^Ben Probe - Quillmark - Kopfnoten$"}) {
+        SCOPED_TRACE(title);
+        EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(title), 30000, program.pid()).isEmpty())
+            << program.output().toStdString();
+    }
+    // No message: neither file was refused (the pupil windows are no boxes).
+    QStringList boxes;
+    for (const QString& w : messageBoxes(x, program))
+        if (!x.title(w).endsWith(QLatin1String(" - Quillmark - Kopfnoten")))
+            boxes << x.title(w);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    x.saveScreenshot(x.windows(QStringLiteral("^Rosa Probe"), program.pid()).value(0),
+                     x11::shotPath(QStringLiteral("hand-over-file-named-like-an-option")));
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "LaunchArguments.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+LaunchArguments::LaunchArguments(int argc, char** argv, const QString& workingDirectory)
+    : m_workingDirectory(workingDirectory)
+{
+    m_storage.reserve(size_t(argc > 0 ? argc : 0));
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (i > 0) {
+            Argument a{QString::fromLocal8Bit(raw)};
+            // Only an argument that looks like an option could be taken by Qt,
+            // and a value after an option never starts with a dash here.
+            a.keptFromQt = raw.startsWith('-') && QFileInfo::exists(QDir(workingDirectory).filePath(a.text));
+            m_arguments.push_back(a);
+            if (a.keptFromQt)
+                continue;
+        }
+        m_storage.push_back(raw);
+    }
+    for (QByteArray& arg : m_storage)
+        m_qtArgv.push_back(arg.data());
+    m_qtArgc = int(m_qtArgv.size());
+    m_qtArgv.push_back(nullptr);
+}
+
+QStringList LaunchArguments::files(const QStringList& leftByQt) const
+{
+    // Qt leaves the arguments it does not take in their order: walking both
+    // lists side by side finds each one's place among the files kept from it.
+    QStringList files;
+    qsizetype next = 0;
+    for (const Argument& a : m_arguments) {
+        if (a.keptFromQt) {
+            files << pathOf(a.text, m_workingDirectory);
+        } else if (next < leftByQt.size() && leftByQt.at(next) == a.text) {
+            files << pathOf(a.text, m_workingDirectory);
+            ++next;
+        }
+    }
+    // Whatever could not be matched (Qt changed an argument) is opened all the same.
+    for (; next < leftByQt.size(); ++next)
+        files << pathOf(leftByQt.at(next), m_workingDirectory);
+    return files;
+}
+
+QString LaunchArguments::pathOf(const QString& argument, const QString& workingDirectory)
+{
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        if (url.isValid() && url.isLocalFile())
+            return QFileInfo(url.toLocalFile()).absoluteFilePath();
+    }
+    return QFileInfo(QDir(workingDirectory).filePath(argument)).absoluteFilePath();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The program's arguments are the files to open. Qt's application object takes
+// the options it knows out of the argument list ("-reverse", "-style"...), so a
+// file of such a name would never be opened: an argument that names an
+// existing file is kept from Qt. A "file://" address (as file managers and
+// desktop menus hand over files) stands for its local file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class LaunchArguments {
+public:
+    // Reads `argv` before the application object sees it; relative names are
+    // looked for in `workingDirectory`.
+    LaunchArguments(int argc, char** argv, const QString& workingDirectory);
+    LaunchArguments(const LaunchArguments&) = delete;
+    LaunchArguments& operator=(const LaunchArguments&) = delete;
+
+    // The argument list for the application object: the program's name and
+    // every argument but the files kept from it. Lives as long as this object
+    // (Qt keeps pointers into it).
+    int& qtArgc() { return m_qtArgc; }
+    char** qtArgv() { return m_qtArgv.data(); }
+
+    // The files to open, in the order they were given, each as an absolute
+    // path: the files kept from Qt and those of `leftByQt` (the arguments Qt
+    // left after taking its options, without the program's name).
+    QStringList files(const QStringList& leftByQt) const;
+
+    // One argument as the path of a local file: a "file://" address as its
+    // local path, anything else relative to `workingDirectory`.
+    static QString pathOf(const QString& argument, const QString& workingDirectory);
+
+private:
+    struct Argument {
+        QString text;
+        bool keptFromQt = false;
+    };
+    QString m_workingDirectory;
+    std::vector<Argument> m_arguments;  // without the program's name
+    std::vector<QByteArray> m_storage;
+    std::vector<char*> m_qtArgv;
+    int m_qtArgc = 0;
+};
