@@ -103,18 +103,12 @@ QString unfitFolder(const QString& folder)
     return {};
 }
 
-enum class Exchange {
-    Taken,       // sent whole, and the owner will open the files
-    Refused,     // sent whole, and the owner is ending
-    Unanswered,  // sent whole into the owner's socket; no answer in time
-    NotSent,     // the owner's queue of connections stayed full, or the request did not go out whole in time
-    Closed,      // the owner ended the connection before it answered: it has not taken the request
-    NoSocket,    // nobody listens on the socket
-};
-
-// One request to the owner, sent and answered before `deadline`.
-Exchange exchange(const QString& path, const QByteArray& request, const QDeadlineTimer& deadline)
+// One request to the owner, sent and answered before `deadline`. Alone when
+// nobody listens on the socket, or the owner ended the connection before it
+// answered: it has not taken the request.
+SingleInstance::Outcome exchange(const QString& path, const QByteArray& request, const QDeadlineTimer& deadline)
 {
+    using Outcome = SingleInstance::Outcome;
     QLocalSocket socket;
     for (;;) {
         // A local socket connects at once, or fails at once, or stays
@@ -124,10 +118,10 @@ Exchange exchange(const QString& path, const QByteArray& request, const QDeadlin
         if (socket.state() == QLocalSocket::ConnectedState)
             break;
         if (socket.state() != QLocalSocket::ConnectingState)
-            return Exchange::NoSocket;
+            return Outcome::Alone;
         socket.abort();
         if (deadline.hasExpired())
-            return Exchange::NotSent;
+            return Outcome::NotSent;
         QThread::msleep(qMin<qint64>(remaining(deadline), 20));
     }
 
@@ -137,9 +131,9 @@ Exchange exchange(const QString& path, const QByteArray& request, const QDeadlin
     socket.flush();
     while (socket.bytesToWrite() > 0) {
         if (socket.state() != QLocalSocket::ConnectedState)
-            return Exchange::Closed;
+            return Outcome::Alone;
         if (deadline.hasExpired())
-            return Exchange::NotSent;  // a part that is cut off is dropped by the owner
+            return Outcome::NotSent;  // a part that is cut off is dropped by the owner
         socket.waitForBytesWritten(int(remaining(deadline)));
     }
 
@@ -150,14 +144,14 @@ Exchange exchange(const QString& path, const QByteArray& request, const QDeadlin
             continue;
         }
         if (socket.state() != QLocalSocket::ConnectedState)
-            return answer.isEmpty() ? Exchange::Closed : Exchange::Unanswered;
+            return answer.isEmpty() ? Outcome::Alone : Outcome::NotAnswering;
         if (deadline.hasExpired())
-            return Exchange::Unanswered;
+            return Outcome::NotAnswering;
         socket.waitForReadyRead(int(remaining(deadline)));
     }
     if (answer == kRefused)
-        return Exchange::Refused;
-    return answer == kTaken ? Exchange::Taken : Exchange::Unanswered;
+        return Outcome::Refused;
+    return answer == kTaken ? Outcome::HandedOver : Outcome::NotAnswering;
 }
 
 QString fileCount(const QStringList& files)
@@ -385,22 +379,7 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& files, const
     const QByteArray request = encodeRequest(files);
     if (request.isEmpty())
         return Outcome::NotSent;  // more than one request holds
-    if (!fitsSocketAddress(socketPath()))
-        return Outcome::Alone;
-    switch (exchange(socketPath(), request, deadline)) {
-    case Exchange::Taken:
-        return Outcome::HandedOver;
-    case Exchange::Refused:
-        return Outcome::Refused;
-    case Exchange::Unanswered:
-        return Outcome::NotAnswering;
-    case Exchange::NotSent:
-        return Outcome::NotSent;
-    case Exchange::Closed:
-    case Exchange::NoSocket:
-        break;
-    }
-    return Outcome::Alone;
+    return exchange(socketPath(), request, deadline);
 }
 
 void SingleInstance::takeConnections()
