@@ -280,11 +280,10 @@ void App::DoQuit()
     m_quitting = true;
     // Every window is asked first; a pupil window may ask its save question
     // and refuse. The main window lets itself be closed while quitting.
-    // Windows that may refuse go first; the main window, which always lets
-    // itself be closed now, goes last, so a refused quit leaves it open.
+    // The pupil windows go first; the main window, which refuses only for
+    // rows of its list not stored yet, goes last, so a refused quit leaves
+    // it open. It is asked also when it was closed (hidden) before.
     QList<QPointer<QWidget>> windows, last;
-    // The main window is asked also when it was closed (hidden): rows of
-    // its list that are not stored yet are asked for.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         // The please-wait notice is its caller's to hide: quitting ends the
         // wait instead (the event loops end with the quit).
