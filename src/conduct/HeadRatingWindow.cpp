@@ -148,7 +148,6 @@ HeadRatingWindow::HeadRatingWindow()
     m_recoveryTimer->setSingleShot(true);
     connect(m_recoveryTimer, &QTimer::timeout, this, [this] { keepRecoveryCopy(); });
 
-
     const QHash<QString, QWidget*> controls = ui::buildControls(
         kControls, m_content, m_anchors, [](int) { return Pictures::uebernehmenicon(); },
         [this](const ui::ControlSpec& row, QWidget* parent) {
