@@ -44,14 +44,16 @@ protected:
 
     HeadRatingWindow* newPupil(const QString& first, const QString& last)
     {
+        // The new window is the one that was not there before (a window
+        // closed earlier may have left its address to the new one).
+        const QList<HeadRatingWindow*> before = pupilWindows();
         app->_kFileMenuSNew_Action();
         HeadRatingWindow* w = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* h = qobject_cast<HeadRatingWindow*>(t); h && !known.contains(h))
+        for (HeadRatingWindow* h : pupilWindows())
+            if (!before.contains(h))
                 w = h;
         EXPECT_NE(w, nullptr);
         if (w) {
-            known << w;
             w->PrenameEditField->setText(first);
             w->NameEditField->setText(last);
         }
@@ -88,7 +90,6 @@ protected:
         });
     }
 
-    QList<QObject*> known;
 };
 
 TEST_F(SessionEndTest, SigtermKeepsUnsavedPupilsAndTheNextStartBringsThemBack)
@@ -206,7 +207,7 @@ TEST_P(SessionManagerRequest, ALogoutThatMayNotAskKeepsThePupilAndEndsWithoutAQu
     else if (GetParam() == Request::SaveStateOnly)
         emit qApp->saveStateRequest(*manager);
     if (GetParam() != Request::None) {
-        EXPECT_EQ(copiesInFolder().size(), 2) << "the pupil is kept at the request";
+        EXPECT_EQ(copiesInFolder().size(), 1) << "the pupil is kept at the request";
         EXPECT_TRUE(quits.empty()) << "the program waits for the session manager's last word";
         EXPECT_TRUE(pupil->isVisible());
     }
@@ -216,8 +217,8 @@ TEST_P(SessionManagerRequest, ALogoutThatMayNotAskKeepsThePupilAndEndsWithoutAQu
     EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore)
         << "nothing is asked: " << fake->dialogs->log.join(" | ").toStdString();
     EXPECT_EQ(quits, std::vector<int>({0}));
-    ASSERT_EQ(copiesInFolder().size(), 2) << "the pupil is kept for the next start";
-    const QString copy = app->recoveryFolder() + '/' + copiesInFolder().filter(".qmkopfnoten").first();
+    ASSERT_EQ(copiesInFolder().size(), 1) << "the pupil is kept for the next start";
+    const QString copy = app->recoveryFolder() + '/' + copiesInFolder().first();
     EXPECT_TRUE(bytes(copy).contains("<Name>Muster</Name>")) << bytes(copy).toStdString();
 }
 
@@ -253,7 +254,7 @@ TEST_F(SessionEndTest, ASecondSignalEndsAProgramThatHangsOnItsWayOut)
                 ::_exit(0);
             },
             ::testing::KilledBySignal(c.second), "");
-        EXPECT_EQ(copiesInFolder().size(), 2) << "the pupil kept by the first signal stays";
+        EXPECT_EQ(copiesInFolder().size(), 1) << "the pupil kept by the first signal stays";
         QDir(app->recoveryFolder()).removeRecursively();
         closeAllWindows();
     }

@@ -606,7 +606,8 @@ TEST_F(MainRoadTest, TheCollectBoxMenuSpeaksTheWordsOfTheEditMenu)
         ASSERT_NE(action, nullptr) << entry;
         EXPECT_EQ(action->text().section('\t', 0, 0), Menu::instance().item(item)->text()) << entry;
     }
-    EXPECT_EQ(menu->findChild<QAction*>("edit-undo")->text().section('\t', 0, 0), "Widerrufen");
+    // The same words with the same access keys.
+    EXPECT_EQ(menu->findChild<QAction*>("edit-undo")->text().section('\t', 0, 0), "&Widerrufen");
     menu->close();
 }
 
