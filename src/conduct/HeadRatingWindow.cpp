@@ -207,6 +207,7 @@ HeadRatingWindow::HeadRatingWindow()
 
 HeadRatingWindow::~HeadRatingWindow()
 {
+    ui::stopControlsTelling(this);
     if (Menu::exists())
         Menu::instance().release(this);
     App::instance().unregisterTargetDisplay(this);

@@ -62,7 +62,10 @@ Http::Reply QtHttp::fetch(const QString& url, int timeoutMs)
         body += reply->read(kMaxReplyBytes + 1 - body.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Reply result;
-    if (timedOut)
+    // Qt's own transfer time-out may come first: it cancels the request.
+    const bool cancelled = reply->error() == QNetworkReply::OperationCanceledError ||
+                           reply->error() == QNetworkReply::TimeoutError;
+    if (timedOut || (!tooLong && cancelled))
         result.failure = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
     else if (tooLong || body.size() > kMaxReplyBytes)
         result.failure = QStringLiteral("Die Antwort des Servers war zu lang.");

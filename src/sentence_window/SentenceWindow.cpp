@@ -1,6 +1,7 @@
 // The main window's frame: the one instance, its Open event, closing as
 // hiding, its menu handlers and menu update, and the mouse entering it.
 #include "SentenceWindow.h"
+#include "UiKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,7 @@ SentenceWindow::SentenceWindow()
 
 SentenceWindow::~SentenceWindow()
 {
+    ui::stopControlsTelling(this);
     if (Menu::exists())
         Menu::instance().release(this);
     // The number fields lose the focus as they go: nothing is told then.

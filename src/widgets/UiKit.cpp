@@ -168,6 +168,12 @@ QString linkCaption(const QString& url)
     return " " + shown;
 }
 
+void stopControlsTelling(QWidget* window)
+{
+    for (QObject* control : window->findChildren<QObject*>())
+        control->disconnect(window);
+}
+
 void deleteParentlessWindows()
 {
     // Deleting a window can delete other windows it owns: guarded pointers

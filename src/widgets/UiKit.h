@@ -98,4 +98,10 @@ QString linkCaption(const QString& url);
 // own would leave that pointer dangling.
 void deleteParentlessWindows();
 
+// For a window's destructor: its controls tell it nothing any more. Qt takes
+// the rest of the window down after the destructor has run; that moves the
+// focus, and an open cell editor would then hand its text to handlers whose
+// members are gone.
+void stopControlsTelling(QWidget* window);
+
 }  // namespace ui

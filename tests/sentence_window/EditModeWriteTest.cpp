@@ -14,6 +14,7 @@
 
 #include "KeptSentenceRows.h"
 #include "SentenceWindowFixture.h"
+#include "UiKit.h"
 
 namespace {
 
@@ -292,6 +293,29 @@ TEST_F(EditModeUnderALock, TheRefusedRowKeepsItsTextAndTheNextReturnStoresIt)
     edit(0, QString(), false);
     w->ActionsButton_Action("Liste nicht änderbar");
     EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
+}
+
+// The window taken down (at the program's end) while a row's editor holds
+// typed text: Qt moves the focus as it closes the window, after the window's
+// own members are gone, and the editor's text must not reach its handlers.
+TEST_F(EditModeUnderALock, AWindowTakenDownWithARowsEditorOpenHandsItNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ui::ListBox* list = w->SentenceListBox();
+    list->setSelectedRow(0);
+    list->editCell(0, 0);
+    const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(editors.isEmpty());
+    editors.last()->setFocus();
+    QTest::keyClicks(editors.last(), " Mehr.");
+    ASSERT_EQ(QApplication::focusWidget(), editors.last());
+    const QStringList asked = fake->dialogs->log;
+    ui::deleteParentlessWindows();
+    EXPECT_FALSE(SentenceWindow::exists());
+    EXPECT_EQ(fake->dialogs->log, asked) << "no handler of the window ran as it went";
+    EXPECT_EQ(stored(2), "Eins.|Zwei.") << "nothing written unseen";
 }
 
 // The refusal took the keyboard from the row's editor: once it is closed,
