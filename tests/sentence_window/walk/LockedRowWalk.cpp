@@ -18,6 +18,16 @@ namespace {
 
 class LockedRowWalk : public WalkTest {
 protected:
+    // The program in front (its main window's id in `main`) on its own copy
+    // of the German demo database (`database`).
+    void startOnItsDemoCopy(x11::Program& program, QString& main, QString& database)
+    {
+        ASSERT_TRUE(program.writePreferences());
+        main = startInFront(program);
+        ASSERT_FALSE(main.isEmpty());
+        database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
+        ASSERT_TRUE(QFile::exists(database));
+    }
     // What is selected in the focused field of the X session (PRIMARY).
     QString selectedText() const
     {
@@ -111,12 +121,8 @@ protected:
 TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.writePreferences());
-    const QString main = startInFront(program);
-    ASSERT_FALSE(main.isEmpty());
-    // The program's own copy of the German demo database.
-    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(QFile::exists(database));
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
     const QString typed = QStringLiteral("Unter Sperre getippt: _ arbeitet gruendlich und sauber.");
     ASSERT_EQ(recordsHolding(database, typed), 0);
 
@@ -190,11 +196,8 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
 TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredThroughTheQuitQuestion)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.writePreferences());
-    const QString main = startInFront(program);
-    ASSERT_FALSE(main.isEmpty());
-    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(QFile::exists(database));
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
     const QString typed = QStringLiteral("Beim Beenden gefragt: _ hilft anderen gern.");
     std::unique_ptr<SentenceDatabase> other;
     ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
@@ -221,11 +224,8 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredThroughTheQuitQuestion)
 TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesSigtermAndIsOfferedAtTheNextStart)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.writePreferences());
-    const QString main = startInFront(program);
-    ASSERT_FALSE(main.isEmpty());
-    const QString database = program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo");
-    ASSERT_TRUE(QFile::exists(database));
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
     const QString typed = QStringLiteral("Ueber das Ende gerettet: _ bleibt ruhig und freundlich.");
     std::unique_ptr<SentenceDatabase> other;
     ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
