@@ -230,11 +230,11 @@ void placeNewWindow(QWidget* window, const QWidget* cascadeFrom)
         wanted.moveTopLeft(cascadeFrom->geometry().topLeft() + QPoint(24, 24));
     else
         wanted.moveCenter(area.marginsRemoved(frame).center());
-    const QRect placed = fitWithin(area, frame, wanted, window->minimumSize().expandedTo(window->minimumSizeHint()));
-    window->resize(placed.size());
-    // Moved by its frame's corner: window managers put that corner where
-    // asked, whatever they take the frame's width to be.
-    window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+    // Some window managers (openbox) put the frame's corner where the
+    // content was asked to go: room for the frame is kept on both sides, so
+    // that the window lies on the area either way.
+    const QMargins room(frame.left(), frame.top(), frame.right() + frame.left(), frame.bottom() + frame.top());
+    window->setGeometry(fitWithin(area, room, wanted, window->minimumSize().expandedTo(window->minimumSizeHint())));
 }
 
 }  // namespace ui
