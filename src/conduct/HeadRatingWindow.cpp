@@ -200,6 +200,7 @@ HeadRatingWindow::HeadRatingWindow()
     app.registerTargetDisplay(this);
     if (app.prefs())
         app.SetLinkLock(m_lockButton, app.prefs()->GetLinkLocked());
+    ui::placeNewWindow(this, Menu::frontWindow());
     show();
     init();
     ShowTargetProcessName();

@@ -13,6 +13,7 @@
 #include "Menu.h"
 #include "OneInstance.h"
 #include "PrintSentencesWindow.h"
+#include "UiKit.h"
 
 namespace {
 ui::OneInstance<SentenceWindow> g_sentenceWindow;
@@ -27,6 +28,7 @@ SentenceWindow& SentenceWindow::instance()
         g_openDue = false;
         window.runOpenHandlers();
         window.Event_Open();
+        ui::placeNewWindow(&window, nullptr);
         window.show();
     }
     return *g_sentenceWindow.current();

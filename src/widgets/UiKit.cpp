@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 namespace ui {
 
@@ -184,6 +186,61 @@ void deleteParentlessWindows()
             windows << w;
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
+}
+
+QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, const QSize& minimum)
+{
+    const QRect inner = area.marginsRemoved(frame);
+    const int width = std::max(std::min(wanted.width(), inner.width()), minimum.width());
+    const int height = std::max(std::min(wanted.height(), inner.height()), minimum.height());
+    // Right and bottom edges first, so that the left and top edges (the
+    // title bar) win when the window is larger than the area.
+    const int x = std::max(std::min(wanted.x(), inner.left() + inner.width() - width), inner.left());
+    const int y = std::max(std::min(wanted.y(), inner.top() + inner.height() - height), inner.top());
+    return QRect(x, y, width, height);
+}
+
+void placeNewWindow(QWidget* window, const QWidget* cascadeFrom)
+{
+    static const char* const placedOnce = "qmPlacedOnScreen";
+    if (!window || window->isVisible() || window->property(placedOnce).toBool())
+        return;
+    window->setProperty(placedOnce, true);
+    const bool cascade = cascadeFrom && cascadeFrom != window && cascadeFrom->isVisible();
+    QScreen* screen = cascade ? cascadeFrom->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // At least a title bar and thin borders: a window manager may tell its
+    // frame late or thinner than it draws it (openbox at first tells only
+    // the borders).
+    QMargins frame(4, 30, 4, 4);
+    const QWidget* shown = cascade ? cascadeFrom : nullptr;
+    if (!shown) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible() && w->windowType() == Qt::Window) {
+                shown = w;
+                break;
+            }
+    }
+    if (shown) {
+        const QRect outer = shown->frameGeometry();
+        const QRect inner = shown->geometry();
+        frame = QMargins(std::max(frame.left(), inner.left() - outer.left()),
+                         std::max(frame.top(), inner.top() - outer.top()),
+                         std::max(frame.right(), outer.right() - inner.right()),
+                         std::max(frame.bottom(), outer.bottom() - inner.bottom()));
+    }
+    const QRect area = screen->availableGeometry();
+    QRect wanted(QPoint(), window->size());
+    if (cascade)
+        wanted.moveTopLeft(cascadeFrom->geometry().topLeft() + QPoint(24, 24));
+    else
+        wanted.moveCenter(area.marginsRemoved(frame).center());
+    // Some window managers (openbox) put the frame's corner where the
+    // content was asked to go: room for the frame is kept on both sides, so
+    // that the window lies on the area either way.
+    const QMargins room(frame.left(), frame.top(), frame.right() + frame.left(), frame.bottom() + frame.top());
+    window->setGeometry(fitWithin(area, room, wanted, window->minimumSize().expandedTo(window->minimumSizeHint())));
 }
 
 }  // namespace ui

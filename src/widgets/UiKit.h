@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QObject>
 #include <QPushButton>
 #include <QRect>
@@ -103,5 +104,18 @@ void deleteParentlessWindows();
 // focus, and an open cell editor would then hand its text to handlers whose
 // members are gone.
 void stopControlsTelling(QWidget* window);
+
+// Where a window goes so that its whole frame (margins `frame` around its
+// content) lies within `area`: the content rectangle `wanted`, made no larger
+// than the area allows (but not below `minimum`) and moved in. A window that
+// cannot fit even at its minimum keeps its title bar on the area.
+QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, const QSize& minimum);
+
+// Places a window before it is first shown, wholly within the free area of
+// its screen: a little below and right of `cascadeFrom` when that is a shown
+// window (on its screen), else in the middle of the primary screen. The frame
+// is taken to be as wide as that of a window already shown. Does nothing once
+// the window has been placed or shown.
+void placeNewWindow(QWidget* window, const QWidget* cascadeFrom);
 
 }  // namespace ui
