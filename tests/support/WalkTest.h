@@ -105,11 +105,17 @@ protected:
                                              << held.toStdString() << "\"";
     }
 
-    // A file's text, empty when it cannot be read.
-    static QString readText(const QString& path)
+    // A file's bytes, or its text; empty when it cannot be read.
+    static QByteArray readBytes(const QString& path)
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QString readText(const QString& path) { return QString::fromUtf8(readBytes(path)); }
+    // Where the program keeps its recovery copies.
+    static QString recoveryFolder(const x11::Program& program)
+    {
+        return program.dataFolder() + QStringLiteral("/Wiederherstellung");
     }
     // Ctrl+U in `main` until `arrived` holds. On a busy machine the switch to
     // `target` can go unnoticed; the program then says it found no target,

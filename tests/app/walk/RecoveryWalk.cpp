@@ -19,22 +19,13 @@ constexpr int kPupilContentHeight = 379;
 
 class RecoveryWalk : public WalkTest {
 protected:
-    static QByteArray bytes(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static QString recoveryFolder(const x11::Program& program)
-    {
-        return program.dataFolder() + QStringLiteral("/Wiederherstellung");
-    }
     // What the recovery copies in the folder hold, one after the other.
     static QByteArray copies(const x11::Program& program)
     {
         QByteArray all;
         const QString folder = recoveryFolder(program);
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.qmkopie")}, QDir::Files))
-            all += bytes(folder + QLatin1Char('/') + name);
+            all += readBytes(folder + QLatin1Char('/') + name);
         return all;
     }
     static int copyCount(const x11::Program& program)
@@ -110,7 +101,7 @@ protected:
             ADD_FAILURE() << "not saved\n" << program.output().toStdString();
             return QByteArray();
         }
-        return bytes(file);
+        return readBytes(file);
     }
 };
 

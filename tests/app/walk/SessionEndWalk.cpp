@@ -144,15 +144,6 @@ private:
 
 class SessionEndWalk : public WalkTest {
 protected:
-    static QByteArray bytes(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static QString recoveryFolder(const x11::Program& program)
-    {
-        return program.dataFolder() + QStringLiteral("/Wiederherstellung");
-    }
     // The recovery copies the folder holds.
     static QStringList copies(const x11::Program& program)
     {
@@ -290,7 +281,7 @@ TEST_F(SessionEndWalk, AnUnsavedPupilSurvivesSigtermAndIsBackAfterTheNextStart)
     ASSERT_NO_FATAL_FAILURE(endSession(program));
     // The pupil kept, as the window held it, in the program's own folder.
     ASSERT_EQ(copies(program).size(), 1) << program.output().toStdString();
-    const QByteArray copy = bytes(recoveryFolder(program) + QLatin1Char('/') + copies(program).first());
+    const QByteArray copy = readBytes(recoveryFolder(program) + QLatin1Char('/') + copies(program).first());
     EXPECT_TRUE(copy.contains("<Vorname>Anna</Vorname>")) << copy.toStdString();
     EXPECT_TRUE(copy.contains("<Name>Muster</Name>")) << copy.toStdString();
     EXPECT_TRUE(copy.contains("<Kopfnoten>1")) << copy.toStdString();
@@ -322,7 +313,7 @@ TEST_F(SessionEndWalk, AnUnsavedPupilSurvivesSigtermAndIsBackAfterTheNextStart)
     x.key(QStringLiteral("Return"));
     ASSERT_TRUE(x.waitForWindowGone(dialog));
     ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000)) << program.output().toStdString();
-    const QByteArray saved = bytes(file);
+    const QByteArray saved = readBytes(file);
     EXPECT_TRUE(saved.contains("<Vorname>Anna</Vorname>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<Name>Muster</Name>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<Kopfnoten>1")) << saved.toStdString();
@@ -346,7 +337,7 @@ TEST_F(SessionEndWalk, SigtermWhileTheSaveQuestionIsOpenKeepsThePupil)
     EXPECT_TRUE(x.saveScreenshot(asks, x11::shotPath(QStringLiteral("session-end-while-asking"))));
     ASSERT_NO_FATAL_FAILURE(endSession(program));
     ASSERT_EQ(copies(program).size(), 1) << program.output().toStdString();
-    const QByteArray copy = bytes(recoveryFolder(program) + QLatin1Char('/') + copies(program).first());
+    const QByteArray copy = readBytes(recoveryFolder(program) + QLatin1Char('/') + copies(program).first());
     EXPECT_TRUE(copy.contains("<Vorname>Ben</Vorname>")) << copy.toStdString();
     EXPECT_TRUE(copy.contains("<Kopfnoten>1")) << copy.toStdString();
 
