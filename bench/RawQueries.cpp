@@ -29,12 +29,12 @@ RawConnection::RawConnection(const std::string& path)
 
 RawConnection::~RawConnection()
 {
-    for (auto& [sql, stmt] : m_statements)
-        sqlite3_finalize(stmt);
+    for (auto& [sql, prepared] : m_statements)
+        sqlite3_finalize(prepared.stmt);
     sqlite3_close(m_db);
 }
 
-sqlite3_stmt* RawConnection::statement(const std::string& sql)
+RawConnection::Prepared& RawConnection::statement(const std::string& sql)
 {
     auto it = m_statements.find(sql);
     if (it != m_statements.end())
@@ -42,13 +42,13 @@ sqlite3_stmt* RawConnection::statement(const std::string& sql)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("raw prepare failed: ") + sqlite3_errmsg(m_db));
-    m_statements.emplace(sql, stmt);
-    return stmt;
+    return m_statements.emplace(sql, Prepared{stmt, 0}).first->second;
 }
 
 std::string RawConnection::query(const std::string& sql, const std::vector<RawValue>& values)
 {
-    sqlite3_stmt* stmt = statement(sql);
+    Prepared& prepared = statement(sql);
+    sqlite3_stmt* stmt = prepared.stmt;
     for (size_t i = 0; i < values.size(); ++i) {
         const int index = int(i + 1);
         if (const long long* n = std::get_if<long long>(&values[i]))
@@ -58,7 +58,11 @@ std::string RawConnection::query(const std::string& sql, const std::vector<RawVa
             sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
         }
     }
+    // Room for a result as large as the last one at once, as our wrapper
+    // makes it: a text grown in steps would be copied and, on a large
+    // result, faulted in anew by each run, which would measure the allocator.
     std::string out;
+    out.reserve(prepared.lastSize);
     const int columns = sqlite3_column_count(stmt);
     int rc;
     bool first = true;
@@ -74,6 +78,7 @@ std::string RawConnection::query(const std::string& sql, const std::vector<RawVa
                 out.append(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(stmt, c)));
         }
     }
+    prepared.lastSize = out.size();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE)

@@ -29,9 +29,13 @@ public:
     std::string query(const std::string& sql, const std::vector<RawValue>& values);
 
 private:
-    sqlite3_stmt* statement(const std::string& sql);
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        size_t lastSize = 0;  // of the last result, reserved for the next one
+    };
+    Prepared& statement(const std::string& sql);
     sqlite3* m_db = nullptr;
-    std::map<std::string, sqlite3_stmt*> m_statements;
+    std::map<std::string, Prepared> m_statements;
 };
 
 }  // namespace bench

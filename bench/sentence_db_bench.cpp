@@ -6,21 +6,23 @@
 // the indexes our demo files carry, and times the queries behind one click in
 // the sentence window through SentenceDatabase ("ours") and the same
 // statements with the same bound values on the raw SQLite C API ("raw"), in
-// the same process on the same file. At the end it prints each query's times
-// and the ratio ours / raw. Usual Google Benchmark flags apply
-// (--benchmark_filter=..., --benchmark_min_time=...).
+// the same process on the same file, in turns. At the end it prints each
+// query's times and the ratio ours / raw (with --benchmark_repetitions=N the
+// medians). Usual Google Benchmark flags apply (--benchmark_filter=...,
+// --benchmark_min_time=...).
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "LargeDatabase.h"
-#include "NumberList.h"
 #include "RawQueries.h"
-#include "SummaryReporter.h"
 #include "SentenceDatabase.h"
 #include "SentenceStatements.h"
 
@@ -59,8 +61,8 @@ struct Database {
     std::unique_ptr<SentenceDatabase> ours;
     std::unique_ptr<RawConnection> raw;
     std::vector<qint64> numbers;  // 50 record numbers serving the level
-    QString numberList;           // 1,000 sentence numbers, as the number-list tab holds them
-    std::vector<qint64> listNumbers;
+    std::vector<qint64> listNumbers;  // the record numbers of 1,000 sentence numbers, in list order
+    QList<qint64> listRecords;        // the same, as the number-list tab asks for them
 };
 
 std::vector<Database> g_databases;
@@ -95,15 +97,12 @@ size_t oursNumbers(SentenceDatabase& db, const Database& d)
     return n;
 }
 
-// The number-list tab's text resolved and formed as App::getFormedSentences2NumList does it.
+// The records of the number-list tab's 1,000 numbers, looked up as the tab
+// looks them up (transfer::numberListEntries); forming the sentences after
+// it is no database work.
 size_t oursNumberList(SentenceDatabase& db, const Database& d)
 {
-    const transfer::RecordsLookup records = [&db](const QList<qint64>& nrs, const QString& level, bool du) {
-        return db.getSentences2CatNumbers(nrs, level, du);
-    };
-    return size_t(
-        transfer::formedSentencesForNumberList(records, d.numberList, kLevelText, false, true, QStringLiteral("Max"))
-            .size());
+    return size_t(db.getSentences2CatNumbers(d.listRecords, kLevelText, false).size());
 }
 
 const long long kBest = 1;
@@ -131,12 +130,35 @@ size_t rawNumbers(RawConnection& db, const Database& d)
         n += db.query(kNumberSql, {std::to_string(nr), kLevel, kLevel}).size();
     return n;
 }
-// The baseline of a number list: one query per number, as lists were resolved before.
+// The number list's statements as ours runs them: the numbers sorted and
+// each once, in chunks of the two sizes, bound as integers.
+std::string numbersSql(int count)
+{
+    std::string sql = std::string(sentence_sql::kSelect) + "Sentences" + sentence_sql::kSentencesByNumbersHead;
+    for (int i = 0; i < count; ++i)
+        sql += i ? ",?" : "?";
+    return sql + sentence_sql::kSentencesByNumbersTail;
+}
+const std::string kNumbersSmallSql = numbersSql(sentence_sql::kNumbersSmallChunk);
+const std::string kNumbersLargeSql = numbersSql(sentence_sql::kNumbersLargeChunk);
+
 size_t rawNumberList(RawConnection& db, const Database& d)
 {
+    std::vector<long long> distinct(d.listNumbers.begin(), d.listNumbers.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     size_t n = 0;
-    for (qint64 nr : d.listNumbers)
-        n += db.query(kNumberSql, {std::to_string(nr), kLevel, kLevel}).size();
+    for (size_t start = 0, chunk = 0; start < distinct.size(); start += chunk) {
+        const bool large = distinct.size() - start > size_t(sentence_sql::kNumbersSmallChunk);
+        chunk = size_t(large ? sentence_sql::kNumbersLargeChunk : sentence_sql::kNumbersSmallChunk);
+        std::vector<RawValue> values;
+        values.reserve(chunk + 2);
+        for (size_t i = start; i < start + chunk; ++i)
+            values.emplace_back(distinct[std::min(i, distinct.size() - 1)]);
+        values.emplace_back(kLevel);
+        values.emplace_back(kLevel);
+        n += db.query(large ? kNumbersLargeSql : kNumbersSmallSql, values).size();
+    }
     return n;
 }
 
@@ -173,24 +195,88 @@ const Query kQueries[] = {
     {"Whole class-level change", oursClick, rawClick},
 };
 
-// ---- Summary --------------------------------------------------------------------
+// ---- Ours and raw in turns ------------------------------------------------------
 
-std::string runName(const char* side, const Database& d, const Query& q)
+// One benchmark per query and file runs ours and raw in turns (which one
+// first alternates), each timed on its own: on a shared machine the speed
+// changes from one second to the next, and a ratio of two runs made at
+// different times measures that change rather than the wrapper.
+void runInTurns(benchmark::State& state, const Database& d, const Query& q)
 {
-    return std::string(side) + "/" + d.label + "/" + q.name;
-}
-
-// At the end, ours / raw per query.
-void printRatios(const bench::SummaryReporter::Ms& ms)
-{
-    std::printf("\n%-28s %-8s %10s %10s %7s\n", "query (class level 10)", "file", "ours ms", "raw ms", "ratio");
-    for (const Database& d : g_databases)
-        for (const Query& q : kQueries) {
-            const double o = ms(runName("ours", d, q)), r = ms(runName("raw", d, q));
-            if (o >= 0 && r > 0)
-                std::printf("%-28s %-8s %10.3f %10.3f %7.2f\n", q.name, d.label.c_str(), o, r, o / r);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, raw{};
+    const auto timed = [](Clock::duration& sum, const auto& run) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(run());
+        sum += Clock::now() - start;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const auto runOurs = [&] { return q.ours(*d.ours, d); };
+        const auto runRaw = [&] { return q.raw(*d.raw, d); };
+        if (oursFirst) {
+            timed(ours, runOurs);
+            timed(raw, runRaw);
+        } else {
+            timed(raw, runRaw);
+            timed(ours, runOurs);
         }
+        oursFirst = !oursFirst;
+    }
+    const auto ms = [&state](Clock::duration sum) {
+        return std::chrono::duration<double, std::milli>(sum).count() / double(state.iterations());
+    };
+    state.counters["ours_ms"] = ms(ours);
+    state.counters["raw_ms"] = ms(raw);
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(raw.count(), 1));
 }
+
+std::string runName(const Database& d, const Query& q)
+{
+    return d.label + "/" + q.name;
+}
+
+// The usual table, then ours / raw per query: with --benchmark_repetitions
+// the median of each figure over the repetitions.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
+                continue;
+            Figures& figures = m_figures[run.run_name.str()];
+            if (figures.median && !median)
+                continue;
+            const auto counter = [&run](const char* name) {
+                const auto it = run.counters.find(name);
+                return it == run.counters.end() ? -1.0 : it->second.value;
+            };
+            figures = {counter("ours_ms"), counter("raw_ms"), counter("ratio"), median};
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-28s %-8s %10s %10s %7s\n", "query (class level 10)", "file", "ours ms", "raw ms", "ratio");
+        for (const Database& d : g_databases)
+            for (const Query& q : kQueries) {
+                const auto it = m_figures.find(runName(d, q));
+                if (it != m_figures.end() && it->second.ratio > 0)
+                    std::printf("%-28s %-8s %10.3f %10.3f %7.2f\n", q.name, d.label.c_str(), it->second.ours,
+                                it->second.raw, it->second.ratio);
+            }
+    }
+
+private:
+    struct Figures {
+        double ours = -1, raw = -1, ratio = -1;
+        bool median = false;
+    };
+    std::map<std::string, Figures> m_figures;
+};
 
 }  // namespace
 
@@ -213,12 +299,10 @@ int main(int argc, char** argv)
             const qint64 perLevel = shape.records / 10, first = perLevel * (kLevel - 1) + 1;
             for (int i = 0; i < 50; ++i)
                 d.numbers.push_back(first + (i * 37) % perLevel);
-            QStringList items;
             for (int i = 0; i < 1000; ++i) {
                 d.listNumbers.push_back(first + (i * 7) % perLevel);
-                items << QStringLiteral("%1-%2").arg(d.listNumbers.back()).arg(1 + i % 3);
+                d.listRecords.push_back(d.listNumbers.back());
             }
-            d.numberList = items.join(QStringLiteral(", "));
             d.ours = std::make_unique<SentenceDatabase>();
             if (!d.ours->openWithKeyOrPlain(path) || !d.ours->hasEncryptionKey())
                 throw std::runtime_error("cannot open the large database with the key");
@@ -251,6 +335,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // --repeat=N: each query N times, ours then raw, on the indexed file,
+    // untimed; for a profiler (valgrind --tool=callgrind counts the
+    // instructions of each ours... and raw... function, whatever the load;
+    // without indexes the same wrapper work adds to a longer scan).
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--repeat=", 0) != 0)
+            continue;
+        const Database& d = g_databases.back();
+        for (const Query& q : kQueries)
+            for (int t = std::stoi(arg.substr(9)); t > 0; --t)
+                benchmark::DoNotOptimize(q.ours(*d.ours, d) + q.raw(*d.raw, d));
+        return 0;
+    }
+
     for (const Database& d : g_databases) {
         for (const Query& q : kQueries) {
             if (q.ours(*d.ours, d) == 0 || q.raw(*d.raw, d) == 0) {
@@ -258,21 +357,12 @@ int main(int argc, char** argv)
                              d.label.c_str());
                 return 1;
             }
-            benchmark::RegisterBenchmark(runName("ours", d, q).c_str(),
-                                         [&d, &q](benchmark::State& state) {
-                                             for (auto _ : state)
-                                                 benchmark::DoNotOptimize(q.ours(*d.ours, d));
-                                         })
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(runName("raw", d, q).c_str(),
-                                         [&d, &q](benchmark::State& state) {
-                                             for (auto _ : state)
-                                                 benchmark::DoNotOptimize(q.raw(*d.raw, d));
-                                         })
+            benchmark::RegisterBenchmark(runName(d, q).c_str(),
+                                         [&d, &q](benchmark::State& state) { runInTurns(state, d, q); })
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    bench::SummaryReporter reporter(printRatios);
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_databases.clear();

@@ -47,4 +47,17 @@ inline constexpr char kSentencesByCategoryLineTail[] =
 inline constexpr char kSentencesByNumberTail[] =
     " from Saetze where Nr = ? and Startklasse <= ? and Endklasse >= ? ORDER BY rowid";
 
+// Many record numbers at once: kSelect, the column, kSentencesByNumbersHead,
+// one "?" per number joined by ",", kSentencesByNumbersTail.
+// Bound: the record numbers (as integers), class level, class level.
+inline constexpr char kSentencesByNumbersHead[] = ", Nr from Saetze where Nr IN (";
+inline constexpr char kSentencesByNumbersTail[] = ") and Startklasse <= ? and Endklasse >= ? ORDER BY rowid";
+// The numbers, sorted and each once, go in chunks of two fixed sizes, so that
+// two statement texts serve every list; the unused places of the last chunk
+// repeat its last number. A list of more than the small chunk goes in large
+// chunks: a file without an index on Nr is read whole for each chunk, so the
+// large chunk is as large as SQLite's 999 parameters allow.
+inline constexpr int kNumbersSmallChunk = 32;
+inline constexpr int kNumbersLargeChunk = 960;
+
 }  // namespace sentence_sql
