@@ -21,15 +21,80 @@
 namespace {
 
 // A record's lines are joined by carriage returns in the file; the program's
-// line end is one character too, so a character-for-character swap does it
-// (a search for a one-character text would step through every sentence).
+// line end is one character too, so a character-for-character swap does it.
+// The swap goes in blocks of a fixed length, which the compiler turns into
+// vector instructions (QString::replace takes one character at a time, a
+// tenth of the time of a sentence query).
 void toLineEnds(QString& sentences)
 {
     Q_ASSERT(text::kLineEnd.size() == 1);
-    sentences.replace(QLatin1Char('\r'), text::kLineEnd.front());
+    if (sentences.isEmpty())
+        return;
+    const char16_t lineEnd = text::kLineEnd.front().unicode();
+    char16_t* const chars = reinterpret_cast<char16_t*>(sentences.data());
+    const qsizetype size = sentences.size();
+    constexpr int kBlock = 32;
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        char16_t* const block = chars + i;
+        for (int k = 0; k < kBlock; ++k)
+            block[k] = block[k] == u'\r' ? lineEnd : block[k];
+    }
+    for (; i < size; ++i)
+        chars[i] = chars[i] == u'\r' ? lineEnd : chars[i];
 }
 
-const QByteArray kLineEndUtf8 = text::kLineEnd.toUtf8();
+// A record's stored sentences decoded with the program's line ends. The swap
+// goes on a copy of the UTF-8 bytes (a carriage return is one byte there and
+// the line end one ASCII character), which stays in the processor's cache,
+// instead of on the decoded text, twice the size.
+QString recordText(QByteArrayView stored, std::string& scratch)
+{
+    Q_ASSERT(text::kLineEnd.size() == 1 && text::kLineEnd.front().unicode() < 0x80);
+    const char lineEnd = char(text::kLineEnd.front().unicode());
+    scratch.assign(stored.data(), size_t(stored.size()));
+    char* const bytes = scratch.data();
+    const size_t size = scratch.size();
+    constexpr int kBlock = 32;
+    size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        char* const block = bytes + i;
+        for (int k = 0; k < kBlock; ++k)
+            block[k] = block[k] == '\r' ? lineEnd : block[k];
+    }
+    for (; i < size; ++i)
+        bytes[i] = bytes[i] == '\r' ? lineEnd : bytes[i];
+    return QString::fromUtf8(scratch.data(), qsizetype(scratch.size()));
+}
+
+// A record number as text::intVal reads it. The engine's text of an integer
+// is read straight from its bytes when it has at most 15 digits (which a
+// double, and so text::intVal, holds exactly); any other text goes the long
+// way.
+qint64 recordNumber(QByteArrayView stored)
+{
+    if (stored.isEmpty() || stored.size() > 15)
+        return text::intVal(QString::fromUtf8(stored));
+    qint64 nr = 0;
+    for (const char c : stored) {
+        if (c < '0' || c > '9')
+            return text::intVal(QString::fromUtf8(stored));
+        nr = nr * 10 + (c - '0');
+    }
+    return nr;
+}
+
+const std::string kLineEndUtf8 = text::kLineEnd.toStdString();
+
+void append(std::string& text, QByteArrayView part)
+{
+    text.append(part.data(), size_t(part.size()));
+}
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QString sentencesColumn(bool useDu)
 {
@@ -62,13 +127,13 @@ QVariant sentencesValue(const QString& text)
 // The values of one column as a line list (joined as UTF-8, decoded once).
 QString joinRows(const SqlResultSet& rows, int column)
 {
-    QByteArray list;
+    std::string list;
     for (int r = 0; r < rows.rowCount(); ++r) {
         if (r > 0)
             list += kLineEndUtf8;
-        list += rows.utf8At(r, column);
+        append(list, rows.utf8At(r, column));
     }
-    return QString::fromUtf8(list);
+    return fromUtf8(list);
 }
 
 }  // namespace
@@ -308,19 +373,19 @@ SentenceDatabase::CategoryLists SentenceDatabase::getCategories(const QString& c
         {*best, *level, *level});
     if (!rows)
         return lists;
-    QByteArray categories, superCategories;  // built as UTF-8, decoded once
+    std::string categories, superCategories;  // built as UTF-8, decoded once
     for (int r = 0; r < rows->rowCount(); ++r) {
         if (r > 0) {
             categories += kLineEndUtf8;
             superCategories += kLineEndUtf8;
         }
-        categories += rows->utf8At(r, 1);
+        append(categories, rows->utf8At(r, 1));
         categories += " : ";
-        categories += rows->utf8At(r, 2);
-        superCategories += rows->utf8At(r, 0);
+        append(categories, rows->utf8At(r, 2));
+        append(superCategories, rows->utf8At(r, 0));
     }
-    lists.categories = QString::fromUtf8(categories);
-    lists.superCategories = QString::fromUtf8(superCategories);
+    lists.categories = fromUtf8(categories);
+    lists.superCategories = fromUtf8(superCategories);
     return lists;
 }
 
@@ -419,14 +484,12 @@ QStringList SentenceDatabase::getStdAppendices(const QString& category, qint64 s
 // ---------------------------------------------------------------------------
 // Sentences
 
-QString SentenceDatabase::firstRecordSentences(const QString& sql, const QVariantList& values, bool useDu,
-                                               bool numbered)
+QString SentenceDatabase::firstRecordSentences(const QString& sql, const QVariantList& values, bool numbered)
 {
     const std::optional<SqlResultSet> rows = select(sql, values);
     if (!rows || rows->rowCount() == 0)
         return QString();
-    return recordSentences(rows->valueAt(0, sentencesColumn(useDu)),
-                           text::intVal(rows->valueAt(0, QStringLiteral("Nr"))), numbered);
+    return recordSentences(rows->valueAt(0, 0), recordNumber(rows->utf8At(0, 1)), numbered);
 }
 
 QString SentenceDatabase::recordSentences(QString sentences, qint64 nr, bool numbered)
@@ -448,7 +511,7 @@ QString SentenceDatabase::getSentences2Category(const QString& superCategory, co
                                                 bool useDu, bool numbered)
 {
     static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByKeysTail);
-    return firstRecordSentences(sql(useDu), {superCategory, category, subCategory, grade, classLevel, classLevel}, useDu,
+    return firstRecordSentences(sql(useDu), {superCategory, category, subCategory, grade, classLevel, classLevel},
                                 numbered);
 }
 
@@ -460,7 +523,7 @@ QString SentenceDatabase::getSentences2Category(const QString& categoryLine, int
     if (!grade)
         return QString();
     static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByCategoryLineTail);
-    return firstRecordSentences(sql(useDu), {parts.category, parts.subCategory, *grade, classLevel, classLevel}, useDu,
+    return firstRecordSentences(sql(useDu), {parts.category, parts.subCategory, *grade, classLevel, classLevel},
                                 numbered);
 }
 
@@ -608,13 +671,39 @@ QString SentenceDatabase::getSentences2CatNumber(qint64 nr, const QString& class
     if (!level)
         return QString();
     static const SentencesStatement sql(sentence_sql::kSelect, sentence_sql::kSentencesByNumberTail);
-    const std::optional<SqlResultSet> rows = select(sql(useDu), {QString::number(nr), *level, *level});
-    if (!rows || rows->rowCount() == 0)
-        return QString();
-    QString sentences = rows->valueAt(0, 0);
-    toLineEnds(sentences);
-    return sentences;
+    QString sentences;
+    bool first = true;
+    std::string scratch;
+    const bool read = selectEach(sql(useDu), {QString::number(nr), *level, *level}, [&](const SqlRow& row) {
+        if (first)  // the first record in table order counts
+            sentences = recordText(row.utf8At(0), scratch);
+        first = false;
+    });
+    return read ? sentences : QString();
 }
+
+namespace {
+
+// The statement for one chunk of record numbers, made once for each column
+// and each of the two chunk sizes.
+const QString& numbersStatement(bool useDu, qsizetype chunk)
+{
+    using namespace sentence_sql;
+    const auto make = [](bool du, int count) {
+        QString sql = QLatin1String(kSelect) + sentencesColumn(du) + QLatin1String(kSentencesByNumbersHead);
+        for (int i = 0; i < count; ++i)
+            sql += i ? QLatin1String(",?") : QLatin1String("?");
+        return sql + QLatin1String(kSentencesByNumbersTail);
+    };
+    static const QString statements[2][2] = {
+        {make(false, kNumbersSmallChunk), make(false, kNumbersLargeChunk)},
+        {make(true, kNumbersSmallChunk), make(true, kNumbersLargeChunk)},
+    };
+    Q_ASSERT(chunk == kNumbersSmallChunk || chunk == kNumbersLargeChunk);
+    return statements[useDu ? 1 : 0][chunk == kNumbersLargeChunk ? 1 : 0];
+}
+
+}  // namespace
 
 QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
                                                                 const QString& classLevel, bool useDu)
@@ -626,35 +715,27 @@ QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qin
     QList<qint64> distinct = nrs;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    // In chunks of two fixed sizes, so that two statement texts serve every
-    // list. A file without an index on Nr is read whole for each chunk, so a
-    // long list goes in chunks as large as SQLite's 999 parameters allow.
-    constexpr qsizetype kSmallChunk = 32;
-    constexpr qsizetype kLargeChunk = 960;
+    found.reserve(distinct.size());
+    std::string scratch;
+    // The chunks and why: SentenceStatements.h.
     for (qsizetype start = 0, chunk = 0; start < distinct.size(); start += chunk) {
-        chunk = distinct.size() - start > kSmallChunk ? kLargeChunk : kSmallChunk;
+        chunk = distinct.size() - start > sentence_sql::kNumbersSmallChunk ? sentence_sql::kNumbersLargeChunk
+                                                                            : sentence_sql::kNumbersSmallChunk;
         QVariantList values;
-        QStringList marks;
-        for (qsizetype i = start; i < start + chunk; ++i) {
-            // Unused places repeat the last number.
-            values << distinct.at(std::min(i, distinct.size() - 1));
-            marks << QStringLiteral("?");
-        }
+        values.reserve(chunk + 2);
+        for (qsizetype i = start; i < start + chunk; ++i)
+            values << distinct.at(std::min(i, distinct.size() - 1));  // unused places repeat the last number
         values << *level << *level;
-        const QString sql = QStringLiteral("select ") + sentencesColumn(useDu) +
-                            QStringLiteral(", Nr from Saetze where Nr IN (") + marks.join(QLatin1Char(',')) +
-                            QStringLiteral(") and Startklasse <= ? and Endklasse >= ? ORDER BY rowid");
-        const std::optional<SqlResultSet> rows = select(sql, values);
-        if (!rows)
-            return {};
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            const qint64 nr = text::intVal(rows->valueAt(r, 1));
+        // Each record decoded straight from the engine's row: a long list
+        // reads hundreds of kilobytes once.
+        const bool read = selectEach(numbersStatement(useDu, chunk), values, [&found, &scratch](const SqlRow& row) {
+            const qint64 nr = recordNumber(row.utf8At(1));
             if (found.contains(nr))
-                continue;  // the first record in table order counts
-            QString sentences = rows->valueAt(r, 0);
-            toLineEnds(sentences);
-            found.insert(nr, sentences);
-        }
+                return;  // the first record in table order counts
+            found.insert(nr, recordText(row.utf8At(0), scratch));
+        });
+        if (!read)
+            return {};
     }
     return found;
 }

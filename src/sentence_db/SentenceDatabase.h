@@ -224,7 +224,8 @@ public:
     static CategoryLine splitCategoryLine(const QString& line, const QString& separator);
 
 private:
-    QString firstRecordSentences(const QString& sql, const QVariantList& values, bool useDu, bool numbered);
+    // The sentences of the first record a "select <sentence column>, Nr ..." finds.
+    QString firstRecordSentences(const QString& sql, const QVariantList& values, bool numbered);
     // A record's stored sentences as the sentence queries give them.
     static QString recordSentences(QString sentences, qint64 nr, bool numbered);
     QString singleColumnList(const QString& sql, const QVariantList& values);

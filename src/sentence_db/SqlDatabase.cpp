@@ -42,23 +42,24 @@ QByteArray realText(double value)
     return text;
 }
 
-// Appends a cell's value as UTF-8 text: integers in SQLite's own text form,
-// reals as decimal numbers without an exponent, text and blobs as stored,
-// NULL as nothing.
-void appendCell(QByteArray& data, sqlite3_stmt* stmt, int column)
+// A cell's value as UTF-8 text: integers in SQLite's own text form, reals
+// as decimal numbers without an exponent (made in `real`), text and blobs as
+// stored, NULL as nothing. Valid until the statement steps on.
+QByteArrayView cellText(const SqliteLibrary& engine, sqlite3_stmt* stmt, int column, QByteArray& real)
 {
-    const int type = api().sqlite3_column_type(stmt, column);
+    const int type = engine.sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
-        return;
+        return {};
     if (type == SQLITE_FLOAT) {
-        data.append(realText(api().sqlite3_column_double(stmt, column)));
-        return;
+        real = realText(engine.sqlite3_column_double(stmt, column));
+        return real;
     }
-    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(api().sqlite3_column_blob(stmt, column))
-                                            : reinterpret_cast<const char*>(api().sqlite3_column_text(stmt, column));
-    const int size = api().sqlite3_column_bytes(stmt, column);
-    if (bytes && size > 0)
-        data.append(bytes, size);
+    const char* bytes = type == SQLITE_BLOB ? static_cast<const char*>(engine.sqlite3_column_blob(stmt, column))
+                                            : reinterpret_cast<const char*>(engine.sqlite3_column_text(stmt, column));
+    const int size = engine.sqlite3_column_bytes(stmt, column);
+    if (!bytes || size <= 0)
+        return {};
+    return QByteArrayView(bytes, size);
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ QByteArrayView SqlResultSet::utf8At(int row, int column) const
         return {};
     const size_t cell = size_t(row) * size_t(columnCount()) + size_t(column);
     const qsizetype begin = cell == 0 ? 0 : m_ends[cell - 1];
-    return QByteArrayView(m_data.constData() + begin, m_ends[cell] - begin);
+    return QByteArrayView(m_data.data() + begin, m_ends[cell] - begin);
 }
 
 QString SqlResultSet::valueAt(int row, const QString& column) const
@@ -223,14 +224,21 @@ std::optional<SqlResultSet> SqlStatement::select()
             m_columnNames << QString::fromUtf8(api().sqlite3_column_name(m_stmt, c));
     }
     result.m_columns = m_columnNames;
+    result.m_data.reserve(m_lastBytes);
+    result.m_ends.reserve(m_lastCells);
+    const SqliteLibrary& engine = api();  // once, not for every cell
+    QByteArray real;
     int rc;
-    while ((rc = api().sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    while ((rc = engine.sqlite3_step(m_stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            appendCell(result.m_data, m_stmt, c);
-            result.m_ends.push_back(result.m_data.size());
+            const QByteArrayView cell = cellText(engine, m_stmt, c, real);
+            result.m_data.append(cell.data(), size_t(cell.size()));
+            result.m_ends.push_back(qsizetype(result.m_data.size()));
         }
         ++result.m_rowCount;
     }
+    m_lastBytes = result.m_data.size();
+    m_lastCells = result.m_ends.size();
     if (rc != SQLITE_DONE) {
         m_db->takeErrorFromHandle(rc);
         api().sqlite3_reset(m_stmt);
@@ -239,6 +247,31 @@ std::optional<SqlResultSet> SqlStatement::select()
     api().sqlite3_reset(m_stmt);
     m_db->clearError();
     return result;
+}
+
+QByteArrayView SqlRow::utf8At(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return {};
+    return cellText(api(), m_stmt, column, m_real);
+}
+
+bool SqlStatement::selectEach(const std::function<void(const SqlRow&)>& row)
+{
+    if (!usable())
+        return false;
+    const SqlRow current(m_stmt, api().sqlite3_column_count(m_stmt));
+    int rc;
+    while ((rc = api().sqlite3_step(m_stmt)) == SQLITE_ROW)
+        row(current);
+    if (rc != SQLITE_DONE) {
+        m_db->takeErrorFromHandle(rc);
+        api().sqlite3_reset(m_stmt);
+        return false;
+    }
+    api().sqlite3_reset(m_stmt);
+    m_db->clearError();
+    return true;
 }
 
 bool SqlStatement::execute()
@@ -330,7 +363,11 @@ bool SqlDatabase::openHandle(int flags)
     }
     const QByteArray path = QFile::encodeName(QFileInfo(m_file).absoluteFilePath());
     sqlite3* handle = nullptr;
-    const int rc = api().sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
+    // Without the engine's locking of every call: a connection serves one
+    // thread at a time, as SqlDatabase itself does (its statements and its
+    // error are not guarded); the start opens it on a worker thread, which
+    // hands it over whole.
+    const int rc = api().sqlite3_open_v2(path.constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError(rc, handle ? QString::fromUtf8(api().sqlite3_errmsg(handle)) : QStringLiteral("cannot open database"));
         api().sqlite3_close_v2(handle);
@@ -590,6 +627,15 @@ std::optional<SqlResultSet> SqlDatabase::select(const QString& sql, const QVaria
     if (!stmt || !stmt->bindAll(values))
         return std::nullopt;
     return stmt->select();
+}
+
+bool SqlDatabase::selectEach(const QString& sql, const QVariantList& values,
+                             const std::function<void(const SqlRow&)>& row)
+{
+    SqlStatement* stmt = cachedStatement(sql);
+    if (!stmt || !stmt->bindAll(values))
+        return false;
+    return stmt->selectEach(row);
 }
 
 bool SqlDatabase::execute(const QString& sql, const QVariantList& values)

@@ -16,8 +16,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,10 +68,24 @@ private:
     QStringList m_columns;
     // Every cell's UTF-8 bytes one after the other, row by row; cell i spans
     // m_ends[i - 1] (0 for the first) to m_ends[i]. Decoded when asked for.
-    QByteArray m_data;
+    std::string m_data;
     std::vector<qsizetype> m_ends;
     int m_rowCount = 0;
     int m_row = 0;
+};
+
+// The current row of a statement run by SqlDatabase::selectEach: each cell
+// as SqlResultSet::utf8At gives it, valid while the row is current.
+class SqlRow {
+public:
+    QByteArrayView utf8At(int column) const;
+
+private:
+    friend class SqlStatement;
+    SqlRow(sqlite3_stmt* stmt, int columns) : m_stmt(stmt), m_columns(columns) {}
+    sqlite3_stmt* m_stmt;
+    int m_columns;
+    mutable QByteArray m_real;  // the text of a real, made when asked for
 };
 
 // One prepared statement. Parameters are numbered from 1 in the order of the
@@ -97,6 +113,11 @@ public:
     // Runs the statement and reads all its rows. No result set when the
     // statement is invalid or fails; the connection then holds the error.
     std::optional<SqlResultSet> select();
+    // Runs the statement and hands each row to `row` while it is current,
+    // without keeping a copy; `row` runs no statement of the connection.
+    // False when the statement is invalid or fails (the rows handed over
+    // until then stay handed over); the connection then holds the error.
+    bool selectEach(const std::function<void(const SqlRow&)>& row);
     // Runs the statement to its end, ignoring rows. True on success; the
     // connection's error flag, code and message tell the outcome.
     bool execute();
@@ -111,9 +132,15 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     quint64 m_generation = 0;  // the connection's generation it was prepared on
     QStringList m_columnNames;  // read at the first select
+    // The size of the last result: the next one, most often about as large,
+    // gets its room at once instead of growing (and being copied) in steps.
+    size_t m_lastBytes = 0;
+    size_t m_lastCells = 0;
 };
 
-// One connection. Destroying it closes it (see close()).
+// One connection, used by one thread at a time (it may pass from one thread
+// to another, as the start's worker hands it over). Destroying it closes it
+// (see close()).
 class SqlDatabase {
 public:
     SqlDatabase();
@@ -178,6 +205,9 @@ public:
     // Prepares (or reuses) the statement, binds the values and reads every
     // row. No result set when the statement fails or the connection is closed.
     std::optional<SqlResultSet> select(const QString& sql, const QVariantList& values = {});
+    // The same, each row handed to `row` as SqlStatement::selectEach does:
+    // for a large result read once, which needs no copy of every row.
+    bool selectEach(const QString& sql, const QVariantList& values, const std::function<void(const SqlRow&)>& row);
     // Prepares (or reuses) the statement, binds the values and runs it.
     bool execute(const QString& sql, const QVariantList& values = {});
     // Inserts one row: the columns by name with their values.

@@ -334,6 +334,48 @@ TEST(SentenceDatabaseSentences, ManyRecordNumbersAtOnceMatchOneByOne)
     EXPECT_TRUE(db.getSentences2CatNumbers({}, "2", false).isEmpty());
 }
 
+TEST(SentenceDatabaseSentences, LongRecordsGetEveryLineEnd)
+{
+    // Line ends at the edges of the 32-character blocks the swap works in
+    // (at 31, 32 and 63) and in the rest after the last whole block (68).
+    const QStringList lines = {QString(31, QLatin1Char('a')), QString(), QString(30, QChar(0xe4)), "Ende", "x"};
+    const QString expected = lines.join(QLatin1Char('\n'));
+    ASSERT_EQ(expected.size(), 70);
+    TempDir tmp;
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.saetze("O", "K", "S", 1, 1, 10, 4, lines, lines);
+    SentenceDatabase& db = fx.db();
+    for (const bool du : {false, true}) {
+        EXPECT_EQ(db.getSentences2Category("O", "K", "S", "1", 3, du, false), expected) << du;
+        EXPECT_EQ(db.getSentences2CatNumber(4, "3", du), expected) << du;
+        EXPECT_EQ(db.getSentences2CatNumbers({4}, "3", du).value(4), expected) << du;
+    }
+    EXPECT_EQ(db.getSentences2Category("O", "K", "S", "1", 3, false, true).count(QLatin1Char('\n')), 5);
+}
+
+TEST(SentenceDatabaseSentences, NumberListsOfEveryChunkShapeFindEachRecord)
+{
+    // Record numbers 1 to 970 and -5; the lists are asked in descending order
+    // with one number twice, as long as one small chunk, one small chunk and
+    // one more, one large chunk, one large and one more.
+    TempDir tmp;
+    SentenceDbFixture fx(tmp.file("s.avo"));
+    fx.db().beginTransaction();
+    for (int nr = 1; nr <= 970; ++nr)
+        fx.saetze("O", "K", QString::number(nr), 1, 1, 10, nr, {QString("S%1").arg(nr)});
+    fx.saetze("O", "K", "negativ", 1, 1, 10, -5, {"S-5"});
+    fx.db().commit();
+    for (const int count : {1, 32, 33, 960, 961, 970}) {
+        QList<qint64> asked = {-5, 1};
+        for (qint64 nr = count; nr >= 1; --nr)
+            asked << nr;
+        const QHash<qint64, QString> found = fx.db().getSentences2CatNumbers(asked, "3", false);
+        EXPECT_EQ(found.size(), count + 1) << count;
+        for (const qint64 nr : asked)
+            EXPECT_EQ(found.value(nr), QStringLiteral("S%1").arg(nr)) << count << " " << nr;
+    }
+}
+
 TEST(SentenceDatabaseSentences, DuFlagWithEmptyDuColumnAndTwoMatchingRecords)
 {
     TempDir tmp;

@@ -148,6 +148,59 @@ TEST(SqlDatabase, ValuesReadBackAsText)
     EXPECT_EQ(found->value(QStringLiteral("n")), QStringLiteral("1"));
 }
 
+// Row by row, each cell reads as the whole result gives it; a failing
+// statement ends the reading with the error.
+TEST(SqlDatabase, EachRowReadsAsTheWholeResult)
+{
+    TempDir tmp;
+    SqlDatabase db;
+    createTable(db, tmp.file("e.avo"), kTestKey);
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"),
+                           {qint64(1234567890123), 0.00005, QStringLiteral("Grüß\rGott"), QByteArray("Zeile 1\rZeile 2")}));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"),
+                           {QVariant(), 2.0, QString(), QVariant()}));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"), {-7, -1e300, QStringLiteral("x"), QVariant()}));
+    const QString sql = QStringLiteral("SELECT i, r, s, b FROM t WHERE i IS NULL OR i <> ? ORDER BY rowid");
+    const auto whole = db.select(sql, {0});
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->rowCount(), 3);
+    for (int round = 0; round < 2; ++round) {  // the second run reuses the statement
+        std::vector<QStringList> each;
+        ASSERT_TRUE(db.selectEach(sql, {0}, [&each](const SqlRow& row) {
+            QStringList cells;
+            for (int c = -1; c <= 4; ++c)
+                cells << QString::fromUtf8(row.utf8At(c));
+            each.push_back(cells);
+        }));
+        EXPECT_FALSE(db.error());
+        ASSERT_EQ(each.size(), 3u);
+        for (int r = 0; r < 3; ++r) {
+            QStringList cells = {QString()};
+            for (int c = 0; c < 4; ++c)
+                cells << whole->valueAt(r, c);
+            cells << QString();
+            EXPECT_EQ(each[size_t(r)], cells) << r;
+        }
+    }
+    EXPECT_EQ(whole->valueAt(0, 1), QStringLiteral("0.00005"));
+
+    int calls = 0;
+    const auto count = [&calls](const SqlRow&) { ++calls; };
+    EXPECT_FALSE(db.selectEach(QStringLiteral("SELECT * FROM fehlt"), {}, count));
+    EXPECT_TRUE(db.error());
+    EXPECT_FALSE(db.selectEach(sql, {}, count));  // a value missing
+    EXPECT_EQ(calls, 0);
+    // A statement that fails at its third row has handed over the two before.
+    EXPECT_FALSE(db.selectEach(
+        QStringLiteral("SELECT CASE WHEN i = -7 THEN abs(-9223372036854775807 - 1) ELSE i END FROM t ORDER BY rowid"),
+        {}, count));
+    EXPECT_TRUE(db.error());
+    EXPECT_EQ(calls, 2);
+    // The statement runs again after its failure.
+    ASSERT_TRUE(db.selectEach(sql, {0}, count));
+    EXPECT_EQ(calls, 5);
+}
+
 // A real comes back as the decimal number it is, never with an exponent
 // that a reader of decimal numbers would stop at; whether it was bound or
 // written into the statement, and whether the column is declared real or
