@@ -30,6 +30,7 @@
 #include "RecoveryCopies.h"
 #include "SingleInstance.h"
 #include "StartupLog.h"
+#include "UiKit.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
@@ -248,6 +249,8 @@ void App::handleStartUp()
                 window->raise();
                 window->activateWindow();
                 startup::mark("main window filled");
+                ui::startPaintingThreads();
+                startup::mark("painting threads started");
                 startup::markFirstPaint(window, "main window painted");
             }
         }

@@ -118,4 +118,11 @@ QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, c
 // the window has been placed or shown.
 void placeNewWindow(QWidget* window, const QWidget* cascadeFrom);
 
+// Qt's raster painting hands long runs of spans (the sides of a frame drawn
+// with a translucent pen, as the style draws its frames) to a pool of threads
+// of its own, which it starts at the first such painting, some milliseconds.
+// This starts them with a painting of its own: for a window just shown, while
+// the window manager maps it, so that its first paint need not.
+void startPaintingThreads();
+
 }  // namespace ui
