@@ -249,6 +249,8 @@ void App::handleStartUp()
                 window->raise();
                 window->activateWindow();
                 startup::mark("main window filled");
+                // The window manager is still mapping the window: meanwhile
+                // the painting threads its first paint would start are started.
                 ui::startPaintingThreads();
                 startup::mark("painting threads started");
                 startup::markFirstPaint(window, "main window painted");
