@@ -30,7 +30,6 @@
 #include "RecoveryCopies.h"
 #include "SingleInstance.h"
 #include "StartupLog.h"
-#include "UiKit.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
@@ -249,10 +248,6 @@ void App::handleStartUp()
                 window->raise();
                 window->activateWindow();
                 startup::mark("main window filled");
-                // The window manager is still mapping the window: meanwhile
-                // the painting threads its first paint would start are started.
-                ui::startPaintingThreads();
-                startup::mark("painting threads started");
                 startup::markFirstPaint(window, "main window painted");
             }
         }

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -175,16 +174,6 @@ void stopControlsTelling(QWidget* window)
 {
     for (QObject* control : window->findChildren<QObject*>())
         control->disconnect(window);
-}
-
-void startPaintingThreads()
-{
-    // A translucent fill of a picture taller than the runs the painting
-    // splits among its threads.
-    QImage picture(64, 1024, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.fillRect(picture.rect(), QColor(0, 0, 0, 15));
 }
 
 void deleteParentlessWindows()

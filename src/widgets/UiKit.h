@@ -118,12 +118,4 @@ QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, c
 // the window has been placed or shown.
 void placeNewWindow(QWidget* window, const QWidget* cascadeFrom);
 
-// Qt's raster painting hands long runs of spans (the sides of a frame drawn
-// with a translucent pen, as the style draws its frames) to the threads of the
-// application's thread pool, which the first such painting starts, some
-// milliseconds. This starts them with a painting of its own, on the calling
-// thread: for a window just shown, while the window manager maps it, so that
-// its first paint need not. Called from a thread of that pool it starts none.
-void startPaintingThreads();
-
 }  // namespace ui

@@ -65,7 +65,6 @@ std::string ownStart(const QString& key)
             QStringLiteral("sentence database open (%1)").arg(key),
             QStringLiteral("main window shown"),
             QStringLiteral("main window filled"),
-            QStringLiteral("painting threads started"),
             QStringLiteral("main window painted"),
             QStringLiteral("helper thread joined")});
 }
