@@ -1,6 +1,7 @@
-// How long a start of Quillmark takes until its main window is mapped, against
-// an empty Qt main window with a menu bar. Runs under an X server of its own
-// (Xvfb with openbox). Not a test, it only prints the times.
+// How long a start of Quillmark takes until its main window is mapped and
+// until it is first painted, against an empty Qt main window with a menu bar.
+// Runs under an X server of its own (Xvfb with openbox). Not a test, it only
+// prints the times.
 //
 //   bench/startup_speed.sh [--session-bus] [--marks] [rounds [build folder]]
 //
@@ -19,17 +20,22 @@
 // the median of each (21 rounds unless given), the range and the ratio to
 // the empty window, with the load average before and after.
 //
-// --marks: Quillmark writes its time marks (the logging category
-// quillmark.startup), and the median of each mark is printed, in ms from the
-// start of the process. A start then waits for its "main window painted"
-// mark before it is ended.
+// Every start writes its time marks (the logging category quillmark.startup;
+// the empty window writes the two it has, in the same form): "main entered"
+// with the monotonic clock's reading, and "main window painted" once the main
+// window's first paint event and the painting and flush that follow it in the
+// same pass are done, found alike in both programs. A start is ended once it
+// has written that mark.
+// --marks: the median of each mark is printed too, in ms from the start of
+// the process.
 // --session-bus: all programs find a session bus of the benchmark's own, as
 // on a desktop (without one, libdbus first tries to start one).
 // A second argument names another build folder (e.g. of an older version)
 // whose quillmark and demo databases are measured instead.
 //
 // A window counts as mapped when the window manager maps the frame it puts
-// around it: from then on it is on the screen.
+// around it: from then on it is on the screen. It counts as painted at its
+// mark "main window painted": from then on the screen shows its controls.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -195,12 +201,17 @@ int main(int argc, char* argv[])
     xcb_flush(connection);
 
     QTemporaryDir outputs;
+    const QString paintedMark = QStringLiteral("main window painted");
     std::vector<QMap<QString, std::vector<double>>> marks(KindCount);
     std::vector<QStringList> markOrder(KindCount);  // as first written
 
+    struct Times {
+        double mapped = -1;   // ms from the start of the process; -1: never
+        double painted = -1;  // the same; -1: no mark (an older build)
+    };
     // One start: the time from the start of the process until its window is
-    // mapped, in ms; -1 when it never showed.
-    const auto timeStart = [&](Kind kind) -> double {
+    // mapped and until it is first painted.
+    const auto timeStart = [&](Kind kind) -> Times {
         QTemporaryDir emptyCache;
         QProcessEnvironment environment = x.environment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -218,17 +229,13 @@ int main(int argc, char* argv[])
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         else
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        const bool marked = withMarks && kind != EmptyWindow;
-        if (marked)
-            environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmark.startup.debug=true"));
-        else
-            environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmark.startup.debug=true"));
         const QString output = outputs.filePath(QStringLiteral("output.txt"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(earlier.demoFolder());
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(marked ? output : QProcess::nullDevice());
+        process.setStandardErrorFile(output);
         drain(connection);
         QElapsedTimer clock;
         const double launchedMs = monotonicMs();
@@ -240,26 +247,28 @@ int main(int argc, char* argv[])
             QFile f(output);
             return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
         };
-        if (marked && shown)
-            x11::Session::waitFor([&] { return written().contains(QLatin1String("main window painted")); }, 5000);
+        if (shown)
+            x11::Session::waitFor([&] { return written().contains(paintedMark); }, 5000);
         process.kill();
         process.waitForFinished(5000);
-        if (marked) {
-            for (const auto& [what, at] : marksOf(written(), launchedMs)) {
-                if (!markOrder[kind].contains(what))
-                    markOrder[kind] << what;
-                marks[kind][what].push_back(at);
-            }
-            if (shown) {
-                const QString mapped = QStringLiteral("(window mapped, as measured)");
-                if (!markOrder[kind].contains(mapped))
-                    markOrder[kind] << mapped;
-                marks[kind][mapped].push_back(ms);
-            }
+        Times times;
+        for (const auto& [what, at] : marksOf(written(), launchedMs)) {
+            if (!markOrder[kind].contains(what))
+                markOrder[kind] << what;
+            marks[kind][what].push_back(at);
+            if (what == paintedMark && times.painted < 0)
+                times.painted = at;
+        }
+        if (shown) {
+            const QString mapped = QStringLiteral("(window mapped, as measured)");
+            if (!markOrder[kind].contains(mapped))
+                markOrder[kind] << mapped;
+            marks[kind][mapped].push_back(ms);
+            times.mapped = ms;
         }
         x11::Session::sleepMs(100);  // the window manager lets go of the frame
         drain(connection);
-        return shown ? ms : -1;
+        return times;
     };
 
     // One start of each first, unmeasured: the files are in the page cache.
@@ -271,35 +280,49 @@ int main(int argc, char* argv[])
         o.clear();
 
     const QString loadBefore = loadAverage();
-    std::vector<std::vector<double>> times(KindCount);
+    std::vector<std::vector<double>> mapped(KindCount), painted(KindCount);
     for (int i = 0; i < rounds; ++i) {
         // All four, each round beginning with the next.
         for (int k = 0; k < KindCount; ++k) {
             const Kind kind = Kind((i + k) % KindCount);
-            const double ms = timeStart(kind);
-            if (ms < 0) {
+            const Times t = timeStart(kind);
+            if (t.mapped < 0) {
                 std::fprintf(stderr, "%s never showed its window\n", kKindNames[kind]);
                 return 1;
             }
-            times[kind].push_back(ms);
+            mapped[kind].push_back(t.mapped);
+            if (t.painted >= 0)
+                painted[kind].push_back(t.painted);
         }
     }
-    const double empty = median(times[EmptyWindow]);
-    std::printf("starts until the main window is mapped, median of %d rounds of alternating starts (%s; %s):\n",
+    std::printf("starts until the main window is mapped and until it is first painted, median of %d rounds of "
+                "alternating starts (%s; %s); ms, the range and the ratio to the empty window:\n",
                 rounds, qPrintable(binaryDir), withSessionBus ? "a session bus" : "no session bus");
-    for (int kind = 0; kind < KindCount; ++kind) {
-        const std::vector<double>& t = times[kind];
+    std::printf("  %-42s %-30s %s\n", "", "until mapped", "until first painted");
+    // Median (range) ratio, 30 characters wide.
+    const auto column = [](const std::vector<double>& t, const std::vector<double>& empty, bool withRatio) {
+        if (t.empty())
+            return QStringLiteral("%1").arg(QStringLiteral("(no mark)"), -30);
         const double m = median(t);
-        std::printf("  %-42s %6.1f ms (%.1f to %.1f)", kKindNames[kind], m, *std::min_element(t.begin(), t.end()),
-                    *std::max_element(t.begin(), t.end()));
-        if (kind != EmptyWindow)
-            std::printf("  ratio %.2f", m / empty);
-        std::printf("\n");
+        QString text = QStringLiteral("%1 (%2 to %3)")
+                           .arg(m, 6, 'f', 1)
+                           .arg(*std::min_element(t.begin(), t.end()), 5, 'f', 1)
+                           .arg(*std::max_element(t.begin(), t.end()), 5, 'f', 1);
+        text = QStringLiteral("%1").arg(text, -24);
+        text += withRatio && !empty.empty() ? QStringLiteral("%1").arg(m / median(empty), 4, 'f', 2)
+                                            : QStringLiteral("    ");
+        return QStringLiteral("%1").arg(text, -30);
+    };
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const bool withRatio = kind != EmptyWindow;
+        std::printf("  %-42s %s %s\n", kKindNames[kind],
+                    qPrintable(column(mapped[kind], mapped[EmptyWindow], withRatio)),
+                    qPrintable(column(painted[kind], painted[EmptyWindow], withRatio).trimmed()));
     }
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore),
                 qPrintable(loadAverage()), QThread::idealThreadCount());
     if (withMarks) {
-        for (int kind = EmptyWindow + 1; kind < KindCount; ++kind) {
+        for (int kind = 0; kind < KindCount; ++kind) {
             std::printf("time marks of %s, median ms from the start of the process (count):\n", kKindNames[kind]);
             // In the order of their medians; the threads' marks come between.
             std::vector<std::pair<double, QString>> byTime;

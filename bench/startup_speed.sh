@@ -1,8 +1,9 @@
 #!/bin/sh
-# Measures starts of Quillmark until its main window is mapped, against an
-# empty Qt main window with a menu bar, under an X server of its own: a later
-# start (the key kept by an earlier one), the same with libcrypto's SHA
-# extensions masked, and a start with no key kept. The medians of 21 rounds
+# Measures starts of Quillmark until its main window is mapped and until it is
+# first painted, against an empty Qt main window with a menu bar, under an X
+# server of its own: a later start (the key kept by an earlier one), the same
+# with libcrypto's SHA extensions masked, and a start with no key kept. The
+# medians of 21 rounds
 # of alternating starts unless given; --marks adds the medians of the
 # program's time marks (logging category quillmark.startup); --session-bus
 # gives all a session bus, as on a desktop; a second argument names another

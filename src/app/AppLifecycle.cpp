@@ -247,7 +247,7 @@ void App::handleStartUp()
                 window->show();
                 window->raise();
                 window->activateWindow();
-                startup::mark("main window shown");
+                startup::mark("main window filled");
                 startup::markFirstPaint(window, "main window painted");
             }
         }

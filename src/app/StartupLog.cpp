@@ -1,7 +1,7 @@
 #include "StartupLog.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -33,6 +33,8 @@ double msSinceStart(qint64 now)
 
 // Marks the end of a window's first painting: its paint event is followed,
 // in the same pass, by those of its controls and the flush to the screen.
+// The mark is an event of high priority, delivered as soon as the pass has
+// ended, before whatever else the pass set off (the rest of the start).
 class FirstPaintMark : public QObject {
 public:
     FirstPaintMark(QWidget* window, const char* what) : QObject(window), m_what(what)
@@ -46,12 +48,17 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                mark(m_what);
-                deleteLater();
-            });
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        mark(m_what);
+        deleteLater();
+        return true;
     }
 
 private:

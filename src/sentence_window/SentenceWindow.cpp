@@ -13,6 +13,7 @@
 #include "Menu.h"
 #include "OneInstance.h"
 #include "PrintSentencesWindow.h"
+#include "StartupLog.h"
 #include "UiKit.h"
 
 namespace {
@@ -27,9 +28,13 @@ SentenceWindow& SentenceWindow::instance()
         SentenceWindow& window = g_sentenceWindow.get([] { return new SentenceWindow; });
         g_openDue = false;
         window.runOpenHandlers();
-        window.Event_Open();
+        // Shown before it is filled: while the window manager maps the
+        // window, the lists are filled, and the window is first painted
+        // filled, since nothing here lets the event loop run.
         ui::placeNewWindow(&window, nullptr);
         window.show();
+        startup::mark("main window shown");
+        window.Event_Open();
     }
     return *g_sentenceWindow.current();
 }

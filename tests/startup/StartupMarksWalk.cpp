@@ -64,6 +64,7 @@ std::string ownStart(const QString& key)
             QStringLiteral("main window's controls made"),
             QStringLiteral("sentence database open (%1)").arg(key),
             QStringLiteral("main window shown"),
+            QStringLiteral("main window filled"),
             QStringLiteral("main window painted"),
             QStringLiteral("helper thread joined")});
 }
