@@ -1,5 +1,8 @@
 #include "TabPanel.h"
 
+#include <algorithm>
+
+#include <QImage>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -124,7 +127,66 @@ void TabPanel::paintEvent(QPaintEvent*)
     frame.tabBarSize = m_tabBar->size();
     frame.tabBarRect = m_tabBar->geometry();
     frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+    drawFrame(painter, frame, this);
+}
+
+namespace {
+
+// Where column `at` of a frame `length` wide is in the small frame: the
+// ends as they are, the middle band repeated.
+int inSmall(int at, int length, int end, int band)
+{
+    if (at < end)
+        return at;
+    if (at >= length - end)
+        return at - length + 2 * end + band;
+    return end + (at - end) % band;
+}
+
+}  // namespace
+
+void TabPanel::drawFrame(QPainter& painter, const QStyleOptionTabWidgetFrame& frame, const QWidget* widget)
+{
+    QStyle* const style = widget->style();
+    // The style's frame is drawn at a small size whose lines, even all four
+    // sides together, are shorter than the runs the painting hands out: the
+    // corners and edges (kEnd pixels) as they are and a band of kBand middle
+    // rows and columns, which is repeated to the frame's size. The widened
+    // frame is drawn a band of rows at a time: a window's repaint is clipped
+    // to a region of many rectangles (its controls cut out), under which a
+    // picture is drawn a run per rectangle in each row, and those runs too
+    // are handed out from some hundred on.
+    constexpr int kEnd = 6;
+    constexpr int kBand = 8;
+    constexpr int kSmall = 2 * kEnd + kBand;
+    const QRect rect = frame.rect;
+    if (rect.height() <= kSmall || rect.width() <= kSmall || painter.device()->devicePixelRatioF() != 1.0 ||
+        !painter.transform().isIdentity()) {
+        style->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, widget);
+        return;
+    }
+    QImage small(kSmall, kSmall, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    {
+        QPainter smallPainter(&small);
+        QStyleOptionTabWidgetFrame smallFrame = frame;
+        smallFrame.rect = small.rect();
+        smallFrame.tabBarRect.translate(-rect.topLeft());
+        style->drawPrimitive(QStyle::PE_FrameTabWidget, &smallFrame, &smallPainter, widget);
+    }
+    // The small frame widened to the frame's width.
+    QImage strip(rect.width(), kSmall, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kSmall; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x)
+            to[x] = from[inSmall(x, rect.width(), kEnd, kBand)];
+    }
+    painter.drawImage(rect.topLeft(), strip, QRect(0, 0, rect.width(), kEnd));
+    const int bottomStart = rect.top() + rect.height() - kEnd;
+    for (int y = rect.top() + kEnd; y < bottomStart; y += kBand)
+        painter.drawImage(QPoint(rect.left(), y), strip, QRect(0, kEnd, rect.width(), std::min(kBand, bottomStart - y)));
+    painter.drawImage(QPoint(rect.left(), bottomStart), strip, QRect(0, kEnd + kBand, rect.width(), kEnd));
 }
 
 void TabPanel::resizeEvent(QResizeEvent* event)

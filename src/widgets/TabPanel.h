@@ -22,6 +22,8 @@
 #include <QWidget>
 #include <vector>
 
+class QPainter;
+class QStyleOptionTabWidgetFrame;
 class QTabBar;
 
 namespace ui {
@@ -56,6 +58,15 @@ public:
     // A control's place in content-area coordinates.
     QRect contentRect(const QWidget* control) const;
     Anchors* anchors() const { return m_anchors; }
+
+    // Draws the style's frame of a tab page area as the style draws it. The
+    // style draws the frame's edges with a translucent pen; Qt's raster
+    // painting hands a line of some hundred pixels or more to its thread
+    // pool, whose threads the first such painting of a process starts (some
+    // milliseconds of a window's first paint). Between the corners every row
+    // and every column of the frame is alike, so a large frame is drawn at a
+    // small size once and its middle repeated: the same pixels, short lines.
+    static void drawFrame(QPainter& painter, const QStyleOptionTabWidgetFrame& frame, const QWidget* widget);
 
 signals:
     void becomingCurrent(int tab);
