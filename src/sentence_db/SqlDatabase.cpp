@@ -276,19 +276,7 @@ bool SqlStatement::selectEach(const std::function<void(const SqlRow&)>& row)
 
 bool SqlStatement::execute()
 {
-    if (!usable())
-        return false;
-    int rc;
-    while ((rc = api().sqlite3_step(m_stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        m_db->takeErrorFromHandle(rc);
-        api().sqlite3_reset(m_stmt);
-        return false;
-    }
-    api().sqlite3_reset(m_stmt);
-    m_db->clearError();
-    return true;
+    return selectEach([](const SqlRow&) {});
 }
 
 // ---------------------------------------------------------------------------
