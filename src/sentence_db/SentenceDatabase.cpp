@@ -21,27 +21,30 @@
 namespace {
 
 // A record's lines are joined by carriage returns in the file; the program's
-// line end is one character too, so a character-for-character swap does it.
-// The swap goes in blocks of a fixed length, which the compiler turns into
-// vector instructions (QString::replace takes one character at a time, a
-// tenth of the time of a sentence query).
-void toLineEnds(QString& sentences)
+// line end is one character too (an ASCII one), so a character-for-character
+// swap does it. The swap goes in blocks of a fixed length, which the compiler
+// turns into vector instructions (QString::replace takes one character at a
+// time, a tenth of the time of a sentence query).
+template <typename Char>
+void swapLineEnds(Char* chars, size_t size)
 {
-    Q_ASSERT(text::kLineEnd.size() == 1);
-    if (sentences.isEmpty())
-        return;
-    const char16_t lineEnd = text::kLineEnd.front().unicode();
-    char16_t* const chars = reinterpret_cast<char16_t*>(sentences.data());
-    const qsizetype size = sentences.size();
-    constexpr int kBlock = 32;
-    qsizetype i = 0;
+    Q_ASSERT(text::kLineEnd.size() == 1 && text::kLineEnd.front().unicode() < 0x80);
+    const Char lineEnd = Char(text::kLineEnd.front().unicode());
+    constexpr size_t kBlock = 32;
+    size_t i = 0;
     for (; i + kBlock <= size; i += kBlock) {
-        char16_t* const block = chars + i;
-        for (int k = 0; k < kBlock; ++k)
-            block[k] = block[k] == u'\r' ? lineEnd : block[k];
+        Char* const block = chars + i;
+        for (size_t k = 0; k < kBlock; ++k)
+            block[k] = block[k] == Char('\r') ? lineEnd : block[k];
     }
     for (; i < size; ++i)
-        chars[i] = chars[i] == u'\r' ? lineEnd : chars[i];
+        chars[i] = chars[i] == Char('\r') ? lineEnd : chars[i];
+}
+
+void toLineEnds(QString& sentences)
+{
+    if (!sentences.isEmpty())
+        swapLineEnds(reinterpret_cast<char16_t*>(sentences.data()), size_t(sentences.size()));
 }
 
 // A record's stored sentences decoded with the program's line ends. The swap
@@ -50,20 +53,8 @@ void toLineEnds(QString& sentences)
 // instead of on the decoded text, twice the size.
 QString recordText(QByteArrayView stored, std::string& scratch)
 {
-    Q_ASSERT(text::kLineEnd.size() == 1 && text::kLineEnd.front().unicode() < 0x80);
-    const char lineEnd = char(text::kLineEnd.front().unicode());
     scratch.assign(stored.data(), size_t(stored.size()));
-    char* const bytes = scratch.data();
-    const size_t size = scratch.size();
-    constexpr int kBlock = 32;
-    size_t i = 0;
-    for (; i + kBlock <= size; i += kBlock) {
-        char* const block = bytes + i;
-        for (int k = 0; k < kBlock; ++k)
-            block[k] = block[k] == '\r' ? lineEnd : block[k];
-    }
-    for (; i < size; ++i)
-        bytes[i] = bytes[i] == '\r' ? lineEnd : bytes[i];
+    swapLineEnds(scratch.data(), scratch.size());
     return QString::fromUtf8(scratch.data(), qsizetype(scratch.size()));
 }
 
