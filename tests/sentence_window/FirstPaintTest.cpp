@@ -56,14 +56,10 @@ protected:
 
 class FirstPaintTest : public AppFixture {
 protected:
-    FirstPaintTest() : AppFixture({.menu = true}) {}
+    FirstPaintTest() : AppFixture({.menu = true, .ownFolders = true}) {}
     void SetUp() override
     {
         AppFixture::SetUp();
-        QDir(home.path()).mkpath("work");
-        QDir(home.path()).mkpath("config");
-        fake->paths->working = home.file("work");
-        fake->paths->prefs = home.file("config");
         SentenceDbFixture db(QDir(fake->paths->working).filePath(kDatabase));
         db.saetze("Arbeitsverhalten", "Fleiß", "Hausaufgaben", 1, 1, 9, 1, {"_s Heft ist sauber.", "_ lernt gern."})
             .saetze("Arbeitsverhalten", "Fleiß", "Hausaufgaben", 2, 1, 9, 2, {"_ vergisst manchmal etwas."})
