@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "LargeDatabase.h"
+#include "NumberList.h"
 #include "RawQueries.h"
 #include "SentenceDatabase.h"
 #include "SentenceStatements.h"
@@ -63,6 +64,7 @@ struct Database {
     std::vector<qint64> numbers;  // 50 record numbers serving the level
     std::vector<qint64> listNumbers;  // the record numbers of 1,000 sentence numbers, in list order
     QList<qint64> listRecords;        // the same, as the number-list tab asks for them
+    QString listText;                 // the 1,000 sentence numbers as the teacher types them
 };
 
 std::vector<Database> g_databases;
@@ -195,6 +197,19 @@ const Query kQueries[] = {
     {"Whole class-level change", oursClick, rawClick},
 };
 
+// The number-list tab's whole work on its 1,000 sentence numbers: reading
+// the list, looking the records up, taking the asked line of each. It has no
+// raw counterpart; it shows what the lookup's form of the records costs the
+// tab after the query.
+void resolveNumberList(benchmark::State& state, const Database& d)
+{
+    const transfer::RecordsLookup lookup = [&d](const QList<qint64>& nrs, const QString& level, bool du) {
+        return d.ours->getSentences2CatNumbers(nrs, level, du);
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transfer::numberListEntries(lookup, d.listText, kLevelText, false));
+}
+
 // ---- Ours and raw in turns ------------------------------------------------------
 
 // One benchmark per query and file runs ours and raw in turns (which one
@@ -302,6 +317,8 @@ int main(int argc, char** argv)
             for (int i = 0; i < 1000; ++i) {
                 d.listNumbers.push_back(first + (i * 7) % perLevel);
                 d.listRecords.push_back(d.listNumbers.back());
+                d.listText += (i ? QStringLiteral(", ") : QString()) + QString::number(d.listNumbers.back()) +
+                              QLatin1Char('-') + QString::number(1 + i % 4);
             }
             d.ours = std::make_unique<SentenceDatabase>();
             if (!d.ours->openWithKeyOrPlain(path) || !d.ours->hasEncryptionKey())
@@ -361,6 +378,9 @@ int main(int argc, char** argv)
                                          [&d, &q](benchmark::State& state) { runInTurns(state, d, q); })
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark((d.label + "/Number-list tab (lookup and lines)").c_str(),
+                                     [&d](benchmark::State& state) { resolveNumberList(state, d); })
+            ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

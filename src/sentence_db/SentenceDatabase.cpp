@@ -58,6 +58,15 @@ QString recordText(QByteArrayView stored, std::string& scratch)
     return QString::fromUtf8(scratch.data(), qsizetype(scratch.size()));
 }
 
+// The same record kept in UTF-8.
+QByteArray recordUtf8(QByteArrayView stored)
+{
+    QByteArray utf8(stored.data(), stored.size());
+    if (!utf8.isEmpty())
+        swapLineEnds(utf8.data(), size_t(utf8.size()));
+    return utf8;
+}
+
 // A record number as text::intVal reads it. The engine's text of an integer
 // is read straight from its bytes when it has at most 15 digits (which a
 // double, and so text::intVal, holds exactly); any other text goes the long
@@ -696,10 +705,10 @@ const QString& numbersStatement(bool useDu, qsizetype chunk)
 
 }  // namespace
 
-QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
-                                                                const QString& classLevel, bool useDu)
+QHash<qint64, QByteArray> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
+                                                                   const QString& classLevel, bool useDu)
 {
-    QHash<qint64, QString> found;
+    QHash<qint64, QByteArray> found;
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level || nrs.isEmpty())
         return found;
@@ -707,7 +716,6 @@ QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qin
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     found.reserve(distinct.size());
-    std::string scratch;
     // The chunks and why: SentenceStatements.h.
     for (qsizetype start = 0, chunk = 0; start < distinct.size(); start += chunk) {
         chunk = distinct.size() - start > sentence_sql::kNumbersSmallChunk ? sentence_sql::kNumbersLargeChunk
@@ -717,13 +725,13 @@ QHash<qint64, QString> SentenceDatabase::getSentences2CatNumbers(const QList<qin
         for (qsizetype i = start; i < start + chunk; ++i)
             values << distinct.at(std::min(i, distinct.size() - 1));  // unused places repeat the last number
         values << *level << *level;
-        // Each record decoded straight from the engine's row: a long list
+        // Each record copied straight from the engine's row: a long list
         // reads hundreds of kilobytes once.
-        const bool read = selectEach(numbersStatement(useDu, chunk), values, [&found, &scratch](const SqlRow& row) {
+        const bool read = selectEach(numbersStatement(useDu, chunk), values, [&found](const SqlRow& row) {
             const qint64 nr = recordNumber(row.utf8At(1));
             if (found.contains(nr))
                 return;  // the first record in table order counts
-            found.insert(nr, recordText(row.utf8At(0), scratch));
+            found.insert(nr, recordUtf8(row.utf8At(0)));
         });
         if (!read)
             return {};

@@ -118,8 +118,11 @@ public:
     // All sentences of the first record with number `nr` serving the class level.
     QString getSentences2CatNumber(qint64 nr, const QString& classLevel, bool useDu);
     // The same for many record numbers in one statement (for number lists):
-    // each number that has a record maps to what getSentences2CatNumber gives.
-    QHash<qint64, QString> getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel, bool useDu);
+    // each number that has a record maps to what getSentences2CatNumber gives,
+    // in UTF-8. A number list takes one line of each record, so only that
+    // line is decoded (transfer::sentenceOnLine), not the whole record.
+    QHash<qint64, QByteArray> getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel,
+                                                      bool useDu);
     // The sentences of many sub-categories by grade, each as getSubCatSections
     // lists the grades of the sub-category at the class level (those that read
     // as whole numbers, ascending) with what getSentences2Category gives for

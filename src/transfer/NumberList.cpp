@@ -1,6 +1,7 @@
 #include "NumberList.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "SentenceForming.h"
 #include "TextFunctions.h"
@@ -17,6 +18,24 @@ QString sentenceOnLine(const QString& sentences, qint64 lineNumber)
     return lines.at(static_cast<int>(lineNumber - 1));
 }
 
+QString sentenceOnLine(QByteArrayView sentences, qint64 lineNumber)
+{
+    // The line end is one ASCII byte, which UTF-8 never uses inside another
+    // character: the lines of the bytes are the lines of the text.
+    const char lineEnd = char(text::kLineEnd.front().unicode());
+    if (sentences.isEmpty() || lineNumber < 1)
+        return {};
+    const char* begin = sentences.begin();
+    for (qint64 line = 1; line < lineNumber; ++line) {
+        begin = std::find(begin, sentences.end(), lineEnd);
+        if (begin == sentences.end())
+            return {};
+        ++begin;
+    }
+    const char* const end = std::find(begin, sentences.end(), lineEnd);
+    return QString::fromUtf8(begin, end - begin);
+}
+
 QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint64 lineNumber,
                           const QString& classLevel, bool useDu)
 {
@@ -28,7 +47,7 @@ QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint6
 RecordsLookup oneByOne(const RecordLookup& lookup)
 {
     return [lookup](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
-        QHash<qint64, QString> found;
+        QHash<qint64, QByteArray> found;
         QList<qint64> asked;
         for (const qint64 nr : recordNumbers) {
             if (asked.contains(nr) || !lookup)
@@ -36,7 +55,7 @@ RecordsLookup oneByOne(const RecordLookup& lookup)
             asked.append(nr);
             const QString sentences = lookup(nr, classLevel, useDu);
             if (!sentences.isEmpty())
-                found.insert(nr, sentences);
+                found.insert(nr, sentences.toUtf8());
         }
         return found;
     };
@@ -78,11 +97,11 @@ std::vector<NumberListEntry> numberListEntries(const RecordsLookup& lookup, cons
         return entries;
 
     // One question for the whole list: a thousand numbers answer at once.
-    const QHash<qint64, QString> records =
-        lookup ? lookup(recordNumbers, classLevel, useDu) : QHash<qint64, QString>();
+    const QHash<qint64, QByteArray> records =
+        lookup ? lookup(recordNumbers, classLevel, useDu) : QHash<qint64, QByteArray>();
     entries.reserve(size_t(items.size()));
     for (const Item& item : items) {
-        NumberListEntry entry{sentenceOnLine(records.value(item.recordNumber), item.lineNumber)};
+        NumberListEntry entry{sentenceOnLine(QByteArrayView(records.value(item.recordNumber)), item.lineNumber)};
         if (entry.text.isEmpty())
             entry = {unknownNumberNotice(item.written, useDu), true};
         entries.push_back(entry);

@@ -2,6 +2,7 @@
 // Sentence numbers ("12-3": line 3 of record 12) and comma-separated lists of
 // them, resolved to sentence templates.
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -17,9 +18,10 @@ using RecordLookup =
     std::function<QString(qint64 recordNumber, const QString& classLevel, bool useDu)>;
 
 // The sentences of many records at once: every record number that has a
-// record serving the level maps to what RecordLookup would give for it.
-using RecordsLookup =
-    std::function<QHash<qint64, QString>(const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu)>;
+// record serving the level maps to what RecordLookup would give for it, in
+// UTF-8. A list takes one line of each record and decodes only that line.
+using RecordsLookup = std::function<QHash<qint64, QByteArray>(const QList<qint64>& recordNumbers,
+                                                              const QString& classLevel, bool useDu)>;
 
 // A RecordsLookup that asks `lookup` once per distinct record number.
 RecordsLookup oneByOne(const RecordLookup& lookup);
@@ -27,6 +29,8 @@ RecordsLookup oneByOne(const RecordLookup& lookup);
 // Line `lineNumber` (from 1) of a record's sentences; empty when there is no
 // such line or it is empty.
 QString sentenceOnLine(const QString& sentences, qint64 lineNumber);
+// The same of a record's sentences in UTF-8: only that line is decoded.
+QString sentenceOnLine(QByteArrayView sentences, qint64 lineNumber);
 
 // The template on line `lineNumber` (from 1) of the record; empty when the
 // record, the line or the requested form does not exist, or the line is empty.

@@ -322,10 +322,10 @@ TEST(SentenceDatabaseSentences, ManyRecordNumbersAtOnceMatchOneByOne)
         asked << nr;
     for (bool du : {false, true}) {
         for (const char* level : {"2", "5"}) {
-            const QHash<qint64, QString> all = db.getSentences2CatNumbers(asked, level, du);
+            const QHash<qint64, QByteArray> all = db.getSentences2CatNumbers(asked, level, du);
             for (qint64 nr : asked) {
                 const QString one = db.getSentences2CatNumber(nr, level, du);
-                EXPECT_EQ(all.value(nr), one) << nr << " " << level;
+                EXPECT_EQ(QString::fromUtf8(all.value(nr)), one) << nr << " " << level;
                 EXPECT_EQ(all.contains(nr), !one.isEmpty()) << nr << " " << level;
             }
         }
@@ -348,7 +348,7 @@ TEST(SentenceDatabaseSentences, LongRecordsGetEveryLineEnd)
     for (const bool du : {false, true}) {
         EXPECT_EQ(db.getSentences2Category("O", "K", "S", "1", 3, du, false), expected) << du;
         EXPECT_EQ(db.getSentences2CatNumber(4, "3", du), expected) << du;
-        EXPECT_EQ(db.getSentences2CatNumbers({4}, "3", du).value(4), expected) << du;
+        EXPECT_EQ(QString::fromUtf8(db.getSentences2CatNumbers({4}, "3", du).value(4)), expected) << du;
     }
     EXPECT_EQ(db.getSentences2Category("O", "K", "S", "1", 3, false, true).count(QLatin1Char('\n')), 5);
 }
@@ -369,10 +369,10 @@ TEST(SentenceDatabaseSentences, NumberListsOfEveryChunkShapeFindEachRecord)
         QList<qint64> asked = {-5, 1};
         for (qint64 nr = count; nr >= 1; --nr)
             asked << nr;
-        const QHash<qint64, QString> found = fx.db().getSentences2CatNumbers(asked, "3", false);
+        const QHash<qint64, QByteArray> found = fx.db().getSentences2CatNumbers(asked, "3", false);
         EXPECT_EQ(found.size(), count + 1) << count;
         for (const qint64 nr : asked)
-            EXPECT_EQ(found.value(nr), QStringLiteral("S%1").arg(nr)) << count << " " << nr;
+            EXPECT_EQ(found.value(nr), QByteArray("S") + QByteArray::number(nr)) << count << " " << nr;
     }
 }
 

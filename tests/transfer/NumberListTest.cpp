@@ -7,8 +7,8 @@
 
 namespace {
 
-// Records 12 and 4 serve levels 3 to 4; record 12 has no Du form, record 7 an
-// empty line; every call is logged.
+// Records 12, 7, 5 and 4 serve levels 3 to 4; record 12 has no Du form,
+// record 7 an empty line, record 5 umlauts; every call is logged.
 class NumberLists : public ::testing::Test {
 protected:
     QStringList calls;
@@ -21,6 +21,7 @@ protected:
         case 12: return du ? QString() : QStringLiteral("S12a\nS12b\nS12c #er/sie#");
         case 4: return du ? QStringLiteral("Du4") : QStringLiteral("S4");
         case 7: return QStringLiteral("S7a\n\nS7c");
+        case 5: return QStringLiteral("Größe\nÜbung für Jörg\nß");
         default: return QString();
         }
     };
@@ -58,6 +59,9 @@ TEST_F(NumberLists, ListsResolveInOrderWithOneBlankBeforeEachEntry)
     for (const char* written : {"12-3,4-1", " 12-3 , 4-1 ", "12 - 3, 4 -1", "12.9-3,4-1"})
         EXPECT_EQ(list(written), expected) << written;
     EXPECT_EQ(list("4-1,4-1"), " S4 S4");
+    // A list reads the one line it asks from the record's UTF-8.
+    EXPECT_EQ(list("5-2, 5-1, 5-3, 7-3, 7-2, 5-4"),
+              " Übung für Jörg Größe ß S7c  ***7-2: " + kNotice + "***   ***5-4: " + kNotice + "*** ");
 }
 
 TEST_F(NumberLists, ItemsThatAreNoSentenceNumberAreSkippedSilently)
