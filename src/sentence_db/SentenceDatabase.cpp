@@ -58,14 +58,6 @@ QString recordText(QByteArrayView stored, std::string& scratch)
     return QString::fromUtf8(scratch.data(), qsizetype(scratch.size()));
 }
 
-// The same record kept in UTF-8.
-QByteArray recordUtf8(QByteArrayView stored)
-{
-    QByteArray utf8(stored.data(), stored.size());
-    if (!utf8.isEmpty())
-        swapLineEnds(utf8.data(), size_t(utf8.size()));
-    return utf8;
-}
 
 // A record number as text::intVal reads it. The engine's text of an integer
 // is read straight from its bytes when it has at most 15 digits (which a
@@ -705,10 +697,10 @@ const QString& numbersStatement(bool useDu, qsizetype chunk)
 
 }  // namespace
 
-QHash<qint64, QByteArray> SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs,
-                                                                   const QString& classLevel, bool useDu)
+RecordTexts SentenceDatabase::getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel,
+                                                     bool useDu)
 {
-    QHash<qint64, QByteArray> found;
+    RecordTexts found;
     const std::optional<QVariant> level = bareNumber(classLevel);
     if (!level || nrs.isEmpty())
         return found;
@@ -726,12 +718,11 @@ QHash<qint64, QByteArray> SentenceDatabase::getSentences2CatNumbers(const QList<
             values << distinct.at(std::min(i, distinct.size() - 1));  // unused places repeat the last number
         values << *level << *level;
         // Each record copied straight from the engine's row: a long list
-        // reads hundreds of kilobytes once.
+        // reads hundreds of kilobytes once. The first record of a number in
+        // table order counts.
         const bool read = selectEach(numbersStatement(useDu, chunk), values, [&found](const SqlRow& row) {
-            const qint64 nr = recordNumber(row.utf8At(1));
-            if (found.contains(nr))
-                return;  // the first record in table order counts
-            found.insert(nr, recordUtf8(row.utf8At(0)));
+            const std::span<char> kept = found.insert(recordNumber(row.utf8At(1)), row.utf8At(0));
+            swapLineEnds(kept.data(), kept.size());
         });
         if (!read)
             return {};

@@ -32,6 +32,7 @@
 #include <optional>
 #include <utility>
 
+#include "RecordTexts.h"
 #include "SqlDatabase.h"
 
 namespace platform {
@@ -121,8 +122,7 @@ public:
     // each number that has a record maps to what getSentences2CatNumber gives,
     // in UTF-8. A number list takes one line of each record, so only that
     // line is decoded (transfer::sentenceOnLine), not the whole record.
-    QHash<qint64, QByteArray> getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel,
-                                                      bool useDu);
+    RecordTexts getSentences2CatNumbers(const QList<qint64>& nrs, const QString& classLevel, bool useDu);
     // The sentences of many sub-categories by grade, each as getSubCatSections
     // lists the grades of the sub-category at the class level (those that read
     // as whole numbers, ascending) with what getSentences2Category gives for

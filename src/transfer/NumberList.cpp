@@ -47,7 +47,7 @@ QString sentenceForNumber(const RecordLookup& lookup, qint64 recordNumber, qint6
 RecordsLookup oneByOne(const RecordLookup& lookup)
 {
     return [lookup](const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu) {
-        QHash<qint64, QByteArray> found;
+        RecordTexts found;
         QList<qint64> asked;
         for (const qint64 nr : recordNumbers) {
             if (asked.contains(nr) || !lookup)
@@ -97,11 +97,10 @@ std::vector<NumberListEntry> numberListEntries(const RecordsLookup& lookup, cons
         return entries;
 
     // One question for the whole list: a thousand numbers answer at once.
-    const QHash<qint64, QByteArray> records =
-        lookup ? lookup(recordNumbers, classLevel, useDu) : QHash<qint64, QByteArray>();
+    const RecordTexts records = lookup ? lookup(recordNumbers, classLevel, useDu) : RecordTexts();
     entries.reserve(size_t(items.size()));
     for (const Item& item : items) {
-        NumberListEntry entry{sentenceOnLine(QByteArrayView(records.value(item.recordNumber)), item.lineNumber)};
+        NumberListEntry entry{sentenceOnLine(records.value(item.recordNumber), item.lineNumber)};
         if (entry.text.isEmpty())
             entry = {unknownNumberNotice(item.written, useDu), true};
         entries.push_back(entry);

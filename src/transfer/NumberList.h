@@ -2,12 +2,13 @@
 // Sentence numbers ("12-3": line 3 of record 12) and comma-separated lists of
 // them, resolved to sentence templates.
 
-#include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
+
+#include "RecordTexts.h"
 
 namespace transfer {
 
@@ -20,8 +21,8 @@ using RecordLookup =
 // The sentences of many records at once: every record number that has a
 // record serving the level maps to what RecordLookup would give for it, in
 // UTF-8. A list takes one line of each record and decodes only that line.
-using RecordsLookup = std::function<QHash<qint64, QByteArray>(const QList<qint64>& recordNumbers,
-                                                              const QString& classLevel, bool useDu)>;
+using RecordsLookup =
+    std::function<RecordTexts(const QList<qint64>& recordNumbers, const QString& classLevel, bool useDu)>;
 
 // A RecordsLookup that asks `lookup` once per distinct record number.
 RecordsLookup oneByOne(const RecordLookup& lookup);

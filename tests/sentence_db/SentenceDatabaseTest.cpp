@@ -322,7 +322,7 @@ TEST(SentenceDatabaseSentences, ManyRecordNumbersAtOnceMatchOneByOne)
         asked << nr;
     for (bool du : {false, true}) {
         for (const char* level : {"2", "5"}) {
-            const QHash<qint64, QByteArray> all = db.getSentences2CatNumbers(asked, level, du);
+            const RecordTexts all = db.getSentences2CatNumbers(asked, level, du);
             for (qint64 nr : asked) {
                 const QString one = db.getSentences2CatNumber(nr, level, du);
                 EXPECT_EQ(QString::fromUtf8(all.value(nr)), one) << nr << " " << level;
@@ -369,10 +369,10 @@ TEST(SentenceDatabaseSentences, NumberListsOfEveryChunkShapeFindEachRecord)
         QList<qint64> asked = {-5, 1};
         for (qint64 nr = count; nr >= 1; --nr)
             asked << nr;
-        const QHash<qint64, QByteArray> found = fx.db().getSentences2CatNumbers(asked, "3", false);
+        const RecordTexts found = fx.db().getSentences2CatNumbers(asked, "3", false);
         EXPECT_EQ(found.size(), count + 1) << count;
         for (const qint64 nr : asked)
-            EXPECT_EQ(found.value(nr), QByteArray("S") + QByteArray::number(nr)) << count << " " << nr;
+            EXPECT_EQ(found.value(nr).toByteArray(), "S" + QByteArray::number(nr)) << count << " " << nr;
     }
 }
 
