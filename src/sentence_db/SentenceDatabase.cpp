@@ -58,7 +58,6 @@ QString recordText(QByteArrayView stored, std::string& scratch)
     return QString::fromUtf8(scratch.data(), qsizetype(scratch.size()));
 }
 
-
 // A record number as text::intVal reads it. The engine's text of an integer
 // is read straight from its bytes when it has at most 15 digits (which a
 // double, and so text::intVal, holds exactly); any other text goes the long
