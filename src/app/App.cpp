@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "RecoveryCopies.h"
+#include "SessionEnd.h"
 
 namespace {
 App* g_app = nullptr;
@@ -12,6 +13,7 @@ App::App(platform::Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
     g_app = this;
+    m_sessionEnd = new SessionEnd(*this);
 }
 
 App::~App()

@@ -24,6 +24,7 @@
 class QAbstractButton;
 class TargetDisplay;
 class SingleInstance;
+class SessionEnd;
 
 class QWidget;
 namespace appwindows {
@@ -120,11 +121,21 @@ public:
     // The sentence database that the preferences file of this version names,
     // read without touching anything; empty when there is no such file.
     QString storedSentenceDBName() const;
+    // What a failed write of the preferences does: tell the teacher (once,
+    // until a save works again), or, where nothing may be shown (the end of
+    // the session, a signal), say so on standard error and leave a note that
+    // the next start tells her, when the file misses what was to be written.
+    enum class PrefsFailure { Tell, NoteForTheNextStart };
     // Writes `prefs` with the running version into this version's file,
-    // atomically: a failed write leaves the old file whole and is told to the
-    // teacher (once, until a save works again). False when nothing was saved
-    // (no preferences folder, or the file could not be written).
-    bool SavePrefs(const PreferencesClass& prefs);
+    // atomically: a failed write leaves the old file whole. False when
+    // nothing was saved (no preferences folder, or the file could not be
+    // written).
+    bool SavePrefs(const PreferencesClass& prefs, PrefsFailure failure = PrefsFailure::Tell);
+    // Where that note is kept (beside the recovery copies).
+    QString unsavedPrefsNoteFile() const;
+    // At the end of start-up: the note of preferences the last end could
+    // not write, told once.
+    void tellAboutUnsavedPrefs();
     // The running version: pVersionInfo once made, else a fresh record.
     VersionInfo runningVersion() const;
 
@@ -178,8 +189,9 @@ public:
     bool offerFreshCopy(const QString& copy, const QString& problem);
     // Asks every conduct-grade window to close (each may ask its save
     // question) before the database changes under it. False as soon as one
-    // refuses; the ones asked before it are closed.
-    bool closePupilWindows();
+    // refuses, and while a question about the teacher's work is open (`why`
+    // says so in German); the ones asked before it are closed.
+    bool closePupilWindows(QString* why = nullptr);
     QString ChooseDB();  // the chosen file's path; empty when cancelled
     bool SentenceDBisEditable();
     QString GetSectionFromCatNum1(const QString& classLevel);
@@ -307,8 +319,12 @@ public:
     void handleStartUp();
     void ShowFirstLaunchChooser();
     // Asks every window to close; only when all have closed, commits and
-    // closes the database and quits. A refused close cancels the quit.
+    // closes the database and quits. A refused close cancels the quit; while
+    // a question about the teacher's work is open, the quit waits for its
+    // answer (SessionEnd::quit).
     void DoQuit();
+    // How the program ends and what waits for the teacher's answers.
+    SessionEnd& sessionEnd() { return *m_sessionEnd; }
     void Event_Close();
     // The application turned inactive (after the short delay): no capture
     // before the preferences exist, while starting up or while locked.
@@ -326,10 +342,10 @@ public:
     // copy, the database committed and the preferences written.
     void saveAtSessionEnd();
     // The session manager asks before the desktop session ends. With
-    // `mayAsk` the windows are asked as "Beenden" asks them, and the answer
-    // is false when the teacher cancelled (so is the logout); without, the
-    // program keeps what it has as saveAtSessionEnd does. True when the
-    // session may end.
+    // `mayAsk` the unsaved work is asked about as "Beenden" asks, and the
+    // answer is false when the teacher cancelled (so is the logout); without,
+    // the program keeps what it has as saveAtSessionEnd does. The program
+    // never ends here: True when the session may end.
     bool sessionEndRequested(bool mayAsk);
     // Saves as saveAtSessionEnd does and ends the program, asking nothing.
     void endWithoutAQuestion();
@@ -345,17 +361,14 @@ public:
     // window asks a moment after each change). False, with `error` in German
     // words, when it could not be written.
     bool keepRecoveryCopy(appwindows::PupilWindow* window, QString* error = nullptr);
-    // Writes a copy of every pupil window with unsaved changes; the number
-    // of pupils kept.
+    // Writes a copy of every pupil window with unsaved changes that may be
+    // kept (shown, not discarded); the number of pupils kept.
     int keepRecoveryCopies();
     // After start-up: the pupils kept by a program that has ended come back
     // in their windows, unsaved, and a message names them.
     void restoreRecoveryCopies();
     // The pupil of `window` was saved or discarded: its copy goes.
     void dropRecoveryCopy(appwindows::PupilWindow* window);
-    // After the last visible window has closed or hidden itself (the main
-    // window hides when closed): the program ends as the Quit command ends it.
-    void lastWindowClosed();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // True from DoQuit (or a failed start) until the quit was cancelled.
     bool isQuitting() const { return m_quitting; }
@@ -472,11 +485,12 @@ private:
     // Why the program runs without its channel (empty when it has one).
     QStringList m_channelProblems;
     void tellAboutMissingChannel();
-    bool m_lastWindowCheckPending = false;
     bool m_checkingForUpdates = false;
     bool m_prefsFailureReported = false;
     QString m_pupilFolder;
     std::function<void(int)> m_quit;
+    SessionEnd* m_sessionEnd = nullptr;
+    friend class SessionEnd;
     QString m_recoveryFolder;
     std::unique_ptr<recovery::Store> m_recoveryStore;
     // The pupil windows that have a recovery copy, with its id. A window

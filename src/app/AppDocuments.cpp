@@ -5,6 +5,7 @@
 #include "App.h"
 #include "AppWindows.h"
 #include "FileTypes.h"
+#include "SessionEnd.h"
 #include "SingleInstance.h"
 
 void App::Event_OpenDocument(const QString& path)
@@ -105,8 +106,15 @@ void App::openPendingDocuments()
 {
     // One at a time: a file that leads to a message box holds back the next
     // until it is closed, however many arrive meanwhile.
-    if (!m_startUpEnded || m_openingDocuments)
+    if (!m_startUpEnded || m_openingDocuments || m_pendingDocuments.isEmpty())
         return;
+    // While the teacher answers a question about her work, nothing that
+    // could depend on her answer (a database switch) starts: the files wait
+    // for the answer.
+    if (m_sessionEnd->questionOpen() || m_sessionEnd->roundRunning()) {
+        m_sessionEnd->afterQuestions(QStringLiteral("documents"), [this] { openPendingDocuments(); });
+        return;
+    }
     m_openingDocuments = true;
     while (!m_pendingDocuments.isEmpty() && !m_quitting) {
         const QString path = m_pendingDocuments.takeFirst();

@@ -28,6 +28,7 @@
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
 #include "RecoveryCopies.h"
+#include "SessionEnd.h"
 #include "SingleInstance.h"
 #include "StartupLog.h"
 #include "WaitMessagesWindow.h"
@@ -128,20 +129,12 @@ bool catchSignals()
     ::sigaction(SIGHUP, &action, nullptr);
     return true;
 }
-
-// A visible window of the program, as the teacher sees it.
-bool isShownWindow(const QWidget* w)
-{
-    const Qt::WindowType type = w->windowType();
-    return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
-           type != Qt::SplashScreen;
-}
 }  // namespace
 
 void App::connectApplicationEvents()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
-    // Closing the last visible window ends the program (see lastWindowClosed).
+    // Closing the last visible window ends the program (SessionEnd::windowHidden).
     qApp->installEventFilter(this);
     connectSessionManager();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -191,6 +184,8 @@ void App::connectSessionManager()
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The desktop session ends: the teacher is asked as "Beenden" asks,
         // where the session manager allows it, and may cancel the logout.
+        // The program ends only at the manager's last word: another program
+        // may still cancel the logout.
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             const bool mayAsk = manager.allowsInteraction();
             // A refusal goes back within the interaction the question had.
@@ -202,7 +197,7 @@ void App::connectSessionManager()
         // A save of the program's state alone (save type "Local"): nothing
         // may be asked; the unsaved pupils are kept for the next start.
         connect(gui, &QGuiApplication::saveStateRequest, this,
-                [this](QSessionManager&) { sessionEndRequested(false); });
+                [this](QSessionManager&) { m_sessionEnd->saveStateRequest(); });
     }
 #endif
 }
@@ -272,43 +267,13 @@ void App::endStartUp()
     if (const auto& offer = appwindows::registry().mainWindowOfferKeptRows)
         offer(recoveryFolder());
     tellAboutMissingChannel();
+    tellAboutUnsavedPrefs();
     openPendingDocuments();
 }
 
 void App::DoQuit()
 {
-    m_quitting = true;
-    // Every window is asked first; a pupil window may ask its save question
-    // and refuse. The main window lets itself be closed while quitting.
-    // The pupil windows go first; the main window, which refuses only for
-    // rows of its list not stored yet, goes last, so a refused quit leaves
-    // it open. It is asked also when it was closed (hidden) before.
-    QList<QPointer<QWidget>> windows, last;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        // The please-wait notice is its caller's to hide: quitting ends the
-        // wait instead (the event loops end with the quit).
-        if (qobject_cast<WaitMessagesWindow*>(w))
-            continue;
-        if (w->property("qmMainWindow").toBool())
-            last << w;
-        else if (isShownWindow(w))
-            windows << w;
-    }
-    windows += last;
-    for (const QPointer<QWidget>& w : windows) {
-        if (w && (w->isVisible() || w->property("qmMainWindow").toBool()) && !w->close()) {
-            m_quitting = false;
-            // What was handed over meanwhile is taken now, and opens.
-            if (m_channel)
-                m_channel->answerWaitingRequests();
-            return;
-        }
-    }
-    if (sentenceDBOpen())
-        pSentenceDB->commit();
-    if (pSentenceDB)
-        pSentenceDB->close();
-    quitApplication(0);
+    m_sessionEnd->quit();
 }
 
 void App::catchSessionEndSignalsWhileStarting()
@@ -332,30 +297,17 @@ void App::connectSessionEndSignals()
 
 void App::endWithoutAQuestion()
 {
-    saveAtSessionEnd();
-    m_quitting = true;
-    quitApplication(0);
+    m_sessionEnd->endWithoutAQuestion();
 }
 
 void App::saveAtSessionEnd()
 {
-    keepRecoveryCopies();
-    if (const auto& keep = appwindows::registry().mainWindowKeepUnstoredRows)
-        keep(recoveryFolder());
-    if (sentenceDBOpen())
-        pSentenceDB->commit();
-    if (pPrefs)
-        SavePrefs(*pPrefs);
+    m_sessionEnd->keepForTheNextStart();
 }
 
 bool App::sessionEndRequested(bool mayAsk)
 {
-    if (!mayAsk) {
-        saveAtSessionEnd();
-        return true;
-    }
-    DoQuit();
-    return m_quitting;
+    return m_sessionEnd->commitRequest(mayAsk);
 }
 
 void App::setRecoveryFolder(const QString& folder)
@@ -378,7 +330,8 @@ recovery::Store& App::recoveryStore()
 
 bool App::keepRecoveryCopy(appwindows::PupilWindow* window, QString* error)
 {
-    if (!window || !window->hasUnsavedChanges())
+    // A pupil discarded, or a window on its way out, is never kept again.
+    if (!window || !window->hasUnsavedChanges() || !m_sessionEnd->mayKeep(window->widget()))
         return true;
     recovery::Store& store = recoveryStore();
     const QObject* w = window->widget();
@@ -411,7 +364,7 @@ int App::keepRecoveryCopies()
     int kept = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w);
-        if (!pupil || !pupil->hasUnsavedChanges())
+        if (!pupil || !pupil->hasUnsavedChanges() || !m_sessionEnd->mayKeep(w))
             continue;
         QString error;
         if (keepRecoveryCopy(pupil, &error))
@@ -489,39 +442,20 @@ bool App::eventFilter(QObject* watched, QEvent* event)
     // and the pupil windows would ask their questions that nobody may answer
     // now. The program ends at once, its unsaved pupils kept.
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
-        endWithoutAQuestion();
+        m_sessionEnd->endWithoutAQuestion();
         return true;
     }
 #endif
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow() && !m_lastWindowCheckPending && m_startUpEnded && !m_quitting) {
-        // Looked at once the hiding is over (a closing window may still be
-        // on its way out, another one on its way in).
-        m_lastWindowCheckPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_lastWindowCheckPending = false;
-            lastWindowClosed();
-        });
-    }
+        static_cast<QWidget*>(watched)->isWindow())
+        m_sessionEnd->windowHidden();
     return QObject::eventFilter(watched, event);
-}
-
-void App::lastWindowClosed()
-{
-    if (m_quitting || !m_startUpEnded)
-        return;
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (isShownWindow(w))
-            return;
-    }
-    // No window is left to bring the program back: it ends as "Beenden"
-    // does, asking the windows and writing the preferences.
-    DoQuit();
 }
 
 void App::Event_Close()
 {
-    if (pPrefs)
+    // An end without a question has written them already, showing nothing.
+    if (pPrefs && !m_sessionEnd->endedWithoutAQuestion())
         SavePrefs(*pPrefs);
 }
 

@@ -95,7 +95,7 @@ QString App::storedSentenceDBNameIn(const QString& folder)
     return prefs.GetSentencesDBName();
 }
 
-bool App::SavePrefs(const PreferencesClass& prefs)
+bool App::SavePrefs(const PreferencesClass& prefs, PrefsFailure failure)
 {
     const QString folder = PreferencesFolder();
     if (folder.isEmpty())
@@ -103,12 +103,17 @@ bool App::SavePrefs(const PreferencesClass& prefs)
     QDir().mkpath(folder);
 
     const QString path = QDir(folder).filePath(PreferencesClass::kFileName);
+    QString wanted;
+    {
+        QTextStream out(&wanted);
+        if (!prefs.Write(out, runningVersion()))
+            wanted.clear();
+    }
     QSaveFile file(path);
-    bool saved = file.open(QIODevice::WriteOnly);
+    bool saved = !wanted.isEmpty() && file.open(QIODevice::WriteOnly);
     if (saved) {
-        QTextStream out(&file);
-        out.setEncoding(QStringConverter::Utf8);
-        saved = prefs.Write(out, runningVersion());
+        const QByteArray bytes = wanted.toUtf8();
+        saved = file.write(bytes) == bytes.size();
         if (saved)
             saved = file.commit();
         else
@@ -118,19 +123,58 @@ bool App::SavePrefs(const PreferencesClass& prefs)
         m_prefsFailureReported = false;
         return true;
     }
+    const QString why = QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben (ist der Ordner schreibgeschützt "
+                                       "oder der Datenträger voll?).")
+                            .arg(QDir::toNativeSeparators(path));
+    if (failure == PrefsFailure::NoteForTheNextStart) {
+        // Nothing may be shown now. What the file holds already is not lost.
+        qWarning("Quillmark: die Voreinstellungen konnten nicht gesichert werden: %s", qPrintable(why));
+        QFile stored(path);
+        const bool lost = !files::openRegularFileForReading(stored) ||
+                          decodePrefsFile(stored.read(PreferencesClass::kMaxFileSize)) != wanted;
+        if (lost) {
+            QDir().mkpath(QFileInfo(unsavedPrefsNoteFile()).absolutePath());
+            QSaveFile note(unsavedPrefsNoteFile());
+            const QByteArray text = why.toUtf8();
+            if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size() || !note.commit())
+                qWarning("Quillmark: auch der Hinweis darauf für den nächsten Start ließ sich nicht schreiben.");
+        }
+        return false;
+    }
     // Told once when saving starts to fail, not at every later try (saving
     // the dialog writes twice, quitting once more); after a save that
     // worked, a new failure is told again.
     if (!m_prefsFailureReported) {
         m_prefsFailureReported = true;
         ShowMessageDialog(QStringLiteral("Die Voreinstellungen konnten nicht gesichert werden."),
-                          QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben (ist der Ordner schreibgeschützt "
-                                         "oder der Datenträger voll?). Ihre Einstellungen gelten, bis das Programm "
-                                         "beendet wird.")
-                              .arg(QDir::toNativeSeparators(path)),
+                          why + QStringLiteral(" Ihre Einstellungen gelten, bis das Programm beendet wird."),
                           QStringLiteral("OK"), QString(), QString(), nullptr);
     }
     return false;
+}
+
+QString App::unsavedPrefsNoteFile() const
+{
+    return QDir(recoveryFolder()).filePath(QStringLiteral("voreinstellungen-nicht-gesichert.txt"));
+}
+
+void App::tellAboutUnsavedPrefs()
+{
+    QFile note(unsavedPrefsNoteFile());
+    if (!files::openRegularFileForReading(note))
+        return;
+    const QString why = QString::fromUtf8(note.read(4096));
+    note.close();
+    // Told once: the note goes before the teacher reads it.
+    QFile::remove(unsavedPrefsNoteFile());
+    ShowOKDialog(QStringLiteral("Die Voreinstellungen wurden zuletzt nicht gesichert."),
+                 QStringLiteral("Als Quillmark zuletzt ohne Rückfrage beendet wurde (am Ende der Sitzung), konnten die "
+                                "Voreinstellungen nicht gesichert werden. ") +
+                     why +
+                     QStringLiteral(" Was Sie zuletzt eingestellt hatten (etwa Klassenstufe, Zielprogramm, Schrift "
+                                    "oder Datenbank), gilt deshalb nicht mehr. Bitte prüfen Sie „Voreinstellungen...“ "
+                                    "im Menü „Bearbeiten“."),
+                 QStringLiteral("OK"));
 }
 
 QColor App::GetListColor(int kind) const

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "App.h"
+#include "SessionEnd.h"
 #include "AppWindows.h"
 #include "SqliteLibrary.h"
 
@@ -187,18 +188,9 @@ bool App::reopenSentenceDB(const QString& previousName)
     return false;
 }
 
-bool App::closePupilWindows()
+bool App::closePupilWindows(QString* why)
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<appwindows::PupilWindow*>(w))
-            windows << w;
-    }
-    for (const QPointer<QWidget>& w : windows) {
-        if (w && !w->close())
-            return false;
-    }
-    return true;
+    return m_sessionEnd->closePupilWindows(why);
 }
 
 QString App::ChooseDB()

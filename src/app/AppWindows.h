@@ -97,6 +97,11 @@ struct Registry {
     // of its list that are not stored yet in the folder given (the folder of
     // the recovery copies); at the next start it offers the rows kept there.
     std::function<void(const QString& folder)> mainWindowKeepUnstoredRows;
+    // The desktop session ends where questions are allowed: the main window
+    // asks about the rows of its list not stored yet, as at "Beenden", and
+    // stays open; false when the teacher cancelled or they could not be
+    // stored.
+    std::function<bool()> mainWindowMayEnd;
     std::function<void(const QString& folder)> mainWindowOfferKeptRows;
 };
 

@@ -29,6 +29,9 @@ const QByteArray kMagic = QByteArrayLiteral("QMK1");
 constexpr int kHeaderSize = 8;  // magic and length
 const QByteArray kTaken = QByteArrayLiteral("ok");
 const QByteArray kRefused = QByteArrayLiteral("no");
+// Sent while the owner cannot answer yet because it asks the teacher (its quit
+// question is open): the start waits on, as long as these keep coming.
+const QByteArray kStillAsking = QByteArrayLiteral("..");
 constexpr int kAnswerSize = 2;
 // A connection that has not sent a whole request by then is dropped.
 constexpr int kRequestTimeoutMs = 10000;
@@ -106,7 +109,8 @@ QString unfitFolder(const QString& folder)
 // One request to the owner, sent and answered before `deadline`. Alone when
 // nobody listens on the socket, or the owner ended the connection before it
 // answered: it has not taken the request.
-SingleInstance::Outcome exchange(const QString& path, const QByteArray& request, const QDeadlineTimer& deadline)
+SingleInstance::Outcome exchange(const QString& path, const QByteArray& request, QDeadlineTimer deadline,
+                                 int answerTimeoutMs)
 {
     using Outcome = SingleInstance::Outcome;
     QLocalSocket socket;
@@ -141,6 +145,11 @@ SingleInstance::Outcome exchange(const QString& path, const QByteArray& request,
     while (answer.size() < kAnswerSize) {
         if (socket.bytesAvailable() > 0) {
             answer += socket.read(kAnswerSize - answer.size());
+            if (answer == kStillAsking) {
+                // The owner asks the teacher: its answer comes when she has.
+                answer.clear();
+                deadline = QDeadlineTimer(answerTimeoutMs);
+            }
             continue;
         }
         if (socket.state() != QLocalSocket::ConnectedState)
@@ -266,11 +275,14 @@ QString SingleInstance::handedOverLine(const QStringList& files)
 
 QString SingleInstance::notAnsweringLine(const QStringList& files)
 {
+    // It promises only what a program that answers again does: one that is
+    // ending by then opens nothing more.
     if (files.isEmpty())
         return QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es zeigt sein Fenster, "
-                              "sobald es wieder antwortet.");
+                              "sobald es wieder antwortet, außer es wird vorher beendet.");
     return QStringLiteral("Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es übernimmt die Dateien, "
-                          "sobald es wieder antwortet.");
+                          "sobald es wieder antwortet, außer es wird vorher beendet; dann öffnen Sie sie bitte noch "
+                          "einmal.");
 }
 
 QString SingleInstance::notSentLine(const QStringList& files)
@@ -294,6 +306,7 @@ QString SingleInstance::refusedLine(const QStringList& files)
 SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answerTimeoutMs)
 {
     const QDeadlineTimer deadline(answerTimeoutMs);
+    m_answerTimeoutMs = answerTimeoutMs;
     m_whyAlone.clear();
     for (const QString& channel : std::as_const(m_channels)) {
         m_channel = channel;
@@ -379,7 +392,7 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& files, const
     const QByteArray request = encodeRequest(files);
     if (request.isEmpty())
         return Outcome::NotSent;  // more than one request holds
-    return exchange(socketPath(), request, deadline);
+    return exchange(socketPath(), request, deadline, m_answerTimeoutMs);
 }
 
 void SingleInstance::takeConnections()
@@ -446,6 +459,22 @@ void SingleInstance::answer(QLocalSocket* socket, const QStringList& files)
     const Answer decision = m_answer ? m_answer() : Answer::Take;
     if (decision == Answer::Later) {
         m_waiting << Waiting{socket, files};
+        // The start hears at once, and then again and again, that the
+        // answer is on its way: it waits as long as the teacher is asked.
+        socket->write(kStillAsking);
+        socket->flush();
+        if (!m_stillAsking) {
+            m_stillAsking = new QTimer(this);
+            connect(m_stillAsking, &QTimer::timeout, this, [this] {
+                for (const Waiting& w : std::as_const(m_waiting))
+                    if (w.socket && w.socket->state() == QLocalSocket::ConnectedState) {
+                        w.socket->write(kStillAsking);
+                        w.socket->flush();
+                    }
+            });
+        }
+        if (!m_stillAsking->isActive())
+            m_stillAsking->start(m_stillAskingIntervalMs);
         return;
     }
     // The answer is two bytes into an empty socket: it goes at once, or the
@@ -472,6 +501,8 @@ void SingleInstance::answer(QLocalSocket* socket, const QStringList& files)
 void SingleInstance::answerWaitingRequests()
 {
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    if (m_stillAsking)
+        m_stillAsking->stop();
     for (const Waiting& w : waiting) {
         if (w.socket)
             answer(w.socket, w.files);

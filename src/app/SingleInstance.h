@@ -19,7 +19,9 @@
 // files on afterwards through a queued call, never inside the socket's own
 // handlers: opening a file may show a message box whose event loop outlives
 // the sender's connection. While the program cannot tell yet (its quit
-// question is open), the request waits for the answer.
+// question is open), the request waits for the answer, and the owner tells
+// the start so (".." every few seconds), so that it waits as long as the
+// teacher is asked.
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -30,6 +32,7 @@
 #include <optional>
 
 class QLocalServer;
+class QTimer;
 class QLocalSocket;
 
 class SingleInstance : public QObject {
@@ -96,6 +99,8 @@ public:
     // taken.
     enum class Answer { Take, Refuse, Later };
     void setAnswer(std::function<Answer()> answer) { m_answer = std::move(answer); }
+    // How often a start whose request waits hears that it still does.
+    void setStillAskingInterval(int ms) { m_stillAskingIntervalMs = ms; }
 
 public slots:
     // The requests that waited (Later) are answered anew.
@@ -127,4 +132,7 @@ private:
         QStringList files;
     };
     QList<Waiting> m_waiting;
+    QTimer* m_stillAsking = nullptr;
+    int m_stillAskingIntervalMs = 5000;
+    int m_answerTimeoutMs = 20000;
 };

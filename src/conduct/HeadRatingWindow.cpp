@@ -30,6 +30,7 @@
 #include "PrintKopfnotenformularWindow.h"
 #include "PupilDocument.h"
 #include "RatingCells.h"
+#include "SessionEnd.h"
 #include "TextDrag.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
@@ -976,19 +977,29 @@ bool HeadRatingWindow::Event_CancelClose()
 {
     if (!dirty)
         return false;
-    const int answer = App::instance().ShowMessageDialog(
+    App& app = App::instance();
+    // Until it is answered, a quit or a database switch waits.
+    SessionEnd::Question question(this);
+    const int answer = app.ShowMessageDialog(
         aboutPupil(s.get(), QStringLiteral("Änderungen sichern?"), QStringLiteral("Änderungen an „%1“ sichern?")),
         QStringLiteral("Das Dokument enthält ungesicherte Änderungen! Sollen diese vor dem Schließen gesichert werden?"),
         QStringLiteral("Sichern"), QStringLiteral("Nicht sichern"), QStringLiteral("Abbrechen"), this);
-    if (answer == -1)
+    // The program ended meanwhile: the pupil is kept as it is.
+    if (!question.answered())
         return true;
+    if (answer == -1) {
+        question.cancelled();
+        return true;
+    }
     if (answer == 0) {
         // Discarded: no copy is kept, nor written again.
         m_recoveryTimer->stop();
-        App::instance().dropRecoveryCopy(this);
+        app.sessionEnd().discarded(this);
         return false;
     }
     doSaveDocument();
+    if (dirty)
+        question.cancelled();  // not saved: the window stays
     return dirty;
 }
 

@@ -352,12 +352,13 @@ bool PrefsDialog::isDatabaseInUse(const QString& name)
     return named.exists() && inUse.exists() && named.canonicalFilePath() == inUse.canonicalFilePath();
 }
 
-void PrefsDialog::tellDatabaseNotChanged()
+void PrefsDialog::tellDatabaseNotChanged(const QString& why)
 {
     App& app = App::instance();
     const QString inUse = app.sentenceDBOpen() ? app.sentenceDatabase()->databaseFile() : QString();
     QString text = QStringLiteral("Die Datenbank mit den Formulierungshilfen wurde nicht gewechselt, weil nicht alle "
-                                  "Schülerfenster geschlossen wurden (ein Dokument wurde nicht gesichert).");
+                                  "Schülerfenster geschlossen wurden (") +
+                   why + QStringLiteral(").");
     if (!inUse.isEmpty())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.").arg(App::GetFilenameFromPath(inUse));
     text += QStringLiteral(" Bitte sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
@@ -386,13 +387,13 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
-        } else if (!app.closePupilWindows()) {
+        } else if (QString why; !app.closePupilWindows(&why)) {
             // The conduct-grade windows hold the catalogue of the database in
             // use: they close (asking their save question) before another
             // one comes. One stayed open (cancelled, or its document could
             // not be saved, as on a locked stick): nothing changes, and the
             // teacher is told so.
-            tellDatabaseNotChanged();
+            tellDatabaseNotChanged(why);
             return SaveOutcome::Refused;
         }
     }

@@ -98,7 +98,7 @@ private:
     // True when `name` is the file of the connection in use.
     static bool isDatabaseInUse(const QString& name);
     // A pupil window stayed open, so the database was not changed: says so.
-    static void tellDatabaseNotChanged();
+    static void tellDatabaseNotChanged(const QString& why);
 
     // The stored size matched no row: the pop-up shows "8", and saving keeps
     // the stored size unless the teacher picks a size.

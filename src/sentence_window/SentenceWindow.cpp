@@ -70,6 +70,7 @@ void SentenceWindow::registerClass()
         if (exists())
             instance().keepUnstoredRows(folder);
     };
+    windows.mainWindowMayEnd = [] { return !exists() || instance().mayQuit(); };
     windows.mainWindowOfferKeptRows = [](const QString& folder) {
         if (exists())
             instance().offerKeptRows(folder);

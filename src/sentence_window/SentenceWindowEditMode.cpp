@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "App.h"
+#include "SessionEnd.h"
 #include "AppWindows.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
@@ -193,8 +194,12 @@ void SentenceWindow::askToStoreRows()
     QStringList rows;
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->cellText(row, 0);
+    SessionEnd::Question question(this);
     const int answer = app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(false),
                                              QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QString(), this);
+    // The program ended meanwhile: the rows are kept as they are.
+    if (!question.answered())
+        return;
     const QString readBefore = m_rowsRead;
     if (answer == 1 && SaveSentences())
         return;
@@ -246,16 +251,21 @@ bool SentenceWindow::mayQuit()
     raise();
     activateWindow();
     App& app = App::instance();
+    SessionEnd::Question question(this);
     const int answer =
         app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(true), QStringLiteral("Sichern"),
                               QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen"), this);
-    if (answer == 1)
-        return SaveSentences();  // a refusal was told; the rows stay as typed
+    if (!question.answered())
+        return false;  // the program ended meanwhile: the rows are kept as they are
     if (answer == 0) {
         forgetKeptRows();
         showSentenceRows(m_rowsRead, m_rowsPlace->useDu);
         return true;
     }
+    // A refusal was told; the rows stay as typed.
+    if (answer == 1 && SaveSentences())
+        return true;
+    question.cancelled();
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "ExtendedEditField.h"
 #include "HeadRatingWindow.h"
 #include "RecoveryCopies.h"
+#include "SessionEnd.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // A pupil's save question ("Änderungen an „Anna Muster“ sichern?").
+    static QString questionOf(QDialog& d)
+    {
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text().startsWith("Änderungen an"))
+                return l->text();
+        return QString();
     }
     // The next message dialog: its texts into `texts`, then `button` pressed.
     void answer(const char* button, QStringList* texts = nullptr)
@@ -174,12 +183,148 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
     EXPECT_TRUE(pupil->isVisible());
     EXPECT_EQ(copiesInFolder().size(), 1);
 
-    // Asked again, the teacher discards the pupil: the session may end, the
-    // program ends as "Beenden" ends it, and the kept copy goes.
+    // Asked again, the teacher discards the pupil: the session may end and
+    // the kept copy goes, but the program waits for the session manager's
+    // last word (another program may still cancel the logout).
     answer("AlternateButton");
     EXPECT_TRUE(app->sessionEndRequested(true));
+    EXPECT_TRUE(quits.empty()) << "never ended inside the commit request";
+    EXPECT_FALSE(pupil->isVisible());
+    EXPECT_EQ(copiesInFolder(), QStringList());
+    app->connectSessionManager();  // its last word comes as the Quit event
+    QEvent die(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &die);
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_EQ(copiesInFolder(), QStringList());
+}
+
+// A logout whose save type is "Both": Qt hands on the commit request and then
+// the save request in one go. What the teacher discarded in the commit never
+// comes back; a pupil she did not have to be asked about stays open.
+TEST_F(SessionEndTest, ALogoutThatSavesBothWaysKeepsNothingTheTeacherDiscarded)
+{
+    HeadRatingWindow* anna = newPupil("Anna", "Muster");
+    HeadRatingWindow* ben = newPupil("Ben", "Kurz");
+    ben->setDocumentFile(home.file("Ben.qmkopfnoten"));
+    HeadRatingWindow* clara = newPupil("Clara", "Klar");
+    clara->setDocumentFile(home.file("Clara.qmkopfnoten"));
+    ASSERT_TRUE(clara->saveDocument());
+    ASSERT_TRUE(anna->dirty && ben->dirty);
+    // Each pupil's question answered by her name: Anna discarded, Ben saved.
+    for (int i = 0; i < 2; ++i)
+        fake->dialogs->execAnswers.push_back([](QDialog& d) {
+            const bool isAnna = questionOf(d).contains("Anna");
+            d.findChild<QAbstractButton*>(isAnna ? "AlternateButton" : "ActionButton")->click();
+            return 0;
+        });
+
+    EXPECT_TRUE(app->sessionEndRequested(true));
+    EXPECT_FALSE(anna->isVisible());
+    EXPECT_FALSE(ben->isVisible());
+    EXPECT_FALSE(ben->dirty) << "saved";
+    EXPECT_TRUE(clara->isVisible()) << "nothing to ask about: left as she was";
+    app->sessionEnd().saveStateRequest();
+    EXPECT_EQ(copiesInFolder(), QStringList()) << "the discarded pupil is not kept again";
+    EXPECT_TRUE(quits.empty());
+
+    app->connectSessionManager();
+    QEvent die(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &die);
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    EXPECT_EQ(copiesInFolder(), QStringList());
+    // The next start brings back nothing.
+    closeAllWindows();
+    app->setRecoveryFolder(app->recoveryFolder());
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+    app->restoreRecoveryCopies();
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore);
+    EXPECT_TRUE(pupilWindows().isEmpty());
+}
+
+// SIGTERM while "Beenden" asks about a second pupil after the teacher
+// discarded the first: only the pupil still asked about is kept.
+TEST_F(SessionEndTest, ASignalDuringTheQuitKeepsOnlyThePupilStillAskedAbout)
+{
+    newPupil("Anna", "Muster");
+    newPupil("Ben", "Kurz");
+    app->connectSessionEndSignals();
+    QString discardedName, askedName;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        discardedName = questionOf(d);
+        d.findChild<QAbstractButton*>("AlternateButton")->click();
+        return 0;
+    });
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        askedName = questionOf(d);
+        ::raise(SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 5000));
+        return 0;  // the dialog closes without an answer as the program ends
+    });
+    app->DoQuit();
+    ASSERT_EQ(quits, std::vector<int>({0}));
+    ASSERT_FALSE(discardedName.isEmpty());
+    ASSERT_EQ(copiesInFolder().size(), 1) << "the discarded pupil is not kept";
+    const QByteArray copy = bytes(app->recoveryFolder() + '/' + copiesInFolder().first());
+    const QString kept = askedName.contains("Anna") ? "<Vorname>Anna</Vorname>" : "<Vorname>Ben</Vorname>";
+    EXPECT_TRUE(copy.contains(kept.toUtf8())) << copy.toStdString() << " asked: " << askedName.toStdString();
+}
+
+// "Beenden" while a pupil's save question is open (the teacher pressed
+// Strg+W, then Strg+Q in another window): the program does not end without
+// her answer, and goes on or not as she answers.
+TEST_F(SessionEndTest, AQuitWhileAPupilsQuestionIsOpenWaitsForItsAnswer)
+{
+    const struct {
+        const char* button;
+        bool ends;
+    } cases[] = {{"AlternateButton", true}, {"CancelButton", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        quits.clear();
+        HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+        const qsizetype dialogsBefore = fake->dialogs->log.size();
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            EXPECT_FALSE(app->_FileQuit_Action()) << "Strg+Q is handled";
+            QTest::qWait(20);
+            EXPECT_TRUE(quits.empty()) << "not ended while her question is open";
+            d.findChild<QAbstractButton*>(c.button)->click();
+            return 0;
+        });
+        pupil->close();
+        ASSERT_TRUE(quits.empty());
+        QTest::qWait(50);
+        EXPECT_EQ(quits, c.ends ? std::vector<int>({0}) : std::vector<int>()) << "after her answer";
+        EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore + 1) << "asked once: " << fake->dialogs->log.join(" | ").toStdString();
+        EXPECT_EQ(pupil->isVisible(), !c.ends);
+        closeAllWindows();
+    }
+}
+
+// Where nothing may be asked, nothing is shown: preferences that cannot be
+// written at SIGTERM go to standard error, and the next start tells the
+// teacher.
+TEST_F(SessionEndTest, PreferencesThatCannotBeWrittenAtTheEndShowNothingThenAndAreToldAtTheNextStart)
+{
+    // Where the preferences file should be stands a folder: it cannot be written.
+    QDir(fake->paths->prefs).mkpath("de.quillmark.qm11.prf");
+    app->prefs()->SetLastClass(7);
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+    app->connectSessionEndSignals();
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 5000));
+    app->Event_Close();  // as Qt's aboutToQuit would
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore)
+        << "nothing shown: " << fake->dialogs->log.join(" | ").toStdString();
+    ASSERT_TRUE(QFile::exists(app->unsavedPrefsNoteFile()));
+
+    // The next start tells her once.
+    QStringList message;
+    answer("ActionButton", &message);
+    app->tellAboutUnsavedPrefs();
+    EXPECT_TRUE(message.join('\n').contains("Die Voreinstellungen wurden zuletzt nicht gesichert."))
+        << message.join('\n').toStdString();
+    EXPECT_TRUE(message.join('\n').contains("de.quillmark.qm11.prf")) << message.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(app->unsavedPrefsNoteFile()));
 }
 
 // The X session manager's requests as Qt hands them on: a commit where no

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 #include <atomic>
 #include <optional>
@@ -120,6 +121,41 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsFilesOrAsksForTheMainWindow)
     EXPECT_EQ(SingleInstance::handedOverLine({}), "Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt.");
 }
 
+// While the running program asks its quit question, a start waits for the
+// answer however long the teacher takes (longer than its own answer time),
+// and is told the truth: its files open after "Abbrechen", and not at all
+// once the program ends.
+TEST_F(SingleInstanceTest, AStartWaitsAsLongAsTheRunningProgramIsAsking)
+{
+    for (const auto decision : {SingleInstance::Answer::Take, SingleInstance::Answer::Refuse}) {
+        TempDir folder;
+        SingleInstance running(folder.file("quillmark-x11-_0"));
+        ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+        running.setStillAskingInterval(100);
+        SingleInstance::Answer answer = SingleInstance::Answer::Later;
+        running.setAnswer([&answer] { return answer; });
+        QSignalSpy opened(&running, &SingleInstance::openRequested);
+        // The teacher answers after three times the start's answer time.
+        QTimer::singleShot(1500, &running, [&] {
+            answer = decision;
+            running.answerWaitingRequests();
+        });
+        QElapsedTimer t;
+        t.start();
+        const SingleInstance::Outcome outcome =
+            startInThread(folder.file("quillmark-x11-_0"), {"/tmp/a.qmkopfnoten"}, 500);
+        EXPECT_GE(t.elapsed(), 1400);
+        if (decision == SingleInstance::Answer::Take) {
+            EXPECT_EQ(outcome, SingleInstance::Outcome::HandedOver);
+            EXPECT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+        } else {
+            EXPECT_EQ(outcome, SingleInstance::Outcome::Refused);
+            QTest::qWait(50);
+            EXPECT_EQ(opened.count(), 0);
+        }
+    }
+}
+
 TEST(SingleInstanceLines, WhatAStartThatEndsSays)
 {
     const QStringList one = {"/tmp/a.qmkopfnoten"}, three = {"/tmp/a.qmk", "/tmp/b.qmk", "/tmp/c.qmk"};
@@ -131,10 +167,10 @@ TEST(SingleInstanceLines, WhatAStartThatEndsSays)
         {SingleInstance::handedOverLine(one), "Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei."},
         {SingleInstance::notAnsweringLine(three),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es übernimmt die Dateien, sobald es wieder "
-         "antwortet."},
+         "antwortet, außer es wird vorher beendet; dann öffnen Sie sie bitte noch einmal."},
         {SingleInstance::notAnsweringLine({}),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es zeigt sein Fenster, sobald es wieder "
-         "antwortet."},
+         "antwortet, außer es wird vorher beendet."},
         {SingleInstance::notSentLine(one),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht; die Datei wurde ihm nicht übergeben. Bitte "
          "öffnen Sie sie später noch einmal."},

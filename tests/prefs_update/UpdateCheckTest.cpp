@@ -311,9 +311,17 @@ TEST_F(UpdateSheet, QuittingWhileTheCheckWaitsEndsTheWaitAndShowsNothing)
     quitWhileTheCheckWaits(*app, *fake, quits, [this] { app->_FileQuit_Action(); });
 }
 
-TEST_F(UpdateSheet, ALogoutThatMayAskWhileTheCheckWaitsEndsTheProgram)
+// The logout itself never ends the program (another program may still
+// cancel it): the session manager's last word ("die") does.
+TEST_F(UpdateSheet, ALogoutThatMayAskWhileTheCheckWaitsEndsTheProgramAtItsEnd)
 {
-    quitWhileTheCheckWaits(*app, *fake, quits, [this] { EXPECT_TRUE(app->sessionEndRequested(true)); });
+    app->connectSessionManager();
+    quitWhileTheCheckWaits(*app, *fake, quits, [this] {
+        EXPECT_TRUE(app->sessionEndRequested(true));
+        EXPECT_TRUE(quits.empty());
+        QEvent die(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &die);
+    });
 }
 
 TEST_F(UpdateSheet, AReplyKeepsWhatItDoesNotGive)

@@ -2,10 +2,14 @@
 // dialog; the message names it only when it opened.
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
 
 #include "FileTypes.h"
+#include "ExtendedEditField.h"
+#include "HeadRatingWindow.h"
 #include "PrefsDialog.h"
+#include "SessionEnd.h"
 #include "SentenceDbFixture.h"
 #include "AppFixture.h"
 
@@ -83,6 +87,72 @@ TEST_F(OpenDatabaseDocumentTest, AFileThatDoesNotOpenLeavesThePreviousDatabaseIn
     ASSERT_TRUE(app->sentenceDatabase());
     EXPECT_TRUE(app->sentenceDatabase()->isOpen());
     EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), "alt.avo");
+}
+
+// A database handed over while a pupil's save question is open (the
+// teacher pressed Strg+W): nothing switches under the open question. The
+// switch waits for her answer and goes on only once the window has closed;
+// after "Abbrechen" the database in use stays, she is told so, and she is not
+// asked a second time.
+TEST_F(OpenDatabaseDocumentTest, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsForItsAnswer)
+{
+    HeadRatingWindow::registerClass();
+    const QString swiss = home.file("Schweiz.rbd");
+    makeDatabase(swiss, 6);
+    const struct {
+        const char* button;
+        bool switches;
+    } cases[] = {{"CancelButton", false}, {"AlternateButton", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(home.file("alt.avo")));
+        app->prefs()->SetSentencesDBName(home.file("alt.avo"));
+        app->_kFileMenuSNew_Action();
+        auto* pupil = qobject_cast<HeadRatingWindow*>(QApplication::activeWindow());
+        if (!pupil)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* h = qobject_cast<HeadRatingWindow*>(w); h && h->isVisible())
+                    pupil = h;
+        ASSERT_NE(pupil, nullptr);
+        pupil->PrenameEditField->setText("Anna");
+        ASSERT_TRUE(pupil->dirty);
+        fake->dialogs->log.clear();
+        QStringList told;
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            // Handed over now, as by a second start (its files wait their turn).
+            app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(swiss); });
+            // Chosen in the preferences dialog meanwhile: refused, with why.
+            app->Event_OpenDocument(swiss);
+            EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), "alt.avo");
+            d.findChild<QAbstractButton*>(c.button)->click();
+            return 0;
+        });
+        // The answers to what follows: the messages, read.
+        for (int i = 0; i < 2; ++i)
+            fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+                for (QLabel* l : d.findChildren<QLabel*>())
+                    told << l->text();
+                return 1;
+            });
+        pupil->close();
+        QTest::qWait(50);
+        const QString all = told.join('\n');
+        EXPECT_TRUE(all.contains("(im Fenster „Anna - Quillmark - Kopfnoten“ ist noch eine Frage offen; bitte beantworten Sie sie zuerst).")) << all.toStdString();
+        EXPECT_EQ(fake->dialogs->log.filter("exec MessageDialog").size(), 1) << "asked once: " << fake->dialogs->log.join(" | ").toStdString();
+        EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), c.switches ? "Schweiz.rbd" : "alt.avo");
+        EXPECT_EQ(pupil->isVisible(), !c.switches);
+        if (!c.switches) {
+            EXPECT_TRUE(all.contains("Datenbank nicht gewechselt!")) << all.toStdString();
+            EXPECT_TRUE(all.contains("Die bisherige Datenbank „alt.avo“ bleibt in Gebrauch.")) << all.toStdString();
+            fake->dialogs->execAnswers.push_back([](QDialog& d) {
+                d.findChild<QAbstractButton*>("AlternateButton")->click();
+                return 0;
+            });
+            pupil->close();
+        }
+        fake->dialogs->execAnswers.clear();
+        closeAllWindows();
+    }
 }
 
 }  // namespace

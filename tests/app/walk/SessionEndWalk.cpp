@@ -151,13 +151,14 @@ protected:
     }
     int menuBar(const QString& pupil) const { return x.geometry(pupil).height() - kPupilContentHeight; }
 
-    // Ctrl+N in the main window: a new pupil, named and with the first
-    // criterion of the first sub-category graded 1 (by key, as in the
-    // conduct-grade walk). Its window, in front.
+    // Ctrl+N in the main window (of the program started now, unless it runs
+    // already): a new pupil, named and with the first criterion of the
+    // first sub-category graded 1 (by key, as in the conduct-grade walk).
+    // Its window, in front.
     QString newRatedPupil(x11::Program& program, const QString& first, const QString& last)
     {
-        const QString main = startInFront(program);
-        if (main.isEmpty())
+        const QString main = program.running() ? program.mainWindow() : startInFront(program);
+        if (main.isEmpty() || !x.activate(main))
             return QString();
         x.key(QStringLiteral("ctrl+n"));
         const QString pupil = x.waitForNewWindow(kPupilTitle, {}, 20000, program.pid());
@@ -251,6 +252,50 @@ protected:
         return found;
     }
 
+    // The save dialog that "Sichern" opens for a pupil never saved: `file`
+    // typed and taken; false, with the failure added, when it was not saved.
+    bool saveInDialog(const x11::Program& program, const QStringList& before, const QString& file)
+    {
+        const QString dialog = x.waitForNewWindow(QStringLiteral("Speichern"), before, 20000, program.pid());
+        if (dialog.isEmpty() || !x.activate(dialog)) {
+            ADD_FAILURE() << "no save dialog\n" << program.output().toStdString();
+            return false;
+        }
+        x.waitForPainted(dialog);
+        x.key(QStringLiteral("ctrl+a"));
+        x.type(file);
+        x.waitForPainted(dialog);
+        x.key(QStringLiteral("Return"));
+        if (!x.waitForWindowGone(dialog) || !x11::Session::waitFor([&] { return QFile::exists(file); }, 15000)) {
+            ADD_FAILURE() << "not saved as " << file.toStdString() << "\n" << program.output().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    // The question of ours that the program shows next, in front; empty,
+    // with the failure added, when none came.
+    QString nextQuestion(const x11::Program& program, const QStringList& before, const char* what)
+    {
+        const QString question = newMessageBox(program, before);
+        if (question.isEmpty() || !x.activate(question)) {
+            ADD_FAILURE() << "no " << what << "\n" << program.output().toStdString();
+            return QString();
+        }
+        x.waitForPainted(question);
+        return question;
+    }
+
+    // A message box of ours among `windows` other than `except`; empty when
+    // there is none.
+    QString newMessageBoxIn(const x11::Program&, const QStringList& windows, const QString& except) const
+    {
+        for (const QString& w : windows)
+            if (w != except && x.title(w) == QLatin1String("Quillmark"))
+                return w;
+        return QString();
+    }
+
     // Ctrl+W in `pupil`: the save question of a pupil not saved yet, once it
     // shows, in front; its id.
     QString closeQuestion(const x11::Program& program, const QString& pupil)
@@ -302,17 +347,8 @@ TEST_F(SessionEndWalk, AnUnsavedPupilSurvivesSigtermAndIsBackAfterTheNextStart)
     // dialog asks for her file.
     const QStringList before = x.windows(QString(), program.pid());
     x.key(QStringLiteral("Return"));
-    const QString dialog = x.waitForNewWindow(QStringLiteral("Speichern"), before, 20000, program.pid());
-    ASSERT_FALSE(dialog.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(dialog));
-    x.waitForPainted(dialog);
     const QString file = program.home() + QStringLiteral("/Anna Muster.qmkopfnoten");
-    x.key(QStringLiteral("ctrl+a"));
-    x.type(file);
-    x.waitForPainted(dialog);
-    x.key(QStringLiteral("Return"));
-    ASSERT_TRUE(x.waitForWindowGone(dialog));
-    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(file); }, 15000)) << program.output().toStdString();
+    ASSERT_TRUE(saveInDialog(program, before, file));
     const QByteArray saved = readBytes(file);
     EXPECT_TRUE(saved.contains("<Vorname>Anna</Vorname>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<Name>Muster</Name>")) << saved.toStdString();
@@ -409,6 +445,133 @@ TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
     x.key(QStringLiteral("space"));
     ASSERT_TRUE(x.waitForWindowGone(asks));
     EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000));
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+// Strg+W on an unsaved pupil (her question stays open), then Strg+Q in the
+// main window: the program does not end without the teacher's answer; once
+// she discards the pupil, the quit goes on and the program ends.
+TEST_F(SessionEndWalk, BeendenWhileAPupilsQuestionIsOpenWaitsForTheAnswer)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString pupil = newRatedPupil(program, QStringLiteral("Cem"), QStringLiteral("Yilmaz"));
+    ASSERT_FALSE(pupil.isEmpty());
+    const QString asks = closeQuestion(program, pupil);
+    ASSERT_FALSE(asks.isEmpty());
+
+    const QString main = program.mainWindow();
+    ASSERT_TRUE(x.activate(main));
+    x.key(QStringLiteral("ctrl+q"));
+    // Given time to end, it does not: her question is still there.
+    x11::Session::sleepMs(1500);
+    ASSERT_TRUE(program.running()) << "ended without an answer\n" << program.output().toStdString();
+    EXPECT_FALSE(x.windows(QString(), program.pid()).filter(asks).isEmpty()) << "the question went";
+    EXPECT_TRUE(x.saveScreenshot(asks, x11::shotPath(QStringLiteral("session-end-quit-waits"))));
+
+    // "Nicht sichern": the pupil goes, and the quit goes on to its end.
+    ASSERT_TRUE(x.activate(asks));
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(copies(program).isEmpty());
+}
+
+// A second start hands over the Swiss demo database (as a double-click in the
+// file manager does) while a pupil's question is open: nothing switches
+// while she is asked. "Abbrechen" keeps the pupil open, the German database
+// stays in use, and the program says so.
+TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStaysUnswitchedOnAbbrechen)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString german = program.preferences().value(QStringLiteral("SentencesDBName"));
+    ASSERT_FALSE(german.contains(QStringLiteral("Schweiz")));
+    const QString pupil = newRatedPupil(program, QStringLiteral("Dana"), QStringLiteral("Berg"));
+    ASSERT_FALSE(pupil.isEmpty());
+    const QString asks = closeQuestion(program, pupil);
+    ASSERT_FALSE(asks.isEmpty());
+
+    const QString swiss = program.demoFolder() + QStringLiteral("/Rurizazaririvuzezoz2010-Schweiz.rbd");
+    ASSERT_TRUE(QFile::exists(swiss));
+    EXPECT_EQ(program.startSecond({swiss}), 0) << program.secondOutput().toStdString();
+    // Handed over, and held back: no switch, no message, her question open.
+    x11::Session::sleepMs(1500);
+    const QStringList windows = x.windows(QString(), program.pid());
+    EXPECT_FALSE(windows.filter(asks).isEmpty());
+    EXPECT_EQ(newMessageBoxIn(program, windows, asks), QString()) << "something was shown under her question";
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+
+    // "Abbrechen": the pupil stays, and the switch is refused with a word.
+    ASSERT_TRUE(x.activate(asks));
+    x.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(x.waitForWindowGone(asks));
+    const QString told = nextQuestion(program, windows, "message about the database kept");
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(x.saveScreenshot(told, x11::shotPath(QStringLiteral("session-end-database-not-switched"))));
+    EXPECT_EQ(x.windows(QStringLiteral("^Dana Berg - Quillmark - Kopfnoten$"), program.pid()).size(), 1);
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    x.key(QStringLiteral("Return"));
+    EXPECT_TRUE(x.waitForWindowGone(told));
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    ASSERT_TRUE(program.running()) << program.output().toStdString();
+    ::kill(pid_t(program.pid()), SIGTERM);
+    EXPECT_TRUE(program.waitForExit(20000));
+}
+
+// Under xsm, a logout with two unsaved pupils: the first is discarded
+// ("Nicht sichern"), the second saved ("Sichern"). The program ends at the
+// end of the logout, and the next start brings back nothing.
+TEST_F(SessionEndWalk, UnderXsmALogoutEndsWithWhatTheTeacherAnswered)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster")).isEmpty());
+    ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Ben"), QStringLiteral("Kurz")).isEmpty());
+
+    const QStringList before = x.windows(QString(), program.pid());
+    const QString failed = xsm.logOutAllowingQuestions();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << xsm.output().toStdString();
+    // The first question: "Nicht sichern".
+    const QString first = nextQuestion(program, before, "question at the logout");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(x.saveScreenshot(first, x11::shotPath(QStringLiteral("session-manager-first-question"))));
+    const QStringList beforeSecond = x.windows(QString(), program.pid());
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(x.waitForWindowGone(first));
+    // The second: "Sichern", into a file of her own.
+    const QString second = nextQuestion(program, beforeSecond, "second question");
+    ASSERT_FALSE(second.isEmpty());
+    const QStringList beforeSave = x.windows(QString(), program.pid());
+    x.key(QStringLiteral("Return"));
+    const QString file = program.home() + QStringLiteral("/Zweiter.qmkopfnoten");
+    ASSERT_TRUE(saveInDialog(program, beforeSave, file));
+
+    // The logout goes on: the program ends at its end, and keeps nothing.
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n"
+                                            << program.output().toStdString() << xsm.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_TRUE(copies(program).isEmpty()) << copies(program).join(' ').toStdString();
+    const QByteArray saved = readBytes(file);
+    EXPECT_TRUE(saved.contains("<Kopfnoten>1")) << saved.toStdString();
+    xsm.waitForExit(15000);
+
+    // The next start: the main window, and no pupil brought back.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+    x11::Session::sleepMs(1500);
+    EXPECT_TRUE(x.windows(QStringLiteral("Quillmark - Kopfnoten$"), program.pid()).isEmpty()) << "a pupil came back";
+    EXPECT_EQ(newMessageBoxIn(program, x.windows(QString(), program.pid()), main), QString());
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
