@@ -93,6 +93,12 @@ struct Registry {
     // updateSentence2Number) after the database was reopened.
     std::function<void()> mainWindowUpdateListFont;
     std::function<void()> mainWindowReloadContent;
+    // Before the preferences dialog opens another sentence database: the
+    // main window asks (a sheet of `parent`) whether the grades typed into
+    // its orientation draft may go where the new database lacks their
+    // criteria; false keeps the database in use. Without such grades it
+    // asks nothing.
+    std::function<bool(QWidget* parent)> mainWindowMayChangeDatabase;
     // The program must end without asking: the main window keeps the rows
     // of its list that are not stored yet in the folder given (the folder of
     // the recovery copies); at the next start it offers the rows kept there.

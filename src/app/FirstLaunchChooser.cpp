@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "App.h"
 #include "ShellPictures.h"
@@ -16,6 +19,12 @@ SegmentedButton::SegmentedButton(QWidget* parent) : QWidget(parent), m_group(new
 {
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedButton::pressed);
+    // The chosen segment must stand out at a glance, in light and dark
+    // appearance alike.
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(dark); background: palette(button); color: palette(button-text); }"
+        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+        " font-weight: bold; }"));
 }
 
 void SegmentedButton::addSegment(const QString& caption, const QIcon& icon, int width)
@@ -28,6 +37,8 @@ void SegmentedButton::addSegment(const QString& caption, const QIcon& icon, int 
     b->setCheckable(true);
     b->setFocusPolicy(Qt::NoFocus);  // the Tab key skips the control
     b->setFont(ui::systemFont());
+    if (!m_widths.isEmpty())
+        b->setStyleSheet(QStringLiteral("border-left: none;"));  // one line between two segments
     m_group->addButton(b, int(m_widths.size()));
     m_widths << width;
     sizeToFit();
@@ -68,6 +79,15 @@ void SegmentedButton::setSelected(int index)
         b->setChecked(true);
 }
 
+void SegmentedButton::step(int step)
+{
+    const int index = std::clamp(selectedIndex() + step, 0, segmentCount() - 1);
+    if (index == selectedIndex() || !m_group->button(index))
+        return;
+    setSelected(index);
+    emit pressed(index);
+}
+
 FirstLaunchChooser::FirstLaunchChooser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -104,14 +124,21 @@ FirstLaunchChooser::FirstLaunchChooser(QWidget* parent)
     CountrySegmentedButton = new SegmentedButton(this);
     CountrySegmentedButton->setObjectName("CountrySegmentedButton");
     CountrySegmentedButton->setGeometry(63, 166, 366, 24);
-    CountrySegmentedButton->addSegment(QStringLiteral(" Deutschland"),
+    // Alt+D and Alt+S choose a country.
+    CountrySegmentedButton->addSegment(QStringLiteral(" &Deutschland"),
                                        QIcon(QPixmap::fromImage(shellPicture("Flag_D"))), 183);
-    CountrySegmentedButton->addSegment(QStringLiteral(" Schweiz"),
+    CountrySegmentedButton->addSegment(QStringLiteral(" &Schweiz"),
                                        QIcon(QPixmap::fromImage(shellPicture("Flag_CH"))), 183);
     CountrySegmentedButton->sizeToFit();
     CountrySegmentedButton->setSelected(0);
     connect(CountrySegmentedButton, &SegmentedButton::pressed, this,
             &FirstLaunchChooser::CountrySegmentedButton_Pressed);
+    // The Tab key skips the segments, and "Weiter" keeps the focus: the
+    // arrows move the choice from wherever the focus is.
+    for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+        auto* arrow = new QShortcut(QKeySequence(key), this);
+        connect(arrow, &QShortcut::activated, this, [this, step] { CountrySegmentedButton->step(step); });
+    }
 
     DoneButton->setFocus();
 }

@@ -15,7 +15,9 @@ namespace ui {
 class PictureCanvas;
 }
 
-// A row of segments of which one is selected at a time.
+// A row of segments of which one is selected at a time, drawn in the
+// selection colour and bold. An "&" in a caption gives the segment an access
+// key (Alt and the letter).
 class SegmentedButton : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
     // The selected segment; -1 when none.
     int selectedIndex() const;
     void setSelected(int index);
+    // Moves the selection `step` segments on (the arrow keys), never beyond
+    // the first or the last, as a press on that segment.
+    void step(int step);
 
 signals:
     void pressed(int index);

@@ -51,8 +51,10 @@ const ui::ControlSpec kControls[] = {
      .align = Qt::AlignRight},
     {.name = "SexPopupMenu", .kind = ControlKind::ComboBox, .rect = {528, 17, 57, 22}, .fontSize = ui::kParentFont,
      .text = "m|w", .tooltip = "Menü zur Auswahl des Geschlechtes (männlich/weiblich)", .chosen = 0},
-    {.name = "KatListBox", .kind = ControlKind::Custom, .rect = {20, 56, 565, 278}, .anchors = L | T | R | B,
+    {.name = "KatListBox", .kind = ControlKind::Custom, .rect = {20, 56, 565, 260}, .anchors = L | T | R | B,
      .columns = 5},
+    {.name = "RatingKeysLabel", .kind = ControlKind::Label, .rect = {20, 318, 565, 18}, .anchors = L | R | B,
+     .fontSize = 11},
     {.name = "TransferNumListButton", .kind = ControlKind::BevelButton, .rect = {20, 341, 170, 26}, .anchors = L | B,
      .focus = ui::kNoFocus, .fontSize = 11, .text = "Übernehmen",
      .tooltip = "Formulierungen zu ausgewählten Kriterien in Bericht übernehmen (Diesen Button an die gewünschte "
@@ -67,6 +69,9 @@ const ui::ControlSpec kControls[] = {
      .focus = ui::kNoFocus, .fontSize = 12},
 };
 // clang-format on
+
+// Which digit key gives which rating, below the list where the teacher rates.
+const QString kRatingKeys = QStringLiteral("Tasten: 1 = ++   2 = +   3 = o   4 = -   5 = --   0 = keine Bewertung");
 
 // Above this a weight drowns every other criterion of its sub-category.
 constexpr double kMaxWeight = 99.9;
@@ -164,6 +169,8 @@ HeadRatingWindow::HeadRatingWindow()
     ui::take(controls, TransferNumListButton, "TransferNumListButton");
     ui::take(controls, StaticText4, "StaticText4");
     ui::take(controls, TargetProcNameField, "TargetProcNameField");
+    ui::take(controls, RatingKeysLabel, "RatingKeysLabel");
+    showRatingKeys();
     ui::take(controls, m_lockButton, "LockBevelButton");
     m_lockButton->setIconSize(QSize(20, 20));
     makeCriteriaList();
@@ -374,10 +381,26 @@ void HeadRatingWindow::KatListBox_CellAction(int row, int column)
     }
 }
 
+void HeadRatingWindow::showRatingKeys(const QString& refusedDigit)
+{
+    QFont font = RatingKeysLabel->font();
+    font.setBold(!refusedDigit.isEmpty());
+    RatingKeysLabel->setFont(font);
+    RatingKeysLabel->setText(refusedDigit.isEmpty()
+                                 ? kRatingKeys
+                                 : QStringLiteral("Die %1 bewertet nicht. ").arg(refusedDigit) + kRatingKeys);
+}
+
 bool HeadRatingWindow::KatListBox_KeyDown(QKeyEvent* event)
 {
     const QString key = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // A digit without a rating (the Swiss best mark 6, say) is answered
+    // below the list; the next key takes the answer back.
+    const bool refused = plain && key.size() == 1 && key[0] >= QLatin1Char('6') && key[0] <= QLatin1Char('9');
+    showRatingKeys(refused ? key : QString());
+    if (refused)
+        return true;  // no search for a row beginning with the digit
     if (const std::optional<int> rating = plain ? kntransfer::ratingOfKey(key) : std::nullopt) {
         // A school grade: 1 is the best rating 5, 0 clears the rating.
         for (int row : KatListBox->selectedRows())
@@ -569,6 +592,7 @@ void HeadRatingWindow::setDirty(bool value)
 void HeadRatingWindow::pupilChanged()
 {
     dirty = true;
+    showRatingKeys();
     if (!m_recoveryDue.isValid())
         m_recoveryDue.start();
     const qint64 left = kRecoveryCopyDelayMs - m_recoveryDue.elapsed();

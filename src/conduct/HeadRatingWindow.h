@@ -59,6 +59,9 @@ public:
     ui::BevelButton* TransferNumListButton = nullptr;
     QLabel* StaticText4 = nullptr;
     QLabel* TargetProcNameField = nullptr;
+    // Which digit key gives which rating; after a digit without a rating it
+    // says so, in bold, until the next key or change.
+    QLabel* RatingKeysLabel = nullptr;
 
     // appwindows::PupilWindow
     QWidget* widget() override { return this; }
@@ -87,6 +90,9 @@ public:
     // Digits rate the selected criteria (as school grades); the arrows open
     // and close the selected rows. True when the key was taken.
     bool KatListBox_KeyDown(QKeyEvent* event);
+    // The rating keys below the list; with `refusedDigit`, the answer that
+    // this digit gives no rating.
+    void showRatingKeys(const QString& refusedDigit = QString());
     // A row dragged out carries its report text.
     bool KatListBox_DragRow(int row, QMimeData* data);
 

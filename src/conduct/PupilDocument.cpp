@@ -62,10 +62,12 @@ void take(const QString& element, const Content::Criterion& criterion, const QSt
 
 // Texts as a reader takes them: any run of white space (a line break, the
 // indentation of a text another tool wrapped) is one blank, none at the
-// ends; case is ignored.
+// ends; case is ignored, and so is the Unicode form: a catalogue made on a
+// Mac holds "ü" as "u" and a combining diaeresis.
 bool sameWords(const QString& a, const QString& b)
 {
-    return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+    const auto words = [](const QString& text) { return text.normalized(QString::NormalizationForm_C).simplified(); };
+    return words(a).compare(words(b), Qt::CaseInsensitive) == 0;
 }
 
 QString quoted(const QString& text)

@@ -77,10 +77,9 @@ ReadResult readFile(const QString& path);
 // is not placed, and the warning names its criterion, when its group number
 // stands for another criterion here:
 //  - its recorded main category and sub-category differ from the catalogue's
-//    (white space and case ignored);
+//    (white space, case and the Unicode normal form ignored);
 //  - in an older document without them: the recorded text of a criterion
-//    whose text cannot be edited differs from the catalogue's (white space
-//    ignored). A criterion whose text can be edited is judged by its text
+//    whose text cannot be edited differs from the catalogue's (as above). A criterion whose text can be edited is judged by its text
 //    only while the rest of the document does not show the catalogue to be
 //    the same: a criterion that reads the same, and none that reads
 //    differently, or the same group numbers throughout.

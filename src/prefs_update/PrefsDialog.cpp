@@ -384,9 +384,14 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         // The damaged working copy of a demo database chosen itself.
         if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
             m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+        const appwindows::Registry& windows = appwindows::registry();
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
+        } else if (windows.mainWindowMayChangeDatabase && !windows.mainWindowMayChangeDatabase(this)) {
+            // The teacher keeps the grades of the orientation draft: nothing
+            // changes, and the dialog stays open.
+            return SaveOutcome::Refused;
         } else if (QString why; !app.closePupilWindows(&why)) {
             // The conduct-grade windows hold the catalogue of the database in
             // use: they close (asking their save question) before another

@@ -75,6 +75,9 @@ void SentenceWindow::registerClass()
         if (exists())
             instance().offerKeptRows(folder);
     };
+    windows.mainWindowMayChangeDatabase = [](QWidget* parent) {
+        return !exists() || instance().mayChangeDatabase(parent);
+    };
     windows.mainWindowReloadContent = [] {
         if (!exists())
             return;

@@ -273,6 +273,11 @@ public:
     // The orientation draft, each sentence formed for the pupil; "Die Liste
     // ist leer!" when the list has no rows.
     QString doOrientingListSentences();
+    // Another sentence database is about to come: true when no grade is
+    // typed into the orientation list of the class level shown, or when the
+    // teacher lets those go whose criteria the new database lacks (a
+    // question as a sheet of `parent`).
+    bool mayChangeDatabase(QWidget* parent);
     void InitStdCategoriesPopUp();
     QString getCategoryStd() const;
     void FillSentenceListBoxStd();
@@ -353,6 +358,8 @@ private:
     void sentencesChangedElsewhere(const QStringList& rows, const QString& storedNow);
     bool m_buildingOrientingList = false;
     bool m_orientingListBuildAsked = false;
+    // The class level the orientation list was last built for.
+    QString m_orientingListClass;
     // Where the rows come from and the sentences read there (or written last).
     std::optional<SentenceDatabase::SentencesPlace> m_rowsPlace;
     QString m_rowsRead;

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 #include "App.h"
 #include "SentenceWindow.h"
@@ -231,10 +232,17 @@ void SentenceWindow::buildOrientingList()
     letEventsRun();
     letEventsRun();
 
-    list->removeAllRows();
     const QString classLevel = getClass();
+    // The same class level again (the Du form switched, a database
+    // reopened): what the teacher typed and ordered stays where it can, so
+    // the rows stand until the new ones are known. Those of another level
+    // go at once: nothing typed into them meanwhile could stay.
+    const bool sameLevel = classLevel == m_orientingListClass;
+    if (!sameLevel)
+        list->removeAllRows();
     const QStringList criteria = text::splitLines(app.qmCategories());
     const QStringList superCategories = text::splitLines(app.qmCategoriesSuperCat());
+    std::vector<tabs::OrientingRow> rows;
     for (int i = 1; i <= criteria.size(); ++i) {
         const QString super = i <= superCategories.size() ? superCategories.at(i - 1) : QString();
         const QString criterion = criteria.at(i - 1);
@@ -246,14 +254,45 @@ void SentenceWindow::buildOrientingList()
         const QString subCategory = text::nthField(criterion, QStringLiteral(" : "), 2);
         const QStringList grades =
             text::splitLines(app.GetSubCatSections(classLevel, super, category, subCategory));
-        list->addRow(QStringList{super, criterion, QStringLiteral("-"), grades.value(0), grades.value(grades.size() - 1)});
+        rows.push_back({super, criterion, QStringLiteral("-"), grades.value(0), grades.value(grades.size() - 1)});
     }
+    int selected = 0;
+    if (sameLevel) {
+        // Read only now: the teacher may have typed while the build let events run.
+        std::vector<tabs::OrientingRow> shown;
+        for (int row = 0; row < list->rowCount(); ++row)
+            shown.push_back({list->cellText(row, 0), list->cellText(row, 1), list->cellText(row, 2),
+                             list->cellText(row, 3), list->cellText(row, 4)});
+        rows = tabs::keptOrientingRows(shown, std::move(rows));
+        if (rows == shown)
+            selected = std::max(0, list->selectedRow());
+        list->removeAllRows();
+    }
+    for (const tabs::OrientingRow& row : rows)
+        list->addRow(QStringList{row.superCategory, row.criterion, row.grade, row.von, row.bis});
     if (list->rowCount() > 0)
-        list->setSelectedRow(0);
+        list->setSelectedRow(selected);
     list->setColumnAlignment(2, Qt::AlignHCenter);
     list->setColumnEditable(2, true);
+    m_orientingListClass = classLevel;
     pOrientingListBoxNeedsUpdate = false;
     wait.hide();
+}
+
+bool SentenceWindow::mayChangeDatabase(QWidget* parent)
+{
+    // Rows built for another class level go at their next build anyway.
+    ui::ListBox* list = OrientingListBox();
+    bool graded = false;
+    for (int row = 0; row < list->rowCount() && !graded; ++row)
+        graded = list->cellText(row, 2) != QLatin1String("-");
+    if (!graded || m_orientingListClass != getClass())
+        return true;
+    return App::instance().ShowMessageDialog(
+               QStringLiteral("Datenbank wechseln?"),
+               QStringLiteral("Im Orientierungsentwurf sind Stufen eingetragen. Stufen zu Kriterien, die die neue "
+                              "Datenbank nicht ebenso enthält, gehen beim Wechsel verloren."),
+               QStringLiteral("Wechseln"), QString(), QStringLiteral("Abbrechen"), parent) == 1;
 }
 
 QString SentenceWindow::doOrientingListSentences()

@@ -1,5 +1,6 @@
 #include "TabsLogic.h"
 
+#include <QHash>
 #include <QtMath>
 
 #include "SentenceForming.h"
@@ -54,6 +55,30 @@ bool gradeInRange(const QString& grade, const QString& von, const QString& bis)
 bool gradeCellStands(const QString& cell, const QString& von, const QString& bis)
 {
     return cell.size() <= 1 && gradeInRange(cell, von, bis);
+}
+
+std::vector<OrientingRow> keptOrientingRows(const std::vector<OrientingRow>& shown, std::vector<OrientingRow> built)
+{
+    const auto criteria = [](const std::vector<OrientingRow>& rows) {
+        QStringList keys;
+        for (const OrientingRow& row : rows)
+            keys << QStringList{row.superCategory, row.criterion, row.von, row.bis}.join(QChar(0));
+        keys.sort();
+        return keys;
+    };
+    if (criteria(shown) == criteria(built))
+        return shown;
+    // A criterion may stand twice: its grades go back in the order shown.
+    QHash<QString, QStringList> grades;
+    for (const OrientingRow& row : shown)
+        if (row.grade != QLatin1String("-"))
+            grades[row.superCategory + QChar(0) + row.criterion] << row.grade;
+    for (OrientingRow& row : built) {
+        QStringList& typed = grades[row.superCategory + QChar(0) + row.criterion];
+        if (!typed.isEmpty() && gradeCellStands(typed.first(), row.von, row.bis))
+            row.grade = typed.takeFirst();
+    }
+    return built;
 }
 
 QString missingDraftSentenceNotice(const DraftRow& row, bool useDu)

@@ -61,6 +61,25 @@ QString missingDraftSentenceNotice(const DraftRow& row, bool useDu);
 QString orientationDraft(const std::vector<DraftRow>& rows, const SentencePick& pick, bool useDu, bool male,
                          const QString& firstName);
 
+// One row of the orientation list with its grade range (columns 3 and 4).
+struct OrientingRow {
+    QString superCategory;  // column 0
+    QString criterion;      // column 1
+    QString grade;          // column 2, "-" for none
+    QString von;            // column 3
+    QString bis;            // column 4
+    bool operator==(const OrientingRow&) const = default;
+};
+
+// The orientation list after a build for the class level it shows already
+// (the Du form switched, a database reopened): `built` holds the rows as the
+// database gives them, each graded "-". When they are the criteria of
+// `shown` with the same grade ranges, in any order, `shown` stays as it is,
+// the teacher's order and grades included. Otherwise the built rows, each
+// with the grade typed for its criterion where that grade lies in its new
+// range.
+std::vector<OrientingRow> keptOrientingRows(const std::vector<OrientingRow>& shown, std::vector<OrientingRow> built);
+
 // ---- Standard form ------------------------------------------------------------------
 
 // The complete standard sentence, not yet formed: the sentence followed by

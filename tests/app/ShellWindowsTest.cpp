@@ -21,7 +21,7 @@ const QString kSwiss = "Rurizazaririvuzezoz2010-Schweiz.rbd";
 
 TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
 {
-    enum Step { PressSwiss, PressGerman, ClickWeiter, PressReturn, PressEscape };
+    enum Step { PressSwiss, PressGerman, ClickWeiter, PressReturn, PressEscape, Right, Left, AltS, AltD };
     struct Case {
         QString before;
         std::vector<Step> steps;
@@ -33,6 +33,12 @@ TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
         {"x.avo", {PressSwiss, ClickWeiter}, kSwiss},
         {"x.avo", {PressSwiss, PressGerman, ClickWeiter}, kGerman},
         {"x.avo", {PressSwiss, PressEscape, PressReturn}, kSwiss},
+        // By keyboard: the arrows and the access keys, the focus on "Weiter".
+        {"x.avo", {Right, PressReturn}, kSwiss},
+        {"x.avo", {Right, Right, Left, PressReturn}, kGerman},
+        {"x.avo", {Left, PressReturn}, kGerman},
+        {"x.avo", {AltS, PressReturn}, kSwiss},
+        {"x.avo", {AltS, AltD, PressReturn}, kGerman},
     };
     app->setPrefs(std::make_unique<PreferencesClass>());
     for (const Case& c : cases) {
@@ -41,12 +47,26 @@ TEST_F(ShellWindowsTest, ChooserSetsTheChosenCountrysDatabaseAndNothingElse)
         fake->dialogs->execAnswers.push_back([&](QDialog& d) {
             auto& chooser = static_cast<FirstLaunchChooser&>(d);
             chooser.show();
+            QApplication::setActiveWindow(&chooser);
+            SegmentedButton* countries = chooser.CountrySegmentedButton;
+            // Keys go where a teacher's keys go: to the focused "Weiter".
+            const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int chosen) {
+                ASSERT_EQ(QApplication::focusWidget(), chooser.DoneButton);
+                QTest::keyClick(chooser.DoneButton, key, modifiers);
+                // An access key presses its segment a moment later, as a click would.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return countries->selectedIndex() == chosen; }, 2000));
+                EXPECT_TRUE(chooser.isVisible()) << "a key that chooses never takes \"Weiter\"";
+            };
             for (Step s : c.steps) {
                 switch (s) {
                 case PressSwiss: QTest::mouseClick(chooser.CountrySegmentedButton->segment(1), Qt::LeftButton); break;
                 case PressGerman: QTest::mouseClick(chooser.CountrySegmentedButton->segment(0), Qt::LeftButton); break;
                 case ClickWeiter: QTest::mouseClick(chooser.DoneButton, Qt::LeftButton); break;
                 case PressReturn: QTest::keyClick(&chooser, Qt::Key_Return); break;
+                case Right: press(Qt::Key_Right, {}, 1); break;
+                case Left: press(Qt::Key_Left, {}, 0); break;
+                case AltS: press(Qt::Key_S, Qt::AltModifier, 1); break;
+                case AltD: press(Qt::Key_D, Qt::AltModifier, 0); break;
                 case PressEscape:
                     QTest::keyClick(&chooser, Qt::Key_Escape);
                     closedByEscape = !chooser.isVisible();
@@ -80,8 +100,9 @@ TEST_F(ShellWindowsTest, ChooserLayout)
     EXPECT_EQ(chooser.Label2->font().pixelSize(), 10);
     EXPECT_EQ(chooser.CountrySegmentedButton->geometry(), QRect(63, 166, 366, 24));
     EXPECT_EQ(chooser.CountrySegmentedButton->segmentCount(), 2);
-    EXPECT_EQ(chooser.CountrySegmentedButton->segment(0)->text(), " Deutschland");
-    EXPECT_EQ(chooser.CountrySegmentedButton->segment(1)->text(), " Schweiz");
+    // The captions with their access keys (Alt+D, Alt+S).
+    EXPECT_EQ(chooser.CountrySegmentedButton->segment(0)->text(), " &Deutschland");
+    EXPECT_EQ(chooser.CountrySegmentedButton->segment(1)->text(), " &Schweiz");
     EXPECT_EQ(chooser.CountrySegmentedButton->segment(0)->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(chooser.CountrySegmentedButton->selectedIndex(), 0);
     EXPECT_EQ(chooser.DoneButton->text(), "Weiter");
@@ -91,6 +112,28 @@ TEST_F(ShellWindowsTest, ChooserLayout)
     // The pictures are asked for by their names.
     for (const char* name : {"Qm11Schriftzug", "Flag_D", "Flag_CH"})
         EXPECT_TRUE(fake->pictures->requests.contains(name)) << name;
+}
+
+TEST_F(ShellWindowsTest, TheChosenCountryStandsOutPlainly)
+{
+    FirstLaunchChooser chooser;
+    chooser.show();
+    SegmentedButton* countries = chooser.CountrySegmentedButton;
+    // The mean lightness of a segment as drawn.
+    const auto lightness = [&](int segment) {
+        const QImage image = countries->segment(segment)->grab().toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += QColor(image.pixel(x, y)).lightness();
+        return int(sum / std::max(1, image.width() * image.height()));
+    };
+    for (int chosen : {0, 1}) {
+        SCOPED_TRACE(chosen);
+        countries->setSelected(chosen);
+        const int other = 1 - chosen;
+        EXPECT_GE(lightness(other) - lightness(chosen), 60) << "the chosen segment in the selection colour";
+    }
 }
 
 void setRunningVersion(App& app)

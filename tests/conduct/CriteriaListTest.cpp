@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -182,6 +183,56 @@ TEST_F(CriteriaListTest, DigitKeysRateEverySelectedCriterion)
     QTest::keyClick(list, Qt::Key_0);
     EXPECT_EQ(w->s->getRating(AV, LB, "2"), 0);
     EXPECT_DOUBLE_EQ(resultCell(AV, "")->value, 0);
+}
+
+TEST_F(CriteriaListTest, TheKeysShowBelowTheListAndADigitWithoutARatingSaysSo)
+{
+    const QString keys = "Tasten: 1 = ++   2 = +   3 = o   4 = -   5 = --   0 = keine Bewertung";
+    QLabel* legend = w->RatingKeysLabel;
+    ASSERT_TRUE(legend);
+    EXPECT_EQ(legend->objectName(), "RatingKeysLabel");
+    EXPECT_TRUE(legend->isVisible());
+    EXPECT_EQ(legend->text(), keys);
+    EXPECT_EQ(legend->textFormat(), Qt::PlainText);
+    // Right below the list, as wide, above the transfer button.
+    EXPECT_EQ(legend->geometry(), QRect(20, 318, 565, 18));
+    EXPECT_EQ(list->geometry(), QRect(20, 56, 565, 260));
+
+    list->setExpanded(1, true);  // rows 2, 3, 4: criteria 1, 2, 3
+    list->setCurrentItem(list->rowItem(3));
+    list->setFocus();
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double rating;       // criterion 2's rating afterwards
+        const char* answer;  // the digit the line answers, "" for the keys alone
+    };
+    const Step steps[] = {
+        {"3 rates", Qt::Key_3, {}, 3, ""},
+        {"6, the Swiss best mark, rates nothing and says so", Qt::Key_6, {}, 3, "6"},
+        {"the next digit takes the answer back", Qt::Key_5, {}, 1, ""},
+        {"9 on the keypad", Qt::Key_9, Qt::KeypadModifier, 1, "9"},
+        {"an arrow takes it back", Qt::Key_Down, {}, 1, ""},
+        {"7", Qt::Key_7, {}, 1, "7"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(list, step.key, step.modifiers);
+        EXPECT_EQ(w->s->getRating(AV, LB, "2"), step.rating);
+        const bool answered = *step.answer;
+        EXPECT_EQ(legend->text(), answered ? QString("Die %1 bewertet nicht. ").arg(step.answer) + keys : keys);
+        EXPECT_EQ(legend->font().bold(), answered);
+        // Whole also in the window's smallest width (600 of 605).
+        EXPECT_LE(legend->fontMetrics().horizontalAdvance(legend->text()), 565 - 5);
+    }
+    EXPECT_EQ(list->selectedRows(), QList<int>({4})) << "a digit searches no row";
+    // A rating by click takes the answer back as well.
+    list->rowItem(4)->setSelected(false);
+    const QRect lastSegment = cellRect(2, 3);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(lastSegment.right() - 5, lastSegment.center().y()));
+    EXPECT_EQ(w->s->getRating(AV, LB, "1"), 5);
+    EXPECT_EQ(legend->text(), keys);
 }
 
 TEST_F(CriteriaListTest, ArrowsOpenAndCloseTheSelectedRows)

@@ -366,6 +366,70 @@ TEST(PupilDocument, EditedCriterionTextsKeepTheirRatingsAnotherCatalogueIsTold)
     }
 }
 
+// Every category and criterion text of a catalogue decomposed, as a
+// database made on a Mac holds them ("ü" as "u" and a combining diaeresis).
+void decompose(Schueler& s)
+{
+    for (QList<QString>* column : {&s.KNMainCatsCol, &s.KNSubCatsCol, &s.KNSatzCol})
+        for (QString& text : *column)
+            text = text.normalized(QString::NormalizationForm_D);
+}
+
+TEST(PupilDocument, CatalogueTextsInAnotherUnicodeFormAreTheSameCriteria)
+{
+    struct Case {
+        const char* name;
+        const char* country;
+        bool writtenDecomposed;  // the catalogue the pupil was saved on
+        bool openedDecomposed;   // the catalogue that opens the document
+        bool olderForm;          // written before categories were recorded
+    };
+    const Case cases[] = {
+        {"saved before, opened on a decomposed catalogue", "de", false, true, false},
+        {"the same, older form", "de", false, true, true},
+        {"saved on a decomposed catalogue, opened on a composed one", "de", true, false, false},
+        {"the same, older form", "de", true, false, true},
+        {"Swiss, opened on a decomposed catalogue", "ch", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.country);
+        Schueler rated;
+        ASSERT_NO_FATAL_FAILURE(fillDemoCatalogue(rated, c.country));
+        if (c.writtenDecomposed)
+            decompose(rated);
+        // Every criterion rated, the umlauts of fixed texts and of
+        // sub-categories ("Selbstständigkeit") among them.
+        for (int row = 0, n = 0; row < rated.rowCount(); ++row)
+            if (!rated.KNSatzgruppenCol[row].isEmpty())
+                rated.setRating(rated.KNMainCatsCol[row], rated.KNSubCatsCol[row], rated.KNSatzgruppenCol[row],
+                                1 + n++ % 5);
+        QByteArray xml = pupildoc::write(rated);
+        ASSERT_FALSE(xml.isEmpty());
+        if (c.olderForm)
+            xml = withoutCategories(xml);
+
+        const auto openOn = [&](const QByteArray& document, Schueler& opened, QString& warning) {
+            ASSERT_NO_FATAL_FAILURE(fillDemoCatalogue(opened, c.country));
+            if (c.openedDecomposed)
+                decompose(opened);
+            const pupildoc::ReadResult read = pupildoc::parse(document);
+            ASSERT_EQ(read.status, pupildoc::ReadResult::Ok) << read.message.toStdString();
+            warning = pupildoc::apply(read.content, opened);
+        };
+        Schueler opened;
+        QString warning;
+        ASSERT_NO_FATAL_FAILURE(openOn(xml, opened, warning));
+        EXPECT_EQ(warning, "") << warning.toStdString();
+        EXPECT_EQ(opened.getKopfnotenString(), rated.getKopfnotenString());
+
+        // The next save keeps every rating, and so does the next opening.
+        Schueler again;
+        ASSERT_NO_FATAL_FAILURE(openOn(pupildoc::write(opened), again, warning));
+        EXPECT_EQ(warning, "") << warning.toStdString();
+        EXPECT_EQ(again.getKopfnotenString(), rated.getKopfnotenString());
+    }
+}
+
 TEST(PupilDocument, ValuesOnIndentedLinesReadAsWritten)
 {
     // As an XML formatter writes a document: each value on a line of its own.

@@ -114,6 +114,39 @@ TEST(OrientationDraft, GradedRowsInOrderEachFormedOnItsOwn)
               "Voreinstellungen die Du-Form eingestellt!*** ");
 }
 
+TEST(OrientationDraft, ABuildForTheSameClassLevelKeepsWhatItCan)
+{
+    // Rows written "criterion grade von-bis", all of super category "A".
+    const auto rows = [](const QStringList& texts) {
+        std::vector<tabs::OrientingRow> list;
+        for (const QString& t : texts) {
+            const QStringList f = t.split(' ');
+            list.push_back({"A", f[0], f[1], f[2].section('-', 0, 0), f[2].section('-', 1, 1)});
+        }
+        return list;
+    };
+    struct Case {
+        const char* name;
+        QStringList shown, built, kept;
+    } cases[] = {
+        {"the same criteria in the teacher's order", {"y 2 1-3", "x - 1-2", "z 1 1-4"},
+         {"x - 1-2", "y - 1-3", "z - 1-4"}, {"y 2 1-3", "x - 1-2", "z 1 1-4"}},
+        {"one criterion gone: the others keep their grades", {"y 2 1-3", "x 1 1-2", "z 1 1-4"},
+         {"x - 1-2", "y - 1-3"}, {"x 1 1-2", "y 2 1-3"}},
+        {"a criterion added", {"y 2 1-3", "x 1 1-2"}, {"x - 1-2", "w - 1-2", "y - 1-3"},
+         {"x 1 1-2", "w - 1-2", "y 2 1-3"}},
+        {"a grade outside the new range goes", {"x 3 1-3", "y 2 1-3"}, {"x - 1-2", "y - 1-3"},
+         {"x - 1-2", "y 2 1-3"}},
+        {"a criterion twice: its grades in the order shown", {"x 2 1-3", "x 1 1-3"}, {"x - 1-3", "x - 1-3", "v - 1-2"},
+         {"x 2 1-3", "x 1 1-3", "v - 1-2"}},
+        {"nothing shown yet", {}, {"x - 1-2"}, {"x - 1-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tabs::keptOrientingRows(rows(c.shown), rows(c.built)), rows(c.kept));
+    }
+}
+
 TEST(StandardForm, SentenceWithAndWithoutAppendix)
 {
     EXPECT_EQ(tabs::completeStdSentence("_ arbeitet zuverlässig", ""), "_ arbeitet zuverlässig.");

@@ -3,7 +3,9 @@
 // small sentence database.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include "FocusMark.h"
 #include "MessageDialog.h"
+#include "PrefsDialog.h"
 #include "SentenceWindowFixture.h"
 #include "TabsLogic.h"
 #include "HandedOver.h"
@@ -660,6 +663,160 @@ TEST_F(TabsWindowTest, ABuildAskedForDuringABuildRunsAfterIt)
     EXPECT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->cellText(2, 1), "Hilfe : Andere");
     EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
+}
+
+// The orientation list when the preferences reopen the database: the Du form
+// switched, or another database chosen.
+class DraftAcrossReloadTest : public TabsWindowTest {
+protected:
+    void SetUp() override
+    {
+        TabsWindowTest::SetUp();
+        PrefsDialog::registerClass();
+        app->prefs()->SetSentencesDBName(dbPath);
+        w->TabPanel1()->setCurrentIndex(3);
+        list = w->OrientingListBox();
+        ASSERT_EQ(list->rowCount(), 3);
+    }
+    // Each row as "criterion grade".
+    QStringList draft() const
+    {
+        QStringList rows;
+        for (int row = 0; row < list->rowCount(); ++row)
+            rows << list->cellText(row, 1) + " " + list->cellText(row, 2);
+        return rows;
+    }
+    // Grades typed as the teacher types them: a row chosen, then its digit.
+    void grade(int row, const char* digit)
+    {
+        list->setSelectedRow(row);
+        QTest::keyClicks(list, digit);
+    }
+    // Ticks or unticks the Du form in the preferences and saves them.
+    void switchDuForm()
+    {
+        PrefsDialog& d = PrefsDialog::instance();
+        if (!d.UseDuCheckBox->isChecked())
+            fake->dialogs->execAnswers.push_back([](QDialog&) { return 1; });  // the Du notice
+        QTest::mouseClick(d.UseDuCheckBox, Qt::LeftButton, {}, QPoint(5, 11));
+        QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+        flushDeletes();
+    }
+    ui::ListBox* list = nullptr;
+};
+
+TEST_F(DraftAcrossReloadTest, TheDuFormKeepsTheTypedGradesAndTheirOrder)
+{
+    grade(0, "2");
+    grade(2, "3");
+    // The teacher's order: "Hilfe" moved to the top.
+    list->insertRow(0, {list->cellText(2, 0), list->cellText(2, 1), list->cellText(2, 2), list->cellText(2, 3),
+                        list->cellText(2, 4)});
+    list->removeRow(3);
+    list->setSelectedRow(1);
+    const QStringList typed = {"Hilfe : Andere 3", "Fleiß : Alle 2", "Ordnung : Heft -"};
+    ASSERT_EQ(draft(), typed);
+    struct Case {
+        const char* name;
+        int tabWhileSaving;  // the draft is built again when shown next
+    };
+    for (const Case& c : {Case{"Du form on, draft shown", 3}, Case{"Du form off, another tab shown", 0},
+                          Case{"Du form on, another tab shown", 1}}) {
+        SCOPED_TRACE(c.name);
+        const bool duBefore = app->prefs()->GetUseDu();
+        const SentenceDatabase* before = app->sentenceDatabase();
+        w->TabPanel1()->setCurrentIndex(c.tabWhileSaving);
+        fake->dialogs->log.clear();
+        switchDuForm();
+        ASSERT_NE(app->prefs()->GetUseDu(), duBefore);
+        ASSERT_NE(app->sentenceDatabase(), before) << "the database was reopened";
+        w->TabPanel1()->setCurrentIndex(3);
+        EXPECT_FALSE(w->pOrientingListBoxNeedsUpdate);
+        EXPECT_EQ(draft(), typed) << draft().join(" | ").toStdString();
+        EXPECT_EQ(list->selectedRow(), 1);
+        EXPECT_FALSE(fake->dialogs->log.join('\n').contains("MessageDialog")) << "nothing to ask";
+    }
+    // Another class level is another list, its grades not typed yet.
+    w->ClassesPopupMenu()->setSelectedRow(4);
+    EXPECT_EQ(draft(), QStringList());
+    w->ClassesPopupMenu()->setSelectedRow(2);
+    EXPECT_EQ(draft(), QStringList({"Fleiß : Alle -", "Ordnung : Heft -", "Hilfe : Andere -"}));
+}
+
+TEST_F(DraftAcrossReloadTest, AnotherDatabaseAsksFirstAndKeepsTheGradesItCan)
+{
+    // The other database: "Fleiß" as here, "Hilfe" only up to grade 2,
+    // "Ordnung : Mappe" in place of "Ordnung : Heft".
+    const QString other = home.file("b.avo");
+    {
+        SentenceDbFixture fx(other);
+        fx.saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {"_ arbeitet fleißig."})
+            .saetze("Arbeitsverhalten", "Fleiß", "Alle", 2, 1, 4, 2, {"_ arbeitet meist fleißig."})
+            .saetze("Arbeitsverhalten", "Ordnung", "Mappe", 1, 1, 4, 3, {"_ führt die Mappe ordentlich."})
+            .saetze("Sozialverhalten", "Hilfe", "Andere", 1, 1, 4, 5, {"_ hilft gern."})
+            .saetze("Sozialverhalten", "Hilfe", "Andere", 2, 1, 4, 6, {"_ hilft manchmal."});
+    }
+    enum Answer { None, Cancel, Change };
+    struct Case {
+        const char* name;
+        bool graded;
+        Answer answer;
+        QStringList after;  // the draft after saving
+    };
+    const Case cases[] = {
+        {"nothing typed: nothing asked", false, None,
+         {"Fleiß : Alle -", "Ordnung : Mappe -", "Hilfe : Andere -"}},
+        {"cancelled: nothing changes", true, Cancel, {"Fleiß : Alle 2", "Ordnung : Heft 1", "Hilfe : Andere 3"}},
+        {"changed: grades of criteria the database holds alike stay", true, Change,
+         {"Fleiß : Alle 2", "Ordnung : Mappe -", "Hilfe : Andere -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->prefs()->SetSentencesDBName(dbPath);
+        ASSERT_TRUE(app->OpenSentenceDBwithName(dbPath));
+        w->getContent(3);
+        for (int row = 0; row < list->rowCount(); ++row)
+            list->setCellText(row, 2, "-");
+        ASSERT_EQ(draft(), QStringList({"Fleiß : Alle -", "Ordnung : Heft -", "Hilfe : Andere -"}));
+        if (c.graded) {
+            grade(0, "2");
+            grade(1, "1");
+            grade(2, "3");
+        }
+        fake->dialogs->log.clear();
+        QStringList asked;
+        QWidget* askedOver = nullptr;
+        if (c.answer != None)
+            fake->dialogs->execAnswers.push_back([&, c](QDialog& d) {
+                for (QLabel* label : d.findChildren<QLabel*>())
+                    asked << label->text();
+                askedOver = d.parentWidget();
+                d.findChild<QAbstractButton*>(c.answer == Cancel ? "CancelButton" : "ActionButton")->click();
+                return 0;
+            });
+        PrefsDialog& d = PrefsDialog::instance();
+        d.SetSentenceDB(other);
+        QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+        flushDeletes();
+        if (c.answer == None) {
+            EXPECT_FALSE(fake->dialogs->log.join('\n').contains("MessageDialog")) << "nothing to ask";
+        } else {
+            EXPECT_EQ(askedOver, &d);
+            EXPECT_TRUE(asked.contains("Datenbank wechseln?")) << asked.join('|').toStdString();
+            EXPECT_TRUE(asked.contains("Im Orientierungsentwurf sind Stufen eingetragen. Stufen zu Kriterien, die die "
+                                       "neue Datenbank nicht ebenso enthält, gehen beim Wechsel verloren."))
+                << asked.join('|').toStdString();
+        }
+        const bool changed = c.answer != Cancel;
+        EXPECT_EQ(PrefsDialog::exists(), !changed) << "a cancelled question leaves the dialog open";
+        EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), changed ? "b.avo" : "s.avo");
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), changed ? other : dbPath);
+        EXPECT_EQ(draft(), c.after) << draft().join(" | ").toStdString();
+        if (PrefsDialog::exists()) {
+            PrefsDialog::instance().close();
+            flushDeletes();
+        }
+    }
 }
 
 // The hidden category chooser fills the sentence list at every class-level

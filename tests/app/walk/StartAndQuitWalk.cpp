@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <functional>
 
 #include "WalkTest.h"
 
@@ -31,6 +33,46 @@ TEST_F(StartAndQuitWalk, FirstStartAsksForTheCountryAndQuitWritesThePreferences)
     // The chosen country's database, as the copy the program works in.
     EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")),
               program.dataFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"));
+}
+
+TEST_F(StartAndQuitWalk, TheFirstStartTakesSwitzerlandByKeyboard)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.start());
+    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(chooser));
+    ASSERT_TRUE(x.waitForPainted(chooser));
+    const QImage germany = x.grab(chooser);
+    ASSERT_FALSE(germany.isNull());
+    // Each key chooses the country it names however often it comes: a key
+    // lost on a busy machine is pressed again until the chooser shows it.
+    const auto choose = [&](const QString& key, const std::function<bool(const QImage&)>& shown) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            x.key(key);
+            if (x11::Session::waitFor([&] { return shown(x.grab(chooser)); }, 5000))
+                return x.waitForPainted(chooser);
+        }
+        return false;
+    };
+    // "Weiter" has the focus: the arrows move the choice, Alt+S takes "Schweiz".
+    ASSERT_TRUE(choose(QStringLiteral("Right"), [&](const QImage& now) { return !now.isNull() && now != germany; }));
+    const QImage switzerland = x.grab(chooser);
+    switzerland.save(x11::shotPath(QStringLiteral("first-start-chooser-schweiz")));
+    ASSERT_TRUE(choose(QStringLiteral("Left"), [&](const QImage& now) { return now == germany; }));
+    ASSERT_TRUE(choose(QStringLiteral("alt+s"), [&](const QImage& now) { return now == switzerland; }));
+
+    // Return presses "Weiter"; it is pressed again only while the chooser stays.
+    for (int attempt = 0; attempt < 3 && !x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty(); ++attempt) {
+        x.key(QStringLiteral("Return"));
+        x.waitForWindowGone(chooser, 5000);
+    }
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    // The Swiss database was opened: the program works in its copy.
+    const QString swiss = program.dataFolder() + QStringLiteral("/Rurizazaririvuzezoz2010-Schweiz.rbd");
+    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), swiss);
+    EXPECT_TRUE(QFile::exists(swiss));
 }
 
 TEST_F(StartAndQuitWalk, WithPreferencesTheMainWindowShowsAtOnceAndASecondStartEnds)

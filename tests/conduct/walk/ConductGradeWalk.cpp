@@ -22,7 +22,7 @@ namespace {
 // Titled by the pupil once named: "Anna Muster - Quillmark - Kopfnoten".
 const QString kTitle = QStringLiteral("Quillmark - Kopfnoten$");
 constexpr int kContentHeight = 379;
-const QRect kList(20, 56, 565, 278);
+const QRect kList(20, 56, 565, 260);
 
 // The green fill of each result bar the list shows, top to bottom: the widest
 // run of pure green per band of rows that hold any. Equal lists mean equal bars.
