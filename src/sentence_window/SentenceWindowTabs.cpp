@@ -156,6 +156,17 @@ bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
     // Return ends a line number: the record number is next.
     if (isReturn(key))
         CatNoEditField()->setFocus(Qt::OtherFocusReason);
+    // Up and Down step the line number as the arrows beside the field do.
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Up) {
+            LittleArrows1_Up();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            LittleArrows1_Down();
+            return true;
+        }
+    }
     return false;
 }
 

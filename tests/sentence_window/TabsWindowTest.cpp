@@ -173,10 +173,29 @@ TEST_F(TabsWindowTest, ArrowsAndTypedLengthLimits)
     struct Case { const char* before; bool up; const char* after; } cases[] = {
         {"", true, "1"}, {"", false, "1"}, {"1", false, "1"}, {"1", true, "2"}, {"99", true, "100"},
     };
-    for (const Case& c : cases) {
-        w->SubNoEditField()->setText(c.before);
-        c.up ? emit w->LittleArrows1()->up() : emit w->LittleArrows1()->down();
-        EXPECT_EQ(w->SubNoEditField()->text(), c.after) << c.before;
+    // The line number steps alike by a click on the arrows beside it, which
+    // leaves the cursor in the field, and by Up and Down in the field.
+    const struct {
+        const char* name;
+        std::function<void(bool up)> step;
+    } gestures[] = {
+        {"click on the arrows",
+         [this](bool up) {
+             ui::UpDownArrows* arrows = w->LittleArrows1();
+             QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, up ? 3 : arrows->height() - 3));
+         }},
+        {"key", [this](bool up) { QTest::keyClick(w->SubNoEditField(), up ? Qt::Key_Up : Qt::Key_Down); }},
+    };
+    w->TabPanel1()->setCurrentIndex(1);
+    for (const auto& gesture : gestures) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gesture.name) + (c.up ? " up from \"" : " down from \"") + c.before + "\"");
+            w->SubNoEditField()->setText(c.before);
+            w->SubNoEditField()->setFocus();
+            gesture.step(c.up);
+            EXPECT_EQ(w->SubNoEditField()->text(), c.after);
+            EXPECT_EQ(QApplication::focusWidget(), w->SubNoEditField());
+        }
     }
     EXPECT_EQ(w->CatNoEditField()->text(), "");
     // The arrows resolve the number as typing does.
