@@ -102,6 +102,11 @@ void SentenceWindow::updateSentence2Number()
         App::instance().QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));
 }
 
+bool SentenceWindow::lineNumberOfEarlierRecord() const
+{
+    return m_lineNumberRecord > 0 && getCatNo() != m_lineNumberRecord;
+}
+
 void SentenceWindow::numberFieldEdited()
 {
     // Each keystroke shows the sentence of the number typed so far. Whether
@@ -109,7 +114,13 @@ void SentenceWindow::numberFieldEdited()
     // the field: a message raised after the first digit of "999" would take
     // the next keys.
     updateSentence2Number();
-    m_numberCheckPending = true;
+    // The next record number typed over the last one, the line number still
+    // the last record's, is no number the teacher chose: nothing is told
+    // until the line number is typed or stepped for it (a message there
+    // would take the keys of the line number she is about to type).
+    m_numberCheckPending = !lineNumberOfEarlierRecord();
+    if (!m_numberCheckPending)
+        return;
     const quint64 edit = ++m_numberEdits;
     auto check = [this, edit] {
         if (edit == m_numberEdits)
@@ -141,6 +152,7 @@ void SentenceWindow::CatNoEditField_TextChange()
 
 void SentenceWindow::SubNoEditField_TextChange()
 {
+    m_lineNumberRecord = getCatNo();
     numberFieldEdited();
 }
 

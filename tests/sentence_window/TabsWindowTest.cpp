@@ -149,6 +149,68 @@ TEST_F(TabsWindowTest, AWrongNumberIsToldOnceWhenTheTeacherPausesOrLeavesTheFiel
     EXPECT_EQ(w->SentenceEditField()->text(), "_ führt das Heft ordentlich.");
 }
 
+// The teacher goes from pair to pair by the keys: the next record number is
+// typed while the line field still holds the last record's line. That pair
+// is none she chose: nothing is told (a message would take the keys of the
+// line number she types next) until the line number is typed or stepped;
+// the pair she finished is told as always.
+TEST_F(TabsWindowTest, ARecordNumberTypedOverTheLastPairWaitsForItsLineNumber)
+{
+    w->TabPanel1()->setCurrentIndex(1);
+    ExtendedEditField* cat = w->CatNoEditField();
+    ExtendedEditField* sub = w->SubNoEditField();
+    auto keys = [](const char* typed) {
+        return [typed] {
+            for (const char* k = typed; *k; ++k) {
+                QWidget* focused = QApplication::focusWidget();
+                if (*k == '\t')
+                    QTest::keyClick(focused, Qt::Key_Tab);
+                else if (*k == '<')
+                    QTest::keyClick(focused, Qt::Key_Backspace);
+                else
+                    QTest::keyClick(focused, *k);
+            }
+        };
+    };
+    const struct Step {
+        const char* gesture;
+        std::function<void()> act;
+        const char* cat;
+        const char* sub;
+        const char* sentence;
+        int sheets;  // told so far
+    } steps[] = {
+        {"1 Tab 2 Tab", keys("1\t2\t"), "1", "2", "Er lernt gern.", 0},
+        // Record 6 has no line 2: the field stays empty, nothing is told,
+        // neither while typing nor at the pause nor on leaving the field.
+        {"record 6 over record 1", keys("<6"), "6", "2", "", 0},
+        {"Tab to the line number", keys("\t"), "6", "2", "", 0},
+        {"its line 1", keys("1"), "6", "1", "_ hilft selten.", 0},
+        // A record number with a sentence on the old line shows it at once.
+        {"Tab, record 3 over record 6", keys("\t<3"), "3", "1", "_ führt das Heft ordentlich.", 0},
+        // Typed anew, the line number is the new record's: the pair is told.
+        {"record 4 and its line 2", keys("<4\t2"), "4", "2", "", 1},
+        {"Tab, record 1 over record 4", keys("\t<1"), "1", "2", "Er lernt gern.", 1},
+        {"record 6 over record 1", keys("<6"), "6", "2", "", 1},
+        // Stepped, the line number is the record's too.
+        {"the up arrow", [this] { emit w->LittleArrows1()->up(); }, "6", "3", "", 2},
+        {"record 3 over record 6", keys("<3"), "3", "3", "", 2},
+        {"the down arrow", [this] { emit w->LittleArrows1()->down(); }, "3", "2", "", 3},
+        {"the down arrow again", [this] { emit w->LittleArrows1()->down(); }, "3", "1",
+         "_ führt das Heft ordentlich.", 3},
+    };
+    cat->setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.gesture);
+        step.act();
+        fake->clock->advance(SentenceWindow::kNumberPauseMs);
+        EXPECT_EQ(cat->text(), step.cat);
+        EXPECT_EQ(sub->text(), step.sub);
+        EXPECT_EQ(w->SentenceEditField()->text(), step.sentence);
+        EXPECT_EQ(dialogs(), step.sheets);
+    }
+}
+
 TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
 {
     app->prefs()->SetUseDu(true);
