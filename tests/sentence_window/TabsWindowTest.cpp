@@ -381,6 +381,87 @@ TEST_F(TabsWindowTest, ATabSwitchGivesTheFocusToTheTabsFirstInputNeverToTheName)
     EXPECT_EQ(w->focusWidget(), bar);
 }
 
+// The usual keys for the next and the previous tab choose it from any field
+// of the window, round the row, and leave every field as it was: the class
+// level's pop-up never takes Ctrl+PageDown for its next class, a list never
+// for its next page of rows, a text area never Ctrl+Tab for a tab.
+TEST_F(TabsWindowTest, TheUsualTabKeysChooseTheTabFromAnyFieldAndChangeNoField)
+{
+    setName("Lena");
+    for (int tab : {1, 2, 3, 4, 0})
+        w->TabPanel1()->setCurrentIndex(tab);
+    bringToFront(w);
+    ui::ListBox* sentences = w->SentenceListBox();
+    QTest::mouseClick(sentences->viewport(), Qt::LeftButton, {},
+                      sentences->visualItemRect(sentences->rowItem(0)).center());
+    ASSERT_EQ(w->SentenceFromListField()->text(), "Lena arbeitet fleißig.");
+    w->CatNoEditField()->setText("1");
+    w->SubNoEditField()->setText("1");
+    w->NumListEditField()->setText(" 1-1");
+    w->OrientingListBox()->setCellText(0, 2, "1");
+    w->StandardSentencesListBox()->setSelectedRow(0);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+
+    // What the teacher has typed and chosen, a line per field.
+    auto fields = [this] {
+        QStringList all;
+        for (QLineEdit* field : {w->PrenameEditField(), w->CatNoEditField(), w->SubNoEditField()})
+            all << field->objectName() + "=" + field->text();
+        for (ui::TextArea* area : {w->SentenceEditField(), w->NumListEditField(), w->SentenceFromListField(),
+                                   w->CompleteStdSentenceEditField()})
+            all << area->objectName() + "=" + area->text();
+        for (ui::PopupMenu* popup : {w->SexPopupMenu(), w->ClassesPopupMenu(), w->StdCategoriesPopupMenu()})
+            all << popup->objectName() + "=" + popup->currentText();
+        for (ui::ListBox* list : {w->SuperCatListBox(), w->MainCatListBox(), w->SubCatListBox(),
+                                  w->SubCatSectionListBox(), w->SentenceListBox(), w->OrientingListBox(),
+                                  w->StandardSentencesListBox(), w->StandardAppendicesListBox()}) {
+            all << list->objectName() + "=" + QString::number(list->selectedRow());
+            for (int row = 0; row < list->rowCount(); ++row)
+                all << list->cellText(row, list == w->OrientingListBox() ? 2 : 0);
+        }
+        return all.join('\n').toStdString();
+    };
+    const std::string before = fields();
+
+    const struct {
+        QWidget* control;
+        int tab;  // the tab shown while the control has the focus
+    } controls[] = {
+        {w->PrenameEditField(), 1},          {w->SexPopupMenu(), 2},
+        {w->ClassesPopupMenu(), 4},          {w->TabPanel1()->tabBar(), 0},
+        {w->SuperCatListBox(), 0},           {w->SentenceListBox(), 0},
+        {w->SentenceFromListField(), 0},     {w->CatNoEditField(), 1},
+        {w->SubNoEditField(), 1},            {w->SentenceEditField(), 1},
+        {w->NumListEditField(), 2},          {w->OrientingListBox(), 3},
+        {w->StdCategoriesPopupMenu(), 4},    {w->StandardSentencesListBox(), 4},
+        {w->CompleteStdSentenceEditField(), 4},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+    };
+    for (const auto& c : controls) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.name + std::string(" in ") + c.control->objectName().toStdString());
+            w->TabPanel1()->setCurrentIndex(c.tab);
+            c.control->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), c.control);
+            QTest::keyClick(c.control, k.key, k.modifiers);
+            fake->clock->advance(SentenceWindow::kNumberPauseMs);
+            EXPECT_EQ(w->TabPanel1()->currentIndex(), (c.tab + k.step + 5) % 5);
+            EXPECT_EQ(fields(), before);
+        }
+    }
+    EXPECT_EQ(dialogs(), 0);
+}
+
 TEST_F(TabsWindowTest, EveryListShowsWhereTheKeyboardFocusIs)
 {
     struct Case {

@@ -159,6 +159,42 @@ TEST_F(TabsWalk, TheNextRecordNumberTypedOverTheLastPairRaisesNoMessage)
     ASSERT_TRUE(program->quit()) << program->output().toStdString();
 }
 
+// The usual tab keys from the top row, on class level 4: Ctrl+PageDown from
+// "Klasse" shows "Nummerneingabe" and leaves the class level (at 5, record 5
+// of the German demo database, which serves classes 3 and 4, would be
+// none); Ctrl+Tab from "Vorname" goes on to "Nummernliste", Ctrl+Shift+Tab
+// back. Each switch puts the cursor into the tab's first field, so 5 Tab 1
+// typed after them is the sentence handed over.
+TEST_F(TabsWalk, TheUsualTabKeysFromTheTopRowChooseTheTabAndKeepTheClassLevel)
+{
+    const QString expected = handedOver(demoSentence(5, 1, QStringLiteral("4")));
+    ASSERT_GT(expected.size(), 4);
+    ASSERT_TRUE(demoSentence(5, 1, QStringLiteral("5")).isEmpty()) << "record 5 serves class level 5";
+    const QString main = startWithReceiverAsTarget(QStringLiteral("4"));
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    const QPoint name(84 + 60, 18 + kMenuBar + 12);
+
+    x.click(main, name);
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Tab"),
+               QStringLiteral("Tab"), QStringLiteral("ctrl+Next")});
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-keys-from-class-level"))));
+    x.click(main, name);
+    x.key(QStringLiteral("ctrl+Tab"));
+    x.click(main, name);
+    x.key(QStringLiteral("ctrl+shift+Tab"));
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("5"),
+               QStringLiteral("Tab"), QStringLiteral("1")});
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-keys-number-entry"))));
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
+        << program->output().toStdString();
+    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+    EXPECT_EQ(program->preferences().value(QStringLiteral("LastClass")).toStdString(), "4");
+}
+
 TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
 {
     const QString main = startWithReceiverAsTarget(QStringLiteral("3"));
