@@ -262,7 +262,9 @@ public:
     // After an edit of the number fields: "Nummer ungültig!" when the
     // number typed names no sentence (or only one of the other form). It
     // runs when the teacher pauses (kNumberPauseMs without an edit) or
-    // leaves either number field, once per edited number.
+    // leaves either number field, once per edited number; never while the
+    // line number is still that of an earlier record number (it is told
+    // once the line number is typed or stepped).
     void checkTypedNumber();
     static constexpr int kNumberPauseMs = 700;
     // The number list resolved and formed sentence by sentence.
@@ -343,6 +345,12 @@ private:
     tabs::NumberEntry resolveTypedNumber() const;
     void numberFieldEdited();
     bool m_numberCheckPending = false;
+    // The record number the line number was last typed or stepped for (0:
+    // none, or before any record number).
+    qint64 m_lineNumberRecord = 0;
+    // The record number was changed after the line number was given for
+    // another one.
+    bool lineNumberOfEarlierRecord() const;
     quint64 m_numberEdits = 0;
     // A fill of the sentence list has read `sentences` for `place`: the
     // rows show them (an empty text leaves the rows as they are), and from

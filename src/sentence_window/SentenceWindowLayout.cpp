@@ -272,6 +272,9 @@ void SentenceWindow::connectEvents()
     });
     connect(TabPanel1(), &ui::TabPanel::currentChanged, this, &SentenceWindow::TabPanel1_Change);
     connect(TabPanel1(), &ui::TabPanel::resized, this, &SentenceWindow::Event_Resized);
+    // Ctrl+Tab, Ctrl+PageDown and their reverses choose the tabs from any
+    // field; the class level's pop-up never takes Ctrl+PageDown for "5".
+    TabPanel1()->takeTabKeysOfWindow();
     connect(SuperCatListBox(), &ListBox::changed, this, &SentenceWindow::SuperCatListBox_Change);
     connect(MainCatListBox(), &ListBox::changed, this, &SentenceWindow::MainCatListBox_Change);
     connect(SubCatListBox(), &ListBox::changed, this, &SentenceWindow::SubCatListBox_Change);

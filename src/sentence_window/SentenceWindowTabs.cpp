@@ -103,6 +103,11 @@ void SentenceWindow::updateSentence2Number()
         App::instance().QM_formSentence(entry.sentence, getSex() == QLatin1String("m"), getName()));
 }
 
+bool SentenceWindow::lineNumberOfEarlierRecord() const
+{
+    return m_lineNumberRecord > 0 && getCatNo() != m_lineNumberRecord;
+}
+
 void SentenceWindow::numberFieldEdited()
 {
     // Each keystroke shows the sentence of the number typed so far. Whether
@@ -110,7 +115,13 @@ void SentenceWindow::numberFieldEdited()
     // the field: a message raised after the first digit of "999" would take
     // the next keys.
     updateSentence2Number();
-    m_numberCheckPending = true;
+    // The next record number typed over the last one, the line number still
+    // the last record's, is no number the teacher chose: nothing is told
+    // until the line number is typed or stepped for it (a message there
+    // would take the keys of the line number she is about to type).
+    m_numberCheckPending = !lineNumberOfEarlierRecord();
+    if (!m_numberCheckPending)
+        return;
     const quint64 edit = ++m_numberEdits;
     auto check = [this, edit] {
         if (edit == m_numberEdits)
@@ -142,6 +153,7 @@ void SentenceWindow::CatNoEditField_TextChange()
 
 void SentenceWindow::SubNoEditField_TextChange()
 {
+    m_lineNumberRecord = getCatNo();
     numberFieldEdited();
 }
 
@@ -157,6 +169,17 @@ bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
     // Return ends a line number: the record number is next.
     if (isReturn(key))
         CatNoEditField()->setFocus(Qt::OtherFocusReason);
+    // Up and Down step the line number as the arrows beside the field do.
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Up) {
+            LittleArrows1_Up();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            LittleArrows1_Down();
+            return true;
+        }
+    }
     return false;
 }
 

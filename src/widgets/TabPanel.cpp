@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -48,6 +50,60 @@ void TabPanel::fitTabs()
         }
     }
     m_tabBar->resize(width(), m_tabBar->sizeHint().height());
+}
+
+namespace {
+
+// +1 for a key that chooses the next tab, -1 for the previous one, 0 for
+// any other key.
+int tabStep(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_PageDown: return 1;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp: return -1;
+        default: return 0;
+        }
+    }
+    const bool backwards = key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab;
+    return mods == (Qt::ControlModifier | Qt::ShiftModifier) && backwards ? -1 : 0;
+}
+
+// Watches the application's key presses for the tab keys of one panel's
+// window: they reach the focused control (or the window, when no control
+// has the focus) only after the application's filters.
+class WindowTabKeys : public QObject {
+public:
+    explicit WindowTabKeys(TabPanel* panel) : QObject(panel), m_panel(panel) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_panel->window() || !m_panel->isVisible() || m_panel->count() < 2)
+            return false;
+        const int step = tabStep(*static_cast<QKeyEvent*>(event));
+        if (step == 0)
+            return false;
+        m_panel->setCurrentIndex((m_panel->currentIndex() + step + m_panel->count()) % m_panel->count());
+        return true;
+    }
+
+private:
+    TabPanel* m_panel;
+};
+
+}  // namespace
+
+void TabPanel::takeTabKeysOfWindow()
+{
+    if (!m_tabKeys)
+        m_tabKeys = new WindowTabKeys(this);
 }
 
 int TabPanel::count() const

@@ -43,6 +43,13 @@ public:
     // The captions' font; while the panel is too narrow for all tabs it is
     // made smaller (down to 9 pixels) rather than hiding tabs.
     void setTabFont(const QFont& font);
+    // From now on the usual keys for the next tab (Ctrl+Tab, Ctrl+PageDown)
+    // and the previous one (Ctrl+Shift+Tab, Ctrl+PageUp) choose it, round
+    // the row, whichever control of the panel's window has the focus, and
+    // no control gets them: a pop-up menu would take Ctrl+PageDown for its
+    // next row, a list for its next page, a text area Ctrl+Tab for a tab
+    // character.
+    void takeTabKeysOfWindow();
 
     // Puts `control` on `tab` at `rect` (content-area coordinates) with the
     // anchors `edges` (ui::Anchors::Edge). An invisible control stays hidden
@@ -90,6 +97,7 @@ private:
     Anchors* m_anchors;
     std::vector<Entry> m_entries;
     QSize m_declaredSize;
+    QObject* m_tabKeys = nullptr;
 };
 
 }  // namespace ui

@@ -152,6 +152,68 @@ TEST_F(TabsWindowTest, AWrongNumberIsToldOnceWhenTheTeacherPausesOrLeavesTheFiel
     EXPECT_EQ(w->SentenceEditField()->text(), "_ führt das Heft ordentlich.");
 }
 
+// The teacher goes from pair to pair by the keys: the next record number is
+// typed while the line field still holds the last record's line. That pair
+// is none she chose: nothing is told (a message would take the keys of the
+// line number she types next) until the line number is typed or stepped;
+// the pair she finished is told as always.
+TEST_F(TabsWindowTest, ARecordNumberTypedOverTheLastPairWaitsForItsLineNumber)
+{
+    w->TabPanel1()->setCurrentIndex(1);
+    ExtendedEditField* cat = w->CatNoEditField();
+    ExtendedEditField* sub = w->SubNoEditField();
+    auto keys = [](const char* typed) {
+        return [typed] {
+            for (const char* k = typed; *k; ++k) {
+                QWidget* focused = QApplication::focusWidget();
+                if (*k == '\t')
+                    QTest::keyClick(focused, Qt::Key_Tab);
+                else if (*k == '<')
+                    QTest::keyClick(focused, Qt::Key_Backspace);
+                else
+                    QTest::keyClick(focused, *k);
+            }
+        };
+    };
+    const struct Step {
+        const char* gesture;
+        std::function<void()> act;
+        const char* cat;
+        const char* sub;
+        const char* sentence;
+        int sheets;  // told so far
+    } steps[] = {
+        {"1 Tab 2 Tab", keys("1\t2\t"), "1", "2", "Er lernt gern.", 0},
+        // Record 6 has no line 2: the field stays empty, nothing is told,
+        // neither while typing nor at the pause nor on leaving the field.
+        {"record 6 over record 1", keys("<6"), "6", "2", "", 0},
+        {"Tab to the line number", keys("\t"), "6", "2", "", 0},
+        {"its line 1", keys("1"), "6", "1", "_ hilft selten.", 0},
+        // A record number with a sentence on the old line shows it at once.
+        {"Tab, record 3 over record 6", keys("\t<3"), "3", "1", "_ führt das Heft ordentlich.", 0},
+        // Typed anew, the line number is the new record's: the pair is told.
+        {"record 4 and its line 2", keys("<4\t2"), "4", "2", "", 1},
+        {"Tab, record 1 over record 4", keys("\t<1"), "1", "2", "Er lernt gern.", 1},
+        {"record 6 over record 1", keys("<6"), "6", "2", "", 1},
+        // Stepped, the line number is the record's too.
+        {"the up arrow", [this] { emit w->LittleArrows1()->up(); }, "6", "3", "", 2},
+        {"record 3 over record 6", keys("<3"), "3", "3", "", 2},
+        {"the down arrow", [this] { emit w->LittleArrows1()->down(); }, "3", "2", "", 3},
+        {"the down arrow again", [this] { emit w->LittleArrows1()->down(); }, "3", "1",
+         "_ führt das Heft ordentlich.", 3},
+    };
+    cat->setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.gesture);
+        step.act();
+        fake->clock->advance(SentenceWindow::kNumberPauseMs);
+        EXPECT_EQ(cat->text(), step.cat);
+        EXPECT_EQ(sub->text(), step.sub);
+        EXPECT_EQ(w->SentenceEditField()->text(), step.sentence);
+        EXPECT_EQ(dialogs(), step.sheets);
+    }
+}
+
 TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
 {
     app->prefs()->SetUseDu(true);
@@ -176,10 +238,29 @@ TEST_F(TabsWindowTest, ArrowsAndTypedLengthLimits)
     struct Case { const char* before; bool up; const char* after; } cases[] = {
         {"", true, "1"}, {"", false, "1"}, {"1", false, "1"}, {"1", true, "2"}, {"99", true, "100"},
     };
-    for (const Case& c : cases) {
-        w->SubNoEditField()->setText(c.before);
-        c.up ? emit w->LittleArrows1()->up() : emit w->LittleArrows1()->down();
-        EXPECT_EQ(w->SubNoEditField()->text(), c.after) << c.before;
+    // The line number steps alike by a click on the arrows beside it, which
+    // leaves the cursor in the field, and by Up and Down in the field.
+    const struct {
+        const char* name;
+        std::function<void(bool up)> step;
+    } gestures[] = {
+        {"click on the arrows",
+         [this](bool up) {
+             ui::UpDownArrows* arrows = w->LittleArrows1();
+             QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, up ? 3 : arrows->height() - 3));
+         }},
+        {"key", [this](bool up) { QTest::keyClick(w->SubNoEditField(), up ? Qt::Key_Up : Qt::Key_Down); }},
+    };
+    w->TabPanel1()->setCurrentIndex(1);
+    for (const auto& gesture : gestures) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gesture.name) + (c.up ? " up from \"" : " down from \"") + c.before + "\"");
+            w->SubNoEditField()->setText(c.before);
+            w->SubNoEditField()->setFocus();
+            gesture.step(c.up);
+            EXPECT_EQ(w->SubNoEditField()->text(), c.after);
+            EXPECT_EQ(QApplication::focusWidget(), w->SubNoEditField());
+        }
     }
     EXPECT_EQ(w->CatNoEditField()->text(), "");
     // The arrows resolve the number as typing does.
@@ -301,6 +382,87 @@ TEST_F(TabsWindowTest, ATabSwitchGivesTheFocusToTheTabsFirstInputNeverToTheName)
     QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(w->TabPanel1()->currentIndex(), 2);
     EXPECT_EQ(w->focusWidget(), bar);
+}
+
+// The usual keys for the next and the previous tab choose it from any field
+// of the window, round the row, and leave every field as it was: the class
+// level's pop-up never takes Ctrl+PageDown for its next class, a list never
+// for its next page of rows, a text area never Ctrl+Tab for a tab.
+TEST_F(TabsWindowTest, TheUsualTabKeysChooseTheTabFromAnyFieldAndChangeNoField)
+{
+    setName("Lena");
+    for (int tab : {1, 2, 3, 4, 0})
+        w->TabPanel1()->setCurrentIndex(tab);
+    bringToFront(w);
+    ui::ListBox* sentences = w->SentenceListBox();
+    QTest::mouseClick(sentences->viewport(), Qt::LeftButton, {},
+                      sentences->visualItemRect(sentences->rowItem(0)).center());
+    ASSERT_EQ(w->SentenceFromListField()->text(), "Lena arbeitet fleißig.");
+    w->CatNoEditField()->setText("1");
+    w->SubNoEditField()->setText("1");
+    w->NumListEditField()->setText(" 1-1");
+    w->OrientingListBox()->setCellText(0, 2, "1");
+    w->StandardSentencesListBox()->setSelectedRow(0);
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+
+    // What the teacher has typed and chosen, a line per field.
+    auto fields = [this] {
+        QStringList all;
+        for (QLineEdit* field : {w->PrenameEditField(), w->CatNoEditField(), w->SubNoEditField()})
+            all << field->objectName() + "=" + field->text();
+        for (ui::TextArea* area : {w->SentenceEditField(), w->NumListEditField(), w->SentenceFromListField(),
+                                   w->CompleteStdSentenceEditField()})
+            all << area->objectName() + "=" + area->text();
+        for (ui::PopupMenu* popup : {w->SexPopupMenu(), w->ClassesPopupMenu(), w->StdCategoriesPopupMenu()})
+            all << popup->objectName() + "=" + popup->currentText();
+        for (ui::ListBox* list : {w->SuperCatListBox(), w->MainCatListBox(), w->SubCatListBox(),
+                                  w->SubCatSectionListBox(), w->SentenceListBox(), w->OrientingListBox(),
+                                  w->StandardSentencesListBox(), w->StandardAppendicesListBox()}) {
+            all << list->objectName() + "=" + QString::number(list->selectedRow());
+            for (int row = 0; row < list->rowCount(); ++row)
+                all << list->cellText(row, list == w->OrientingListBox() ? 2 : 0);
+        }
+        return all.join('\n').toStdString();
+    };
+    const std::string before = fields();
+
+    const struct {
+        QWidget* control;
+        int tab;  // the tab shown while the control has the focus
+    } controls[] = {
+        {w->PrenameEditField(), 1},          {w->SexPopupMenu(), 2},
+        {w->ClassesPopupMenu(), 4},          {w->TabPanel1()->tabBar(), 0},
+        {w->SuperCatListBox(), 0},           {w->SentenceListBox(), 0},
+        {w->SentenceFromListField(), 0},     {w->CatNoEditField(), 1},
+        {w->SubNoEditField(), 1},            {w->SentenceEditField(), 1},
+        {w->NumListEditField(), 2},          {w->OrientingListBox(), 3},
+        {w->StdCategoriesPopupMenu(), 4},    {w->StandardSentencesListBox(), 4},
+        {w->CompleteStdSentenceEditField(), 4},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+    };
+    for (const auto& c : controls) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.name + std::string(" in ") + c.control->objectName().toStdString());
+            w->TabPanel1()->setCurrentIndex(c.tab);
+            c.control->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), c.control);
+            QTest::keyClick(c.control, k.key, k.modifiers);
+            fake->clock->advance(SentenceWindow::kNumberPauseMs);
+            EXPECT_EQ(w->TabPanel1()->currentIndex(), (c.tab + k.step + 5) % 5);
+            EXPECT_EQ(fields(), before);
+        }
+    }
+    EXPECT_EQ(dialogs(), 0);
 }
 
 TEST_F(TabsWindowTest, EveryListShowsWhereTheKeyboardFocusIs)

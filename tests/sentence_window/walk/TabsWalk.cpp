@@ -53,15 +53,18 @@ protected:
     QString target;
 };
 
-// One template of the German demo database for class level 1, formed for a
-// boy without a name.
-QString demoSentence(qint64 nr, int line)
+// One template of the German demo database (class level 1 unless said
+// otherwise), formed for a boy (without a name unless one is given); empty
+// when there is no such line.
+QString demoSentence(qint64 nr, int line, const QString& classLevel = QStringLiteral("1"),
+                     const QString& name = QStringLiteral("_"))
 {
     SentenceDatabase db;
     if (!db.openWithKeyOrPlain(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo")))
         return QString();
-    const QStringList lines = text::splitLines(db.getSentences2CatNumber(nr, QStringLiteral("1"), false));
-    return transfer::formSentence(lines.value(line - 1), true, QStringLiteral("_"));
+    const QStringList lines = text::splitLines(db.getSentences2CatNumber(nr, classLevel, false));
+    const QString sentence = lines.value(line - 1);
+    return sentence.isEmpty() ? QString() : transfer::formSentence(sentence, true, name);
 }
 
 TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
@@ -95,6 +98,101 @@ TEST_F(TabsWalk, NumberListLandsInAForeignWindowAndTheTabsShowTheirContent)
     EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-standard-form"))));
 
     ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+// Pair after pair by the keys, on class level 7: 14-4, then the next record
+// number 50 typed while the line field still holds 4 (50 has three lines),
+// its line 3, all without a pause. No message takes the keys; 50-3 is shown
+// and handed over. Down and Up step the line number; the pair the teacher
+// steps to, 50-4, is told.
+TEST_F(TabsWalk, TheNextRecordNumberTypedOverTheLastPairRaisesNoMessage)
+{
+    const QString classLevel = QStringLiteral("7");
+    const QString s14x4 = demoSentence(14, 4, classLevel, QStringLiteral("Jonas"));
+    const QString s50x3 = demoSentence(50, 3, classLevel, QStringLiteral("Jonas"));
+    const QString s50x2 = demoSentence(50, 2, classLevel, QStringLiteral("Jonas"));
+    ASSERT_FALSE(s14x4.isEmpty());
+    ASSERT_FALSE(s50x3.isEmpty());
+    ASSERT_FALSE(s50x2.isEmpty());
+    ASSERT_TRUE(demoSentence(50, 4, classLevel).isEmpty()) << "the demo database's record 50 has a line 4";
+
+    const QString main = startWithReceiverAsTarget(classLevel);
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    ASSERT_TRUE(typed(QStringLiteral("Jonas"), [&] { x.click(main, {84 + 60, 18 + kMenuBar + 12}); }));
+    clickTab(main, 1);
+    x.click(main, kCatNoField);
+    // One run of keys: 14 Tab 4, Tab back to the record number, emptied, 50
+    // Tab 3.
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+               QStringLiteral("30"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("Tab"),
+               QStringLiteral("4"), QStringLiteral("Tab"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+               QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("Tab"), QStringLiteral("3")});
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(QString(), x11::shotPath(QStringLiteral("tab-number-entry-next-record"))));
+    EXPECT_TRUE(x.windows(QStringLiteral("^Quillmark$"), program->pid()).isEmpty()) << "a message came up";
+    const QString first = handedOver(s50x3);
+    ASSERT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == first; }, QStringLiteral("tabs")))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << first.toStdString() << "\n"
+        << program->output().toStdString();
+    EXPECT_TRUE(x.windows(QStringLiteral("^Quillmark$"), program->pid()).isEmpty()) << "a message came up";
+
+    // Down in the line field: 50-2.
+    ASSERT_TRUE(x.activate(main));
+    x.key(QStringLiteral("Down"));
+    x.waitForPainted(main);
+    const QString both = handedOver({s50x3, s50x2});
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == both; }, QStringLiteral("tabs")))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << both.toStdString() << "\n"
+        << program->output().toStdString();
+
+    // Up twice: 50-4, which is no sentence, and the teacher is told.
+    ASSERT_TRUE(x.activate(main));
+    x.key(QStringLiteral("Up"));
+    x.key(QStringLiteral("Up"));
+    const QString message = x.waitForWindow(QStringLiteral("^Quillmark$"), 30000, program->pid());
+    ASSERT_FALSE(message.isEmpty()) << "50-4 was not told";
+    EXPECT_TRUE(x.saveScreenshot(message, x11::shotPath(QStringLiteral("tab-number-entry-50-4"))));
+    ASSERT_TRUE(x.activate(message));
+    x.key(QStringLiteral("Return"));
+    EXPECT_TRUE(x.waitForWindowGone(message));
+    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+// The usual tab keys from the top row, on class level 4: Ctrl+PageDown from
+// "Klasse" shows "Nummerneingabe" and leaves the class level (at 5, record 5
+// of the German demo database, which serves classes 3 and 4, would be
+// none); Ctrl+Tab from "Vorname" goes on to "Nummernliste", Ctrl+Shift+Tab
+// back. Each switch puts the cursor into the tab's first field, so 5 Tab 1
+// typed after them is the sentence handed over.
+TEST_F(TabsWalk, TheUsualTabKeysFromTheTopRowChooseTheTabAndKeepTheClassLevel)
+{
+    const QString expected = handedOver(demoSentence(5, 1, QStringLiteral("4")));
+    ASSERT_GT(expected.size(), 4);
+    ASSERT_TRUE(demoSentence(5, 1, QStringLiteral("5")).isEmpty()) << "record 5 serves class level 5";
+    const QString main = startWithReceiverAsTarget(QStringLiteral("4"));
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    const QPoint name(84 + 60, 18 + kMenuBar + 12);
+
+    x.click(main, name);
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Tab"),
+               QStringLiteral("Tab"), QStringLiteral("ctrl+Next")});
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-keys-from-class-level"))));
+    x.click(main, name);
+    x.key(QStringLiteral("ctrl+Tab"));
+    x.click(main, name);
+    x.key(QStringLiteral("ctrl+shift+Tab"));
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("5"),
+               QStringLiteral("Tab"), QStringLiteral("1")});
+    x.waitForPainted(main);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-keys-number-entry"))));
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
+        << program->output().toStdString();
+    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+    EXPECT_EQ(program->preferences().value(QStringLiteral("LastClass")).toStdString(), "4");
 }
 
 TEST_F(TabsWalk, OrientationDraftOfClassThreeLandsInAForeignWindow)
