@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "App.h"
+#include "SessionEnd.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
 #include "TextDrag.h"
@@ -311,11 +312,17 @@ bool SentenceWindow::mayChangeDatabase(QWidget* parent)
         graded = list->cellText(row, 2) != QLatin1String("-");
     if (!graded || m_orientingListClass != getClass())
         return true;
-    return App::instance().ShowMessageDialog(
-               QStringLiteral("Datenbank wechseln?"),
-               QStringLiteral("Im Orientierungsentwurf sind Stufen eingetragen. Stufen zu Kriterien, die die neue "
-                              "Datenbank nicht ebenso enthält, gehen beim Wechsel verloren."),
-               QStringLiteral("Wechseln"), QString(), QStringLiteral("Abbrechen"), parent) == 1;
+    // A question about her grades: nothing that depends on it goes on meanwhile.
+    SessionEnd::Question question(this);
+    const bool change =
+        App::instance().ShowMessageDialog(
+            QStringLiteral("Datenbank wechseln?"),
+            QStringLiteral("Im Orientierungsentwurf sind Stufen eingetragen. Stufen zu Kriterien, die die neue "
+                           "Datenbank nicht ebenso enthält, gehen beim Wechsel verloren."),
+            QStringLiteral("Wechseln"), QString(), QStringLiteral("Abbrechen"), parent) == 1;
+    if (!change)
+        question.cancelled();
+    return change && question.answered();
 }
 
 QString SentenceWindow::doOrientingListSentences()
