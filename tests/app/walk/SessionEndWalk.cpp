@@ -278,11 +278,15 @@ protected:
     QString nextQuestion(const x11::Program& program, const QStringList& before, const char* what)
     {
         const QString question = newMessageBox(program, before);
-        if (question.isEmpty() || !x.activate(question)) {
+        if (question.isEmpty()) {
             ADD_FAILURE() << "no " << what << "\n" << program.output().toStdString();
             return QString();
         }
         x.waitForPainted(question);
+        if (!x.activate(question)) {
+            ADD_FAILURE() << "the " << what << " did not come to the front";
+            return QString();
+        }
         return question;
     }
 
