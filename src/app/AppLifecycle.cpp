@@ -208,8 +208,13 @@ void App::Event_Open()
     pVersionInfo = std::make_unique<VersionInfo>();
     pPrefs = ReadPrefs();
     startup::mark("preferences read");
-    if (pFirstLaunchNewVersion)
+    if (pFirstLaunchNewVersion) {
         ShowFirstLaunchChooser();
+        // Kept at once: a first session that ends without a quit (the X
+        // server goes) would otherwise ask for the country again.
+        if (pPrefs)
+            SavePrefs(*pPrefs);
+    }
     handleStartUp();
     // From here on the event loop is free to end the program by itself.
     g_startingUp = 0;
