@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,6 +77,46 @@ bool openRegularFileForReading(QFile& file, QString* problem)
         if (problem)
             *problem = file.errorString();
         ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bool cancelled(QSaveFile& file, int code, QString* error)
+{
+    if (error)
+        *error = writeFailure(code, file.errorString());
+    file.cancelWriting();
+    return false;
+}
+}  // namespace
+
+bool openToSave(QSaveFile& file, QString* error)
+{
+    errno = 0;
+    return file.open(QIODevice::WriteOnly) || cancelled(file, errno, error);
+}
+
+bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error)
+{
+    errno = 0;
+    return file.write(bytes) == bytes.size() || cancelled(file, errno, error);
+}
+
+bool commitSaved(QSaveFile& file, QString* error)
+{
+    errno = 0;
+    if (!file.flush())
+        return cancelled(file, errno, error);
+    if (::fsync(file.handle()) != 0)
+        return cancelled(file, errno, error);
+    if (file.error() != QFileDevice::NoError)
+        return cancelled(file, 0, error);
+    errno = 0;
+    if (!file.commit()) {
+        if (error)
+            *error = writeFailure(errno, file.errorString());
         return false;
     }
     return true;
