@@ -126,9 +126,7 @@ bool App::offerFreshCopy(const QString& copy, const QString& problem)
     if (demo.isEmpty() || !SentenceDBOpener::check(demo).isEmpty())
         return false;
     const QFileInfo damaged(copy);
-    QString kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt");
-    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
-        kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt-%1").arg(n);
+    const QString kept = files::freeNameBeside(damaged.absoluteFilePath(), QStringLiteral(".beschädigt"));
     const int answer = ShowMessageDialog(
         QStringLiteral("Arbeitskopie nicht geöffnet!"),
         problem + QStringLiteral(" Die Datei ist die Arbeitskopie der mitgelieferten Datenbank im Ordner „%1“. Soll "

@@ -122,4 +122,29 @@ bool commitSaved(QSaveFile& file, QString* error)
     return true;
 }
 
+QString freeNameBeside(const QString& path, const QString& suffix)
+{
+    QString name = path + suffix;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = path + suffix + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+QString setAside(const QString& path, QString* error)
+{
+    const QString aside = freeNameBeside(path, QStringLiteral(".beiseite"));
+    errno = 0;
+    QFile file(path);
+    // QFile::rename never replaces a file of the new name.
+    if (file.rename(aside))
+        return aside;
+    if (error) {
+        const int code = errno;
+        *error = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()
+                     ? QStringLiteral("Die Datei ist nicht mehr da.")
+                     : writeFailure(code, file.errorString());
+    }
+    return QString();
+}
+
 }  // namespace files

@@ -34,4 +34,13 @@ bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error);
 // answer true after a full disk swallowed the bytes.
 bool commitSaved(QSaveFile& file, QString* error);
 
+// A name beside `path` that nothing has: `path` followed by `suffix`, else
+// by `suffix`, "-" and the first free number from 2.
+QString freeNameBeside(const QString& path, const QString& suffix);
+
+// Puts the file `path` aside in its own folder under a free name ending in
+// ".beiseite", never replacing anything: the new path, or empty with the
+// reason in `error`.
+QString setAside(const QString& path, QString* error);
+
 }  // namespace files
