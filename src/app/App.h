@@ -434,6 +434,13 @@ public:
     int ShowMessageDialog(const QString& message, const QString& explanation, const QString& actionCaption,
                           const QString& alternateCaption, const QString& cancelCaption,
                           QWidget* parent = nullptr);
+    // Names the files kept for the next start that cannot be read (`what`
+    // says what they held: "Diese aufbewahrten Schüler") and offers to set
+    // them aside: "Beiseitelegen" renames each in its own folder (ending in
+    // ".beiseite"), where the teacher finds it, and says where each went;
+    // "Später" leaves them, and the next start asks again. Nothing is deleted.
+    void offerToSetAside(const QString& header, const QString& what, const QStringList& files,
+                         QWidget* parent = nullptr);
     void ShowHLQhomepage();
     void ShowSupportPage();
     // The plain one-text box and the alert sound.

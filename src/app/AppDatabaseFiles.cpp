@@ -14,35 +14,29 @@ namespace {
 // The copy is written in pieces of this size.
 constexpr qint64 kCopyChunk = 1 << 20;
 
-// Copies `from` to `to` atomically; empty on success, else the reason.
+// Copies `from` to `to` atomically; empty on success, else the reason in
+// German words.
 QString copyFileAtomically(const QString& from, const QString& to)
 {
     QFile source(from);
     QString problem;
     if (!files::openRegularFileForReading(source, &problem))
-        return problem;
+        return QStringLiteral("„%1“ lässt sich nicht lesen: %2").arg(QDir::toNativeSeparators(from), problem);
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return target.errorString();
+    if (!files::openToSave(target, &problem))
+        return problem;
     while (!source.atEnd()) {
         const QByteArray piece = source.read(kCopyChunk);
         if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
             target.cancelWriting();
-            return source.errorString();
+            return QStringLiteral("„%1“ lässt sich nicht lesen: %2")
+                .arg(QDir::toNativeSeparators(from), source.errorString());
         }
-        if (target.write(piece) != piece.size()) {
-            const QString reason = target.errorString();
-            target.cancelWriting();
-            return reason;
-        }
+        if (!files::writeToSave(target, piece, &problem))
+            return problem;
     }
-    if (!target.flush() || target.error() != QFileDevice::NoError) {
-        const QString reason = target.errorString();
-        target.cancelWriting();
-        return reason;
-    }
-    if (!target.commit())
-        return target.errorString();
+    if (!files::commitSaved(target, &problem))
+        return problem;
     return QString();
 }
 
@@ -90,7 +84,7 @@ QString App::workingDatabaseFile(const QString& path, QString* problem)
     if (reason.isEmpty())
         return copy;
     if (problem)
-        *problem = QStringLiteral("Die Arbeitskopie der Datenbank %1 lässt sich in „%2“ nicht anlegen (%3).")
+        *problem = QStringLiteral("Die Arbeitskopie der Datenbank %1 lässt sich in „%2“ nicht anlegen: %3")
                        .arg(name, QDir::toNativeSeparators(dataFolder), reason);
     return QString();
 }
@@ -132,9 +126,7 @@ bool App::offerFreshCopy(const QString& copy, const QString& problem)
     if (demo.isEmpty() || !SentenceDBOpener::check(demo).isEmpty())
         return false;
     const QFileInfo damaged(copy);
-    QString kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt");
-    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
-        kept = damaged.absoluteFilePath() + QStringLiteral(".beschädigt-%1").arg(n);
+    const QString kept = files::freeNameBeside(damaged.absoluteFilePath(), QStringLiteral(".beschädigt"));
     const int answer = ShowMessageDialog(
         QStringLiteral("Arbeitskopie nicht geöffnet!"),
         problem + QStringLiteral(" Die Datei ist die Arbeitskopie der mitgelieferten Datenbank im Ordner „%1“. Soll "
@@ -152,7 +144,7 @@ bool App::offerFreshCopy(const QString& copy, const QString& problem)
     if (reason.isEmpty())
         return true;
     ShowOKDialog(QStringLiteral("Datenbank nicht geöffnet!"),
-                 QStringLiteral("Die frische Kopie von „%1“ lässt sich in „%2“ nicht anlegen (%3).")
+                 QStringLiteral("Die frische Kopie von „%1“ lässt sich in „%2“ nicht anlegen: %3")
                      .arg(damaged.fileName(), QDir::toNativeSeparators(damaged.absolutePath()), reason),
                  QString());
     return false;

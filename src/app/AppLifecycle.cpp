@@ -208,8 +208,13 @@ void App::Event_Open()
     pVersionInfo = std::make_unique<VersionInfo>();
     pPrefs = ReadPrefs();
     startup::mark("preferences read");
-    if (pFirstLaunchNewVersion)
+    if (pFirstLaunchNewVersion) {
         ShowFirstLaunchChooser();
+        // Kept at once: a first session that ends without a quit (the X
+        // server goes) would otherwise ask for the country again.
+        if (pPrefs)
+            SavePrefs(*pPrefs);
+    }
     handleStartUp();
     // From here on the event loop is free to end the program by itself.
     g_startingUp = 0;
@@ -408,20 +413,15 @@ void App::restoreRecoveryCopies()
                                                               ? QStringLiteral("noch nie gesichert")
                                                               : GetFilenameFromPath(copy.documentFile));
     }
-    if (restored.isEmpty() && unreadable.isEmpty())
-        return;
-    QString text;
     if (!restored.isEmpty())
-        text = QStringLiteral("Das Programm wurde zuletzt beendet, ohne fragen zu können, ob Änderungen gesichert "
-                              "werden sollen. Diese Schüler sind wieder geöffnet und noch nicht gesichert:\n\n") +
-               restored.join(QLatin1Char('\n'));
-    if (!unreadable.isEmpty()) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        text += QStringLiteral("Diese aufbewahrten Schüler konnten nicht gelesen werden:\n\n") +
-                unreadable.join(QLatin1Char('\n'));
-    }
-    ShowOKDialog(QStringLiteral("Ungesicherte Schüler wiederhergestellt"), text, QStringLiteral("OK"));
+        ShowOKDialog(QStringLiteral("Ungesicherte Schüler wiederhergestellt"),
+                     QStringLiteral("Das Programm wurde zuletzt beendet, ohne fragen zu können, ob Änderungen "
+                                    "gesichert werden sollen. Diese Schüler sind wieder geöffnet und noch nicht "
+                                    "gesichert:\n\n") +
+                         restored.join(QLatin1Char('\n')),
+                     QStringLiteral("OK"));
+    offerToSetAside(QStringLiteral("Aufbewahrte Schüler nicht lesbar"), QStringLiteral("Diese aufbewahrten Schüler"),
+                    unreadable);
 }
 
 void App::dropRecoveryCopy(appwindows::PupilWindow* window)

@@ -1,5 +1,8 @@
 // Message boxes, the alert sound and the maker's web pages.
+#include <QDir>
+
 #include "App.h"
+#include "FileFunctions.h"
 #include "MessageDialog.h"
 #include "OKDialog.h"
 
@@ -22,6 +25,41 @@ int App::ShowMessageDialog(const QString& message, const QString& explanation, c
     MessageDialog dialog(message, explanation, actionCaption, alternateCaption, cancelCaption, parent);
     services().dialogs->exec(dialog);
     return dialog.answer();
+}
+
+void App::offerToSetAside(const QString& header, const QString& what, const QStringList& files, QWidget* parent)
+{
+    if (files.isEmpty())
+        return;
+    const int answer = ShowMessageDialog(
+        header,
+        what + QStringLiteral(" konnten nicht gelesen werden:\n\n") + files.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nMit „Beiseitelegen“ bekommen sie in ihrem Ordner einen Namen mit der Endung "
+                           "„.beiseite“ und werden beim Start nicht mehr genannt; gelöscht wird nichts. Mit „Später“ "
+                           "werden Sie beim nächsten Start wieder gefragt."),
+        QStringLiteral("Später"), QStringLiteral("Beiseitelegen"), QString(), parent);
+    if (answer != 0)
+        return;
+    QStringList aside, failed;
+    for (const QString& file : files) {
+        QString why;
+        const QString now = files::setAside(QDir::fromNativeSeparators(file), &why);
+        if (now.isEmpty())
+            failed << QStringLiteral("%1: %2").arg(file, why);
+        else
+            aside << QDir::toNativeSeparators(now);
+    }
+    QString text;
+    if (!aside.isEmpty())
+        text = QStringLiteral("Die Dateien liegen jetzt hier:\n\n") + aside.join(QLatin1Char('\n'));
+    if (!failed.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Diese Dateien ließen sich nicht beiseitelegen und bleiben, wo sie sind:\n\n") +
+                failed.join(QLatin1Char('\n'));
+    }
+    ShowOKDialog(failed.isEmpty() ? QStringLiteral("Beiseitegelegt") : QStringLiteral("Nicht alles beiseitegelegt"),
+                 text, QStringLiteral("OK"), parent);
 }
 
 void App::ShowHLQhomepage()

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <algorithm>
 
 #include "App.h"
 #include "ShellPictures.h"
@@ -49,6 +52,57 @@ void OKBox::fill(const QString& header, const QString& text, const QString& capt
     SubText->setText(text);
     if (!caption.isEmpty())
         OKButton->setText(caption);
+    fitWholeText();
+}
+
+namespace {
+// Room kept free beside the box on the screen (its frame, the panel).
+constexpr int kScreenMargin = 80;
+}  // namespace
+
+void OKBox::setBoxSize(const QSize& size)
+{
+    if (minimumSize() == maximumSize())
+        setFixedSize(size);
+    else
+        resize(size);
+    m_anchors->apply();
+}
+
+void OKBox::fitWholeText()
+{
+    if (SubText->parentWidget() != this)
+        return;  // fitted already
+    // Qt breaks a word longer than the line (a path) anywhere: only the
+    // height grows.
+    const QScreen* shown = screen();
+    const int room = shown ? shown->availableGeometry().height() - kScreenMargin : QWIDGETSIZE_MAX;
+    // A header of more lines moves the text down.
+    const int headerMore = HeaderText->heightForWidth(HeaderText->width()) - HeaderText->height();
+    if (headerMore > 0) {
+        setBoxSize(QSize(width(), height() + headerMore));
+        m_anchors->place(HeaderText, HeaderText->geometry().adjusted(0, 0, 0, headerMore));
+        m_anchors->place(SubText, SubText->geometry().adjusted(0, headerMore, 0, 0));
+    }
+    const int textMore = SubText->heightForWidth(SubText->width()) - SubText->height();
+    if (textMore > 0)
+        setBoxSize(QSize(width(), std::max(height(), std::min(height() + textMore, room))));
+    const QRect place = SubText->geometry();
+    if (SubText->heightForWidth(place.width()) <= place.height())
+        return;
+    // Longer than the screen allows: the text scrolls in its place.
+    auto* area = new QScrollArea(this);
+    area->setObjectName("SubTextArea");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setGeometry(place);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_anchors->unlock(SubText);
+    area->setWidget(SubText);
+    SubText->setAutoFillBackground(false);
+    m_anchors->lock(area, ui::Anchors::All);
+    area->show();
 }
 
 void OKBox::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,9 @@
 // The two OK boxes: a header line, a body text, one button, a warning icon and
 // a link button to the maker's home page. OKDialog is a movable modal window
 // that can be resized; OKSheetDialog is the sheet, fixed in size. Return
-// presses the OK button; Escape presses nothing.
+// presses the OK button; Escape presses nothing. Each shows its whole text:
+// a header or text longer than its place makes the box larger, as far as the
+// screen allows; a text longer still scrolls.
 
 #include <QDialog>
 
@@ -33,6 +35,11 @@ protected:
     OKBox(const Places& places, QWidget* parent);
     void keyPressEvent(QKeyEvent* event) override;
     ui::Anchors* m_anchors = nullptr;
+
+private:
+    // Makes the box as large as its texts need (see above).
+    void fitWholeText();
+    void setBoxSize(const QSize& size);
 };
 
 class OKDialog : public OKBox {

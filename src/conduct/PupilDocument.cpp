@@ -9,8 +9,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
-#include <cerrno>
-#include <unistd.h>
 
 #include "FileFunctions.h"
 #include "KopfnotenTransfer.h"
@@ -340,36 +338,8 @@ bool writeFile(const QString& path, const Schueler& pupil, QString* error)
     if (bytes.isEmpty())
         return false;
     QSaveFile file(path);
-    // Each step's errno is kept at once: the next call may change it.
-    const auto fail = [&](int code) {
-        if (error)
-            *error = files::writeFailure(code, file.errorString());
-        file.cancelWriting();
-        return false;
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(errno);
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        return fail(errno);
-    // The bytes must have reached the disk before the new file replaces the
-    // old one: commit() alone can answer true after a full disk swallowed
-    // them.
-    errno = 0;
-    if (!file.flush())
-        return fail(errno);
-    if (::fsync(file.handle()) != 0)
-        return fail(errno);
-    if (file.error() != QFileDevice::NoError)
-        return fail(0);
-    errno = 0;
-    if (!file.commit()) {
-        if (error)
-            *error = files::writeFailure(errno, file.errorString());
-        return false;
-    }
-    return true;
+    return files::openToSave(file, error) && files::writeToSave(file, bytes, error) &&
+           files::commitSaved(file, error);
 }
 
 QString cleanName(const QString& text)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +80,71 @@ bool openRegularFileForReading(QFile& file, QString* problem)
         return false;
     }
     return true;
+}
+
+namespace {
+bool cancelled(QSaveFile& file, int code, QString* error)
+{
+    if (error)
+        *error = writeFailure(code, file.errorString());
+    file.cancelWriting();
+    return false;
+}
+}  // namespace
+
+bool openToSave(QSaveFile& file, QString* error)
+{
+    errno = 0;
+    return file.open(QIODevice::WriteOnly) || cancelled(file, errno, error);
+}
+
+bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error)
+{
+    errno = 0;
+    return file.write(bytes) == bytes.size() || cancelled(file, errno, error);
+}
+
+bool commitSaved(QSaveFile& file, QString* error)
+{
+    errno = 0;
+    if (!file.flush())
+        return cancelled(file, errno, error);
+    if (::fsync(file.handle()) != 0)
+        return cancelled(file, errno, error);
+    if (file.error() != QFileDevice::NoError)
+        return cancelled(file, 0, error);
+    errno = 0;
+    if (!file.commit()) {
+        if (error)
+            *error = writeFailure(errno, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString freeNameBeside(const QString& path, const QString& suffix)
+{
+    QString name = path + suffix;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = path + suffix + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+QString setAside(const QString& path, QString* error)
+{
+    const QString aside = freeNameBeside(path, QStringLiteral(".beiseite"));
+    errno = 0;
+    QFile file(path);
+    // QFile::rename never replaces a file of the new name.
+    if (file.rename(aside))
+        return aside;
+    if (error) {
+        const int code = errno;
+        *error = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()
+                     ? QStringLiteral("Die Datei ist nicht mehr da.")
+                     : writeFailure(code, file.errorString());
+    }
+    return QString();
 }
 
 }  // namespace files

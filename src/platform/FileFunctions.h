@@ -3,7 +3,9 @@
 
 #include <QString>
 
+class QByteArray;
 class QFile;
+class QSaveFile;
 
 namespace files {
 
@@ -22,5 +24,23 @@ QString writeFailure(int error, const QString& otherwise);
 // file to read, as is a name that does not open. False then, with the reason
 // in `problem` when given.
 bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
+
+// The steps of writing a file atomically through `file`. Each keeps why it
+// failed in `error`, in German words from that very step's errno (the next
+// call may change it), and then cancels the write: the old file stays whole.
+bool openToSave(QSaveFile& file, QString* error);
+bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error);
+// Flushed and on the disk before the file takes its name: commit() alone can
+// answer true after a full disk swallowed the bytes.
+bool commitSaved(QSaveFile& file, QString* error);
+
+// A name beside `path` that nothing has: `path` followed by `suffix`, else
+// by `suffix`, "-" and the first free number from 2.
+QString freeNameBeside(const QString& path, const QString& suffix);
+
+// Puts the file `path` aside in its own folder under a free name ending in
+// ".beiseite", never replacing anything: the new path, or empty with the
+// reason in `error`.
+QString setAside(const QString& path, QString* error);
 
 }  // namespace files

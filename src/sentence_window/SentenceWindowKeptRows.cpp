@@ -93,11 +93,8 @@ void SentenceWindow::offerKeptRows(const QString& folder)
     QStringList unreadable;
     for (const std::shared_ptr<keptrows::Claim>& held : keptrows::claim(folder, &unreadable))
         offerKept(held->rows);
-    if (!unreadable.isEmpty())
-        App::instance().ShowOKDialog(kOfferTitle,
-                                     QStringLiteral("Diese aufbewahrten Formulierungen konnten nicht gelesen werden:\n\n") +
-                                         unreadable.join(QLatin1Char('\n')),
-                                     QStringLiteral("OK"));
+    App::instance().offerToSetAside(kOfferTitle, QStringLiteral("Diese aufbewahrten Formulierungen"), unreadable,
+                                    this);
 }
 
 void SentenceWindow::offerKept(const keptrows::Rows& kept)

@@ -106,6 +106,11 @@ void Anchors::place(QWidget* control, const QRect& rect)
     }
 }
 
+void Anchors::unlock(QWidget* control)
+{
+    std::erase_if(m_entries, [control](const Entry& e) { return e.control == control; });
+}
+
 void Anchors::apply()
 {
     const QSize now = m_parent->size();

@@ -61,6 +61,8 @@ public:
     void lock(QWidget* control, int edges, const QSize& declaredParentSize);
     // Moves a registered control; its anchors keep the new distances.
     void place(QWidget* control, const QRect& rect);
+    // `control` no longer follows the parent.
+    void unlock(QWidget* control);
     void apply();
 
 protected:

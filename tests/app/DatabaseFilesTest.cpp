@@ -9,10 +9,13 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include "App.h"
 #include "FakeServices.h"
+#include "FullDisk.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
 
@@ -149,25 +152,63 @@ TEST_F(DatabaseFiles, AnotherDatabaseIsWorkedInWhereItIs)
     EXPECT_FALSE(QDir(data).exists()) << "no copy of a database of the teacher's own";
 }
 
+// A copy that cannot be made is told with its reason, in the words a failed
+// save uses, and another database is asked for; no piece of the copy stays.
 TEST_F(DatabaseFiles, ACopyThatCannotBeMadeIsToldAndAnotherDatabaseChosen)
 {
-    // The data folder's place is taken by a file.
-    QDir().mkpath(QFileInfo(data).absolutePath());
-    QFile blocker(data);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    start(kGerman);
-    QString told;
-    dialogs().execAnswers.push_back([&told](QDialog& d) {
-        if (auto* text = d.findChild<QLabel*>("SubText"))
-            told = text->text();
-        return 1;
-    });
-    EXPECT_FALSE(app->OpenSentenceDBwithName(kGerman));  // the dialog is cancelled
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Arbeitskopie der Datenbank „%1“ lässt sich in").arg(kGerman)))
-        << told.toStdString();
-    EXPECT_EQ(dialogs().log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
-    EXPECT_EQ(sentenceIn(QDir(demo).filePath(kGerman)), QStringLiteral("_ arbeitet fleißig."));
+    FullDisk disk(64);
+    const struct {
+        const char* trouble;
+        bool needsFullDisk;
+        std::function<QString()> make;  // the data folder
+        QString reason;
+    } cases[] = {
+        {"the data folder's place is taken by a file", false,
+         [&] {
+             QDir().mkpath(QFileInfo(data).absolutePath());
+             QFile blocker(data);
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return data;
+         },
+         "Der Ordner lässt sich nicht anlegen."},
+        {"the data folder on a full disk", true,
+         [&] {
+             const QString folder = disk.file("Quillmark");
+             QDir().mkpath(folder);
+             QFile filler(disk.file("voll"));
+             EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+             const QByteArray block(4096, 'x');
+             while (filler.write(block) == block.size() && filler.flush()) {
+             }
+             return folder;
+         },
+         "Auf dem Datenträger ist nicht genug Platz frei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trouble);
+        if (c.needsFullDisk && !disk.mounted()) {
+            std::cout << "skipped: " << disk.skipReason().toStdString() << "\n";
+            continue;
+        }
+        fake.paths->data = c.make();
+        start(kGerman);
+        QString told;
+        dialogs().execAnswers.push_back([&told](QDialog& d) {
+            if (auto* text = d.findChild<QLabel*>("SubText"))
+                told = text->text();
+            return 1;
+        });
+        EXPECT_FALSE(app->OpenSentenceDBwithName(kGerman));  // the chooser after it is cancelled
+        EXPECT_EQ(told, QStringLiteral("Die Arbeitskopie der Datenbank „%1“ lässt sich in „%2“ nicht anlegen: %3 "
+                                       "Bitte wählen Sie eine andere Datenbank mit den Formulierungshilfen.")
+                            .arg(kGerman, fake.paths->data, c.reason));
+        EXPECT_EQ(dialogs().log, QStringList({"exec OKDialog", "open Datenbank auswählen..."}));
+        EXPECT_EQ(sentenceIn(QDir(demo).filePath(kGerman)), QStringLiteral("_ arbeitet fleißig."));
+        if (c.needsFullDisk) {
+            EXPECT_EQ(disk.entries(), QStringList({"Quillmark", "voll"}));
+        }
+        EXPECT_FALSE(QFileInfo(fake.paths->data).isDir() && !QDir(fake.paths->data).isEmpty());
+    }
 }
 
 TEST_F(DatabaseFiles, APathWithALineBreakIsRefusedAtOnceAndTheDatabaseInUseStays)

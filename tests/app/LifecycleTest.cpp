@@ -156,8 +156,20 @@ TEST_F(LifecycleTest, FirstStartShowsTheChooserBeforeTheDatabaseAndOpensTheChose
     ASSERT_TRUE(AboutDialog::exists()) << "made after the Open event";
     EXPECT_FALSE(AboutDialog::instance().isVisible());
     EXPECT_EQ(AboutDialog::instance().VersionInfoText->text(), "11.5.5 Build 70");
-    EXPECT_FALSE(QFile::exists(prefsFile())) << "the chooser saves nothing";
     EXPECT_TRUE(scriptLog.isEmpty()) << "no target capture while starting up";
+    // The choice is kept at once: a session that ends without a quit (the
+    // X server goes) does not ask for the country again at the next start.
+    ASSERT_TRUE(QFile::exists(prefsFile())) << "the choice was not written";
+    {
+        PreferencesClass written;
+        QFile file(prefsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QTextStream in(&file);
+        written.Read(in);
+        EXPECT_EQ(written.GetSentencesDBName(), kSwiss);
+        EXPECT_TRUE(written.AppVersionEqualToVersionLastSaved(VersionInfo()));
+    }
+    QFile::remove(prefsFile());
 
     // Quit: the windows first, then the database, then (Close event) the file.
     events.clear();
@@ -267,12 +279,14 @@ TEST_F(LifecycleTest, WithoutADatabaseTheMessageIsShownAndTheProgramQuitsWithout
     startUp();  // the open dialog is cancelled: the fake has no answer
     EXPECT_EQ(events, QStringList({"made, flags 0 0", "chooser, flags 1 0, database none",
                                    "OKDialog \"Formulierungshilfen nicht gefunden!\", flags 1 1",
-                                   "quit 0, database open 0, preferences saved 0", "started, flags 0 0"}));
+                                   "quit 0, database open 0, preferences saved 1", "started, flags 0 0"}));
     EXPECT_TRUE(fake->dialogs->log.contains("open Datenbank auswählen..."));
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_TRUE(main.isNull()) << "no main window is made";
     EXPECT_FALSE(app->startUpEnded());
-    // The Close event still saves the preferences with the chooser's choice.
+    // Written once the choice was made (above); the Close event saves the
+    // preferences again, with the chooser's choice.
+    QFile::remove(prefsFile());
     app->Event_Close();
     EXPECT_TRUE(QFile::exists(prefsFile()));
 }

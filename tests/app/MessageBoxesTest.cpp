@@ -2,6 +2,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <memory>
 
 #include "MessageDialog.h"
 #include "OKDialog.h"
@@ -50,6 +54,71 @@ TEST_F(MessageBoxesTest, OKBoxesShowTheirTextsAndKeepOKForAnEmptyCaption)
             app->ShowOKDialog(c.header, c.text, c.caption);
         EXPECT_EQ(seen, QStringList({c.sheet ? "OKSheetDialog" : "OKDialog", "Quillmark", c.header, c.text,
                                      c.shownCaption}));
+    }
+}
+
+// Every box shows its whole text: a header or text longer than its place
+// makes the box taller, a word longer than a line (a path) wider, as far as
+// the screen allows; a text longer still scrolls. The button stays below it.
+TEST_F(MessageBoxesTest, OKBoxesShowTheirWholeText)
+{
+    const QString fourPupils = QStringLiteral(
+        "Das Programm wurde zuletzt beendet, ohne fragen zu können, ob Änderungen gesichert werden sollen. Diese "
+        "Schüler sind wieder geöffnet und noch nicht gesichert:\n\n• Anna Muster (Anna Muster.qmkopfnoten)\n• Ben "
+        "Beispiel (noch nie gesichert)\n• Clara Probe (Clara Probe.qmkopfnoten)\n• Dora Zuletzt (Dora "
+        "Zuletzt.qmkopfnoten)");
+    QStringList many;
+    for (int i = 1; i <= 200; ++i)
+        many << QStringLiteral("• Schüler %1 (noch nie gesichert)").arg(i);
+    const struct {
+        const char* what;
+        QString header, text;
+        bool scrolls;
+    } cases[] = {
+        {"four pupils", "Ungesicherte Schüler wiederhergestellt", fourPupils, false},
+        {"a long header", "Die Voreinstellungen wurden zuletzt nicht gesichert, auch nicht beim letzten Versuch.", "t",
+         false},
+        {"a long path", "h",
+         "Diese Dateien:\n\n/home/anna/.local/share/Quillmark/Wiederherstellung/"
+         "schueler-1718000000000-0a1b2c3d.qmkopie.beiseite",
+         false},
+        {"two hundred pupils", "h", many.join('\n'), true},
+    };
+    for (const auto& c : cases) {
+        for (const bool sheet : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (sheet ? ", sheet" : ""));
+            std::unique_ptr<OKBox> d;
+            if (sheet) {
+                d = std::make_unique<OKSheetDialog>(c.header, c.text, "");
+            } else {
+                auto dialog = std::make_unique<OKDialog>();
+                dialog->InitOKDialog(c.header, c.text, "");
+                d = std::move(dialog);
+            }
+            d->show();
+            QCoreApplication::processEvents();
+            const QRect screen = d->screen()->availableGeometry();
+            EXPECT_LE(d->width(), screen.width());
+            EXPECT_LE(d->height(), screen.height());
+            QLabel* header = d->HeaderText;
+            QLabel* text = d->SubText;
+            EXPECT_GE(header->height(), header->heightForWidth(header->width()));
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+            EXPECT_GE(text->width(), QFontMetrics(text->font())
+                                         .boundingRect(QRect(0, 0, text->width(), 100000), Qt::TextWordWrap, c.text)
+                                         .width());
+            auto* area = d->findChild<QScrollArea*>("SubTextArea");
+            EXPECT_EQ(area != nullptr, c.scrolls);
+            const QRect place = area ? area->geometry() : text->geometry();
+            EXPECT_TRUE(d->rect().contains(place));
+            EXPECT_GT(place.top(), header->geometry().bottom());
+            EXPECT_LT(place.bottom(), d->OKButton->geometry().top());
+            if (area) {
+                EXPECT_EQ(area->widget(), text);
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+            }
+            d->close();
+        }
     }
 }
 

@@ -423,4 +423,55 @@ TEST_F(SessionEndTest, ACopyThatCannotBeReadStaysAndIsNamed)
     EXPECT_EQ(copiesInFolder().size(), 1) << "nothing of it is lost";
 }
 
+// A copy that cannot be read is named at every start until the teacher sets
+// it aside: it stays in its folder under the name the message gives, and no
+// later start names it again.
+TEST_F(SessionEndTest, ACopyThatCannotBeReadCanBeSetAsideAndIsNotNamedAgain)
+{
+    const struct {
+        const char* what;
+        bool wholeFile;  // else only the pupil document in it
+    } cases[] = {{"a damaged pupil document", false}, {"a damaged copy", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(app->recoveryFolder()).removeRecursively();
+        app->setRecoveryFolder(app->recoveryFolder());
+        QString damaged;
+        {
+            // Kept by a program that has ended since.
+            recovery::Store store(app->recoveryFolder());
+            const QString id = store.claim();
+            ASSERT_TRUE(store.write({id, "<kaputt", home.file("x.qmkopfnoten"), "Anna", {}}));
+            damaged = store.fileOf(id);
+        }
+        if (c.wholeFile) {
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kaputt");
+        }
+        const QByteArray before = bytes(damaged);
+        app->setRecoveryFolder(app->recoveryFolder());
+        QStringList question, told;
+        answer("AlternateButton", &question);
+        answer("OKButton", &told);
+        app->restoreRecoveryCopies();
+        const QString asked = question.join('\n');
+        EXPECT_TRUE(asked.contains("Diese aufbewahrten Schüler konnten nicht gelesen werden:\n\n" + damaged + "\n\n"))
+            << asked.toStdString();
+        EXPECT_EQ(told.join('\n'), "Beiseitegelegt\nDie Dateien liegen jetzt hier:\n\n" + damaged + ".beiseite");
+        EXPECT_FALSE(QFile::exists(damaged));
+        EXPECT_EQ(bytes(damaged + ".beiseite"), before) << "nothing of it is lost";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pupilWindows().isEmpty());
+
+        // The next start (another program) names nothing and leaves it there.
+        app->setRecoveryFolder(app->recoveryFolder());
+        const qsizetype dialogs = fake->dialogs->log.size();
+        app->restoreRecoveryCopies();
+        EXPECT_EQ(fake->dialogs->log.size(), dialogs) << fake->dialogs->log.join(" | ").toStdString();
+        EXPECT_EQ(bytes(damaged + ".beiseite"), before);
+        fake->dialogs->execAnswers.clear();
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QAbstractButton>
@@ -622,6 +623,74 @@ TEST_F(KeptRows, TheNextStartOffersTheKeptRowsAndSichernStoresThem)
             << shown.at(0).toStdString();
         EXPECT_EQ(stored(2), c.storedAfter);
         EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+    }
+}
+
+// A kept file that cannot be read is named at every start until the teacher
+// sets it aside: it stays in its folder under the name the message gives,
+// and no start names it again. "Später" leaves it for the next start.
+TEST_F(KeptRows, AFileThatCannotBeReadCanBeSetAsideAndIsNotNamedAgain)
+{
+    const QString damaged = QDir(folder()).filePath("formulierungen-1700000000000-1-0000abcd.qmformulierungen");
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    // The dialogs of one start: each message's texts, its button pressed.
+    QStringList told;
+    const auto press = [&](const char* button) {
+        fake->dialogs->execAnswers.push_back([&told, button](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d))
+                told << box->text() + " | " + box->informativeText();
+            else if (auto* text = d.findChild<QLabel*>("SubText"))
+                told << d.findChild<QLabel*>("HeaderText")->text() + " | " + text->text();
+            if (auto* b = d.findChild<QAbstractButton*>(button))
+                b->click();
+            return int(QDialog::Accepted);
+        });
+    };
+    const struct {
+        const char* name;
+        const char* button;
+        bool aside;
+    } cases[] = {
+        {"Später", "ActionButton", false},
+        {"Beiseitelegen", "AlternateButton", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        {
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{kaputt");
+        }
+        told.clear();
+        press(c.button);
+        press("OKButton");
+        appwindows::registry().mainWindowOfferKeptRows(folder());
+        ASSERT_EQ(told.size(), c.aside ? 2 : 1) << told.join(" / ").toStdString();
+        EXPECT_TRUE(told.at(0).startsWith("Nicht gesicherte Formulierungen | Diese aufbewahrten Formulierungen "
+                                          "konnten nicht gelesen werden:\n\n" + damaged + "\n\n"))
+            << told.at(0).toStdString();
+        EXPECT_TRUE(told.at(0).contains(QStringLiteral("„Beiseitelegen“")));
+        if (c.aside) {
+            EXPECT_EQ(told.at(1), "Beiseitegelegt | Die Dateien liegen jetzt hier:\n\n" + damaged + ".beiseite");
+            EXPECT_FALSE(QFile::exists(damaged));
+            EXPECT_EQ(bytesOf(damaged + ".beiseite"), "{kaputt") << "nothing is lost";
+        } else {
+            EXPECT_EQ(bytesOf(damaged), "{kaputt");
+        }
+
+        // The next start names only what was not set aside.
+        told.clear();
+        fake->dialogs->execAnswers.clear();
+        press("ActionButton");
+        appwindows::registry().mainWindowOfferKeptRows(folder());
+        EXPECT_EQ(told.size(), c.aside ? 0 : 1) << told.join(" / ").toStdString();
+        fake->dialogs->execAnswers.clear();
+        EXPECT_EQ(bytesOf(c.aside ? damaged + ".beiseite" : damaged), "{kaputt");
     }
 }
 

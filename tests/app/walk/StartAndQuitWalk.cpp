@@ -75,6 +75,35 @@ TEST_F(StartAndQuitWalk, TheFirstStartTakesSwitzerlandByKeyboard)
     EXPECT_TRUE(QFile::exists(swiss));
 }
 
+// The X server ends in the first session (no quit, nothing asked): the
+// country chosen stays, and the next start goes straight to the main window.
+TEST_F(StartAndQuitWalk, TheCountryChosenOutlivesAnXServerThatEnds)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.start());
+    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(x.activate(chooser));
+    ASSERT_TRUE(x.waitForPainted(chooser));
+    // Return presses "Weiter"; it is pressed again only while the chooser stays.
+    for (int attempt = 0; attempt < 3 && !x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty(); ++attempt) {
+        x.key(QStringLiteral("Return"));
+        x.waitForWindowGone(chooser, 5000);
+    }
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+
+    x.endServer();
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
+    EXPECT_TRUE(program.preferences().value(QStringLiteral("SentencesDBName")).endsWith("Rodazizizaroveverid2010.avo"))
+        << program.preferences().value(QStringLiteral("SentencesDBName")).toStdString();
+
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    ASSERT_TRUE(program.start());
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << "the country was asked again\n" << program.output().toStdString();
+    EXPECT_TRUE(x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty());
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
 TEST_F(StartAndQuitWalk, WithPreferencesTheMainWindowShowsAtOnceAndASecondStartEnds)
 {
     x11::Program program(x);
