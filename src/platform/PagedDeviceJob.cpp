@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -123,6 +124,22 @@ QString writeReason(const QString& folder, int code = 0)
     }
 }
 
+// Why no new file `path` could be made in its folder `folder`.
+QString cannotCreateIn(const QString& folder, const QString& path)
+{
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return QStringLiteral("Den Ordner „%1“ gibt es nicht. Bitte wählen Sie einen vorhandenen Ordner.")
+            .arg(shown(folder));
+    if (!folderInfo.isDir())
+        return QStringLiteral("„%1“ ist kein Ordner. Bitte wählen Sie einen vorhandenen Ordner.").arg(shown(folder));
+    if (!folderInfo.isWritable())
+        return QStringLiteral("In den Ordner „%1“ dürfen Sie nicht schreiben.").arg(shown(folder));
+    if (diskFull(folder))
+        return QStringLiteral("Auf dem Datenträger des Ordners „%1“ ist kein Platz mehr frei.").arg(shown(folder));
+    return QStringLiteral("Die Datei „%1“ konnte nicht angelegt werden.").arg(shown(path));
+}
+
 // Why the PDF file `path` could not be opened for writing.
 QString cannotOpenFile(const QString& path)
 {
@@ -135,20 +152,29 @@ QString cannotOpenFile(const QString& path)
         return QStringLiteral("„%1“ ist keine gewöhnliche Datei (sondern zum Beispiel eine Pipe oder ein Gerät). "
                               "Bitte geben Sie einen anderen Dateinamen an.")
             .arg(shown(path));
-    const QString folder = target.absolutePath();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists())
-        return QStringLiteral("Den Ordner „%1“ gibt es nicht. Bitte wählen Sie einen vorhandenen Ordner.")
-            .arg(shown(folder));
-    if (!folderInfo.isDir())
-        return QStringLiteral("„%1“ ist kein Ordner. Bitte wählen Sie einen vorhandenen Ordner.").arg(shown(folder));
     if (target.exists() && !target.isWritable())
         return QStringLiteral("Die Datei „%1“ ist schreibgeschützt.").arg(shown(path));
-    if (!folderInfo.isWritable())
-        return QStringLiteral("In den Ordner „%1“ dürfen Sie nicht schreiben.").arg(shown(folder));
-    if (diskFull(folder))
-        return QStringLiteral("Auf dem Datenträger des Ordners „%1“ ist kein Platz mehr frei.").arg(shown(folder));
-    return QStringLiteral("Die Datei „%1“ konnte nicht angelegt werden.").arg(shown(path));
+    return cannotCreateIn(target.absolutePath(), path);
+}
+
+// The permissions a new file gets: 0666 less the umask. The umask is read
+// from the kernel's status of the process, since umask() can only read it by
+// setting it, and another thread may make a file meanwhile. Where it cannot
+// be read, the owner's alone.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(0666 & ~mask);
+        }
+    }
+    return 0600;
 }
 
 }  // namespace
@@ -163,12 +189,11 @@ std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toFile(const QString& path, cons
         // (Writing through the link would replace a file nobody named, and in
         // a shared folder one another user chose.)
         auto file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.quillmark-XXXXXX.pdf"));
-        if (!file->open())
+        // The temporary file is the owner's alone; the PDF gets what any new
+        // file in its place would get.
+        if (!file->open() || ::fchmod(file->handle(), newFileMode()) != 0)
             file.reset();
-        else
-            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther);
-        const QString openError = file ? QString() : cannotOpenFile(target.absolutePath() + QLatin1Char('/'));
+        const QString openError = file ? QString() : cannotCreateIn(target.absolutePath(), target.absoluteFilePath());
         auto job = std::unique_ptr<PagedDeviceJob>(new PagedDeviceJob(std::move(file), layout, title, {}, openError));
         job->m_replacedLink = target.absoluteFilePath();
         return job;

@@ -33,7 +33,8 @@ public:
 
     // Pages for the PDF file `path`. A target that exists but is no regular
     // file (a device, a folder) is never opened: the job is not active. A
-    // symbolic link is replaced by the file itself; what it pointed to stays.
+    // symbolic link is replaced by the file itself, with the permissions any
+    // new file gets (0666 less the umask); what it pointed to stays.
     static std::unique_ptr<PagedDeviceJob> toFile(const QString& path, const QPageLayout& layout,
                                                   const QString& title = QString());
     // Pages for a print queue, handed to `submit` when the job finishes.

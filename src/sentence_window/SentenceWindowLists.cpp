@@ -224,9 +224,10 @@ private:
 };
 
 // A text dropped on the collect box from elsewhere (a sentence of the list,
-// a text of another program) is added whole at the end of the box, as the
-// collect button adds, never at the pointer inside a word. Text dragged
-// within the box moves as usual.
+// a text of another program, formatted text of a browser) is added whole at
+// the end of the box as plain text, as the collect button adds, never at the
+// pointer inside a word; the drop is a copy, so the source keeps its text.
+// Text dragged within the box moves as usual.
 class CollectBoxDrops : public QObject {
 public:
     using Append = std::function<void(const QString& text)>;
@@ -239,22 +240,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         Q_UNUSED(watched);
-        if (event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
+        if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
             return false;
         auto* drop = static_cast<QDropEvent*>(event);
         auto* source = qobject_cast<QWidget*>(drop->source());
-        if (!drop->mimeData()->hasText() || (source && (source == m_box || m_box->isAncestorOf(source))))
+        if (source && (source == m_box || m_box->isAncestorOf(source)))
             return false;
+        const QString text = ui::droppedText(*drop->mimeData()).trimmed();
+        if (text.isEmpty()) {
+            // Nothing the box would add; the box does not take it either.
+            drop->ignore();
+            return true;
+        }
         // No drop mark at the pointer: the text goes to the end.
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         if (event->type() == QEvent::Drop) {
-            const QString text = drop->mimeData()->text().trimmed();
             // The box ends its drag as when the text has left it.
             QDragLeaveEvent leave;
             QCoreApplication::sendEvent(m_box->viewport(), &leave);
-            if (!text.isEmpty())
-                m_append(text);
+            m_append(text);
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "TextDrag.h"
 
 #include <QMimeData>
+#include <QTextDocumentFragment>
 
 #include "TextFunctions.h"
 
@@ -18,6 +19,22 @@ QMimeData* newDragText(const QString& text)
     auto* data = new QMimeData;
     setDragText(*data, text);
     return data;
+}
+
+QString droppedText(const QMimeData& data)
+{
+    if (data.hasText() && !data.text().isEmpty())
+        return data.text();
+    const QLatin1String qtRichText("application/x-qrichtext");
+    const QString html = data.hasHtml()                ? data.html()
+                         : data.hasFormat(qtRichText) ? QString::fromUtf8(data.data(qtRichText))
+                                                      : QString();
+    if (html.isEmpty())
+        return {};
+    QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    // A picture of the formatted text leaves no mark.
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
 }
 
 }  // namespace ui

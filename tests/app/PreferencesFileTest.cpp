@@ -6,14 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "App.h"
 #include "FakeServices.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -384,17 +383,17 @@ TEST_F(PreferencesFiles, AFailedSaveIsReportedAndLeavesTheOldFileWhole)
     if (geteuid() != 0) {
         EXPECT_TRUE(refusedSave());
     } else {
-        const passwd* nobody = getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr) << "no user \"nobody\" to save as";
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
+        const std::optional<unprivileged::User> nobody = unprivileged::nobody();
+        ASSERT_TRUE(nobody) << "no user \"nobody\" to save as";
+        const uid_t uid = nobody->uid;
+        const gid_t gid = nobody->gid;
         const QByteArray top = temp.path().toLocal8Bit();
         ASSERT_EQ(::chmod(top.constData(), 0711), 0);  // nobody passes through
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
         ASSERT_EQ(::chown(QFile::encodeName(current).constData(), uid, gid), 0);
         EXPECT_EXIT(
             {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+                if (!unprivileged::become(*nobody))
                     ::_exit(2);
                 // The folder made writable again: the save goes through, so
                 // the refusal above was for the permission alone.

@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cups/ipp.h>
 
@@ -18,6 +22,7 @@
 #include "FullDisk.h"
 #include "PagedDeviceJob.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 using platform::PagedDeviceJob;
 
@@ -213,6 +218,84 @@ TEST(PagedDeviceJob, PrintingThroughALinkReplacesTheLinkAndLeavesItsTargetUntouc
         EXPECT_EQ(filesIn(dir.path()), QStringList({"Satzliste.pdf"})) << "no temporary file stays";
         EXPECT_EQ(filesIn(dir.file("anderswo")), c.targetExists ? QStringList({"Notizen.txt"}) : QStringList());
     }
+}
+
+// The PDF in the link's place is a new file: whom the umask lets read a new
+// file may read it, and nobody else (a pupil's sheet in a folder that other
+// users of the computer can enter).
+TEST(PagedDeviceJob, APdfInPlaceOfALinkGetsTheModeOfANewFile)
+{
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{077, 0600}, {022, 0644}, {002, 0664}};
+    for (const auto& c : cases) {
+        for (const bool overALink : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("umask %1, %2").arg(c.umask, 3, 8, QLatin1Char('0')).arg(overALink ? "link" : "new name").toStdString());
+            TempDir dir;
+            const QString pdf = dir.file("Anna Muster.pdf");
+            if (overALink) {
+                ASSERT_TRUE(QFile::link(dir.file("anderswo.pdf"), pdf));
+            }
+            const mode_t before = ::umask(c.umask);
+            auto job = pdfPrinterJob(pdf);
+            ::umask(before);
+            ASSERT_TRUE(job->isActive()) << job->openError().toStdString();
+            drawPages(*job, 1);
+            EXPECT_EQ(job->finish(), QString());
+            struct stat written {};
+            ASSERT_EQ(::lstat(QFile::encodeName(pdf).constData(), &written), 0);
+            EXPECT_TRUE(S_ISREG(written.st_mode));
+            EXPECT_EQ(written.st_mode & 07777, c.mode);
+        }
+    }
+}
+
+// A link in a folder the teacher may not write to: the reason names the
+// folder, and the link stays.
+TEST(PagedDeviceJob, ALinkInAFolderThatCannotBeWrittenIsToldAsSuch)
+{
+    TempDir dir;
+    const QString folder = dir.file("Nur lesen");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString link = folder + "/Satzliste.pdf";
+    ASSERT_TRUE(QFile::link(dir.file("anderswo.pdf"), link));
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    // The reason given, when it is not the expected one.
+    const auto wrongAnswer = [&]() -> QString {
+        const QString expected = QStringLiteral("In den Ordner „%1“ dürfen Sie nicht schreiben.").arg(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        auto job = PagedDeviceJob::toFile(link, a4);
+        const QString told = job->isActive() ? QStringLiteral("(printed)") : job->finish();
+        job.reset();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (told != expected)
+            return told;
+        if (!QFileInfo(link).isSymLink())
+            return QStringLiteral("(the link is gone)");
+        return {};
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(wrongAnswer(), QString());
+        return;
+    }
+    const std::optional<unprivileged::User> nobody = unprivileged::nobody();
+    if (!nobody)
+        GTEST_SKIP() << "run as root, and no user \"nobody\" to print as";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);  // nobody passes through
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->uid, nobody->gid), 0);
+    EXPECT_EXIT(
+        {
+            if (!unprivileged::become(*nobody))
+                ::_exit(2);
+            const QString wrong = wrongAnswer();
+            if (!wrong.isEmpty()) {
+                std::fputs(wrong.toUtf8().constData(), stderr);
+                ::_exit(1);
+            }
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PagedDeviceJob, AQueueGetsTheFinishedFileOnlyAndNothingWhenCancelled)

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
 #include <QTest>
@@ -483,8 +484,9 @@ TEST_F(MainRoadTest, APressFormsNothingUntilItIsAClick)
 }
 
 // A sentence dropped on the collect box, wherever the pointer is, is added
-// whole at the end of the box, as the collect button adds; the drop can be
-// taken back.
+// whole at the end of the box as plain text, as the collect button adds; the
+// drop is a copy (a source that is told "moved" deletes its text), and it can
+// be taken back.
 TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
 {
     SentenceWindow& w = shown();
@@ -495,6 +497,11 @@ TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
     ASSERT_TRUE(w.SentenceListBox_DragRow(0, &fromList));
     QMimeData fromWriter;
     fromWriter.setText("Anna liest viel. ");
+    QMimeData htmlOnly;  // as a browser may drag a selection
+    htmlOnly.setHtml("<p><b>Anna</b> hilft <i>anderen</i>&nbsp;gern.</p>");
+    QMimeData htmlAndText;
+    htmlAndText.setHtml("<b>Anna malt</b> <u>schön</u>.");
+    htmlAndText.setText("Anna malt schön.");
     const struct {
         const char* name;
         QMimeData* data;
@@ -502,6 +509,18 @@ TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
     } drops[] = {
         {"a sentence of the list", &fromList, "Annas Heft ist sauber."},
         {"text of another program", &fromWriter, "Anna liest viel."},
+        {"formatted text alone", &htmlOnly, "Anna hilft anderen gern."},
+        {"formatted text with its plain text", &htmlAndText, "Anna malt schön."},
+    };
+    // Whether any of the box's text is bold, italic or underlined.
+    const auto formatted = [box] {
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+            for (auto part = block.begin(); !part.atEnd(); ++part) {
+                const QTextCharFormat f = part.fragment().charFormat();
+                if (f.fontWeight() > QFont::Normal || f.fontItalic() || f.fontUnderline())
+                    return true;
+            }
+        return false;
     };
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.name);
@@ -510,15 +529,24 @@ TEST_F(MainRoadTest, ADroppedTextIsAddedWholeAtTheEndOfTheCollectBox)
         inWord.setPosition(collected.indexOf("bereichert") + 5);
         const QPoint at = box->cursorRect(inWord).center();
         QWidget* target = box->viewport();
-        QDragEnterEvent enter(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        // The source offers a copy or a move and proposes the move (as Shift
+        // held during the drag asks for one).
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, drop.data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(at, offered, drop.data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(target, &move);
         EXPECT_TRUE(move.isAccepted());
-        QDropEvent dropEvent(at, Qt::CopyAction, drop.data, Qt::LeftButton, {});
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent dropEvent(at, offered, drop.data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(target, &dropEvent);
         EXPECT_TRUE(dropEvent.isAccepted());
-        EXPECT_EQ(box->text(), collected + " " + drop.added);
+        EXPECT_EQ(dropEvent.dropAction(), Qt::CopyAction) << "the source keeps its text";
+        EXPECT_EQ(box->text().toStdString(), (collected + " " + drop.added).toStdString());
+        EXPECT_FALSE(formatted());
         box->setFocus();
         Menu::instance().update();
         Menu::instance().item("EditUndo")->trigger();
