@@ -7,8 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QSysInfo>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -76,20 +74,23 @@ qint64 remaining(const QDeadlineTimer& deadline)
     return qMax<qint64>(deadline.remainingTime(), 0);
 }
 
-// Why `folder` will not hold a channel, in the teacher's words; empty when it
-// will. A missing folder is made, for this user alone. The folder itself is
-// looked at, never where a link leads.
-QString unfitFolder(const QString& folder)
+// A missing folder of the program's own is made, for this user alone, with
+// the folders above it (the session's runtime folder is not).
+void makeFolder(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(folder);
-    const QString named = QStringLiteral("Der Ordner „%1“ ").arg(QDir::toNativeSeparators(folder));
-    // The program's own folders (not the session's runtime folder) are made
-    // with the folders above them, as the user's cache folder may not exist
-    // yet.
     if (::mkdir(path.constData(), 0700) != 0 && errno == ENOENT &&
         QFileInfo(folder).fileName().startsWith(QLatin1String("quillmark-")) &&
         QDir().mkpath(QFileInfo(folder).absolutePath()))
         ::mkdir(path.constData(), 0700);
+}
+
+// Why `folder` will not hold a channel, in the teacher's words; empty when it
+// will. The folder itself is looked at, never where a link leads.
+QString unfitFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const QString named = QStringLiteral("Der Ordner „%1“ ").arg(QDir::toNativeSeparators(folder));
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return named + QStringLiteral("kann nicht angelegt werden.");
@@ -244,26 +245,33 @@ QString SingleInstance::displayName(const QString& platform, const QString& x11,
     return platform.isEmpty() ? QStringLiteral("none") : platform;
 }
 
-QStringList SingleInstance::channelsFor(const QString& runtimeDir, const QString& tempDir, const QString& cacheDir,
-                                        const QString& user, const QString& host, const QString& display)
+QStringList SingleInstance::channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
+                                        const QString& display)
 {
     const QString name = QStringLiteral("quillmark-") + safeName(display);
     QStringList channels;
-    if (!runtimeDir.isEmpty())
-        channels << QDir(runtimeDir).filePath(name);
-    channels << QDir(tempDir).filePath(QStringLiteral("quillmark-") + safeName(user) + QLatin1Char('/') + name);
-    if (!cacheDir.isEmpty())
-        channels << QDir(cacheDir).filePath(QStringLiteral("quillmark-") + safeName(host) + QLatin1Char('/') + name);
+    for (const QString& runtimeDir : runtimeDirs)
+        if (!runtimeDir.isEmpty())
+            channels << QDir(runtimeDir).filePath(name);
+    // Named after the user's number alone, which every start of the user's
+    // knows, whatever its environment. A name another user has taken leaves
+    // the next one, named the same way.
+    const QString own = QStringLiteral("quillmark-") + QString::number(uid);
+    for (int n = 1; n <= kTempFolders; ++n)
+        channels << QDir(tempDir).filePath(own + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                           QLatin1Char('/') + name);
+    channels.removeDuplicates();
     return channels;
 }
 
 QStringList SingleInstance::defaultChannels()
 {
-    QString user = qEnvironmentVariable("USER");
-    user = QString::number(::getuid()) + (user.isEmpty() ? QString() : QLatin1Char('-') + user);
-    return channelsFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(),
-                       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), user,
-                       QSysInfo::machineHostName(), currentDisplay());
+    // A start without the session's variable (another launcher, su) looks
+    // where the session keeps its runtime folder too.
+    const QString standardRuntimeDir = QStringLiteral("/run/user/%1").arg(::getuid());
+    return channelsFor({qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                        QFileInfo(standardRuntimeDir).isDir() ? standardRuntimeDir : QString()},
+                       QDir::tempPath(), ::getuid(), currentDisplay());
 }
 
 QString SingleInstance::handedOverLine(const QStringList& files)
@@ -308,6 +316,14 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
     const QDeadlineTimer deadline(answerTimeoutMs);
     m_answerTimeoutMs = answerTimeoutMs;
     m_whyAlone.clear();
+    // The running program may own any of the channels: one that was unfit
+    // when it started may be fit now, and it may have started in another
+    // environment. Each is asked before one is taken.
+    for (const QString& channel : std::as_const(m_channels)) {
+        m_channel = channel;
+        if (const std::optional<Outcome> outcome = reachOwner(files, deadline))
+            return *outcome;
+    }
     for (const QString& channel : std::as_const(m_channels)) {
         m_channel = channel;
         for (;;) {
@@ -315,17 +331,44 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
                 return Outcome::Owner;
             if (m_lockState != Lock::Busy)
                 break;  // on to the next folder
-            const Outcome outcome = handOver(files, deadline);
-            if (outcome != Outcome::Alone)
-                return outcome;
-            // Nobody listens: the owner is still making its socket, or has
-            // just ended and leaves the lock to this start.
+            // Another start has taken it meanwhile.
+            if (const std::optional<Outcome> outcome = reachOwner(files, deadline))
+                return *outcome;
             if (deadline.hasExpired())
                 return Outcome::NotSent;
-            QThread::msleep(50);
         }
     }
     return Outcome::Alone;
+}
+
+std::optional<SingleInstance::Outcome> SingleInstance::reachOwner(const QStringList& files,
+                                                                  const QDeadlineTimer& deadline)
+{
+    while (ownerHoldsLock()) {
+        const Outcome outcome = handOver(files, deadline);
+        if (outcome != Outcome::Alone)
+            return outcome;
+        // Nobody listens: the owner is still making its socket, or has
+        // just ended and leaves the lock to this start.
+        if (deadline.hasExpired())
+            return Outcome::NotSent;
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+bool SingleInstance::ownerHoldsLock() const
+{
+    // Only a folder of this user's alone is asked: nothing is made, and no
+    // socket another user may have put there hears the files.
+    if (!unfitFolder(QFileInfo(m_channel).absolutePath()).isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // a lock this look took ends with it
+    return held;
 }
 
 std::optional<int> SingleInstance::startOrHandOver(const QStringList& files, int answerTimeoutMs)
@@ -354,6 +397,7 @@ bool SingleInstance::tryToOwn(const QString& channel)
 {
     m_lockState = Lock::Failed;
     const QString folder = QFileInfo(channel).absolutePath();
+    makeFolder(folder);
     if (const QString why = unfitFolder(folder); !why.isEmpty()) {
         m_whyAlone << why;
         return false;

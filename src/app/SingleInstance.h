@@ -8,9 +8,11 @@
 // main window) to it and ends.
 //
 // The channel lives in a folder only this user may enter: the session's
-// XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder,
-// else one in the user's cache folder. A folder is taken only when it is a
-// real directory (no link), owned by this user and closed to everyone else.
+// XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder.
+// A folder is taken only when it is a real directory (no link), owned by this
+// user and closed to everyone else. A start asks every folder for a running
+// program before it takes the first fit one, so that it finds the owner
+// wherever the owner could start.
 //
 // One request and one answer: "QMK1", the length (4 bytes, big-endian, at
 // most kMaxRequestSize) and a QDataStream of the file list; the answer is
@@ -46,14 +48,16 @@ public:
     ~SingleInstance() override;
 
     // The channels of this user on this display, best first: in the session's
-    // XDG_RUNTIME_DIR when there is one, else in a folder of the user's own
-    // in the temporary folder, and last in the user's cache folder (named
-    // after the host too, as a home folder may be shared by several
-    // computers); each named after the display the program shows on.
+    // XDG_RUNTIME_DIR, then in /run/user/<uid> when that is another folder
+    // and exists, then in the temporary folder's `quillmark-<uid>` (or, where
+    // another user holds that name, `quillmark-<uid>-2` and on); each named
+    // after the display the program shows on.
     static QStringList defaultChannels();
-    // The same from its parts (for tests): `runtimeDir` may be empty.
-    static QStringList channelsFor(const QString& runtimeDir, const QString& tempDir, const QString& cacheDir,
-                                   const QString& user, const QString& host, const QString& display);
+    // The same from its parts (for tests): empty runtime folders are left out.
+    static QStringList channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
+                                   const QString& display);
+    // How many names in the temporary folder a start tries.
+    static constexpr int kTempFolders = 4;
     // The display of this program: X11's DISPLAY (without the screen
     // number), Wayland's WAYLAND_DISPLAY, or the platform's name.
     static QString currentDisplay();
@@ -113,6 +117,10 @@ signals:
 private:
     enum class Lock { Failed, Busy, Taken };
     bool tryToOwn(const QString& channel);
+    // Hands `files` over when a program holds the current channel's lock;
+    // nothing when none does.
+    std::optional<Outcome> reachOwner(const QStringList& files, const QDeadlineTimer& deadline);
+    bool ownerHoldsLock() const;
     Lock takeLock();
     void releaseLock();
     Outcome handOver(const QStringList& files, const QDeadlineTimer& deadline);

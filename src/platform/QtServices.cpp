@@ -31,6 +31,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "PagedDeviceJob.h"
@@ -274,6 +276,39 @@ public:
     }
 };
 
+// Qt's page set-up dialog says on standard error that it "cannot be used on
+// non-native printers" whenever it is made for a printer that prints into a
+// PDF file, as every printer does where none is installed; on Linux it sets
+// up that file's pages all the same. While one is made, that one message is
+// not passed on; every other goes where it went.
+class PdfPageSetupNotice {
+public:
+    PdfPageSetupNotice() { s_previous = qInstallMessageHandler(&PdfPageSetupNotice::pass); }
+    ~PdfPageSetupNotice() { qInstallMessageHandler(std::exchange(s_previous, nullptr)); }
+    PdfPageSetupNotice(const PdfPageSetupNotice&) = delete;
+    PdfPageSetupNotice& operator=(const PdfPageSetupNotice&) = delete;
+
+private:
+    static void pass(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message == QLatin1String("QPageSetupDialog: Cannot be used on non-native printers"))
+            return;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The name of a print job: what is printed, as the file proposed for it is
+// named ("Anna Muster", "Satzliste Deutsch, Mathematik"), so that the jobs
+// of a class printed one after another can be told apart in the queue and
+// in a PDF printer's files.
+QString jobName(const QString& proposedFile)
+{
+    const QString name = QFileInfo(proposedFile).completeBaseName();
+    return name.isEmpty() ? QStringLiteral("Quillmark") : name;
+}
+
 // Printing through Qt's print support and CUPS. Every job runs at 72 dpi, so
 // that one painter unit is one point; the printer still prints in its own
 // quality, since text and lines go to it as outlines, not as pixels.
@@ -292,7 +327,9 @@ public:
     {
         QPrinter printer;
         printer.setPageLayout(setup);
+        std::optional<PdfPageSetupNotice> quiet(std::in_place);
         QPageSetupDialog dialog(&printer, parent);
+        quiet.reset();
         if (dialog.exec() != QDialog::Accepted)
             return false;
         setup = printer.pageLayout();
@@ -307,7 +344,7 @@ public:
         // cannot drop what was drawn).
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(setup);
-        printer.setDocName(QStringLiteral("Quillmark"));
+        printer.setDocName(jobName(proposedFile));
         // The dialog offers the printer's file name for printing into a
         // file; it still chooses the default printer where there is one.
         if (!proposedFile.isEmpty())

@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <grp.h>
-#include <QSysInfo>
 #include <QDir>
 #include <memory>
 #include <unistd.h>
@@ -44,17 +43,21 @@ bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 
 // The second start runs in a thread of its own: it waits for the answer of
 // the running program, which needs this thread's event loop.
-SingleInstance::Outcome startInThread(const QString& channel, const QStringList& files, int timeoutMs = 3000)
+SingleInstance::Outcome startInThread(const QStringList& channels, const QStringList& files, int timeoutMs = 3000)
 {
     std::atomic<int> result{-1};
     const std::unique_ptr<QThread> second(QThread::create([&] {
-        SingleInstance client(channel);
+        SingleInstance client(channels);
         result = int(client.start(files, timeoutMs));
     }));
     second->start();
     waitUntil([&] { return result != -1; }, timeoutMs + 2000);
     second->wait();
     return SingleInstance::Outcome(result.load());
+}
+SingleInstance::Outcome startInThread(const QString& channel, const QStringList& files, int timeoutMs = 3000)
+{
+    return startInThread(QStringList{channel}, files, timeoutMs);
 }
 
 // The running program in a process of its own (tests/app/peer).
@@ -153,6 +156,44 @@ TEST_F(SingleInstanceTest, AStartWaitsAsLongAsTheRunningProgramIsAsking)
             QTest::qWait(50);
             EXPECT_EQ(opened.count(), 0);
         }
+    }
+}
+
+// A folder unfit when the running program started may be fit now; a later
+// start asks every folder for the running program before it takes one.
+TEST_F(SingleInstanceTest, ARunningProgramIsFoundInALaterFolderWhenAnEarlierOneHasBecomeFit)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> unfit, fit;
+    };
+    const Case cases[] = {
+        {"open to others", [](const QString& f) { ASSERT_EQ(::mkdir(QFile::encodeName(f).constData(), 0755), 0); },
+         [](const QString& f) { ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0700), 0); }},
+        {"a file in its place",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::remove(f));
+             ASSERT_EQ(::mkdir(QFile::encodeName(f).constData(), 0700), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folders;
+        const QStringList channels = {folders.file("first/quillmark-x11-_0"), folders.file("second/quillmark-x11-_0")};
+        c.unfit(folders.file("first"));
+        SingleInstance running(channels);
+        ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+        EXPECT_EQ(running.socketPath(), channels[1] + ".socket");
+        QSignalSpy opened(&running, &SingleInstance::openRequested);
+
+        c.fit(folders.file("first"));
+        EXPECT_EQ(startInThread(channels, {"/tmp/a.qmkopfnoten"}), SingleInstance::Outcome::HandedOver);
+        EXPECT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+        EXPECT_FALSE(QFileInfo::exists(channels[0] + ".socket"));
     }
 }
 
@@ -536,28 +577,33 @@ TEST_F(SingleInstanceTest, ASecondStartSpeaksToAnOwnerOfAnEarlierVersion)
     ::close(lock);
 }
 
-TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUserAndTheDisplay)
+TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUsersNumberAndTheDisplay)
 {
     struct Case {
-        const char* runtimeDir;
+        QStringList runtimeDirs;
         const char* display;
         const char* channel;
     };
     const Case cases[] = {
-        {"/run/user/1000", "x11-:0", "/run/user/1000/quillmark-x11-_0"},
-        {"/run/user/1000", "x11-:1", "/run/user/1000/quillmark-x11-_1"},
-        {"/run/user/1000", "wayland-wayland-0", "/run/user/1000/quillmark-wayland-wayland-0"},
-        {"/run/user/1000", "x11-remote.example:10", "/run/user/1000/quillmark-x11-remote.example_10"},
-        {"", "x11-:0", "/tmp/quillmark-1000-anna/quillmark-x11-_0"},
+        {{"/run/user/1000"}, "x11-:0", "/run/user/1000/quillmark-x11-_0"},
+        {{"/run/user/1000"}, "x11-:1", "/run/user/1000/quillmark-x11-_1"},
+        {{"/run/user/1000"}, "wayland-wayland-0", "/run/user/1000/quillmark-wayland-wayland-0"},
+        {{"/run/user/1000"}, "x11-remote.example:10", "/run/user/1000/quillmark-x11-remote.example_10"},
+        {{"", "/run/user/1000"}, "x11-:0", "/run/user/1000/quillmark-x11-_0"},
+        {{"/run/user/1000", "/run/user/1000"}, "x11-:0", "/run/user/1000/quillmark-x11-_0"},
+        {{}, "x11-:0", "/tmp/quillmark-1000/quillmark-x11-_0"},
+        {{""}, "x11-:0", "/tmp/quillmark-1000/quillmark-x11-_0"},
     };
     for (const Case& c : cases) {
-        const QStringList channels =
-            SingleInstance::channelsFor(c.runtimeDir, "/tmp", "/home/anna/.cache", "1000-anna", "pc 7", c.display);
+        const QStringList channels = SingleInstance::channelsFor(c.runtimeDirs, "/tmp", 1000, c.display);
         EXPECT_EQ(channels.value(0), QString(c.channel));
-        // Then the fall-backs: the temporary folder, and the cache folder
-        // named after the computer too.
-        EXPECT_EQ(channels.last(), "/home/anna/.cache/quillmark-pc_7/quillmark-" + channels.value(0).section("quillmark-", -1));
-        EXPECT_EQ(channels.size(), *c.runtimeDir ? 3 : 2);
+        // Then the temporary folder's names of the user's number, the first
+        // and, where another user holds it, the next ones.
+        const QString name = "quillmark-" + channels.value(0).section("quillmark-", -1);
+        EXPECT_EQ(channels.mid(channels.size() - SingleInstance::kTempFolders),
+                  QStringList({"/tmp/quillmark-1000/" + name, "/tmp/quillmark-1000-2/" + name,
+                               "/tmp/quillmark-1000-3/" + name, "/tmp/quillmark-1000-4/" + name}));
+        EXPECT_EQ(channels.size(), SingleInstance::kTempFolders + (c.channel[1] == 'r' ? 1 : 0));
     }
 
     struct Display {
@@ -616,7 +662,10 @@ protected:
     }
 
     // A start of the user's; its output once it owns the channel or ended.
-    std::unique_ptr<QProcess> start(const QString& runtimeDir, const QStringList& files = {})
+    // Without a `user` the start has no USER, as from a launcher that sets
+    // none.
+    std::unique_ptr<QProcess> start(const QString& runtimeDir, const QStringList& files = {},
+                                    const QString& user = "anna")
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -626,7 +675,9 @@ protected:
         env.insert("TMPDIR", tmp.file("tmp"));
         env.insert("HOME", tmp.file("home"));
         env.insert("XDG_CACHE_HOME", tmp.file("home/.cache"));
-        env.insert("USER", "anna");
+        env.remove("USER");
+        if (!user.isEmpty())
+            env.insert("USER", user);
         env.insert("DISPLAY", ":77");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
@@ -647,8 +698,10 @@ protected:
         return output + QString::fromUtf8(process.readAll());
     }
 
-    QString tempFolder() const { return tmp.file("tmp/quillmark-4711-anna"); }
-    QString cacheFolder() const { return tmp.file("home/.cache/quillmark-" + QSysInfo::machineHostName()); }
+    QString tempFolder(int n = 1) const
+    {
+        return tmp.file("tmp/quillmark-4711" + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+    }
 
     TempDir tmp;
 };
@@ -669,17 +722,17 @@ TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFal
         {"another user's runtime folder", [&] { makeFolder("run", kOther, 0700); }, run, tempFolder()},
         {"a runtime folder open to others", [&] { makeFolder("run", kUser, 0755); }, run, tempFolder()},
         {"the temporary folder's taken by another user",
-         [&] { makeFolder("tmp/quillmark-4711-anna", kOther, 0777); }, "", cacheFolder()},
+         [&] { makeFolder("tmp/quillmark-4711", kOther, 0777); }, "", tempFolder(2)},
         {"a link planted in the temporary folder",
          [&] {
              makeFolder("elsewhere", kUser, 0700);
-             makeLink("tmp/quillmark-4711-anna", "elsewhere");
+             makeLink("tmp/quillmark-4711", "elsewhere");
          },
-         "", cacheFolder()},
+         "", tempFolder(2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"run", "elsewhere", "tmp/quillmark-4711-anna", "home/.cache"}) {
+        for (const char* name : {"run", "elsewhere", "tmp/quillmark-4711", "tmp/quillmark-4711-2"}) {
             QFile::remove(tmp.file(name));  // a link
             QDir(tmp.file(name)).removeRecursively();
         }
@@ -710,19 +763,105 @@ TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFal
     }
 }
 
+// One program per display, whatever the fall-back folders went through
+// since it started and whatever the environment of a later start: the later
+// start finds it and hands its file over.
+TEST_F(ChannelFolders, ALaterStartFindsTheRunningProgramWhereverItsChannelIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // before the first start
+        QString firstRuntimeDir;
+        QString folder;                 // where the first start's channel is
+        std::function<void()> between;  // after it owns the channel
+        QString laterRuntimeDir;
+        QString laterUser;
+    };
+    const QString run = tmp.file("run");
+    const Case cases[] = {
+        {"the temporary folder was another user's and is gone",
+         [&] { makeFolder("tmp/quillmark-4711", kOther, 0777); }, "", tempFolder(2),
+         [&] { QDir(tempFolder()).removeRecursively(); }, "", "anna"},
+        {"a later start without USER", [] {}, "", tempFolder(), [] {}, "", ""},
+        {"a later start in a session with a runtime folder", [&] { makeFolder("run", kUser, 0700); }, "",
+         tempFolder(), [] {}, run, "anna"},
+        {"the runtime folder was open to others and is closed now", [&] { makeFolder("run", kUser, 0755); }, run,
+         tempFolder(), [&] { ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0); }, run, "anna"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"run", "tmp/quillmark-4711", "tmp/quillmark-4711-2"})
+            QDir(tmp.file(name)).removeRecursively();
+        c.prepare();
+
+        const std::unique_ptr<QProcess> first = start(c.firstRuntimeDir);
+        const QString output = waitForOutput(*first);
+        ASSERT_TRUE(output.startsWith("socket " + c.folder + "/quillmark-x11-_77.socket\nowner\n"))
+            << output.toStdString();
+        c.between();
+
+        const std::unique_ptr<QProcess> later = start(c.laterRuntimeDir, {"/tmp/anna.qmkopfnoten"}, c.laterUser);
+        EXPECT_TRUE(later->waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(later->readAll()), "handed over\n");
+        QString opened;
+        EXPECT_TRUE(waitUntil([&] {
+            opened += QString::fromUtf8(first->readAll());
+            return opened.contains("open /tmp/anna.qmkopfnoten\n");
+        }));
+        first->kill();
+        first->waitForFinished();
+    }
+}
+
+// Another user's folder of the channel's name, with a lock held and a socket
+// anyone may reach, as a program of that user would leave it: a start looks
+// for its running program in folders of its own only, and tells nobody else
+// its files.
+TEST_F(ChannelFolders, AChannelInAnotherUsersFolderHearsNothing)
+{
+    makeFolder("tmp/quillmark-4711", kOther, 0777);
+    const QString planted = tempFolder() + "/quillmark-x11-_77";
+    const int lock = ::open(QFile::encodeName(planted + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::fchmod(lock, 0666), 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QLocalServer listener;
+    listener.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(listener.listen(planted + ".socket"));
+    int heard = 0;
+    QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = listener.nextPendingConnection()) {
+            ++heard;
+            socket->write("ok");
+        }
+    });
+
+    const std::unique_ptr<QProcess> first = start("", {"/tmp/anna.qmkopfnoten"});
+    const QString output = waitForOutput(*first);
+    EXPECT_TRUE(output.startsWith("socket " + tempFolder(2) + "/quillmark-x11-_77.socket\nowner\n"))
+        << output.toStdString();
+    EXPECT_EQ(heard, 0);
+    first->kill();
+    first->waitForFinished();
+    ::close(lock);
+}
+
 TEST_F(ChannelFolders, WithNoFitFolderTheStartRunsAloneAndSaysWhy)
 {
-    makeFolder("tmp/quillmark-4711-anna", kOther, 0777);
-    makeFolder("home/.cache", kUser, 0700);
+    makeFolder("tmp/quillmark-4711", kOther, 0777);
     makeFolder("elsewhere", kUser, 0700);
-    makeLink("home/.cache/quillmark-" + QSysInfo::machineHostName(), "elsewhere");
+    makeLink("tmp/quillmark-4711-2", "elsewhere");
+    makeFolder("tmp/quillmark-4711-3", kUser, 0755);
+    makeFolder("tmp/quillmark-4711-4", kOther, 0700);
     const std::unique_ptr<QProcess> alone = start("");
     ASSERT_TRUE(alone->waitForFinished(10000));
     EXPECT_EQ(alone->exitCode(), 3);
     EXPECT_EQ(QString::fromUtf8(alone->readAll()),
               "alone\n"
               "why Der Ordner „" + tempFolder() + "“ gehört einem anderen Benutzer.\n"
-              "why Der Ordner „" + cacheFolder() + "“ ist nur ein Verweis auf einen anderen Ort.\n");
+              "why Der Ordner „" + tempFolder(2) + "“ ist nur ein Verweis auf einen anderen Ort.\n"
+              "why Der Ordner „" + tempFolder(3) + "“ ist auch für andere Benutzer offen.\n"
+              "why Der Ordner „" + tempFolder(4) + "“ gehört einem anderen Benutzer.\n");
     EXPECT_TRUE(QDir(tmp.file("elsewhere")).isEmpty());
 }
 

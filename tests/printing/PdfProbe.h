@@ -22,12 +22,18 @@ inline QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline int pageCount(const QString& file)
+// One entry of pdfinfo's report ("Pages", "Title"); empty when it has none.
+inline QString info(const QString& file, const QString& key)
 {
     for (const QString& line : run("pdfinfo", {file}).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return 0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+inline int pageCount(const QString& file)
+{
+    return info(file, "Pages").toInt();
 }
 
 // The text of every page, in reading order (pdftotext's raw order).

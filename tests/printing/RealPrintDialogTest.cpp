@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 #include "PdfProbe.h"
 #include "QtServices.h"
@@ -88,6 +90,57 @@ TEST_F(RealPrintDialog, WithoutAPrinterTheProposedFileIsOfferedAndPrintedInto)
     job->painter().drawText(QPointF(40, 40), QStringLiteral("Beurteilungsbogen für: Anna Muster"));
     EXPECT_EQ(job->finish(), QString());
     EXPECT_EQ(pdf::pageCount(proposed), 1);
+}
+
+// The warnings and errors Qt says while a test prints, which would reach
+// standard error. The tests' offscreen platform says that it "does not
+// support propagateSizeHints()" for every window it shows (an X server's
+// does not): only that is not kept.
+QStringList qtSays;
+void keepWhatQtSays(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+        message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        qtSays << message;
+}
+
+// A print into a file where no printer is installed, as a teacher prints a
+// class's sheets into PDF files: the page set-up and the print dialog say
+// nothing on standard error, and the job is named after what is printed (the
+// PDF's title).
+TEST_F(RealPrintDialog, APrintIntoAFileSaysNothingAndIsNamedAfterWhatIsPrinted)
+{
+    if (!alone::inOwnProcess()) {
+        EXPECT_TRUE(alone::passesInOwnProcess());
+        return;
+    }
+    TempDir dir;
+    qputenv("CUPS_SERVER", dir.file("keiner.sock").toUtf8());
+    qtSays.clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepWhatQtSays);
+    {
+        platform::Services services = platform::makeQtServices();
+        std::optional<QPageLayout> setup = services.printing->defaultPageSetup();
+        ASSERT_TRUE(setup);
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        accept.start(20);
+        EXPECT_TRUE(services.printing->pageSetupDialog(*setup, nullptr));
+    }
+    const QString proposed = dir.file("Anna Muster.pdf");
+    Seen seen;
+    std::unique_ptr<platform::PrintJob> job = showPrintDialog(proposed, true, seen);
+    ASSERT_TRUE(job && job->isActive());
+    job->painter().drawText(QPointF(40, 40), QStringLiteral("Beurteilungsbogen für: Anna Muster"));
+    EXPECT_EQ(job->finish(), QString());
+    qInstallMessageHandler(before);
+    EXPECT_EQ(qtSays, QStringList());
+    EXPECT_EQ(pdf::info(proposed, "Title"), "Anna Muster");
 }
 
 TEST_F(RealPrintDialog, WithAPrinterTheDefaultPrinterStaysChosenBesideTheProposedFile)
