@@ -568,6 +568,60 @@ TEST_F(KeptRows, AtTheEndOfTheSessionTheRefusedRowIsKeptPrivatelyAndNotStored)
     }
 }
 
+// While the teacher works, a refused row is kept a moment after the
+// refusal (so that a crash or the X server ending loses nothing), held
+// against other programs sharing the home; the file goes once the row is
+// stored or discarded.
+TEST_F(KeptRows, WhileWorkingTheRefusedRowIsKeptAMomentAfterUntilStoredOrDiscarded)
+{
+    app->setRecoveryFolder(folder());
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        QString storedAfter;
+    } cases[] = {
+        {"stored by Return",
+         [this] {
+             unlock();
+             edit(0, QString(), false);
+         },
+         "Eins, neu.|Zwei."},
+        {"discarded on leaving",
+         [this] {
+             unlock();
+             answer("AlternateButton");
+             w->ActionsButton_Action("Liste nicht änderbar");
+         },
+         "Eins.|Zwei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ActionsButton_Action("Liste änderbar");
+        ASSERT_EQ(rows().value(0), "Eins.");
+        ASSERT_NO_FATAL_FAILURE(refusedEdit());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return keptFiles().size() == 1; }, 5000))
+            << "the refused row was not kept while working";
+        const QString file = QDir(folder()).filePath(keptFiles().first());
+        EXPECT_EQ(mode(file), 0600);
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(read.readAll().contains("Eins, neu."));
+        EXPECT_TRUE(keptrows::claim(folder()).isEmpty()) << "offered by another program while kept here";
+        EXPECT_EQ(stored(2), "Eins.|Zwei.");
+
+        c.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_TRUE(keptFiles().isEmpty()) << keptFiles().join(", ").toStdString();
+        // Put back for the next case.
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+        other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
+        selectGrade("1");
+        selectGrade("2");
+    }
+}
+
 // Two programs sharing a home kept their rows at the same time: neither
 // replaced the other's, and a program offering one holds it, so another
 // started meanwhile leaves it alone.
