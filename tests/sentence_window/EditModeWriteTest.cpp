@@ -295,6 +295,47 @@ TEST_F(EditModeUnderALock, TheRefusedRowKeepsItsTextAndTheNextReturnStoresIt)
     EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
 }
 
+// Return on the refused row, its editor closed (the keyboard is on the row
+// again after the refusal), stores it as Return in its editor does; still
+// locked, it is refused and told again and keeps the typed text.
+TEST_F(EditModeUnderALock, ReturnOnTheRefusedRowWithItsEditorClosedStoresIt)
+{
+    const struct {
+        const char* name;
+        bool lockEnded;
+        QString storedAfter;
+    } cases[] = {
+        {"still locked", false, "Eins.|Zwei."},
+        {"lock ended", true, "Eins, neu.|Zwei."},
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    ui::ListBox* list = w->SentenceListBox();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lockEnded) {
+            ASSERT_NO_FATAL_FAILURE(unlock());
+        } else {
+            recordMessage();  // the refusal
+        }
+        list->setSelectedRow(0);
+        list->setFocus();
+        ASSERT_FALSE(list->openEditor());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_EQ(rows().value(0), "Eins, neu.");
+        EXPECT_EQ(shown.size(), c.lockEnded ? 0 : 1) << shown.join(" / ").toStdString();
+        if (!c.lockEnded) {
+            EXPECT_TRUE(shown.value(0).startsWith("FEHLER")) << shown.value(0).toStdString();
+        }
+        shown.clear();
+    }
+    // Stored: leaving asks nothing.
+    const qsizetype told = fake->dialogs->log.size();
+    w->ActionsButton_Action("Liste nicht änderbar");
+    EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
+}
+
 // The window taken down (at the program's end) while a row's editor holds
 // typed text: Qt moves the focus as it closes the window, after the window's
 // own members are gone, and the editor's text must not reach its handlers.
