@@ -1,15 +1,7 @@
 #include "KeptSentenceRows.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QSaveFile>
-#include <algorithm>
 
 namespace keptrows {
 
@@ -17,27 +9,8 @@ namespace {
 
 const QString kPrefix = QStringLiteral("formulierungen-");
 const QString kSuffix = QStringLiteral(".qmformulierungen");
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-bool privateFolder(const QString& folder, QString* error)
-{
-    const QFileInfo info(folder);
-    if (!info.exists() && !QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    if (!QFileInfo(folder).isDir() ||
-        !QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner)) {
-        if (error)
-            *error = QStringLiteral("Der Ordner „%1“ kann nicht nur für Sie lesbar gemacht werden.")
-                         .arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    return true;
-}
-
-QByteArray encode(const Rows& rows)
+QJsonObject encode(const Rows& rows)
 {
     QJsonObject o;
     o[QStringLiteral("superCategory")] = rows.place.superCategory;
@@ -50,16 +23,11 @@ QByteArray encode(const Rows& rows)
     o[QStringLiteral("read")] = rows.read;
     o[QStringLiteral("text")] = rows.text;
     o[QStringLiteral("database")] = rows.database;
-    return QJsonDocument(o).toJson();
+    return o;
 }
 
-bool decode(const QByteArray& data, Rows* rows)
+bool decode(const QJsonObject& o, Rows* rows)
 {
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    const QJsonObject o = doc.object();
     for (const char* key : {"superCategory", "category", "subCategory", "grade", "read", "text"})
         if (!o.value(QLatin1String(key)).isString())
             return false;
@@ -76,87 +44,48 @@ bool decode(const QByteArray& data, Rows* rows)
     return true;
 }
 
-// A new file of `folder`, created here and nowhere else (O_EXCL), 0600.
-QString claimNewName(const QString& folder)
+}  // namespace
+
+kept::File newFile()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString name =
-            QStringLiteral("%1%2-%3-%4%5")
-                .arg(kPrefix)
-                .arg(QDateTime::currentMSecsSinceEpoch())
-                .arg(QCoreApplication::applicationPid())
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-                .arg(kSuffix);
-        QFile file(QDir(folder).filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-            return file.fileName();
-        if (file.exists())
-            continue;
-        return QString();
-    }
-    return QString();
+    return kept::File(kPrefix, kSuffix);
 }
 
-}  // namespace
+bool write(kept::File& file, const QString& folder, const Rows& rows, QString* error)
+{
+    return file.write(folder, encode(rows), error);
+}
 
 QString keep(const QString& folder, const Rows& rows, QString* error)
 {
-    if (!privateFolder(folder, error))
+    kept::File file = newFile();
+    if (!write(file, folder, rows, error))
         return QString();
-    const QString path = claimNewName(folder);
-    if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Im Ordner „%1“ kann keine Datei angelegt werden.").arg(QDir::toNativeSeparators(folder));
-        return QString();
-    }
-    QSaveFile file(path);
-    const QByteArray data = encode(rows);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(data) != data.size() ||
-        !file.commit()) {
-        if (error)
-            *error = QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        QFile::remove(path);
-        return QString();
-    }
+    const QString path = file.path();
+    file.release();
     return path;
 }
 
 QList<std::shared_ptr<Claim>> claim(const QString& folder, QStringList* unreadable)
 {
     QList<std::shared_ptr<Claim>> claims;
-    const QDir dir(folder);
-    // The names begin with the time they were kept: sorted by name, oldest first.
-    const QStringList names =
-        dir.entryList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile())
-            continue;
-        auto held = std::make_shared<Claim>();
-        held->lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-        held->lock->setStaleLockTime(0);
-        if (!held->lock->tryLock(0))
-            continue;  // another program offers it now
-        // Removed meanwhile by the program that held it.
-        if (!QFileInfo::exists(path))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !decode(file.readAll(), &held->rows)) {
+    for (const std::shared_ptr<kept::Claim>& held : kept::claim(folder, kPrefix, kSuffix, unreadable)) {
+        auto rows = std::make_shared<Claim>();
+        if (!decode(held->content, &rows->rows)) {
             if (unreadable)
-                *unreadable << QDir::toNativeSeparators(path);
+                *unreadable << QDir::toNativeSeparators(held->file);
             continue;
         }
-        held->rows.file = path;
-        claims << held;
+        rows->rows.file = held->file;
+        rows->held = held;
+        claims << rows;
     }
     return claims;
 }
 
 bool remove(const QString& file)
 {
-    return QFile::remove(file);
+    return kept::remove(file);
 }
 
 }  // namespace keptrows

@@ -1,23 +1,16 @@
 #pragma once
-// Rows of the sentence list that were not stored (the database refused them,
-// for instance while another program held it locked) when the program had to
-// end without asking: SIGTERM or SIGHUP at the end of the desktop session, a
-// logout that allows no question. They are kept in a file of their own in
-// the folder of the recovery copies, so that the next start offers them; the
-// database is never written without the teacher's answer.
-//
-// Each file is claimed under a new name (created exclusively, then written
-// atomically), so two programs sharing a home never replace each other's;
-// the folder is the owner's alone (0700), and so is each file (0600). A
-// program that offers a file holds its lock (Claim), so another program
-// started meanwhile leaves it alone.
+// Rows of the sentence list that are not stored (the database refused them,
+// for instance while another program held it locked): kept in files
+// `formulierungen-*.qmformulierungen` of the kept-texts store (KeptTexts.h)
+// beside the recovery copies, a moment after a refusal and whenever the
+// program must end without asking, so that the next start offers them.
 
 #include <QList>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "KeptTexts.h"
 #include "SentenceDatabase.h"
 
 namespace keptrows {
@@ -30,15 +23,21 @@ struct Rows {
     QString file;      // where they are kept
 };
 
-// Writes `rows` into a new file of `folder` and returns its path; empty, with
-// `error` in German words, when that failed.
+// The file in which a window keeps its rows.
+kept::File newFile();
+// Writes `rows` into `file` (made in `folder` at its first write); false,
+// with `error` in German words, when that failed.
+bool write(kept::File& file, const QString& folder, const Rows& rows, QString* error = nullptr);
+
+// Writes `rows` into a new file of `folder`, let go of at once, and returns
+// its path; empty, with `error` in German words, when that failed.
 QString keep(const QString& folder, const Rows& rows, QString* error = nullptr);
 
 // A kept file this program offers; another program leaves it alone while
 // the claim lives.
 struct Claim {
     Rows rows;
-    std::unique_ptr<QLockFile> lock;
+    std::shared_ptr<kept::Claim> held;
 };
 // The kept files of `folder` no other running program holds, oldest first,
 // each claimed. Files that cannot be read are left as they are and named in

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "App.h"
 #include "AppWindows.h"
@@ -111,6 +112,10 @@ SentenceWindow::SentenceWindow()
     AddMenuHandlers();
     App::instance().registerTargetDisplay(this);
     PrenameEditField()->setFocus();
+    m_keepRowsTimer = new QTimer(this);
+    m_keepRowsTimer->setSingleShot(true);
+    connect(m_keepRowsTimer, &QTimer::timeout, this,
+            [this] { keepUnstoredRows(App::instance().recoveryFolder()); });
 }
 
 SentenceWindow::~SentenceWindow()

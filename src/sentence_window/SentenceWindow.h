@@ -43,6 +43,7 @@
 #include "TextField.h"
 #include "UpDownArrows.h"
 #include "TabsLogic.h"
+#include "KeptSentenceRows.h"
 
 class QAction;
 class QKeyEvent;
@@ -50,9 +51,7 @@ class QMouseEvent;
 
 class QMimeData;
 class QPainter;
-namespace keptrows {
-struct Rows;
-}
+class QTimer;
 
 class SentenceWindow : public QMainWindow, public TargetDisplay {
     Q_OBJECT
@@ -139,9 +138,12 @@ public:
     // application is quitting; then true when the teacher keeps the program
     // for rows of the list not stored yet (mayQuit).
     bool Event_CancelClose(bool appQuitting);
-    // The program must end without asking: rows of edit mode not stored yet
-    // (with the text of a row's editor still open) are kept in `folder`.
+    // Rows of edit mode not stored yet (with the text of a row's editor
+    // still open) are kept in `folder`: a moment after a refused write
+    // (kKeepRowsDelayMs, into App's recovery folder), and when the program
+    // must end without asking.
     void keepUnstoredRows(const QString& folder);
+    static constexpr int kKeepRowsDelayMs = 700;
     // At start: rows kept so are offered to be stored, or discarded.
     void offerKeptRows(const QString& folder);
     void Event_Close() {}
@@ -398,9 +400,11 @@ private:
     static QString rowsNotStoredExplanation(bool quitting);
     // A write found the grade changed elsewhere; its message is on the way.
     bool m_changedElsewherePending = false;
-    // The file in which the rows not stored were kept when the program had
-    // to end without asking; it goes once the rows are stored or discarded.
-    QString m_keptRowsFile;
+    // The file in which the rows not stored are kept for the next start; it
+    // goes once the rows are stored or discarded.
+    kept::File m_keptRows = keptrows::newFile();
+    // Keeps them a moment after a refused write.
+    QTimer* m_keepRowsTimer = nullptr;
     void forgetKeptRows();
     void offerKept(const keptrows::Rows& kept);
     Qt::FocusReason m_subNoFocusOutReason = Qt::OtherFocusReason;

@@ -304,6 +304,8 @@ bool SentenceWindow::SaveSentences()
     }
     if (outcome.status == SentenceDatabase::WriteOutcome::Changed)
         sentencesChangedElsewhere(rows, outcome.storedText);
+    else
+        m_keepRowsTimer->start(kKeepRowsDelayMs);  // kept for the next start, whatever ends the program
     return false;
 }
 

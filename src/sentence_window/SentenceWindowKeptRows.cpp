@@ -1,5 +1,5 @@
-// Rows of the sentence list not stored when the program had to end without
-// asking: kept for the next start, which offers them.
+// Rows of the sentence list not stored: kept for the next start, which
+// offers them.
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -70,22 +70,14 @@ void SentenceWindow::keepUnstoredRows(const QString& folder)
     if (const SentenceDatabase* db = App::instance().sentenceDatabase())
         kept.database = db->databaseFile();
     QString error;
-    const QString path = keptrows::keep(folder, kept, &error);
-    if (path.isEmpty()) {
+    if (!keptrows::write(m_keptRows, folder, kept, &error))
         qWarning("Quillmark: sentences not stored could not be kept for the next start: %s", qPrintable(error));
-        return;
-    }
-    if (!m_keptRowsFile.isEmpty())
-        keptrows::remove(m_keptRowsFile);
-    m_keptRowsFile = path;
 }
 
 void SentenceWindow::forgetKeptRows()
 {
-    if (m_keptRowsFile.isEmpty())
-        return;
-    keptrows::remove(m_keptRowsFile);
-    m_keptRowsFile.clear();
+    m_keepRowsTimer->stop();
+    m_keptRows.remove();
 }
 
 void SentenceWindow::offerKeptRows(const QString& folder)

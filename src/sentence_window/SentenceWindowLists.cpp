@@ -72,12 +72,20 @@ void SentenceWindow::chooseSentence(bool append)
 
 bool SentenceWindow::SentenceListBox_KeyDown(QKeyEvent* key)
 {
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !IsSentenceListEditable()
-        && SentenceListBox()->selectedRow() >= 0) {
+    const int row = SentenceListBox()->selectedRow();
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || row < 0)
+        return false;
+    if (!IsSentenceListEditable()) {
         chooseSentence(false);
         return true;
     }
-    return false;
+    // In edit mode Return on a row (its editor closed) stores the rows the
+    // database refused before, as Return in its editor does.
+    if (!rowsNotStored())
+        return false;
+    if (!SaveSentences())
+        keyboardBackToRow(row);
+    return true;
 }
 
 void SentenceWindow::updateSentenceFromList(bool append)

@@ -296,6 +296,47 @@ TEST_F(EditModeUnderALock, TheRefusedRowKeepsItsTextAndTheNextReturnStoresIt)
     EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
 }
 
+// Return on the refused row, its editor closed (the keyboard is on the row
+// again after the refusal), stores it as Return in its editor does; still
+// locked, it is refused and told again and keeps the typed text.
+TEST_F(EditModeUnderALock, ReturnOnTheRefusedRowWithItsEditorClosedStoresIt)
+{
+    const struct {
+        const char* name;
+        bool lockEnded;
+        QString storedAfter;
+    } cases[] = {
+        {"still locked", false, "Eins.|Zwei."},
+        {"lock ended", true, "Eins, neu.|Zwei."},
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    ui::ListBox* list = w->SentenceListBox();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lockEnded) {
+            ASSERT_NO_FATAL_FAILURE(unlock());
+        } else {
+            recordMessage();  // the refusal
+        }
+        list->setSelectedRow(0);
+        list->setFocus();
+        ASSERT_FALSE(list->openEditor());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_EQ(rows().value(0), "Eins, neu.");
+        EXPECT_EQ(shown.size(), c.lockEnded ? 0 : 1) << shown.join(" / ").toStdString();
+        if (!c.lockEnded) {
+            EXPECT_TRUE(shown.value(0).startsWith("FEHLER")) << shown.value(0).toStdString();
+        }
+        shown.clear();
+    }
+    // Stored: leaving asks nothing.
+    const qsizetype told = fake->dialogs->log.size();
+    w->ActionsButton_Action("Liste nicht änderbar");
+    EXPECT_EQ(fake->dialogs->log.size(), told) << fake->dialogs->log.join(" / ").toStdString();
+}
+
 // The window taken down (at the program's end) while a row's editor holds
 // typed text: Qt moves the focus as it closes the window, after the window's
 // own members are gone, and the editor's text must not reach its handlers.
@@ -566,6 +607,60 @@ TEST_F(KeptRows, AtTheEndOfTheSessionTheRefusedRowIsKeptPrivatelyAndNotStored)
         ASSERT_TRUE(read.open(QIODevice::ReadOnly));
         EXPECT_TRUE(read.readAll().contains(c.kept.toUtf8()));
         EXPECT_EQ(stored(2), "Eins.|Zwei.");
+    }
+}
+
+// While the teacher works, a refused row is kept a moment after the
+// refusal (so that a crash or the X server ending loses nothing), held
+// against other programs sharing the home; the file goes once the row is
+// stored or discarded.
+TEST_F(KeptRows, WhileWorkingTheRefusedRowIsKeptAMomentAfterUntilStoredOrDiscarded)
+{
+    app->setRecoveryFolder(folder());
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        QString storedAfter;
+    } cases[] = {
+        {"stored by Return",
+         [this] {
+             unlock();
+             edit(0, QString(), false);
+         },
+         "Eins, neu.|Zwei."},
+        {"discarded on leaving",
+         [this] {
+             unlock();
+             answer("AlternateButton");
+             w->ActionsButton_Action("Liste nicht änderbar");
+         },
+         "Eins.|Zwei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ActionsButton_Action("Liste änderbar");
+        ASSERT_EQ(rows().value(0), "Eins.");
+        ASSERT_NO_FATAL_FAILURE(refusedEdit());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return keptFiles().size() == 1; }, 5000))
+            << "the refused row was not kept while working";
+        const QString file = QDir(folder()).filePath(keptFiles().first());
+        EXPECT_EQ(mode(file), 0600);
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(read.readAll().contains("Eins, neu."));
+        EXPECT_TRUE(keptrows::claim(folder()).isEmpty()) << "offered by another program while kept here";
+        EXPECT_EQ(stored(2), "Eins.|Zwei.");
+
+        c.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(2), c.storedAfter);
+        EXPECT_TRUE(keptFiles().isEmpty()) << keptFiles().join(", ").toStdString();
+        // Put back for the next case.
+        SentenceDatabase other;
+        ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+        other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
+        selectGrade("1");
+        selectGrade("2");
     }
 }
 

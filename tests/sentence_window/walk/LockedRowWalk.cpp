@@ -5,6 +5,7 @@
 // Return on the row, by the keyboard alone, store that text. The program
 // works in its own copy of the demo database, in the walk's HOME.
 
+#include <QDir>
 #include <QFile>
 #include <csignal>
 #include <memory>
@@ -216,6 +217,54 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredThroughTheQuitQuestion)
     ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(recordsHolding(database, typed), 1);
+}
+
+// The X server ends while the row is refused (a crash of the desktop, a
+// forced logout): no signal, no session manager, the program dies of its
+// broken connection. The row was kept a moment after the refusal, so the
+// next start, on a new X server, offers it, and Return ("Sichern") stores it.
+TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesTheXServerEndingAndIsOfferedAtTheNextStart)
+{
+    x11::Program program(x);
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
+    const QString typed = QStringLiteral("Ueber den Absturz gerettet: _ teilt gerecht.");
+    std::unique_ptr<SentenceDatabase> other;
+    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+
+    // Kept a moment after the refusal, as the list holds it.
+    const QString folder = recoveryFolder(program);
+    const auto kept = [&] {
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("formulierungen-*.qmformulierungen")}, QDir::Files);
+        return files.size() == 1 && readText(folder + QLatin1Char('/') + files.first()).contains(typed);
+    };
+    ASSERT_TRUE(x11::Session::waitFor(kept, 20000))
+        << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+
+    x.endServer();
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
+    other->rollback();
+    other.reset();
+    EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
+    EXPECT_TRUE(kept());
+
+    // A new X server, and the program again: it asks about the row.
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    ASSERT_TRUE(program.start());
+    const QString question = newMessageBox(program, {}, 40000);
+    ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
+    x.waitForPainted(question);
+    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("locked-row-offered-after-x-ended"))));
+    EXPECT_EQ(recordsHolding(database, typed), 0);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(question));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
+        << program.output().toStdString();
+    EXPECT_TRUE(x11::Session::waitFor([&] { return !kept(); }, 10000)) << "the kept file stayed";
+
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // SIGTERM (the end of the desktop session) while the row is refused: the

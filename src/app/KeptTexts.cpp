@@ -1,0 +1,153 @@
+#include "KeptTexts.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace kept {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool privateFolder(const QString& folder, QString* error)
+{
+    const QFileInfo info(folder);
+    if (!info.exists() && !QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (!QFileInfo(folder).isDir() || !QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner)) {
+        if (error)
+            *error = QStringLiteral("Der Ordner „%1“ kann nicht nur für Sie lesbar gemacht werden.")
+                         .arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<QLockFile> lockOf(const QString& file)
+{
+    auto lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+    // Held as long as its program runs; the lock of a program that ended
+    // is taken over.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+}  // namespace
+
+File::File(QString prefix, QString suffix) : m_prefix(std::move(prefix)), m_suffix(std::move(suffix)) {}
+
+File::~File() = default;
+
+bool File::write(const QString& folder, const QJsonObject& content, QString* error)
+{
+    if (!privateFolder(folder, error))
+        return false;
+    if (!m_path.isEmpty() && QFileInfo(m_path).absolutePath() != QFileInfo(folder).absoluteFilePath())
+        release();  // another folder: a file of its own there
+    if (m_path.isEmpty()) {
+        // Held before it exists, so that no other program offers it meanwhile.
+        for (int attempt = 0; attempt < 20 && m_path.isEmpty(); ++attempt) {
+            const QString name = QStringLiteral("%1%2-%3-%4%5")
+                                     .arg(m_prefix)
+                                     .arg(QDateTime::currentMSecsSinceEpoch())
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+                                     .arg(m_suffix);
+            const QString path = QDir(folder).filePath(name);
+            std::unique_ptr<QLockFile> lock = lockOf(path);
+            if (!lock->tryLock(0))
+                continue;
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+                m_path = path;
+                m_lock = std::move(lock);
+            } else if (!file.exists()) {
+                break;
+            }
+        }
+        if (m_path.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Im Ordner „%1“ kann keine Datei angelegt werden.")
+                             .arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+    }
+    QSaveFile file(m_path);
+    const QByteArray data = QJsonDocument(content).toJson();
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(data) != data.size() ||
+        !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
+                         .arg(QDir::toNativeSeparators(m_path), file.errorString());
+        // A file made empty just now would be offered as unreadable.
+        if (QFileInfo(m_path).size() == 0)
+            remove();
+        return false;
+    }
+    return true;
+}
+
+void File::remove()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+    release();
+}
+
+void File::release()
+{
+    m_lock.reset();
+    m_path.clear();
+}
+
+QList<std::shared_ptr<Claim>> claim(const QString& folder, const QString& prefix, const QString& suffix,
+                                    QStringList* unreadable)
+{
+    QList<std::shared_ptr<Claim>> claims;
+    const QDir dir(folder);
+    // The names begin with the time they were kept: sorted by name, oldest first.
+    const QStringList names =
+        dir.entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        auto held = std::make_shared<Claim>();
+        held->lock = lockOf(path);
+        if (!held->lock->tryLock(0))
+            continue;  // another program keeps or offers it now
+        // Removed meanwhile by the program that held it.
+        if (!QFileInfo::exists(path))
+            continue;
+        QFile file(path);
+        QJsonParseError parse;
+        const QJsonDocument doc =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parse) : QJsonDocument();
+        if (!doc.isObject()) {
+            if (unreadable)
+                *unreadable << QDir::toNativeSeparators(path);
+            continue;
+        }
+        held->file = path;
+        held->content = doc.object();
+        claims << held;
+    }
+    return claims;
+}
+
+bool remove(const QString& file)
+{
+    return QFile::remove(file);
+}
+
+}  // namespace kept
