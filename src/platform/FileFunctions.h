@@ -23,4 +23,9 @@ QString writeFailure(int error, const QString& otherwise);
 // in `problem` when given.
 bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
 
+// Puts the names in `folder` on the disk (a file renamed into it, say): 0,
+// or the errno of the step that failed. A file system that cannot sync a
+// folder counts as done.
+int syncFolder(const QString& folder);
+
 }  // namespace files

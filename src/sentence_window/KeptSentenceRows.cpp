@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
+
+#include "FileFunctions.h"
 
 namespace keptrows {
 
@@ -117,6 +120,15 @@ QString keep(const QString& folder, const Rows& rows, QString* error)
             *error = QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
                          .arg(QDir::toNativeSeparators(path), file.errorString());
         QFile::remove(path);
+        return QString();
+    }
+    // Its name on the disk too, for a start after a crash. (Where that
+    // fails, the file stays: it may have reached the disk all the same.)
+    if (const int code = files::syncFolder(folder)) {
+        if (error)
+            *error = QStringLiteral("„%1“ kann nicht sicher geschrieben werden: %2")
+                         .arg(QDir::toNativeSeparators(path),
+                              files::writeFailure(code, QString::fromLocal8Bit(std::strerror(code))));
         return QString();
     }
     return path;
