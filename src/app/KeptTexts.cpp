@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <cstring>
+
+#include "FileFunctions.h"
 
 namespace kept {
 
@@ -91,6 +94,15 @@ bool File::write(const QString& folder, const QJsonObject& content, QString* err
         // A file made empty just now would be offered as unreadable.
         if (QFileInfo(m_path).size() == 0)
             remove();
+        return false;
+    }
+    // Its name on the disk too, for a start after a crash. (Where that
+    // fails, the file stays: it may have reached the disk all the same.)
+    if (const int code = files::syncFolder(QFileInfo(m_path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("„%1“ kann nicht sicher geschrieben werden: %2")
+                         .arg(QDir::toNativeSeparators(m_path),
+                              files::writeFailure(code, QString::fromLocal8Bit(std::strerror(code))));
         return false;
     }
     return true;

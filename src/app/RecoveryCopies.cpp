@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -162,6 +163,75 @@ void makePrivate(const QString& path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+
+// flock answers so on a folder whose file system keeps no locks (a home on
+// an NFS share without its lock service): the store then works without them.
+bool locksUnsupported(int code)
+{
+    return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS;
+}
+
+QByteArray firstLineOf(const char* file)
+{
+    QFile f(QString::fromLatin1(file));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+}
+
+// The start of process `pid` in clock ticks after the boot; empty when it
+// does not run.
+QByteArray processStart(qint64 pid)
+{
+    const QByteArray stat = firstLineOf(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData());
+    // The name in parentheses may hold blanks; the start is the 20th field after it.
+    const qsizetype close = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return close < 0 || fields.size() < 20 ? QByteArray() : fields.at(19);
+}
+
+// Who holds a copy where no lock says it: the program, its computer and
+// its start, so that a program that ends and a new one of the same number
+// are told apart.
+QByteArray ownerRecord()
+{
+    static const QByteArray record = "host=" + QSysInfo::machineHostName().toUtf8() +
+                                     "\nmachine=" + QSysInfo::machineUniqueId().toHex() +
+                                     "\nboot=" + firstLineOf("/proc/sys/kernel/random/boot_id") +
+                                     "\npid=" + QByteArray::number(::getpid()) +
+                                     "\nstart=" + processStart(::getpid()) + "\n";
+    return record;
+}
+
+QByteArray valueOf(const QByteArray& record, const QByteArray& key)
+{
+    for (const QByteArray& line : record.split('\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    return QByteArray();
+}
+
+enum class Owner { Running, Ended, Unknown };
+
+// The program named by a lock file's record. A copy of another computer
+// stays Unknown: whether its program still runs cannot be seen from here.
+Owner ownerOf(const QByteArray& record)
+{
+    if (valueOf(record, "pid").isEmpty())
+        return Owner::Ended;  // never named (an earlier version), or cut short by the end of its program
+    const QByteArray ours = ownerRecord();
+    if (valueOf(record, "host") != valueOf(ours, "host") || valueOf(record, "machine") != valueOf(ours, "machine"))
+        return Owner::Unknown;
+    if (valueOf(record, "boot") != valueOf(ours, "boot"))
+        return Owner::Ended;
+    const QByteArray start = processStart(valueOf(record, "pid").toLongLong());
+    return !start.isEmpty() && start == valueOf(record, "start") ? Owner::Running : Owner::Ended;
+}
+
+QString lockFailure(int code)
+{
+    return code == ENOLCK ? QStringLiteral("keine Dateisperren verfügbar")
+                          : QStringLiteral("das Dateisystem kennt keine Dateisperren");
+}
+
 }  // namespace
 
 QString Store::defaultFolder()
@@ -203,22 +273,76 @@ bool Store::prepareFolder(QString* error) const
     return true;
 }
 
-int Store::lock(const QString& id) const
+Store::Lock Store::takeLock(int fd)
 {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return Lock::Taken;
+    const int code = errno;
+    if (!locksUnsupported(code))
+        return Lock::Held;
+    if (m_lockTrouble.isEmpty())
+        m_lockTrouble = QStringLiteral("Im Ordner „%1“ lassen sich keine Dateien sperren (%2), wie auf manchen "
+                                       "Netzlaufwerken. Ungesicherte Schüler werden trotzdem vorsorglich "
+                                       "aufbewahrt und nach einem Absturz auf diesem Rechner wiederhergestellt; "
+                                       "aufbewahrte Schüler eines Quillmark auf einem anderen Rechner kommen nur "
+                                       "dort wieder.")
+                            .arg(QDir::toNativeSeparators(m_folder), lockFailure(code));
+    return Lock::Unsupported;
+}
+
+int Store::lock(const QString& id, bool* unsupported)
+{
+    *unsupported = false;
     const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
     // Held by a running program, or let go by one that deleted the copy
     // meanwhile (the name then no longer stands for this lock).
-    struct stat held {};
-    struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::lstat(lockPath.constData(), &named) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    const Lock taken = takeLock(fd);
+    *unsupported = taken == Lock::Unsupported;
+    if (taken != Lock::Taken || !stillNamed(fd, lockPath)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+bool Store::stillNamed(int fd, const QByteArray& lockPath)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(lockPath.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+int Store::makeLockFile(const QByteArray& lockPath)
+{
+    // The name is ours once the lock file is made: no other program makes
+    // it again, and a copy is written only by the program holding it.
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    const QByteArray record = ownerRecord();
+    const bool named = ::write(fd, record.constData(), size_t(record.size())) == record.size();
+    switch (takeLock(fd)) {
+    case Lock::Taken:
+        return fd;
+    case Lock::Unsupported:
+        // The record alone tells other programs that this one holds the
+        // copy: on the disk before the copy is, where a program on another
+        // computer reads it.
+        if (named && ::fdatasync(fd) == 0)
+            return fd;
+        break;
+    case Lock::Held:
+        errno = EEXIST;
+        break;
+    }
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return -1;
 }
 
 QString Store::claim(QString* error)
@@ -228,10 +352,7 @@ QString Store::claim(QString* error)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString id = newId();
         const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
-        // The name is ours once the lock file is made: no other program makes
-        // it again, and a copy is written only by the program holding it.
-        const int fd =
-            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int fd = makeLockFile(lockPath);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -241,10 +362,7 @@ QString Store::claim(QString* error)
         }
         // A starting program that tidies the folder may have taken the fresh
         // lock file for a forgotten one and deleted it: then another name.
-        struct stat held {};
-        struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
-            ::lstat(lockPath.constData(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        if (!stillNamed(fd, lockPath)) {
             ::close(fd);
             continue;
         }
@@ -271,18 +389,10 @@ bool Store::write(const Copy& copy, QString* error)
     // The folder emptied by hand while the program runs: the copy's lock is
     // made anew, else another program would take the copy for a forgotten one.
     const QByteArray lockPath = QFile::encodeName(path(copy.id, kLockSuffix));
-    struct stat ours {};
-    struct stat named {};
-    if (::fstat(held->second, &ours) != 0 || ::lstat(lockPath.constData(), &named) != 0 ||
-        ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) {
-        const int fd =
-            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int code = errno;
-            if (fd >= 0)
-                ::close(fd);
-            return fail(files::writeFailure(code, systemError(code)));
-        }
+    if (!stillNamed(held->second, lockPath)) {
+        const int fd = makeLockFile(lockPath);
+        if (fd < 0)
+            return fail(files::writeFailure(errno, systemError(errno)));
         ::close(held->second);
         held->second = fd;
     }
@@ -320,6 +430,9 @@ bool Store::write(const Copy& copy, QString* error)
     errno = 0;
     if (!file.commit())
         return fail(files::writeFailure(errno, file.errorString()));
+    // The new name too: else a crash may bring back the last state, or none.
+    if (const int code = files::syncFolder(m_folder))
+        return fail(files::writeFailure(code, systemError(code)));
     if (isOld(copy.id)) {
         QFile::remove(path(copy.id, kOldDocumentSuffix));
         QFile::remove(path(copy.id, kOldInfoSuffix));
@@ -352,7 +465,14 @@ QList<Copy> Store::takeUnheld(QStringList* unreadable)
         locksAlone.removeAll(id);
         if (holds(id))
             continue;
-        const int fd = lock(id);
+        bool unsupported = false;
+        const int fd = lock(id, &unsupported);
+        if (unsupported) {
+            if (ownerOf(readSmallFile(path(id, kLockSuffix)).value_or(QByteArray())) == Owner::Ended)
+                if (std::optional<Copy> copy = takeOver(id, unreadable))
+                    taken << *copy;
+            continue;
+        }
         if (fd < 0)
             continue;  // a running program holds it
         const auto letGo = [&](bool forgotten) {
@@ -400,14 +520,89 @@ QList<Copy> Store::takeUnheld(QStringList* unreadable)
     for (const QString& id : locksAlone) {
         if (holds(id))
             continue;
-        const int fd = lock(id);
-        if (fd < 0)
+        bool unsupported = false;
+        const int fd = lock(id, &unsupported);
+        if (fd < 0 && !(unsupported && ownerOf(readSmallFile(path(id, kLockSuffix)).value_or(QByteArray())) == Owner::Ended))
             continue;
         if (!QFileInfo::exists(path(id, kCopySuffix)) && !QFileInfo::exists(path(id, kOldDocumentSuffix)))
             ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
     return taken;
+}
+
+std::optional<Copy> Store::takeOver(const QString& id, QStringList* unreadable)
+{
+    // Without locks, two programs starting at once could both take the copy
+    // of an ended one. So it is taken under a new name of this store: the
+    // rename of its file to that name succeeds for one of them only.
+    const QString newId = claim();
+    if (newId.isEmpty())
+        return std::nullopt;
+    const QString from = path(id, kCopySuffix);
+    const QString to = path(newId, kCopySuffix);
+    const auto leave = [&] {
+        remove(newId);
+        return std::nullopt;
+    };
+    const auto forgetOld = [&] {
+        ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
+        // What a write cut short by the end of its program left beside it.
+        for (const QString& left : QDir(m_folder).entryList({id + kCopySuffix + QStringLiteral(".*")}, QDir::Files))
+            QFile::remove(m_folder + QLatin1Char('/') + left);
+    };
+    if (isOld(id) && !QFileInfo::exists(from)) {
+        // The earlier two-file form: kept anew in the present form first,
+        // then the old document moved aside, which decides who took it.
+        const std::optional<QByteArray> document = readSmallFile(path(id, kOldDocumentSuffix));
+        if (!document)
+            return leave();
+        Copy copy;
+        copy.document = *document;
+        if (const std::optional<QByteArray> info = readSmallFile(path(id, kOldInfoSuffix)))
+            for (const QString& line : QString::fromUtf8(*info).split(QLatin1Char('\n')))
+                takeLine(line, copy);
+        copy.id = newId;
+        const QString aside = path(newId, kOldDocumentSuffix);
+        if (!write(copy) || ::rename(QFile::encodeName(path(id, kOldDocumentSuffix)).constData(),
+                                     QFile::encodeName(aside).constData()) != 0)
+            return leave();
+        QFile::remove(aside);
+        QFile::remove(path(id, kOldInfoSuffix));
+        forgetOld();
+        return copy;
+    }
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return leave();  // taken by another program, or deleted by its own
+    forgetOld();
+    std::optional<Copy> copy;
+    if (const std::optional<QByteArray> bytes = readSmallFile(to))
+        copy = parse(*bytes);
+    if (!copy) {
+        // Left for a later start, under its new name.
+        if (unreadable)
+            *unreadable << to;
+        release(newId);
+        return std::nullopt;
+    }
+    makePrivate(to);
+    copy->id = newId;
+    return copy;
+}
+
+QString Store::checkLocks()
+{
+    if (!m_lockTrouble.isEmpty() || !QFileInfo(m_folder).isDir())
+        return m_lockTrouble;
+    const QByteArray probe = QFile::encodeName(path(newId(), QStringLiteral(".probe")));
+    const int fd = ::open(probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd >= 0) {
+        takeLock(fd);
+        ::unlink(probe.constData());
+        ::close(fd);
+    }
+    return m_lockTrouble;
 }
 
 void Store::release(const QString& id)

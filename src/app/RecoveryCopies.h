@@ -22,6 +22,14 @@
 // running program holds. A store is one holder: two stores of one process
 // hold their copies apart as two programs do.
 //
+// Where the folder keeps no locks (a home on a network share without its
+// lock service), the lock file's record says who holds the copy: computer,
+// boot, process and its start. A copy is then brought back only when its
+// program ran on this computer and has ended (a copy of another computer
+// waits for the next start there), and it is taken by renaming it to a new
+// name of the store's own, so of two programs starting at once only one
+// takes it. lockTrouble() says why, in German.
+//
 // Copies of the earlier two-file form (<id>.qmkopfnoten with <id>.info) are
 // read as well and go once their pupil is kept anew, saved or discarded.
 
@@ -30,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 namespace recovery {
 
@@ -74,15 +83,33 @@ public:
     // The file of the copy `id`, as a message names it.
     QString fileOf(const QString& id) const;
 
+    // Why the copies' folder keeps no file locks, in German words, once a
+    // lock was refused so; empty while locks work.
+    QString lockTrouble() const { return m_lockTrouble; }
+    // The same, found out with a lock of its own when no copy has shown it
+    // yet (nothing when the folder does not exist yet).
+    QString checkLocks();
+
 private:
+    enum class Lock { Taken, Held, Unsupported };
     // The folder made when missing, the user's alone; false with `error`.
     bool prepareFolder(QString* error) const;
     QString path(const QString& id, const QString& suffix) const;
+    Lock takeLock(int fd);
     // Takes the lock of `id` (made when missing); -1 when another program
-    // holds it or it cannot be had.
-    int lock(const QString& id) const;
+    // holds it or it cannot be had (`unsupported`: locks do not work here).
+    int lock(const QString& id, bool* unsupported);
+    // Makes the lock file of a new name, which names this program, and
+    // takes its lock where locks work; -1 with errno (EEXIST: taken).
+    int makeLockFile(const QByteArray& lockPath);
+    // Whether the open lock file `fd` still has its name.
+    static bool stillNamed(int fd, const QByteArray& lockPath);
+    // Without locks: the copy `id` of an ended program, taken under a new
+    // name of this store's; none when another program took it first.
+    std::optional<Copy> takeOver(const QString& id, QStringList* unreadable);
     QString m_folder;
     std::map<QString, int> m_held;  // id → the open lock file
+    QString m_lockTrouble;
 };
 
 }  // namespace recovery

@@ -53,6 +53,16 @@ QString writeFailure(int error, const QString& otherwise)
     }
 }
 
+int syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int code = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
 bool openRegularFileForReading(QFile& file, QString* problem)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.

@@ -43,4 +43,9 @@ QString freeNameBeside(const QString& path, const QString& suffix);
 // reason in `error`.
 QString setAside(const QString& path, QString* error);
 
+// Puts the names in `folder` on the disk (a file renamed into it, say): 0,
+// or the errno of the step that failed. A file system that cannot sync a
+// folder counts as done.
+int syncFolder(const QString& folder);
+
 }  // namespace files

@@ -322,4 +322,61 @@ TEST_F(RecoveryCopiesTest, ANameClaimedByAProgramThatEndedBeforeWritingIsTidiedA
     EXPECT_EQ(filesIn("*.sperre"), QStringList({held + ".sperre"})) << "the running program's name stays";
 }
 
+TEST_F(RecoveryCopiesTest, WhereFileLocksFailTwoProgramsStillKeepTheirCopiesApartAndAnEndedOnesComeBack)
+{
+    // A home on a share that keeps no locks (tests/app/shim).
+    const QString share = home.file("ohne-sperren/Wiederherstellung");
+    Peer other({"keep", share, "b", "5"});
+    recovery::Store running(share);
+    const QStringList ours = [&] {
+        QStringList ids;
+        for (int n = 1; n <= 3; ++n) {
+            QString error;
+            const QString id = running.claim(&error);
+            EXPECT_FALSE(id.isEmpty()) << error.toStdString();
+            EXPECT_TRUE(running.write({id, documentOf("a" + QString::number(n)), {}, "a" + QString::number(n), {}},
+                                      &error))
+                << error.toStdString();
+            ids << id;
+        }
+        return ids;
+    }();
+    ASSERT_TRUE(other.waitForLine("kept 5")) << other.output().toStdString();
+    // One name per copy, nothing piled up; the reason is known.
+    const auto list = [&](const char* pattern) { return QDir(share).entryList({pattern}, QDir::Files); };
+    EXPECT_EQ(list("*.qmkopie").size(), 8);
+    EXPECT_EQ(list("*.sperre").size(), 8);
+    EXPECT_TRUE(running.lockTrouble().contains("keine Dateisperren verfügbar")) << running.lockTrouble().toStdString();
+
+    // While both run, a third start takes none of their copies.
+    EXPECT_TRUE(recovery::Store(share).takeUnheld().isEmpty());
+
+    // The other one ends; two programs start at once: each of its pupils
+    // comes back in exactly one of them, and the running one keeps its own.
+    other.kill();
+    Peer second({"take", share});
+    recovery::Store first(share);
+    const QList<recovery::Copy> back = first.takeUnheld();
+    ASSERT_TRUE(second.waitForLine("taken ")) << second.output().toStdString();
+    QStringList all = names(back) + second.took();
+    all.sort();
+    EXPECT_EQ(all, pupils("b", 5)) << second.output().toStdString();
+    for (const recovery::Copy& copy : back)
+        EXPECT_EQ(copy.document, documentOf(copy.pupilName));
+    for (const QString& id : ours)
+        EXPECT_TRUE(running.holds(id));
+    EXPECT_EQ(list("*.qmkopie").size(), 8);
+    EXPECT_EQ(list("*.sperre").size(), 8) << list("*").join(' ').toStdString();
+
+    // A copy brought back is written and deleted by the program holding it.
+    if (!back.isEmpty()) {
+        recovery::Copy again = back.first();
+        again.document = documentOf("neu");
+        EXPECT_TRUE(first.write(again));
+        first.remove(again.id);
+        EXPECT_EQ(list("*.qmkopie").size(), 7);
+        EXPECT_EQ(list("*.sperre").size(), 7);
+    }
+}
+
 }  // namespace
