@@ -5,11 +5,18 @@
 #include "App.h"
 #include "AppWindows.h"
 #include "FileTypes.h"
+#include "LaunchArguments.h"
 #include "SessionEnd.h"
 #include "SingleInstance.h"
 
 void App::Event_OpenDocument(const QString& path)
 {
+    // An address of another computer, or a name without its folder, opens
+    // nothing here (not even a file of a similar name).
+    if (const QString refused = LaunchArguments::refusal(path); !refused.isEmpty()) {
+        MsgBox(refused);
+        return;
+    }
     const QString type = FileTypes::TypeOfFile(path);
     const auto is = [&type](const char* name) {
         return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;

@@ -2,19 +2,47 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QUrl>
+
+namespace {
+
+bool isFileAddress(const QString& argument)
+{
+    return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// The host of a file address that stands for this computer.
+bool isThisComputer(const QString& host)
+{
+    if (host.isEmpty())
+        return true;
+    for (const QString& local : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1"),
+                                 QSysInfo::machineHostName()})
+        if (!local.isEmpty() && host.compare(local, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 LaunchArguments::LaunchArguments(int argc, char** argv, const QString& workingDirectory)
     : m_workingDirectory(workingDirectory)
 {
     m_storage.reserve(size_t(argc > 0 ? argc : 0));
+    bool optionsEnded = false;
     for (int i = 0; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         if (i > 0) {
+            if (raw == "--" && !optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
             Argument a{QString::fromLocal8Bit(raw)};
             // Only an argument that looks like an option could be taken by Qt,
             // and a value after an option never starts with a dash here.
-            a.keptFromQt = raw.startsWith('-') && QFileInfo::exists(QDir(workingDirectory).filePath(a.text));
+            a.keptFromQt = raw.startsWith('-') &&
+                           (optionsEnded || QFileInfo::exists(QDir(workingDirectory).filePath(a.text)));
             m_arguments.push_back(a);
             if (a.keptFromQt)
                 continue;
@@ -49,10 +77,28 @@ QStringList LaunchArguments::files(const QStringList& leftByQt) const
 
 QString LaunchArguments::pathOf(const QString& argument, const QString& workingDirectory)
 {
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(argument);
-        if (url.isValid() && url.isLocalFile())
-            return QFileInfo(url.toLocalFile()).absoluteFilePath();
+    if (isFileAddress(argument)) {
+        QUrl url(argument);
+        if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(QLatin1Char('/')) ||
+            !isThisComputer(url.host()))
+            return argument;
+        url.setHost(QString());
+        return QFileInfo(url.toLocalFile()).absoluteFilePath();
     }
     return QFileInfo(QDir(workingDirectory).filePath(argument)).absoluteFilePath();
+}
+
+QString LaunchArguments::refusal(const QString& entry)
+{
+    if (QDir::isAbsolutePath(entry))
+        return {};
+    const QUrl url(entry);
+    const bool address = isFileAddress(entry) && url.isValid();
+    // An address as the teacher reads it: "Müller", not "M%C3%BCller".
+    const QString shown = address ? url.toDisplayString() : entry;
+    if (address && !isThisComputer(url.host()))
+        return QStringLiteral("„%1“ ist eine Datei auf einem anderen Computer („%2“). Quillmark öffnet nur Dateien "
+                              "dieses Computers; kopieren Sie die Datei bitte zuerst hierher.")
+            .arg(shown, url.host());
+    return QStringLiteral("„%1“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen.").arg(shown);
 }

@@ -2,8 +2,11 @@
 // The program's arguments are the files to open. Qt's application object takes
 // the options it knows out of the argument list ("-reverse", "-style"...), so a
 // file of such a name would never be opened: an argument that names an
-// existing file is kept from Qt. A "file://" address (as file managers and
-// desktop menus hand over files) stands for its local file.
+// existing file is kept from Qt, and so is every argument after "--", which
+// ends the options and is no file itself. A "file:" address (as file managers
+// and desktop menus hand over files) stands for its local file; an address of
+// another computer, or one without a whole path, names no file here and is
+// refused, with its reason, when the program comes to open it.
 
 #include <QByteArray>
 #include <QString>
@@ -29,9 +32,16 @@ public:
     // left after taking its options, without the program's name).
     QStringList files(const QStringList& leftByQt) const;
 
-    // One argument as the path of a local file: a "file://" address as its
-    // local path, anything else relative to `workingDirectory`.
+    // One argument as the path of a local file: a "file:" address as its local
+    // path, anything else relative to `workingDirectory`. An address names a
+    // local file when it holds a whole path and no host, or "localhost" (or
+    // its address) or this computer's name as its host; any other address
+    // stays as it was given, which is no path (see `refusal`).
     static QString pathOf(const QString& argument, const QString& workingDirectory);
+
+    // Why `entry` of `files` is no file that can be opened here, in German;
+    // empty for an absolute path.
+    static QString refusal(const QString& entry);
 
 private:
     struct Argument {

@@ -1,6 +1,7 @@
 // Files handed over by the system reach App::Event_OpenDocument.
 #include "FakeWindows.h"
 #include "FileTypes.h"
+#include "LaunchArguments.h"
 #include "AppFixture.h"
 #include "TempDir.h"
 
@@ -87,6 +88,37 @@ TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirTypeTheFileAndWhatItIs)
         EXPECT_EQ(fake->dialogs->log, QStringList({"plain " + c.message + tail}));
     }
     EXPECT_TRUE(log.calls.isEmpty());
+}
+
+// Main hands every file of the start to the program as LaunchArguments reads
+// it: an address of another computer or one without a whole path opens
+// nothing (not a file of a similar name) and is told, naming it.
+TEST_F(AppDocumentsTest, AStartArgumentThatNamesNoFileHereIsRefusedInGerman)
+{
+    struct Case {
+        QByteArray argument;
+        QString message;
+    };
+    const Case cases[] = {
+        {"file://schulserver/home/a/M%C3%BCller.qmkopfnoten",
+         "„file://schulserver/home/a/Müller.qmkopfnoten“ ist eine Datei auf einem anderen Computer („schulserver“). "
+         "Quillmark öffnet nur Dateien dieses Computers; kopieren Sie die Datei bitte zuerst hierher."},
+        {"file:Anna.qmkopfnoten",
+         "„file:Anna.qmkopfnoten“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QByteArray program("quillmark");
+        QByteArray argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        LaunchArguments launch(2, argv, "/home/a");
+        const QStringList files = launch.files({QString::fromUtf8(c.argument)});
+        ASSERT_EQ(files.size(), 1);
+        fake->dialogs->log.clear();
+        app->Event_OpenDocument(files.first());
+        EXPECT_EQ(fake->dialogs->log.join(" | ").toStdString(), ("plain " + c.message).toStdString());
+    }
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The files a start is given: a file named like one of Qt's options is kept
-// from Qt and opened, and a "file://" address stands for its local file.
+// from Qt and opened, "--" ends the options, and a "file:" address of this
+// computer stands for its local file.
 #include <QFile>
+#include <QSysInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,13 @@ TEST(LaunchArguments, FilesNamedLikeQtOptionsAndFileAddressesAreOpened)
          {"Anna Muster.qmkopfnoten", "fehlt.qmk"},
          {"Anna Muster.qmkopfnoten", "fehlt.qmk"},
          {anna, dir.file("-reverse"), dir.file("fehlt.qmk")}},
+        {"after -- every argument is a file, named like an option or not",
+         {"-style", "fusion", "--", "-style", "Anna Muster.qmkopfnoten", "-x"},
+         {"-style", "fusion", "Anna Muster.qmkopfnoten"},
+         {"Anna Muster.qmkopfnoten"},
+         {dir.file("-style"), anna, dir.file("-x")}},
+        {"a lone -- is no file", {"--"}, {}, {}, {}},
+        {"a second -- is a file", {"--", "--"}, {}, {}, {dir.file("--")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,24 +67,42 @@ TEST(LaunchArguments, FilesNamedLikeQtOptionsAndFileAddressesAreOpened)
     }
 }
 
-TEST(LaunchArguments, AFileAddressIsItsLocalPath)
+// Addresses as desktops give them: no host, or a name of this computer. An
+// address of another computer, or one without a whole path, stays as it was
+// given (no local path) and is refused, saying why.
+TEST(LaunchArguments, AFileAddressOfThisComputerIsItsLocalPath)
 {
     struct Case {
-        const char* argument;
-        const char* path;
+        QString argument;
+        QString path;
+        QString refusal;
     };
+    const QString here = QSysInfo::machineHostName();
     const Case cases[] = {
         {"file:///home/lehrer/Zeugnisse/M%C3%BCller%2C%20Anna.qmkopfnoten",
-         "/home/lehrer/Zeugnisse/Müller, Anna.qmkopfnoten"},
-        {"FILE:///tmp/a.qmk", "/tmp/a.qmk"},
-        {"file:/tmp/b.qmk", "/tmp/b.qmk"},
-        {"/tmp/c.qmk", "/tmp/c.qmk"},
-        {"d.qmk", "/arbeit/d.qmk"},
-        {"file.qmk", "/arbeit/file.qmk"},
+         "/home/lehrer/Zeugnisse/Müller, Anna.qmkopfnoten", ""},
+        {"FILE:///tmp/a.qmk", "/tmp/a.qmk", ""},
+        {"file:/tmp/b.qmk", "/tmp/b.qmk", ""},
+        {"file://localhost/tmp/a.qmk", "/tmp/a.qmk", ""},
+        {"file://LocalHost/tmp/a.qmk", "/tmp/a.qmk", ""},
+        {"file://127.0.0.1/tmp/a.qmk", "/tmp/a.qmk", ""},
+        {"file://" + here + "/tmp/a.qmk", "/tmp/a.qmk", ""},
+        {"/tmp/c.qmk", "/tmp/c.qmk", ""},
+        {"d.qmk", "/arbeit/d.qmk", ""},
+        {"file.qmk", "/arbeit/file.qmk", ""},
+        {"file://schulserver/home/M%C3%BCller.qmkopfnoten", "file://schulserver/home/M%C3%BCller.qmkopfnoten",
+         "„file://schulserver/home/Müller.qmkopfnoten“ ist eine Datei auf einem anderen Computer („schulserver“). "
+         "Quillmark öffnet nur Dateien dieses Computers; kopieren Sie die Datei bitte zuerst hierher."},
+        {"file:rel.qmkopfnoten", "file:rel.qmkopfnoten",
+         "„file:rel.qmkopfnoten“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen."},
+        {"file:", "file:", "„file:“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen."},
     };
+    ASSERT_FALSE(here.isEmpty());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument);
-        EXPECT_EQ(LaunchArguments::pathOf(QString::fromUtf8(c.argument), "/arbeit"), QString::fromUtf8(c.path));
+        SCOPED_TRACE(c.argument.toStdString());
+        const QString path = LaunchArguments::pathOf(c.argument, "/arbeit");
+        EXPECT_EQ(path.toStdString(), c.path.toStdString());
+        EXPECT_EQ(LaunchArguments::refusal(path).toStdString(), c.refusal.toStdString());
     }
 }
 

@@ -295,4 +295,45 @@ TEST_F(HandOverWalk, FileAddressesAndFilesNamedLikeQtOptionsOpen)
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
+// Addresses as a desktop hands them over, after "--": one of this computer
+// with its host named opens, one of another computer is told in a message
+// and opens nothing.
+TEST_F(HandOverWalk, AnAddressOfAnotherComputerIsToldAndTheRestOpens)
+{
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    const QString ben = program.home() + QStringLiteral("/Ben Weiß.qmkopfnoten");
+    {
+        QFile f(ben);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuillmarkKopfnoten><Version>2</Version>"
+                "<Vorname>Ben</Vorname><Name>Probe</Name><Geschlecht>0</Geschlecht></QuillmarkKopfnoten>\n");
+    }
+    QUrl onThisComputer = QUrl::fromLocalFile(ben);
+    onThisComputer.setHost(QStringLiteral("localhost"));
+    ASSERT_TRUE(program.start({QStringLiteral("--"), QString::fromUtf8(onThisComputer.toEncoded()),
+                               QStringLiteral("file://schulserver/home/lehrer/Anna.qmkopfnoten")},
+                              program.home()));
+    EXPECT_FALSE(x.waitForWindow(QStringLiteral("^Ben Probe - Quillmark - Kopfnoten$"), 30000, program.pid()).isEmpty())
+        << program.output().toStdString();
+    // The refusal: one message box, and no window of Anna's.
+    QStringList boxes;
+    ASSERT_TRUE(x11::Session::waitFor(
+        [&] {
+            boxes.clear();
+            for (const QString& w : messageBoxes(x, program))
+                if (!x.title(w).endsWith(QLatin1String(" - Quillmark - Kopfnoten")))
+                    boxes << w;
+            return !boxes.isEmpty();
+        },
+        30000))
+        << program.output().toStdString();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(x.saveScreenshot(boxes.first(), x11::shotPath(QStringLiteral("start-address-of-another-computer"))));
+    EXPECT_TRUE(x.windows(QStringLiteral("^Anna"), program.pid()).isEmpty());
+    ASSERT_TRUE(x.activate(boxes.first()));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
 }  // namespace
