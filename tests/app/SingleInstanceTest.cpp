@@ -698,6 +698,22 @@ protected:
         return output + QString::fromUtf8(process.readAll());
     }
 
+    // A later start (in `runtimeDir`, as `user`) hands its file over to
+    // `owner`, which opens it; then the owner ends.
+    void expectHandedOverTo(QProcess& owner, const QString& runtimeDir, const QString& user = "anna")
+    {
+        const std::unique_ptr<QProcess> later = start(runtimeDir, {"/tmp/anna.qmkopfnoten"}, user);
+        EXPECT_TRUE(later->waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(later->readAll()), "handed over\n");
+        QString opened;
+        EXPECT_TRUE(waitUntil([&] {
+            opened += QString::fromUtf8(owner.readAll());
+            return opened.contains("open /tmp/anna.qmkopfnoten\n");
+        }));
+        owner.kill();
+        owner.waitForFinished();
+    }
+
     QString tempFolder(int n = 1) const
     {
         return tmp.file("tmp/quillmark-4711" + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
@@ -750,16 +766,7 @@ TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFal
         EXPECT_TRUE(QDir(tmp.file("elsewhere")).isEmpty()) << "nothing made where a link leads";
 
         // A later start finds the same channel and hands its file over.
-        const std::unique_ptr<QProcess> second = start(c.runtimeDir, {"/tmp/anna.qmkopfnoten"});
-        EXPECT_TRUE(second->waitForFinished(10000));
-        EXPECT_EQ(QString::fromUtf8(second->readAll()), "handed over\n");
-        QString opened;
-        EXPECT_TRUE(waitUntil([&] {
-            opened += QString::fromUtf8(first->readAll());
-            return opened.contains("open /tmp/anna.qmkopfnoten\n");
-        }));
-        first->kill();
-        first->waitForFinished();
+        expectHandedOverTo(*first, c.runtimeDir);
     }
 }
 
@@ -800,16 +807,7 @@ TEST_F(ChannelFolders, ALaterStartFindsTheRunningProgramWhereverItsChannelIs)
             << output.toStdString();
         c.between();
 
-        const std::unique_ptr<QProcess> later = start(c.laterRuntimeDir, {"/tmp/anna.qmkopfnoten"}, c.laterUser);
-        EXPECT_TRUE(later->waitForFinished(10000));
-        EXPECT_EQ(QString::fromUtf8(later->readAll()), "handed over\n");
-        QString opened;
-        EXPECT_TRUE(waitUntil([&] {
-            opened += QString::fromUtf8(first->readAll());
-            return opened.contains("open /tmp/anna.qmkopfnoten\n");
-        }));
-        first->kill();
-        first->waitForFinished();
+        expectHandedOverTo(*first, c.laterRuntimeDir, c.laterUser);
     }
 }
 
