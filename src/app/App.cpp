@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "RecoveryCopies.h"
+#include "RecoveryKeeper.h"
 #include "SessionEnd.h"
 
 namespace {

@@ -31,7 +31,7 @@ namespace appwindows {
 class PupilWindow;
 }
 namespace recovery {
-class Store;
+class Keeper;
 }
 
 class App : public QObject {
@@ -356,13 +356,23 @@ public:
     // go or the program ends.
     void setRecoveryFolder(const QString& folder);
     QString recoveryFolder() const;
-    recovery::Store& recoveryStore();
-    // Writes the copy of `window` when its pupil has unsaved changes (the
-    // window asks a moment after each change). False, with `error` in German
-    // words, when it could not be written.
-    bool keepRecoveryCopy(appwindows::PupilWindow* window, QString* error = nullptr);
+    recovery::Keeper& recoveryKeeper();
+    // How a copy went: `written`, else why not in German words (`error`);
+    // `note`, once in the program's life, why the copies' folder keeps no
+    // file locks.
+    struct RecoveryCopyOutcome {
+        bool written = false;
+        QString error;
+        QString note;
+    };
+    // Hands the copy of `window` to the worker when its pupil has unsaved
+    // changes (the window asks a moment after each change); `done` hears
+    // afterwards, from the event loop, how it went.
+    void keepRecoveryCopy(appwindows::PupilWindow* window,
+                          std::function<void(const RecoveryCopyOutcome&)> done = {});
     // Writes a copy of every pupil window with unsaved changes that may be
-    // kept (shown, not discarded); the number of pupils kept.
+    // kept (shown, not discarded) and waits until they are on the disk; the
+    // number of pupils kept.
     int keepRecoveryCopies();
     // After start-up: the pupils kept by a program that has ended come back
     // in their windows, unsaved, and a message names them.
@@ -499,10 +509,11 @@ private:
     SessionEnd* m_sessionEnd = nullptr;
     friend class SessionEnd;
     QString m_recoveryFolder;
-    std::unique_ptr<recovery::Store> m_recoveryStore;
-    // The pupil windows that have a recovery copy, with its id. A window
+    std::unique_ptr<recovery::Keeper> m_recoveryKeeper;
+    // The pupil windows that have a recovery copy, with its key. A window
     // gone without saving or discarding leaves its copy held.
-    std::vector<std::pair<QPointer<QObject>, QString>> m_recoveryIds;
+    std::vector<std::pair<QPointer<QObject>, quint64>> m_recoveryIds;
+    bool m_lockTroubleTold = false;
 
     platform::Services m_services;
     Pictures::Slots m_pictureSlots;

@@ -27,7 +27,7 @@
 #include "AppWindows.h"
 #include "FirstLaunchChooser.h"
 #include "Menu.h"
-#include "RecoveryCopies.h"
+#include "RecoveryKeeper.h"
 #include "SessionEnd.h"
 #include "SingleInstance.h"
 #include "StartupLog.h"
@@ -318,7 +318,8 @@ bool App::sessionEndRequested(bool mayAsk)
 void App::setRecoveryFolder(const QString& folder)
 {
     m_recoveryFolder = folder;
-    m_recoveryStore.reset();
+    m_recoveryKeeper.reset();
+    m_recoveryIds.clear();
 }
 
 QString App::recoveryFolder() const
@@ -326,42 +327,50 @@ QString App::recoveryFolder() const
     return m_recoveryFolder.isEmpty() ? recovery::Store::defaultFolder() : m_recoveryFolder;
 }
 
-recovery::Store& App::recoveryStore()
+recovery::Keeper& App::recoveryKeeper()
 {
-    if (!m_recoveryStore)
-        m_recoveryStore = std::make_unique<recovery::Store>(recoveryFolder());
-    return *m_recoveryStore;
+    if (!m_recoveryKeeper)
+        m_recoveryKeeper = std::make_unique<recovery::Keeper>(recoveryFolder());
+    return *m_recoveryKeeper;
 }
 
-bool App::keepRecoveryCopy(appwindows::PupilWindow* window, QString* error)
+void App::keepRecoveryCopy(appwindows::PupilWindow* window, std::function<void(const RecoveryCopyOutcome&)> done)
 {
     // A pupil discarded, or a window on its way out, is never kept again.
     if (!window || !window->hasUnsavedChanges() || !m_sessionEnd->mayKeep(window->widget()))
-        return true;
-    recovery::Store& store = recoveryStore();
+        return;
+    recovery::Keeper& keeper = recoveryKeeper();
     const QObject* w = window->widget();
     auto known = std::find_if(m_recoveryIds.begin(), m_recoveryIds.end(),
                               [w](const auto& entry) { return entry.first == w; });
-    if (known == m_recoveryIds.end() || !store.holds(known->second)) {
-        const QString id = store.claim(error);
-        if (id.isEmpty())
-            return false;
-        if (known == m_recoveryIds.end()) {
-            m_recoveryIds.emplace_back(window->widget(), id);
-            known = std::prev(m_recoveryIds.end());
-        } else {
-            known->second = id;
-        }
+    if (known == m_recoveryIds.end()) {
+        m_recoveryIds.emplace_back(window->widget(), keeper.newKey());
+        known = std::prev(m_recoveryIds.end());
     }
+    // The content is the window's now; the bytes go to the worker.
     recovery::Copy copy;
-    copy.id = known->second;
-    copy.document = window->recoveryDocument(error);
-    if (copy.document.isEmpty())
-        return false;
+    QString error;
+    copy.document = window->recoveryDocument(&error);
+    if (copy.document.isEmpty()) {
+        if (done)
+            done({false, error, QString()});
+        return;
+    }
     copy.documentFile = window->documentFile();
     copy.pupilName = window->pupilFullName();
     copy.seenOnDisk = window->seenOnDisk();
-    return store.write(copy, error);
+    keeper.keep(known->second, std::move(copy),
+                [this, done = std::move(done)](const recovery::Keeper::Outcome& outcome) {
+                    RecoveryCopyOutcome told{outcome.written, outcome.error, QString()};
+                    // Told once: the copies are kept all the same.
+                    if (!outcome.lockTrouble.isEmpty() && !m_lockTroubleTold) {
+                        m_lockTroubleTold = true;
+                        told.note = outcome.lockTrouble;
+                        qWarning("Quillmark: %s", qPrintable(outcome.lockTrouble));
+                    }
+                    if (done)
+                        done(told);
+                });
 }
 
 int App::keepRecoveryCopies()
@@ -371,12 +380,16 @@ int App::keepRecoveryCopies()
         auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w);
         if (!pupil || !pupil->hasUnsavedChanges() || !m_sessionEnd->mayKeep(w))
             continue;
-        QString error;
-        if (keepRecoveryCopy(pupil, &error))
-            ++kept;
-        else
-            qWarning("Quillmark: a pupil could not be kept for the next start: %s", qPrintable(error));
+        keepRecoveryCopy(pupil, [&kept](const RecoveryCopyOutcome& outcome) {
+            if (outcome.written)
+                ++kept;
+            else
+                qWarning("Quillmark: a pupil could not be kept for the next start: %s", qPrintable(outcome.error));
+        });
     }
+    // On the disk before the program may end.
+    if (m_recoveryKeeper)
+        m_recoveryKeeper->finish();
     return kept;
 }
 
@@ -385,21 +398,21 @@ void App::restoreRecoveryCopies()
     const auto& make = appwindows::registry().newHeadRatingWindow;
     if (!make)
         return;
-    recovery::Store& store = recoveryStore();
+    recovery::Keeper& keeper = recoveryKeeper();
     QStringList restored, unreadable;
-    for (const recovery::Copy& copy : store.takeUnheld(&unreadable)) {
+    for (const auto& [key, copy] : keeper.takeUnheld(&unreadable)) {
         appwindows::PupilWindow* window = make();
         if (!window)
             return;
         QWidget* w = window->widget();
         // The window's copy from now on (also while a message about its
         // ratings is open).
-        m_recoveryIds.emplace_back(w, copy.id);
+        m_recoveryIds.emplace_back(w, key);
         if (!window->restoreRecoveryCopy(copy.document, copy.documentFile, copy.seenOnDisk)) {
             // Left where it is, for a later start: nothing of it is lost.
             m_recoveryIds.pop_back();
-            unreadable << QDir::toNativeSeparators(store.fileOf(copy.id));
-            store.release(copy.id);
+            unreadable << QDir::toNativeSeparators(keeper.fileOf(copy.id));
+            keeper.release(key);
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
             continue;
@@ -431,7 +444,8 @@ void App::dropRecoveryCopy(appwindows::PupilWindow* window)
                                     [w](const auto& entry) { return w && entry.first == w; });
     if (known == m_recoveryIds.end())
         return;
-    recoveryStore().remove(known->second);
+    // After the copies handed over before: none of them brings it back.
+    recoveryKeeper().drop(known->second);
     m_recoveryIds.erase(known);
 }
 

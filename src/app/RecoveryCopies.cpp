@@ -591,20 +591,6 @@ std::optional<Copy> Store::takeOver(const QString& id, QStringList* unreadable)
     return copy;
 }
 
-QString Store::checkLocks()
-{
-    if (!m_lockTrouble.isEmpty() || !QFileInfo(m_folder).isDir())
-        return m_lockTrouble;
-    const QByteArray probe = QFile::encodeName(path(newId(), QStringLiteral(".probe")));
-    const int fd = ::open(probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd >= 0) {
-        takeLock(fd);
-        ::unlink(probe.constData());
-        ::close(fd);
-    }
-    return m_lockTrouble;
-}
-
 void Store::release(const QString& id)
 {
     const auto held = m_held.find(id);

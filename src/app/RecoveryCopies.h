@@ -86,9 +86,6 @@ public:
     // Why the copies' folder keeps no file locks, in German words, once a
     // lock was refused so; empty while locks work.
     QString lockTrouble() const { return m_lockTrouble; }
-    // The same, found out with a lock of its own when no copy has shown it
-    // yet (nothing when the folder does not exist yet).
-    QString checkLocks();
 
 private:
     enum class Lock { Taken, Held, Unsupported };

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -610,20 +611,44 @@ void HeadRatingWindow::keepRecoveryCopy()
     m_recoveryDue.invalidate();
     if (!hasUnsavedChanges())
         return;
-    QString error;
-    if (App::instance().keepRecoveryCopy(this, &error)) {
-        if (m_recoveryWarning)
+    QPointer<HeadRatingWindow> self(this);
+    App::instance().keepRecoveryCopy(this, [self](const App::RecoveryCopyOutcome& outcome) {
+        if (self)
+            self->recoveryCopyKept(outcome);
+    });
+}
+
+void HeadRatingWindow::recoveryCopyKept(const App::RecoveryCopyOutcome& outcome)
+{
+    // Saved or discarded meanwhile: that copy is gone, and so is the trouble.
+    if (!hasUnsavedChanges())
+        return;
+    if (outcome.written) {
+        if (!outcome.note.isEmpty())
+            showRecoveryLine(outcome.note);
+        else if (m_recoveryWarning && !m_recoveryNoteShown)
             statusBar()->hide();
         return;
     }
-    showRecoveryWarning(error);
+    showRecoveryWarning(outcome.error);
     // Tried again after a while (space may be freed meanwhile), and after
     // the next change.
-    m_recoveryTimer->start(kRecoveryCopyRetryMs);
+    if (!m_recoveryTimer->isActive())
+        m_recoveryTimer->start(kRecoveryCopyRetryMs);
 }
 
 void HeadRatingWindow::showRecoveryWarning(const QString& reason)
 {
+    showRecoveryLine(QStringLiteral("Die ungesicherten Änderungen können nicht vorsorglich aufbewahrt werden: %1 Endet "
+                                    "das Programm unerwartet, sind sie verloren. Bitte sichern Sie den Schüler.")
+                         .arg(reason));
+    m_recoveryNoteShown = false;
+}
+
+void HeadRatingWindow::showRecoveryLine(const QString& text)
+{
+    // A note stays until the pupil is saved; a warning until a copy is written.
+    m_recoveryNoteShown = true;
     if (!m_recoveryWarning) {
         m_recoveryWarning = new QLabel(this);
         m_recoveryWarning->setObjectName("RecoveryWarning");
@@ -639,10 +664,7 @@ void HeadRatingWindow::showRecoveryWarning(const QString& reason)
         statusBar()->setSizeGripEnabled(false);
         statusBar()->addWidget(m_recoveryWarning, 1);
     }
-    m_recoveryWarning->setText(
-        QStringLiteral("Die ungesicherten Änderungen können nicht vorsorglich aufbewahrt werden: %1 Endet das "
-                       "Programm unerwartet, sind sie verloren. Bitte sichern Sie den Schüler.")
-            .arg(reason));
+    m_recoveryWarning->setText(text);
     fitRecoveryWarning();
     statusBar()->show();
 }

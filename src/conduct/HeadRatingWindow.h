@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "App.h"
 #include "AppWindows.h"
 #include "Schueler.h"
 #include "TargetDisplay.h"
@@ -202,12 +203,15 @@ private:
     QString askForFile(const QString& proposed);
 
 
-    // Writes the recovery copy now (pupilChanged's timer) and shows or
-    // hides the warning.
+    // Hands the recovery copy over now (pupilChanged's timer); the warning
+    // shows or goes when it is written (recoveryCopyKept).
     void keepRecoveryCopy();
+    void recoveryCopyKept(const App::RecoveryCopyOutcome& outcome);
     // Nothing unsaved, or the copy is the pupil as shown: no write due.
     void recoveryCopyNotDue();
     void showRecoveryWarning(const QString& reason);
+    // The line at the window's foot, in red.
+    void showRecoveryLine(const QString& text);
     // The warning as high as its lines at the window's width.
     void fitRecoveryWarning();
 
@@ -217,6 +221,8 @@ private:
     // Since the first change not yet in the recovery copy.
     QElapsedTimer m_recoveryDue;
     QLabel* m_recoveryWarning = nullptr;
+    // The line tells why the folder keeps no locks (not a failed copy).
+    bool m_recoveryNoteShown = false;
     ui::BevelButton* m_lockButton = nullptr;
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;

@@ -21,6 +21,7 @@
 #include "ExtendedEditField.h"
 #include "FullDisk.h"
 #include "HeadRatingWindow.h"
+#include "shim/SyncWatch.h"
 
 namespace {
 
@@ -248,12 +249,84 @@ TEST_F(RecoveryWhileWorkingTest, ACopyThatCannotBeWrittenIsToldInThePupilsWindow
         QTest::keyClicks(w->NameEditField, "-Berg");
         ASSERT_TRUE(QTest::qWaitFor([&] { return copy().contains("<Name>Muster-Berg</Name>"); }, 5000));
         EXPECT_TRUE(copy().contains("<Kopfnoten>3"));
-        EXPECT_FALSE(warningShown(w));
+        // Told once the window hears of it, from its event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !warningShown(w); }, 5000));
 
         answer("AlternateButton");
         EXPECT_TRUE(w->close());
         flushDeletes();
     }
+}
+
+TEST_F(RecoveryWhileWorkingTest, CopiesAreSyncedOffTheMainThreadAndOnTheDiskWhenTheProgramMustEnd)
+{
+    HeadRatingWindow* w = newPupil();
+    ASSERT_TRUE(w);
+    syncwatch::reset();
+    // Typed and rated, window after window of changes: no copy syncs on the
+    // main thread, which takes the keys and paints.
+    for (const char* name : {"Anna", "Ben", "Carla"}) {
+        w->PrenameEditField->clear();
+        QTest::keyClicks(w->PrenameEditField, name);
+        rateFirstCriterion(w, '2');
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copy().contains(QByteArray("<Vorname>") + name); }, 5000));
+    }
+    EXPECT_GT(syncwatch::elsewhere(), 0) << "the copies were synced";
+    EXPECT_EQ(syncwatch::onMainThread(), 0);
+
+    // The end that cannot ask: the last change is on the disk when it returns.
+    QTest::keyClicks(w->NameEditField, "Muster");
+    EXPECT_EQ(app->keepRecoveryCopies(), 1);
+    EXPECT_TRUE(copy().contains("<Name>Muster</Name>")) << copy().toStdString();
+
+    // A change handed over just before a save, on a slow disk, never brings
+    // the copy back.
+    QTest::keyClicks(w->NameEditField, "-Berg");
+    syncwatch::slowDown(300);
+    app->keepRecoveryCopy(w);
+    w->setDocumentFile(home.file("carla.qmkopfnoten"));
+    ASSERT_TRUE(w->saveDocument());
+    EXPECT_TRUE(copies().isEmpty());
+    QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 300);
+    EXPECT_TRUE(copies().isEmpty());
+    syncwatch::reset();
+    EXPECT_TRUE(w->close());
+    flushDeletes();
+}
+
+TEST_F(RecoveryWhileWorkingTest, WhereTheFolderKeepsNoLocksThePupilIsKeptAndWhyIsToldOnce)
+{
+    // A home on a share that keeps no locks (tests/app/shim).
+    app->setRecoveryFolder(home.file("ohne-sperren/Wiederherstellung"));
+    const qsizetype dialogs = fake->dialogs->log.size();
+    HeadRatingWindow* first = newPupil();
+    ASSERT_TRUE(first);
+    QTest::keyClicks(first->PrenameEditField, "Anna");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy().contains("<Vorname>Anna</Vorname>"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warningShown(first); }, 5000));
+    const QString told = first->recoveryWarning()->text();
+    EXPECT_TRUE(told.contains("keine Dateisperren verfügbar")) << told.toStdString();
+    EXPECT_FALSE(told.contains("nicht vorsorglich aufbewahrt")) << "the copy is kept";
+    // It stays while the pupil is changed and kept again.
+    QTest::keyClicks(first->NameEditField, "Muster");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy().contains("<Name>Muster</Name>"); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(warningShown(first));
+
+    // Once: the next pupil's window says nothing, and nothing pops up.
+    HeadRatingWindow* second = newPupil();
+    ASSERT_TRUE(second);
+    QTest::keyClicks(second->PrenameEditField, "Ben");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies().size() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(warningShown(second));
+    EXPECT_EQ(fake->dialogs->log.size(), dialogs) << fake->dialogs->log.join('\n').toStdString();
+    EXPECT_EQ(QDir(app->recoveryFolder()).entryList({"*.sperre"}, QDir::Files).size(), 2) << "nothing piled up";
+    for (HeadRatingWindow* w : {first, second}) {
+        answer("AlternateButton");
+        EXPECT_TRUE(w->close());
+    }
+    flushDeletes();
 }
 
 }  // namespace
