@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,6 +62,29 @@ QByteArray encodeRequest(const QStringList& files)
     qToBigEndian(quint32(payload.size()), length);
     request.append(length, 4);
     return request + payload;
+}
+
+// The file list of a request, or nothing when the payload is no whole list.
+// Qt reserves room for as many strings as the list's count says before it
+// reads one: a count larger than the strings the payload can hold (each
+// takes at least the four bytes of its length) is refused first, or twelve
+// bytes would ask for some 96 GiB.
+std::optional<QStringList> decodeFiles(const QByteArray& payload)
+{
+    constexpr qsizetype kCountSize = 4;
+    constexpr qsizetype kLeastStringSize = 4;
+    if (payload.size() < kCountSize)
+        return std::nullopt;
+    const quint32 count = qFromBigEndian<quint32>(payload.constData());
+    if (count > quint64(payload.size() - kCountSize) / kLeastStringSize)
+        return std::nullopt;
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_4);
+    QStringList files;
+    in >> files;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return files;
 }
 
 // True when `path` fits into a Unix-domain socket's address as it is,
@@ -441,10 +465,10 @@ void SingleInstance::read(QLocalSocket* socket)
     socket->setProperty(kBufferProperty, QVariant());
     QStringList files;
     if (whole) {
-        QDataStream in(buffer.sliced(kHeaderSize));
-        in.setVersion(QDataStream::Qt_6_4);
-        in >> files;
-        whole = in.status() == QDataStream::Ok && in.atEnd();
+        const std::optional<QStringList> decoded = decodeFiles(buffer.sliced(kHeaderSize));
+        whole = decoded.has_value();
+        if (whole)
+            files = *decoded;
     }
     if (!whole) {
         socket->abort();

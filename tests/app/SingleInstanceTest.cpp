@@ -366,6 +366,11 @@ TEST_F(SingleInstanceTest, TheOwnerReadsALengthFirstAndRefusesWhatIsTooLongOrMal
         {"just over the cap", header("QMK1", quint32(SingleInstance::kMaxRequestSize) + 1), false},
         {"another program's greeting", header("HTTP", quint32(valid.size())) + valid, false},
         {"garbage of the announced length", header("QMK1", 12) + QByteArray(12, '\xff'), false},
+        // A list count of four thousand million files in twelve bytes: the
+        // owner must not reserve room for them (the AddressSanitizer tree
+        // stops at the allocation).
+        {"a count beyond the bytes", header("QMK1", 4) + QByteArray(4, '\xff'), false},
+        {"a count one beyond the bytes", header("QMK1", 8) + QByteArray::fromHex("0000000200000000"), false},
         {"more than the list", header("QMK1", quint32(valid.size() + 3)) + valid + "abc", false},
         {"a list in one go", header("QMK1", quint32(valid.size())) + valid, true},
     };
