@@ -41,11 +41,9 @@ class Random;
 
 class SentenceDatabase : public SqlDatabase {
 public:
-    // A new, unconnected instance with the program's user name, password and
-    // encryption key.
+    // A new, unconnected instance with the program's encryption key. (SQLite
+    // has no user accounts: the connection takes no user name or password.)
     SentenceDatabase();
-
-    static QString programUserName() { return QStringLiteral("Quillmark11"); }
 
     // True when grade "1" is the best and grade lists ascend.
     bool pHasNoteOrderASC = true;
