@@ -34,8 +34,6 @@ const QByteArray kRefused = QByteArrayLiteral("no");
 // question is open): the start waits on, as long as these keep coming.
 const QByteArray kStillAsking = QByteArrayLiteral("..");
 constexpr int kAnswerSize = 2;
-// A connection that has not sent a whole request by then is dropped.
-constexpr int kRequestTimeoutMs = 10000;
 // How far Qt reads ahead of the reader, who takes no more than the length it
 // has checked: a request longer than the cap is never held.
 constexpr qint64 kReadAhead = 64 * 1024;
@@ -429,9 +427,15 @@ void SingleInstance::takeConnections()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         // What came before the sender left is still read.
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { read(socket); });
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
-            if (!socket->property(kBufferProperty).isNull())
-                socket->abort();
+        // A connection whose request is not whole by the time limit is
+        // dropped, and not read again: the abort tells "disconnected", and
+        // a read of the closed socket would only log Qt's complaint.
+        QTimer::singleShot(m_requestTimeLimitMs, socket, [socket] {
+            if (socket->property(kBufferProperty).isNull())
+                return;
+            socket->setProperty(kBufferProperty, QVariant());
+            socket->abort();
+            socket->deleteLater();
         });
         socket->setProperty(kBufferProperty, QByteArray());
         read(socket);
