@@ -194,7 +194,6 @@ public:
     bool closePupilWindows(QString* why = nullptr);
     QString ChooseDB();  // the chosen file's path; empty when cancelled
     bool SentenceDBisEditable();
-    QString GetSectionFromCatNum1(const QString& classLevel);
     bool CreateDB(const QString& fileName, bool deleteOldFile, bool createSaetze, bool createStandardsaetze,
                   bool createKopfnotensaetze);
     // Categories and grades of a class level ("1" to "10").

@@ -241,11 +241,6 @@ bool App::SentenceDBisEditable()
     return pSentenceDB && pSentenceDB->isEditable();
 }
 
-QString App::GetSectionFromCatNum1(const QString& classLevel)
-{
-    return sentenceDb().getSectionFromCatNum1(classLevel);
-}
-
 bool App::CreateDB(const QString& fileName, bool deleteOldFile, bool createSaetze, bool createStandardsaetze,
                    bool createKopfnotensaetze)
 {

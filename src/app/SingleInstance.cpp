@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,8 +32,6 @@ const QByteArray kRefused = QByteArrayLiteral("no");
 // question is open): the start waits on, as long as these keep coming.
 const QByteArray kStillAsking = QByteArrayLiteral("..");
 constexpr int kAnswerSize = 2;
-// A connection that has not sent a whole request by then is dropped.
-constexpr int kRequestTimeoutMs = 10000;
 // How far Qt reads ahead of the reader, who takes no more than the length it
 // has checked: a request longer than the cap is never held.
 constexpr qint64 kReadAhead = 64 * 1024;
@@ -59,6 +58,29 @@ QByteArray encodeRequest(const QStringList& files)
     qToBigEndian(quint32(payload.size()), length);
     request.append(length, 4);
     return request + payload;
+}
+
+// The file list of a request, or nothing when the payload is no whole list.
+// Qt reserves room for as many strings as the list's count says before it
+// reads one: a count larger than the strings the payload can hold (each
+// takes at least the four bytes of its length) is refused first, or twelve
+// bytes would ask for some 96 GiB.
+std::optional<QStringList> decodeFiles(const QByteArray& payload)
+{
+    constexpr qsizetype kCountSize = 4;
+    constexpr qsizetype kLeastStringSize = 4;
+    if (payload.size() < kCountSize)
+        return std::nullopt;
+    const quint32 count = qFromBigEndian<quint32>(payload.constData());
+    if (count > quint64(payload.size() - kCountSize) / kLeastStringSize)
+        return std::nullopt;
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_4);
+    QStringList files;
+    in >> files;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return files;
 }
 
 // True when `path` fits into a Unix-domain socket's address as it is,
@@ -449,9 +471,15 @@ void SingleInstance::takeConnections()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         // What came before the sender left is still read.
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { read(socket); });
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
-            if (!socket->property(kBufferProperty).isNull())
-                socket->abort();
+        // A connection whose request is not whole by the time limit is
+        // dropped, and not read again: the abort tells "disconnected", and
+        // a read of the closed socket would only log Qt's complaint.
+        QTimer::singleShot(m_requestTimeLimitMs, socket, [socket] {
+            if (socket->property(kBufferProperty).isNull())
+                return;
+            socket->setProperty(kBufferProperty, QVariant());
+            socket->abort();
+            socket->deleteLater();
         });
         socket->setProperty(kBufferProperty, QByteArray());
         read(socket);
@@ -485,10 +513,10 @@ void SingleInstance::read(QLocalSocket* socket)
     socket->setProperty(kBufferProperty, QVariant());
     QStringList files;
     if (whole) {
-        QDataStream in(buffer.sliced(kHeaderSize));
-        in.setVersion(QDataStream::Qt_6_4);
-        in >> files;
-        whole = in.status() == QDataStream::Ok && in.atEnd();
+        const std::optional<QStringList> decoded = decodeFiles(buffer.sliced(kHeaderSize));
+        whole = decoded.has_value();
+        if (whole)
+            files = *decoded;
     }
     if (!whole) {
         socket->abort();

@@ -105,6 +105,9 @@ public:
     void setAnswer(std::function<Answer()> answer) { m_answer = std::move(answer); }
     // How often a start whose request waits hears that it still does.
     void setStillAskingInterval(int ms) { m_stillAskingIntervalMs = ms; }
+    // How long a connection may take to send its whole request before it is
+    // dropped (10 s).
+    void setRequestTimeLimit(int ms) { m_requestTimeLimitMs = ms; }
 
 public slots:
     // The requests that waited (Later) are answered anew.
@@ -143,4 +146,5 @@ private:
     QTimer* m_stillAsking = nullptr;
     int m_stillAskingIntervalMs = 5000;
     int m_answerTimeoutMs = 20000;
+    int m_requestTimeLimitMs = 10000;
 };

@@ -127,7 +127,6 @@ public:
     {
         return m_registry.find(name, index);
     }
-    const knform::FormLayout& layoutSheets() const { return m_layout; }
 
 protected:
     // The construction steps: the window's own sheet, then its controls.

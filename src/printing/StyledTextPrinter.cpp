@@ -5,10 +5,10 @@
 #include <QPaintDevice>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -110,8 +110,10 @@ public:
         : m_text(text), m_font(font), m_dpiX(dpiX), m_dpiY(dpiY), m_width(width),
           m_keepWithNext(std::move(keepWithNext))
     {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
+        // A thread of the standard library: its join() is a wait that
+        // ThreadSanitizer sees (QThread::wait() waits inside Qt), so what the
+        // layouter wrote is known to come before the destructor frees it.
+        m_thread = std::thread([this] { run(); });
     }
     ~Layouter()
     {
@@ -120,7 +122,7 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread->wait();
+        m_thread.join();
     }
     // Swaps `lines` (the paragraph drawn last) for the lines of the next
     // paragraph, waiting for them: what was drawn goes back into the batch,
@@ -233,7 +235,7 @@ private:
     Batch m_batch;                   // the printer's batch
     size_t m_taken = 0;              // of which it has taken so many
     bool m_done = false, m_stop = false;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;  // last: starts once the members above are made
 };
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPaintDevice* device, int width,

@@ -14,9 +14,6 @@
 #ifndef QM_DB_KEY
 #error "QM_DB_KEY must be set by the build"
 #endif
-#ifndef QM_DB_PASSWORD
-#error "QM_DB_PASSWORD must be set by the build"
-#endif
 
 namespace {
 
@@ -131,8 +128,6 @@ QString joinRows(const SqlResultSet& rows, int column)
 
 SentenceDatabase::SentenceDatabase()
 {
-    setUserName(programUserName());
-    setPassword(QByteArrayLiteral(QM_DB_PASSWORD));
     setEncryptionKey(QByteArrayLiteral(QM_DB_KEY));
 }
 

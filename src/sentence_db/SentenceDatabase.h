@@ -1,9 +1,9 @@
 #pragma once
 
 #include <vector>
-// The connection to the encrypted sentence database and every query and
-// update the program makes on its tables Saetze, Standardsaetze and
-// Kopfnotensaetze. Results are line lists: items joined by "\n", no line end
+// The connection to the encrypted sentence database and the queries and
+// updates the program makes on its tables Saetze, Standardsaetze and
+// Kopfnotensaetze (but for the three readers named below). Results are line lists: items joined by "\n", no line end
 // after the last item, the empty text for none.
 //
 // Every value reaches SQL as a bound parameter. Where the statements compare
@@ -12,8 +12,11 @@
 // statement fail as a malformed statement would: queries give the empty
 // text, updates report an error.
 //
-// A window that runs a reading query of its own does it on the program's
-// connection, binding every value:
+// Three places read on the connection themselves, with statements of their
+// own: KopfnotenTable.cpp (the conduct criteria, one criterion),
+// PrintSentencesWindow::BuildCatList (the printable categories) and
+// SentenceDBOpener.cpp (a file's check before it is taken). A reading query
+// of a window's own runs on the program's connection, binding every value:
 //
 //   SentenceDatabase& db = *App::instance().sentenceDatabase();
 //   const auto best = SentenceDatabase::bareNumber(db.pBestNoteString);
@@ -41,11 +44,9 @@ class Random;
 
 class SentenceDatabase : public SqlDatabase {
 public:
-    // A new, unconnected instance with the program's user name, password and
-    // encryption key.
+    // A new, unconnected instance with the program's encryption key. (SQLite
+    // has no user accounts: the connection takes no user name or password.)
     SentenceDatabase();
-
-    static QString programUserName() { return QStringLiteral("Quillmark11"); }
 
     // True when grade "1" is the best and grade lists ascend.
     bool pHasNoteOrderASC = true;

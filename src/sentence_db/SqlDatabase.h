@@ -161,10 +161,6 @@ public:
     // keeps nothing.
     void setKeyCacheFolder(const QString& folder) { m_keyCacheFolder = folder; }
     QString keyCacheFolder() const { return m_keyCacheFolder; }
-    // Kept for the connection's users; SQLite itself has no user accounts.
-    void setUserName(const QString& name) { m_userName = name; }
-    QString userName() const { return m_userName; }
-    void setPassword(const QByteArray& password) { m_password = password; }
 
     // Opens the existing database file read-write (never creates it),
     // applies the key and proves it with a read of the schema. False, and
@@ -256,8 +252,6 @@ private:
     QByteArray m_key;
     QString m_keyCacheFolder;
     KeyOrigin m_keyOrigin = KeyOrigin::None;
-    QString m_userName;
-    QByteArray m_password;
     int m_errorCode = 0;
     int m_extendedErrorCode = 0;
     QString m_errorMessage;

@@ -121,6 +121,9 @@ SentenceWindow::SentenceWindow()
 SentenceWindow::~SentenceWindow()
 {
     ui::stopControlsTelling(this);
+    // The sentence list loses the focus as it goes, after this destructor:
+    // its click watcher would write into the members then.
+    delete m_sentenceClickWatcher;
     if (Menu::exists())
         Menu::instance().release(this);
     // The number fields lose the focus as they go: nothing is told then.

@@ -481,6 +481,10 @@ private:
     // The press under way selected its row: the sentence is formed when the
     // button comes up, unless a drag began.
     bool m_formOnRelease = false;
+    // Watches the sentence list's clicks and focus for the flags above; the
+    // destructor removes it, as the list loses the focus only after the
+    // window's members are gone.
+    QObject* m_sentenceClickWatcher = nullptr;
     // The row a drag's press selected without forming it.
     int m_rowSelectedUnformed = -1;
     // The left button came up on the sentence list.

@@ -299,8 +299,10 @@ void SentenceWindow::connectMainRoad()
             break;
         }
     });
+    watcher->setObjectName(QStringLiteral("sentenceClickWatcher"));
     list->viewport()->installEventFilter(watcher);
     list->installEventFilter(watcher);
+    m_sentenceClickWatcher = watcher;
     list->setKeyHook([this](QKeyEvent* key) { return SentenceListBox_KeyDown(key); });
     // The list's choices change the collect box: "Widerrufen" with the focus
     // on the list takes the last change there back.

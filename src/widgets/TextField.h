@@ -35,7 +35,6 @@ public:
     explicit TextField(QWidget* parent = nullptr);
 
     void setMaxTypedLength(int length) { m_maxTyped = length; }
-    int maxTypedLength() const { return m_maxTyped; }
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
 
 signals:

@@ -9,6 +9,14 @@
 
 namespace {
 
+// The bytes of a literal that holds zero bytes, without its final one: the
+// length comes from the literal, never from counting by hand.
+template <size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
 class AppDocumentsTest : public AppFixture {
 protected:
     AppDocumentsTest() : AppFixture({.menu = true}) {}
@@ -60,7 +68,7 @@ TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirTypeTheFileAndWhatItIs)
         EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         return path;
     };
-    const QByteArray zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+    const QByteArray zip = bytes("PK\x03\x04\x14\x00\x00\x00\x08\x00");
     const QString tail = QStringLiteral("\nQuillmark öffnet Schülerdokumente (.qmkopfnoten, .qmk) und Datenbanken mit "
                                         "Formulierungshilfen (.rbd, .avo).");
     struct Case {
@@ -72,10 +80,10 @@ TEST_F(AppDocumentsTest, OtherFilesAreRefusedNamingTheirTypeTheFileAndWhatItIs)
          "Can't open file of type application/text\n\nDatei: „liste.txt“ (Textdatei)"},
         {make("Zeugnis.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n"),
          "Can't open file of type PDF-Dokument\n\nDatei: „Zeugnis.pdf“ (PDF-Dokument)"},
-        {make("Klassenfoto.jpg", QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 15)),
+        {make("Klassenfoto.jpg", bytes("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01")),
          "Can't open file of type Bild\n\nDatei: „Klassenfoto.jpg“ (Bild)"},
         // A photo with no name that tells it.
-        {make("Foto", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16)),
+        {make("Foto", bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR")),
          "Can't open file of type Bild\n\nDatei: „Foto“ (Bild)"},
         {make("Bericht.docx", zip), "Can't open file of type Textdokument\n\nDatei: „Bericht.docx“ (Textdokument)"},
         {make("Noten.ods", zip), "Can't open file of type Tabelle\n\nDatei: „Noten.ods“ (Tabelle)"},

@@ -407,6 +407,11 @@ TEST_F(SingleInstanceTest, TheOwnerReadsALengthFirstAndRefusesWhatIsTooLongOrMal
         {"just over the cap", header("QMK1", quint32(SingleInstance::kMaxRequestSize) + 1), false},
         {"another program's greeting", header("HTTP", quint32(valid.size())) + valid, false},
         {"garbage of the announced length", header("QMK1", 12) + QByteArray(12, '\xff'), false},
+        // A list count of four thousand million files in twelve bytes: the
+        // owner must not reserve room for them (the AddressSanitizer tree
+        // stops at the allocation).
+        {"a count beyond the bytes", header("QMK1", 4) + QByteArray(4, '\xff'), false},
+        {"a count one beyond the bytes", header("QMK1", 8) + QByteArray::fromHex("0000000200000000"), false},
         {"more than the list", header("QMK1", quint32(valid.size() + 3)) + valid + "abc", false},
         {"a list in one go", header("QMK1", quint32(valid.size())) + valid, true},
     };
@@ -469,6 +474,12 @@ public:
     }
     ~RawSender() { leave(); }
     bool connected() const { return m_fd >= 0; }
+    // True once the owner has closed the connection.
+    bool closedByOwner() const
+    {
+        char byte = 0;
+        return m_fd >= 0 && ::recv(m_fd, &byte, 1, MSG_DONTWAIT) == 0;
+    }
     void send(const QByteArray& bytes)
     {
         EXPECT_EQ(::send(m_fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
@@ -518,6 +529,46 @@ TEST_F(SingleInstanceTest, SendersThatStallOrLeaveEarlyHoldUpNobody)
         files << signal.at(0).toString();
     files.sort();
     EXPECT_EQ(files, QStringList({"/tmp/danach.qmkopfnoten", "/tmp/gegangen.qmkopfnoten"}));
+}
+
+// Qt's warnings while it lives (the messages of its own thread).
+class WarningsLogged {
+public:
+    WarningsLogged() : m_before(qInstallMessageHandler(&WarningsLogged::handle)) { s_log = &m_log; }
+    ~WarningsLogged()
+    {
+        qInstallMessageHandler(m_before);
+        s_log = nullptr;
+    }
+    const QStringList& log() const { return m_log; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (s_log && type != QtDebugMsg && type != QtInfoMsg)
+            *s_log << message;
+    }
+    static inline QStringList* s_log = nullptr;
+    QStringList m_log;
+    QtMessageHandler m_before;
+};
+
+// A sender that stalls is dropped at the time limit, without a word in the
+// log (the closed connection is not read again).
+TEST_F(SingleInstanceTest, AStalledSenderIsDroppedAtTheTimeLimitAndNothingIsLogged)
+{
+    SingleInstance running(channel());
+    running.setRequestTimeLimit(300);
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+    const WarningsLogged warnings;
+    RawSender halfList(running.socketPath());
+    ASSERT_TRUE(halfList.connected());
+    halfList.send(header("QMK1", 40) + "abcde");
+    RawSender silent(running.socketPath());
+    ASSERT_TRUE(silent.connected());
+    ASSERT_TRUE(waitUntil([&] { return halfList.closedByOwner() && silent.closedByOwner(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(warnings.log().isEmpty()) << warnings.log().join('\n').toStdString();
 }
 
 TEST_F(SingleInstanceTest, TheSocketIsForThisUserOnlyAndAPathTooLongForItLeavesTheStartAlone)

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
@@ -672,3 +673,25 @@ TEST_F(MainRoadTest, EndToEndJonasFromClassFiveToTheWordProcessor)
 }
 
 }  // namespace
+
+// Qt finishes taking the window down after its destructor has run: the
+// sentence list, still focused after a click, loses the focus then. What
+// watches its clicks must be gone by that time, or it writes its flags into
+// a window whose members are gone (the AddressSanitizer tree reports the
+// write; here the watcher is seen still there when the list goes).
+TEST_F(MainRoadTest, AWindowTakenDownAfterASentenceClickHearsNothingFromItsList)
+{
+    SentenceWindow* w = &shown();
+    ui::ListBox* list = w->SentenceListBox();
+    ASSERT_GT(list->rowCount(), 0);
+    clickRow(list, 0);
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QPointer<QObject> watcher = w->findChild<QObject*>(QStringLiteral("sentenceClickWatcher"));
+    ASSERT_TRUE(watcher);
+    bool watcherOutlivedTheWindow = false;
+    QObject::connect(list, &QObject::destroyed, [&] { watcherOutlivedTheWindow = !watcher.isNull(); });
+    // As the program's end deletes it (its destructor is not public).
+    delete static_cast<QWidget*>(w);
+    EXPECT_FALSE(watcherOutlivedTheWindow);
+}

@@ -27,6 +27,10 @@ const QString kNotFound = QStringLiteral("Eine Formulierung mit dieser Nummer is
 
 class TabsWindowTest : public SentenceWindowFixture {
 protected:
+    // What the clipboard and the scripts were asked, where a test logs them:
+    // the windows go in the fixture's TearDown and may still log then, so
+    // the log outlives them (the fakes go with the App before it).
+    QStringList transferLog;
     void SetUp() override
     {
         SentenceWindowFixture::SetUp();
@@ -653,7 +657,6 @@ TEST_F(TabsChosenOnTheTabBarTest, TheRightArrowShowsEachTabFilledAndCtrlUHandsOv
     // What the standard form shows is what Strg+U hands over.
     const QString shown = w->content()->findChild<ui::TextArea*>("CompleteStdSentenceEditField")->text();
     ASSERT_EQ(shown, "Eva arbeitet zuverlässig.");
-    QStringList transferLog;
     fake->clipboard->log = &transferLog;
     fake->scripts->log = &transferLog;
     bringToFront(w);
@@ -1103,7 +1106,6 @@ TEST_F(TabsWindowTest, StandardRowsDragTheirOwnTextAndADoubleClickTransfersTheFo
     if (w->SentenceListBox()->rowCount() > 0)
         w->SentenceListBox()->setSelectedRow(0);
     w->TabPanel1()->setCurrentIndex(4);
-    QStringList transferLog;
     fake->clipboard->log = &transferLog;
     fake->scripts->log = &transferLog;
     w->StandardSentencesListBox_DoubleClick();

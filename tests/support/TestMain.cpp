@@ -1,10 +1,16 @@
 // Entry point of every test program: a headless QApplication in a temporary
-// HOME, so that no test can read or write the real preferences.
+// HOME, so that no test can read or write the real preferences. The HOME is
+// a folder of the build tree (QM_TEST_HOMES) and is Qt's temporary folder
+// too: what a test killed at its time limit leaves (its HOME, the folders
+// of the programs a walk starts) stays in the build tree, never in /tmp.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -20,8 +26,19 @@ int main(int argc, char** argv)
         deathTestChild = deathTestChild || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
     std::optional<QTemporaryDir> home;
     if (!deathTestChild) {
-        home.emplace();
+        QDir().mkpath(QStringLiteral(QM_TEST_HOMES));
+        // Short names: sockets are made in here, and their paths are short.
+        home.emplace(QStringLiteral(QM_TEST_HOMES "/XXXXXX"));
+        if (!home->isValid()) {
+            std::fprintf(stderr, "No test home in %s: %s\n", QM_TEST_HOMES, qPrintable(home->errorString()));
+            return 1;
+        }
+        // Others may pass through, as through /tmp: the tests that drop root
+        // (to "nobody") and the CUPS backend reach folders made in here.
+        QFile::setPermissions(home->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ExeGroup | QFileDevice::ExeOther);
         qputenv("HOME", home->path().toUtf8());
+        qputenv("TMPDIR", home->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toUtf8());
         qputenv("XDG_DATA_HOME", (home->path() + "/.local/share").toUtf8());
     }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +37,23 @@ namespace {
 bool onPath(const QString& tool)
 {
     return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+// True when the lock file of display `number` names a process that lives. A
+// server killed with its walk leaves its lock file; the next Xvfb on that
+// display takes it over.
+bool displayHeld(int number)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (!lock.exists())
+        return false;
+    if (!lock.open(QIODevice::ReadOnly))
+        return true;
+    bool isNumber = false;
+    const qint64 pid = lock.read(64).trimmed().toLongLong(&isNumber);
+    if (!isNumber || pid <= 0)
+        return true;  // being written, or not Xvfb's
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 // Decodes the output of `xwd` (a ZPixmap of 24 or 32 bits per pixel, as
@@ -167,9 +185,11 @@ bool Session::startServerOn(int number, QSize screen, bool& taken)
     const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
     const std::string fd = std::to_string(fds[1]);
     // Autorepeat only after a minute: a key release that comes late on a
-    // busy machine must not repeat the key.
-    std::vector<std::string> args = {"Xvfb",   ":" + std::to_string(number), "-displayfd", fd, "-nolisten", "tcp",
-                                     "-ardelay", "60000", "-screen", "0", size};
+    // busy machine must not repeat the key. Clients connect through the
+    // abstract socket, which ends with the server: no socket file in
+    // /tmp/.X11-unix outlives a server killed with its walk.
+    std::vector<std::string> args = {"Xvfb",     ":" + std::to_string(number), "-displayfd", fd, "-nolisten", "tcp",
+                                     "-nolisten", "unix", "-ardelay", "60000", "-screen", "0", size};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -238,7 +258,7 @@ bool Session::startServer(QSize screen)
     const int offset = int(::getpid() % kDisplayCount);
     for (int i = 0; i < kDisplayCount; ++i) {
         const int number = kFirstDisplay + (offset + i) % kDisplayCount;
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        if (displayHeld(number))
             continue;
         bool taken = false;
         if (startServerOn(number, screen, taken))
@@ -571,7 +591,9 @@ bool Session::waitForPainted(const QString& window, const QImage& before, int qu
         int(qMax<qint64>(0, timeoutMs - clock.elapsed())));
 }
 
-Program::Program(Session& session, const QString& binaryDir, int) : m_session(session), m_binaryDir(binaryDir)
+Program::Program(Session& session, const QString& binaryDir, int)
+    // A short name: the program makes its channel's socket in here.
+    : m_session(session), m_binaryDir(binaryDir), m_home(QDir::tempPath() + QStringLiteral("/p-XXXXXX"))
 {
 }
 

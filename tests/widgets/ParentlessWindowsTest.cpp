@@ -3,26 +3,29 @@
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "UiKit.h"
 
 namespace {
 
 // A window that says when its own destruction has begun, and a dialog of it
-// that records whether it went with its window or on its own.
+// that records whether it went with its window or on its own. The dialog
+// goes after the window's destructor has run, when the window is no longer
+// a Window: the flag lives outside it.
 struct Window : QWidget {
-    bool ending = false;
-    ~Window() override { ending = true; }
+    std::shared_ptr<bool> ending = std::make_shared<bool>(false);
+    ~Window() override { *ending = true; }
 };
 
 struct Dialog : QWidget {
-    Dialog(Window* window, int* alone) : QWidget(window, Qt::Dialog), m_window(window), m_alone(alone) {}
+    Dialog(Window* window, int* alone) : QWidget(window, Qt::Dialog), m_windowEnding(window->ending), m_alone(alone) {}
     ~Dialog() override
     {
-        if (!m_window->ending)
+        if (!*m_windowEnding)
             ++*m_alone;
     }
-    Window* m_window;
+    std::shared_ptr<bool> m_windowEnding;
     int* m_alone;
 };
 

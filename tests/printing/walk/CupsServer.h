@@ -185,7 +185,8 @@ private:
         m_process.reset();
     }
 
-    QTemporaryDir m_dir;
+    // A short name: the scheduler's socket is made in here.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/c-XXXXXX")};
     QString m_ppd;
     QString m_skip;
     QString m_error;

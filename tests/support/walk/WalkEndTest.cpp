@@ -1,6 +1,7 @@
 // What a walk starts ends with it, also when it is killed (as CTest does at
 // its time-out): a walk in miniature starts Xvfb and openbox and is killed
-// with SIGKILL; both are gone then.
+// with SIGKILL; both are gone then, and so is the X server's socket. What
+// else a killed test leaves lies in the build tree.
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ TEST(WalkEnd, TheXServerAndTheWindowManagerEndWhenTheWalkIsKilled)
             return walk.state() != QProcess::Running || walk.peek(64).startsWith("ready");
         },
         120000));
-    ASSERT_TRUE(walk.readAllStandardOutput().startsWith("ready")) << walk.readAllStandardError().toStdString();
+    const QByteArray ready = walk.readAllStandardOutput();
+    ASSERT_TRUE(ready.startsWith("ready :")) << walk.readAllStandardError().toStdString();
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(ready.mid(7).trimmed());
 
     const QMap<qint64, QString> started = childrenOf(walk.processId());
     const QStringList names = started.values();
@@ -76,10 +79,20 @@ TEST(WalkEnd, TheXServerAndTheWindowManagerEndWhenTheWalkIsKilled)
         },
         20000);
     EXPECT_TRUE(allEnded) << "still running: " << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFile::exists(socket)) << socket.toStdString();
     // Nothing stays behind, also when this test fails.
     for (auto it = started.begin(); it != started.end(); ++it)
         if (!ended(it.key()))
             ::kill(pid_t(it.key()), SIGKILL);
+}
+
+// The test's HOME and Qt's temporary folder (where each walk's program
+// gets its HOME) are folders of the build tree.
+TEST(WalkEnd, TestHomesAndTemporaryFoldersLieInTheBuildTree)
+{
+    const QString homes = QDir::cleanPath(QStringLiteral(QM_TEST_BINARY_DIR "/test-homes")) + QLatin1Char('/');
+    EXPECT_TRUE(QDir::homePath().startsWith(homes)) << QDir::homePath().toStdString();
+    EXPECT_TRUE(QDir::tempPath().startsWith(homes)) << QDir::tempPath().toStdString();
 }
 
 }  // namespace
