@@ -111,19 +111,13 @@ bool write(kept::File& file, const QString& folder, const Texts& texts, QString*
 
 QList<std::shared_ptr<Claim>> claim(const QString& folder, QStringList* unreadable)
 {
-    QList<std::shared_ptr<Claim>> claims;
-    for (const std::shared_ptr<kept::Claim>& held : kept::claim(folder, kPrefix, kSuffix, unreadable)) {
-        auto texts = std::make_shared<Claim>();
-        if (!decode(held->content, &texts->texts)) {
-            if (unreadable)
-                *unreadable << QDir::toNativeSeparators(held->file);
-            continue;
-        }
-        texts->texts.file = held->file;
-        texts->held = held;
-        claims << texts;
-    }
-    return claims;
+    return kept::claimAs<Claim>(
+        folder, kPrefix, kSuffix,
+        [](const kept::Claim& held, Claim* texts) {
+            texts->texts.file = held.file;
+            return decode(held.content, &texts->texts);
+        },
+        unreadable);
 }
 
 void offer(const QString& folder)
