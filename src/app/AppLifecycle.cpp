@@ -268,6 +268,9 @@ void App::endStartUp()
     if (m_quitting)
         return;
     m_startUpEnded = true;
+    // Before the pupils come back, so that they show the texts stored.
+    if (const auto& offer = appwindows::registry().offerKeptCriterionTexts)
+        offer(recoveryFolder());
     restoreRecoveryCopies();
     if (const auto& offer = appwindows::registry().mainWindowOfferKeptRows)
         offer(recoveryFolder());

@@ -53,6 +53,12 @@ public:
     {
         return false;
     }
+
+    // Criterion texts the database refused wait in the window (asked about
+    // before it closes).
+    virtual bool hasRefusedTexts() const { return false; }
+    // Keeps them in `folder` for the next start (KeptTexts.h).
+    virtual void keepRefusedTexts(const QString& /*folder*/) {}
 };
 
 // What App uses of the preferences dialog.
@@ -109,6 +115,9 @@ struct Registry {
     // stored.
     std::function<bool()> mainWindowMayEnd;
     std::function<void(const QString& folder)> mainWindowOfferKeptRows;
+    // At start: the criterion texts pupil windows kept in `folder` are
+    // offered to be stored, or discarded.
+    std::function<void(const QString& folder)> offerKeptCriterionTexts;
 };
 
 Registry& registry();

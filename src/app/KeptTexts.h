@@ -62,6 +62,26 @@ struct Claim {
 QList<std::shared_ptr<Claim>> claim(const QString& folder, const QString& prefix, const QString& suffix,
                                     QStringList* unreadable = nullptr);
 
+// claim(), each file read into a T (which holds its claim in `held`) by
+// `read(claim, T*)`; a file it cannot read is named in `unreadable`.
+template <class T, class Read>
+QList<std::shared_ptr<T>> claimAs(const QString& folder, const QString& prefix, const QString& suffix, Read read,
+                                  QStringList* unreadable)
+{
+    QList<std::shared_ptr<T>> claims;
+    for (const std::shared_ptr<Claim>& held : claim(folder, prefix, suffix, unreadable)) {
+        auto one = std::make_shared<T>();
+        if (!read(*held, one.get())) {
+            if (unreadable)
+                *unreadable << held->file;
+            continue;
+        }
+        one->held = held;
+        claims << one;
+    }
+    return claims;
+}
+
 // Deletes a kept file.
 bool remove(const QString& file);
 

@@ -248,7 +248,7 @@ bool SessionEnd::commitRequest(bool mayAsk)
     QList<QPointer<QWidget>> unsaved;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w);
-        if (pupil && pupil->hasUnsavedChanges() && mayKeep(w))
+        if (pupil && (pupil->hasUnsavedChanges() || pupil->hasRefusedTexts()) && mayKeep(w))
             unsaved << w;
     }
     for (const QPointer<QWidget>& w : std::as_const(unsaved)) {
@@ -288,6 +288,9 @@ void SessionEnd::endWithoutAQuestion()
 void SessionEnd::keepForTheNextStart()
 {
     m_app.keepRecoveryCopies();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w))
+            pupil->keepRefusedTexts(m_app.recoveryFolder());
     if (const auto& keep = appwindows::registry().mainWindowKeepUnstoredRows)
         keep(m_app.recoveryFolder());
     if (m_app.sentenceDBOpen())

@@ -91,7 +91,8 @@ public:
     // in brackets after the refusal, when given).
     bool closePupilWindows(QString* why = nullptr);
     // The session manager's commit request. Where it may ask, the pupils with
-    // unsaved changes and the main window's rows not stored are asked about
+    // unsaved changes or criterion texts not stored and the main window's
+    // rows not stored are asked about
     // as "Beenden" asks (their windows close as the answers say, the others
     // stay open); false when the teacher cancelled, or a question of hers is
     // still open (the logout is cancelled then). Where it may not ask, or
@@ -104,8 +105,9 @@ public:
     // The manager's last word, SIGTERM and SIGHUP: kept for the next start,
     // ended without a question and without a dialog.
     void endWithoutAQuestion();
-    // Keeps what is unsaved for the next start (pupils, rows not stored),
-    // commits the database and writes the preferences, showing nothing.
+    // Keeps what is unsaved for the next start (pupils, rows and criterion
+    // texts not stored), commits the database and writes the preferences,
+    // showing nothing.
     void keepForTheNextStart();
     // A window of the program was hidden (looked at from the event loop):
     // when none is shown any more, the program ends as "Beenden" ends it.

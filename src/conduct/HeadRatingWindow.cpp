@@ -134,6 +134,7 @@ void HeadRatingWindow::registerClass()
     appwindows::registry().newHeadRatingWindow = []() -> appwindows::PupilWindow* {
         return new HeadRatingWindow;
     };
+    appwindows::registry().offerKeptCriterionTexts = [](const QString& folder) { keptcriteria::offer(folder); };
 }
 
 HeadRatingWindow::HeadRatingWindow()
@@ -154,6 +155,10 @@ HeadRatingWindow::HeadRatingWindow()
     m_recoveryTimer = new QTimer(this);
     m_recoveryTimer->setSingleShot(true);
     connect(m_recoveryTimer, &QTimer::timeout, this, [this] { keepRecoveryCopy(); });
+    m_keepTextsTimer = new QTimer(this);
+    m_keepTextsTimer->setSingleShot(true);
+    connect(m_keepTextsTimer, &QTimer::timeout, this,
+            [this] { keepRefusedTexts(App::instance().recoveryFolder()); });
 
     const QHash<QString, QWidget*> controls = ui::buildControls(
         kControls, m_content, m_anchors, [](int) { return Pictures::uebernehmenicon(); },
@@ -241,6 +246,15 @@ void HeadRatingWindow::makeCriteriaList()
 
     KatListBox->setDragRowHook([this](int row, QMimeData* data) { return KatListBox_DragRow(row, data); });
     KatListBox->setKeyHook([this](QKeyEvent* event) { return KatListBox_KeyDown(event); });
+    // The rows of a criterion text the database refused go only once the
+    // teacher said what becomes of it.
+    KatListBox->setCollapseGuard([this](int row) {
+        const auto cell = std::dynamic_pointer_cast<RatingResultCell>(KatListBox->cellAt(row, 3));
+        return !cell || cell->pMainCat.isEmpty() ||
+               mayDropRefusedTexts(cell->pMainCat, cell->pSubCat,
+                                   QStringLiteral("bleibt die Zeile offen, und Ihr geänderter Text bleibt in der "
+                                                  "Liste."));
+    });
     connect(KatListBox, &ui::ListBox::expandRow, this, &HeadRatingWindow::KatListBox_ExpandRow);
     connect(KatListBox, &ui::ListBox::cellAction, this, &HeadRatingWindow::KatListBox_CellAction);
     connect(KatListBox, &ui::ListBox::rowDoubleClicked, this, [this] { KatListBox_DoubleClick(); });
@@ -379,6 +393,7 @@ void HeadRatingWindow::KatListBox_CellAction(int row, int column)
         // in the cell as typed, while the pupil keeps the stored one: the
         // next Return on the row writes it.
         KatListBox->setCellText(row, 0, text);
+        criterionTextEdited(main, sub, g, text);
     }
 }
 
@@ -626,8 +641,8 @@ void HeadRatingWindow::recoveryCopyKept(const App::RecoveryCopyOutcome& outcome)
     if (outcome.written) {
         if (!outcome.note.isEmpty())
             showRecoveryLine(outcome.note);
-        else if (m_recoveryWarning && !m_recoveryNoteShown)
-            statusBar()->hide();
+        else if (!m_recoveryNoteShown)
+            hideRecoveryWarning();
         return;
     }
     showRecoveryWarning(outcome.error);
@@ -635,6 +650,48 @@ void HeadRatingWindow::recoveryCopyKept(const App::RecoveryCopyOutcome& outcome)
     // the next change.
     if (!m_recoveryTimer->isActive())
         m_recoveryTimer->start(kRecoveryCopyRetryMs);
+}
+
+QLabel* HeadRatingWindow::footLine(const char* name)
+{
+    auto* line = new QLabel(this);
+    line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setFont(ui::systemFont(11, true));
+    // In line with the controls above it.
+    line->setContentsMargins(18, 0, 18, 6);
+    QPalette palette = line->palette();
+    const bool dark = App::instance().services().appearance && App::instance().services().appearance->isDark();
+    palette.setColor(QPalette::WindowText, dark ? QColor(255, 120, 110) : QColor(176, 0, 0));
+    line->setPalette(palette);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(line, 1);
+    return line;
+}
+
+void HeadRatingWindow::showFootLines()
+{
+    if (!m_recoveryWarning && !m_refusedTextsNotice)
+        return;  // no status bar yet
+    bool any = false;
+    for (QLabel* line : {m_recoveryWarning, m_refusedTextsNotice}) {
+        if (!line || line->isHidden())
+            continue;
+        any = true;
+        // The status bar sizes itself by the label's size hint, made for a
+        // width of its own; the label wraps at the window's.
+        line->setFixedHeight(line->heightForWidth(std::max(1, width() - 8)));
+    }
+    statusBar()->setVisible(any);
+}
+
+void HeadRatingWindow::hideRecoveryWarning()
+{
+    if (!m_recoveryWarning)
+        return;
+    m_recoveryWarning->hide();
+    showFootLines();
 }
 
 void HeadRatingWindow::showRecoveryWarning(const QString& reason)
@@ -649,39 +706,17 @@ void HeadRatingWindow::showRecoveryLine(const QString& text)
 {
     // A note stays until the pupil is saved; a warning until a copy is written.
     m_recoveryNoteShown = true;
-    if (!m_recoveryWarning) {
-        m_recoveryWarning = new QLabel(this);
-        m_recoveryWarning->setObjectName("RecoveryWarning");
-        m_recoveryWarning->setTextFormat(Qt::PlainText);
-        m_recoveryWarning->setWordWrap(true);
-        m_recoveryWarning->setFont(ui::systemFont(11, true));
-        // In line with the controls above it.
-        m_recoveryWarning->setContentsMargins(18, 0, 18, 6);
-        QPalette palette = m_recoveryWarning->palette();
-        const bool dark = App::instance().services().appearance && App::instance().services().appearance->isDark();
-        palette.setColor(QPalette::WindowText, dark ? QColor(255, 120, 110) : QColor(176, 0, 0));
-        m_recoveryWarning->setPalette(palette);
-        statusBar()->setSizeGripEnabled(false);
-        statusBar()->addWidget(m_recoveryWarning, 1);
-    }
-    m_recoveryWarning->setText(text);
-    fitRecoveryWarning();
-    statusBar()->show();
-}
-
-void HeadRatingWindow::fitRecoveryWarning()
-{
     if (!m_recoveryWarning)
-        return;
-    // The status bar sizes itself by the label's size hint, made for a width
-    // of its own; the label wraps at the window's.
-    m_recoveryWarning->setFixedHeight(m_recoveryWarning->heightForWidth(std::max(1, width() - 8)));
+        m_recoveryWarning = footLine("RecoveryWarning");
+    m_recoveryWarning->setText(text);
+    m_recoveryWarning->show();
+    showFootLines();
 }
 
 void HeadRatingWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitRecoveryWarning();
+    showFootLines();
 }
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()
@@ -895,8 +930,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
     dirty = false;
     recoveryCopyNotDue();
     app.dropRecoveryCopy(this);
-    if (m_recoveryWarning)
-        statusBar()->hide();
+    hideRecoveryWarning();
     return true;
 }
 
@@ -1021,6 +1055,11 @@ void HeadRatingWindow::Event_EnableMenuItems()
 
 bool HeadRatingWindow::Event_CancelClose()
 {
+    // Criterion texts the database refused belong to no pupil: asked about
+    // first (they may then make the pupil's document unsaved).
+    if (!mayDropRefusedTexts(QString(), QString(),
+                             QStringLiteral("bleibt das Fenster offen, und Ihr geänderter Text bleibt in der Liste.")))
+        return true;
     if (!dirty)
         return false;
     App& app = App::instance();

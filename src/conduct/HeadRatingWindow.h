@@ -13,6 +13,7 @@
 
 #include "App.h"
 #include "AppWindows.h"
+#include "KeptCriterionTexts.h"
 #include "Schueler.h"
 #include "TargetDisplay.h"
 
@@ -76,6 +77,18 @@ public:
     QByteArray recoveryDocument(QString* error) const override;
     bool restoreRecoveryCopy(const QByteArray& document, const QString& documentFile,
                              const QByteArray& seenOnDisk) override;
+    bool hasRefusedTexts() const override { return !m_refusedTexts.isEmpty(); }
+    void keepRefusedTexts(const QString& folder) override;
+
+    // ---- Criterion texts the database refused (HeadRatingWindowRefusedTexts.cpp)
+    // A criterion text the database refused (another program held it locked)
+    // stays in its cell and waits: the line at the foot of the window says
+    // that it is not stored, it is kept for the next start a moment later
+    // (kKeepTextsDelayMs, into App's recovery folder), and closing the
+    // window or the rows that show it asks first. The next Return in its
+    // row stores it.
+    static constexpr int kKeepTextsDelayMs = 700;
+    QLabel* refusedTextsNotice() const { return m_refusedTextsNotice; }
 
     // ---- Criteria list ---------------------------------------------------------
     void KatListBox_Open();
@@ -212,8 +225,33 @@ private:
     void showRecoveryWarning(const QString& reason);
     // The line at the window's foot, in red.
     void showRecoveryLine(const QString& text);
-    // The warning as high as its lines at the window's width.
-    void fitRecoveryWarning();
+    void hideRecoveryWarning();
+    // A red line at the foot of the window, in its status bar.
+    QLabel* footLine(const char* name);
+    // The status bar shown while one of its lines is, each as high as its
+    // lines at the window's width.
+    void showFootLines();
+
+    // After an edit of the criterion text of (main, sub, group) to `text`:
+    // stored, or waiting.
+    void criterionTextEdited(const QString& mainCat, const QString& subCat, const QString& group,
+                             const QString& text);
+    // The texts waiting in the rows of (main, sub), of a whole category when
+    // `subCat` is empty, of the window when both are.
+    QList<keptcriteria::Text> refusedTextsIn(const QString& mainCat, const QString& subCat) const;
+    // Before those rows go: asks whether their texts are to be stored
+    // ("Sichern"), discarded ("Verwerfen") or kept waiting ("Abbrechen");
+    // true when none of them waits any more. `staying` tells, in German
+    // words, what stays when they cannot be stored.
+    bool mayDropRefusedTexts(const QString& mainCat, const QString& subCat, const QString& staying);
+    // The rows of `texts` show what is stored, and they wait no more.
+    void discardRefusedTexts(const QList<keptcriteria::Text>& texts);
+    // The line at the foot and the kept file follow the waiting texts.
+    void refusedTextsChanged();
+    QList<keptcriteria::Text> m_refusedTexts;
+    kept::File m_keptTexts = keptcriteria::newFile();
+    QTimer* m_keepTextsTimer = nullptr;
+    QLabel* m_refusedTextsNotice = nullptr;
 
     // What f held when this window last read or wrote it.
     QByteArray m_seenOnDisk;

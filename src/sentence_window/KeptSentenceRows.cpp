@@ -1,6 +1,5 @@
 #include "KeptSentenceRows.h"
 
-#include <QDir>
 #include <QJsonObject>
 
 namespace keptrows {
@@ -68,19 +67,13 @@ QString keep(const QString& folder, const Rows& rows, QString* error)
 
 QList<std::shared_ptr<Claim>> claim(const QString& folder, QStringList* unreadable)
 {
-    QList<std::shared_ptr<Claim>> claims;
-    for (const std::shared_ptr<kept::Claim>& held : kept::claim(folder, kPrefix, kSuffix, unreadable)) {
-        auto rows = std::make_shared<Claim>();
-        if (!decode(held->content, &rows->rows)) {
-            if (unreadable)
-                *unreadable << QDir::toNativeSeparators(held->file);
-            continue;
-        }
-        rows->rows.file = held->file;
-        rows->held = held;
-        claims << rows;
-    }
-    return claims;
+    return kept::claimAs<Claim>(
+        folder, kPrefix, kSuffix,
+        [](const kept::Claim& held, Claim* rows) {
+            rows->rows.file = held.file;
+            return decode(held.content, &rows->rows);
+        },
+        unreadable);
 }
 
 bool remove(const QString& file)

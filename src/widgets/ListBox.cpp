@@ -461,7 +461,7 @@ void ListBox::onItemChanged(QTreeWidgetItem* item, int column)
 
 void ListBox::onExpanded(QTreeWidgetItem* item)
 {
-    if (!item->data(0, FolderRole).toBool())
+    if (!item->data(0, FolderRole).toBool() || m_keptOpen)
         return;
     QTreeWidgetItem* outer = m_expanding;
     m_expanding = item;
@@ -473,6 +473,12 @@ void ListBox::onCollapsed(QTreeWidgetItem* item)
 {
     if (!item->data(0, FolderRole).toBool())
         return;
+    if (m_collapseGuard && !m_collapseGuard(rowOfItem(item))) {
+        m_keptOpen = true;
+        item->setExpanded(true);
+        m_keptOpen = false;
+        return;
+    }
     {
         Quiet quiet(m_quiet);
         QList<QTreeWidgetItem*> children;

@@ -34,6 +34,10 @@
 //   rowsReordered()         the user moved a row by dragging (setReorderRows).
 // Hooks (one function each, run before the default handling):
 //   setKeyHook(f)           f(key event) true: the key is taken.
+//   setCollapseGuard(f)     f(row) before a folder row's children go,
+//                           however it collapses (its arrow, keys, code):
+//                           false keeps it open with its children as they
+//                           are (no expandRow, no collapseRow).
 //   setCellBackgroundPainter(f)  f(painter, row, column, cell rect, selected)
 //                           paints a cell's background, also for the empty
 //                           row positions below the last row (painting by
@@ -157,6 +161,7 @@ public:
 
     // Hooks and dragging.
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    void setCollapseGuard(std::function<bool(int row)> guard) { m_collapseGuard = std::move(guard); }
     void setCellBackgroundPainter(BackgroundPainter painter);
     void setDragRowsOut(bool on);
     void setDragRowHook(DragRowHook hook) { m_dragRowHook = std::move(hook); }
@@ -225,6 +230,9 @@ private:
     QList<Qt::Alignment> m_alignment;
     QList<bool> m_columnEditable;
     KeyHook m_keyHook;
+    std::function<bool(int row)> m_collapseGuard;
+    // A folder the guard kept is opened again: its children stay.
+    bool m_keptOpen = false;
     BackgroundPainter m_backgroundPainter;
     DragRowHook m_dragRowHook;
 };

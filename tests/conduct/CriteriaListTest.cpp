@@ -5,14 +5,20 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 
 #include "AppWindows.h"
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "FocusMark.h"
+#include "KeptCriterionTexts.h"
 #include "RatingCells.h"
 #include "SentenceDatabase.h"
 
@@ -591,6 +597,197 @@ TEST_F(CriteriaListTest, UnderALockAWeightGoesBackAndACriterionTextWaitsForTheNe
     ASSERT_TRUE(rows);
     EXPECT_DOUBLE_EQ(rows->valueAt(0, 0).toDouble(), 3);
     EXPECT_EQ(rows->valueAt(1, 1), "Schmiert");
+}
+
+// A criterion text refused under a lock waits in its cell: the window says
+// it is not stored, keeps it for the next start a moment later, and asks
+// before the rows that show it or the window go (Strg+W, closing the
+// sub-category or its category): "Abbrechen" keeps it waiting, "Verwerfen"
+// shows the stored text again, "Sichern" stores it.
+class RefusedCriterionText : public CriteriaListTest {
+protected:
+    void SetUp() override
+    {
+        CriteriaListTest::SetUp();
+        textRow = rowOf("Sorgfalt") + 1;  // "Arbeitet sauber" may be changed
+        list->setExpanded(textRow - 1, true);
+        ASSERT_EQ(list->cellText(textRow, 0), "Arbeitet sauber");
+    }
+    // "Schmiert" typed into the criterion's cell while another program holds
+    // the write lock: refused, told, waiting.
+    void refuse()
+    {
+        other = std::make_unique<SentenceDatabase>();
+        ASSERT_TRUE(other->openWithKeyOrPlain(home.file("k.avo")));
+        ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+        answerWith("none");
+        list->setFocus();
+        list->setCurrentItem(list->rowItem(textRow), 0);
+        list->editCell(textRow, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        editor->insert("Schmiert");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shownTexts.size(), 1);
+        ASSERT_EQ(list->cellText(textRow, 0), "Schmiert");
+        shownTexts.clear();
+        w->dirty = false;
+    }
+    void unlock()
+    {
+        ASSERT_TRUE(other->execute("ROLLBACK"));
+        other.reset();
+    }
+    QString stored()
+    {
+        const auto rows = app->sentenceDatabase()->select(
+            "SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        return rows ? rows->valueAt(0, 0) : QString();
+    }
+    QStringList keptFiles() const
+    {
+        return QDir(app->recoveryFolder()).entryList({"kriterientexte-*.qmkriterientexte"}, QDir::Files);
+    }
+    bool noticeShown() const { return w->refusedTextsNotice() && w->refusedTextsNotice()->isVisible(); }
+    int textRow = -1;
+    std::unique_ptr<SentenceDatabase> other;
+};
+
+TEST_F(RefusedCriterionText, LeavingItAsksFirst)
+{
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        std::function<bool()> gone;
+        bool closesWindow;
+    } ways[] = {
+        {"sub-category closed", [this] { list->setExpanded(rowOf("Sorgfalt"), false); },
+         [this] { return rowOf("Schmiert") < 0 && rowOf("Arbeitet sauber") < 0; }, false},
+        {"category closed by its arrow key",
+         [this] {
+             list->setCurrentItem(list->rowItem(rowOf(AV)));
+             QTest::keyClick(list, Qt::Key_Left);
+         },
+         [this] { return rowOf("Sorgfalt") < 0; }, false},
+        {"Strg+W", [this] { QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier); },
+         [this] { return !w->isVisible(); }, true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(refuse());
+        EXPECT_TRUE(noticeShown());
+        EXPECT_TRUE(w->refusedTextsNotice()->text().contains("„Schmiert“ ist nicht gesichert"))
+            << w->refusedTextsNotice()->text().toStdString();
+
+        // "Abbrechen": nothing goes, the text waits on.
+        answerWith("CancelButton");
+        way.leave();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shownTexts.size(), 1) << "not asked";
+        EXPECT_TRUE(shownTexts[0].contains("Kriterientext nicht gesichert!")) << shownTexts[0].toStdString();
+        EXPECT_TRUE(shownTexts[0].contains("„Schmiert“ (gesichert ist „Arbeitet sauber“)"));
+        EXPECT_FALSE(way.gone());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(list->cellText(textRow, 0), "Schmiert");
+        EXPECT_TRUE(noticeShown());
+
+        // Still locked, "Sichern" is refused and told; nothing goes.
+        answerWith("ActionButton");
+        answerWith("none");
+        way.leave();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shownTexts.size(), 3);
+        EXPECT_FALSE(way.gone());
+        EXPECT_EQ(stored(), "Arbeitet sauber");
+
+        // The lock ended: "Sichern" stores it, and the rows go.
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        answerWith("ActionButton");
+        if (way.closesWindow)
+            answerWith("AlternateButton");  // the pupil, changed by the text, is not saved
+        const QPointer<HeadRatingWindow> window = w;
+        way.leave();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(), "Schmiert");
+        if (way.closesWindow) {
+            EXPECT_TRUE(!window || !window->isVisible());
+            break;
+        }
+        EXPECT_TRUE(way.gone());
+        EXPECT_FALSE(noticeShown());
+
+        // Put back for the next way.
+        shownTexts.clear();
+        EXPECT_EQ(w->s->getSatz2SGN("4"), "Schmiert");
+        w->s->setSatz(AV, "Sorgfalt", "4", "Arbeitet sauber");
+        ASSERT_EQ(stored(), "Arbeitet sauber");
+        list->setExpanded(rowOf(AV), true);
+        textRow = rowOf("Sorgfalt") + 1;
+        list->setExpanded(textRow - 1, true);
+        ASSERT_EQ(list->cellText(textRow, 0), "Arbeitet sauber");
+    }
+}
+
+TEST_F(RefusedCriterionText, DiscardedTheRowShowsTheStoredTextAndTheKeptFileGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    // Kept a moment after the refusal, held against other programs.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return keptFiles().size() == 1; }, 5000)) << "not kept while working";
+    EXPECT_TRUE(keptcriteria::claim(app->recoveryFolder()).isEmpty()) << "offered elsewhere while kept here";
+    answerWith("AlternateButton");
+    list->setExpanded(rowOf("Sorgfalt"), false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_FALSE(noticeShown());
+    list->setExpanded(rowOf("Sorgfalt"), true);
+    EXPECT_EQ(list->cellText(textRow, 0), "Arbeitet sauber");
+    // Nothing waits: Strg+W asks nothing more.
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(shownTexts.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    EXPECT_EQ(stored(), "Arbeitet sauber");
+}
+
+// Kept at the end of the session (nothing asked, nothing written), the text
+// is offered at the next start, for the database it was typed for.
+TEST_F(RefusedCriterionText, KeptAtTheSessionEndItIsOfferedAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    app->saveAtSessionEnd();
+    EXPECT_TRUE(shownTexts.isEmpty());
+    ASSERT_EQ(keptFiles().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    EXPECT_EQ(stored(), "Arbeitet sauber");
+    const QString kept = readFile(QDir(app->recoveryFolder()).filePath(keptFiles().first()));
+    ASSERT_TRUE(appwindows::registry().offerKeptCriterionTexts);
+    const struct {
+        const char* name;
+        const char* button;
+        QString storedAfter;
+        bool keptAfter;
+    } cases[] = {
+        {"Später", "CancelButton", "Arbeitet sauber", true},
+        {"Verwerfen", "AlternateButton", "Arbeitet sauber", false},
+        {"Sichern", "ActionButton", "Schmiert", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(app->recoveryFolder()).removeRecursively();
+        QDir().mkpath(app->recoveryFolder());
+        writeFile("data/Wiederherstellung/kriterientexte-1-1-a.qmkriterientexte", kept.toUtf8());
+        shownTexts.clear();
+        answerWith(c.button);
+        appwindows::registry().offerKeptCriterionTexts(app->recoveryFolder());
+        ASSERT_EQ(shownTexts.size(), 1);
+        EXPECT_TRUE(shownTexts[0].contains("Nicht gesicherte Kriterientexte")) << shownTexts[0].toStdString();
+        EXPECT_TRUE(shownTexts[0].contains("Arbeitsverhalten / Sorgfalt: „Schmiert“ (gesichert ist „Arbeitet sauber“)"));
+        EXPECT_EQ(stored(), c.storedAfter);
+        EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+    }
 }
 
 TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)

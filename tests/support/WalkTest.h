@@ -112,6 +112,25 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QString readText(const QString& path) { return QString::fromUtf8(readBytes(path)); }
+    // A message of ours that was not there `before`, in front; empty after
+    // the time-out. It has no title of its own: the window manager shows the
+    // program's name, which xdotool's search by name does not see (only
+    // WM_NAME, left empty), so the new windows are looked at one by one.
+    QString newMessageBox(const x11::Program& program, const QStringList& before, int timeoutMs = 20000) const
+    {
+        QString found;
+        x11::Session::waitFor(
+            [&] {
+                for (const QString& w : x.windows(QString(), program.pid()))
+                    if (!before.contains(w) && x.title(w) == QLatin1String("Quillmark"))
+                        found = w;
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        if (!found.isEmpty())
+            x.activate(found);
+        return found;
+    }
     // Where the program keeps its recovery copies.
     static QString recoveryFolder(const x11::Program& program)
     {

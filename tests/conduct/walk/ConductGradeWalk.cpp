@@ -7,7 +7,8 @@
 // documents folder, and the second pupil's "sichern unter..." onto the first
 // one's file is refused. Ratings keep their criteria when the criteria are
 // reworded; a German pupil on the Swiss database is warned about; a document
-// an XML formatter laid out opens with the values as written.
+// an XML formatter laid out opens with the values as written. A criterion
+// text refused under a lock is asked about before its window closes.
 
 #include <QDir>
 #include <QFile>
@@ -540,6 +541,74 @@ TEST_F(ConductGradeWalk, TwoPupilsNeverShareAFileAndTypedNamesGetTheExtension)
     // Both pupils saved: the program ends without a question.
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_TRUE(QDir(program.demoFolder()).entryList({QStringLiteral("*.qmkopfnoten"), QStringLiteral("Lena*")}).isEmpty());
+}
+
+// A criterion text refused while another program holds the database
+// locked stays in its cell; Strg+W then asks about it before the window
+// goes ("Abbrechen" keeps the window), and once the lock has ended its
+// "Sichern" stores the text.
+TEST_F(ConductGradeWalk, ACriterionTextRefusedUnderALockIsAskedAboutBeforeTheWindowCloses)
+{
+    x11::Program program(x);
+    const QString german = program.home() + QStringLiteral("/Kopfnoten.avo");
+    ASSERT_TRUE(QFile::copy(program.demoFolder() + QStringLiteral("/Rodazizizaroveverid2010.avo"), german));
+    ASSERT_EQ(criterionText(german, 4), kGroup4);
+    ASSERT_TRUE(program.writePreferences({{QStringLiteral("SentencesDBName"), german}}));
+    ASSERT_FALSE(startInFront(program).isEmpty());
+
+    // A new pupil, nothing typed; the keyboard on criterion 4, whose text may be edited.
+    x.key(QStringLiteral("ctrl+n"));
+    const QString pupil = pupilWindow(program);
+    ASSERT_FALSE(pupil.isEmpty()) << program.output().toStdString();
+    x.click(pupil, firstNameField(pupil));
+    for (int i = 0; i < 3; ++i)
+        x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("Down"));
+    x.key(QStringLiteral("Right"));
+    for (int i = 0; i < 4; ++i)
+        x.key(QStringLiteral("Down"));
+
+    // Another program holds the file locked for writing: the edit is refused, told.
+    SentenceDatabase other;
+    ASSERT_TRUE(other.openWithKeyOrPlain(german));
+    ASSERT_TRUE(other.beginTransaction(true));
+    const QString typed = QStringLiteral("Unter Sperre getippt");
+    x.key(QStringLiteral("F2"));
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(typed);
+    const QStringList before = x.windows(QString(), program.pid());
+    x.key(QStringLiteral("Return"));
+    const QString refusal = newMessageBox(program, before);
+    ASSERT_FALSE(refusal.isEmpty()) << "the refusal was not told\n" << program.output().toStdString();
+    x.waitForPainted(refusal);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(refusal));
+    EXPECT_EQ(criterionText(german, 4), kGroup4) << "stored under the lock";
+
+    // Strg+W asks; "Abbrechen" (Escape) keeps the window and the text.
+    const auto question = [&] {
+        EXPECT_TRUE(x.activate(pupil));
+        const QStringList shown = x.windows(QString(), program.pid());
+        x.key(QStringLiteral("ctrl+w"));
+        const QString asked = newMessageBox(program, shown);
+        if (!asked.isEmpty())
+            x.waitForPainted(asked);
+        return asked;
+    };
+    const QString asked = question();
+    ASSERT_FALSE(asked.isEmpty()) << "Strg+W closed the window without a question\n" << program.output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(asked, x11::shotPath(QStringLiteral("conduct-refused-text-close-question"))));
+    x.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(x.waitForWindowGone(asked));
+    EXPECT_FALSE(x.windows(QStringLiteral("^Quillmark - Kopfnoten$"), program.pid()).isEmpty()) << "the window went";
+
+    // The lock ends: asked again, "Sichern" (Return) stores the text.
+    ASSERT_TRUE(other.rollback());
+    const QString again = question();
+    ASSERT_FALSE(again.isEmpty()) << program.output().toStdString();
+    x.key(QStringLiteral("Return"));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return criterionText(german, 4) == typed; }, 10000))
+        << criterionText(german, 4).toStdString();
 }
 
 }  // namespace

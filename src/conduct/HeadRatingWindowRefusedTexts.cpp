@@ -1,0 +1,124 @@
+// Criterion texts of the conduct-grade window that the database refused:
+// waiting in their cells, told at the foot of the window, kept for the next
+// start and asked about before they go.
+#include <QLabel>
+#include <QTimer>
+
+#include "App.h"
+#include "CustomListbox.h"
+#include "HeadRatingWindow.h"
+#include "SessionEnd.h"
+
+namespace {
+
+bool sameCriterion(const keptcriteria::Text& a, const keptcriteria::Text& b)
+{
+    return a.mainCat == b.mainCat && a.subCat == b.subCat && a.group == b.group;
+}
+
+}  // namespace
+
+void HeadRatingWindow::criterionTextEdited(const QString& mainCat, const QString& subCat, const QString& group,
+                                           const QString& text)
+{
+    const keptcriteria::Text edited{mainCat, subCat, group, text, s->getSatz2SGN(group)};
+    m_refusedTexts.removeIf([&edited](const keptcriteria::Text& t) { return sameCriterion(t, edited); });
+    if (edited.text != edited.stored)
+        m_refusedTexts.append(edited);
+    refusedTextsChanged();
+}
+
+QList<keptcriteria::Text> HeadRatingWindow::refusedTextsIn(const QString& mainCat, const QString& subCat) const
+{
+    QList<keptcriteria::Text> in;
+    for (const keptcriteria::Text& t : m_refusedTexts)
+        if ((mainCat.isEmpty() || t.mainCat == mainCat) && (subCat.isEmpty() || t.subCat == subCat))
+            in.append(t);
+    return in;
+}
+
+bool HeadRatingWindow::mayDropRefusedTexts(const QString& mainCat, const QString& subCat, const QString& staying)
+{
+    const QList<keptcriteria::Text> waiting = refusedTextsIn(mainCat, subCat);
+    if (waiting.isEmpty() || !s)
+        return true;
+    QString texts;
+    for (const keptcriteria::Text& t : waiting)
+        texts += QStringLiteral("\n• „%1“ (gesichert ist „%2“)").arg(t.text, t.stored);
+    App& app = App::instance();
+    SessionEnd::Question question(this);
+    const int answer = app.ShowMessageDialog(
+        QStringLiteral("Kriterientext nicht gesichert!"),
+        QStringLiteral("Ihre Änderung dieser Kriterientexte ist noch nicht in der Formulierungshilfen-Datenbank "
+                       "gesichert (die Datenbank konnte nicht beschrieben werden, z. B. weil ein anderes Programm "
+                       "sie gerade benutzt):\n") +
+            texts + QStringLiteral("\n\nSoll sie jetzt gesichert werden? Gelingt das nicht, ") + staying,
+        QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen"), this);
+    if (!question.answered())
+        return false;  // the program ended meanwhile: the texts are kept as they are
+    if (answer == 0) {
+        discardRefusedTexts(waiting);
+        return true;
+    }
+    if (answer == 1) {
+        // A refusal is told by App; the texts not stored wait on.
+        for (const keptcriteria::Text& t : waiting) {
+            s->setSatz(t.mainCat, t.subCat, t.group, t.text);
+            criterionTextEdited(t.mainCat, t.subCat, t.group, t.text);
+            if (s->getSatz2SGN(t.group) != t.text)
+                break;
+        }
+        if (refusedTextsIn(mainCat, subCat).isEmpty())
+            return true;
+    }
+    question.cancelled();
+    return false;
+}
+
+void HeadRatingWindow::discardRefusedTexts(const QList<keptcriteria::Text>& texts)
+{
+    for (const keptcriteria::Text& t : texts) {
+        m_refusedTexts.removeIf([&t](const keptcriteria::Text& w) { return sameCriterion(t, w); });
+        const int row = KatListBox->findrow(t.mainCat, t.subCat, t.group);
+        if (row >= 0 && s)
+            KatListBox->setCellText(row, 0, s->getSatz2SGN(t.group));
+    }
+    refusedTextsChanged();
+}
+
+void HeadRatingWindow::refusedTextsChanged()
+{
+    if (m_refusedTexts.isEmpty()) {
+        m_keepTextsTimer->stop();
+        m_keptTexts.remove();
+        if (m_refusedTextsNotice) {
+            m_refusedTextsNotice->hide();
+            showFootLines();
+        }
+        return;
+    }
+    m_keepTextsTimer->start(kKeepTextsDelayMs);
+    if (!m_refusedTextsNotice)
+        m_refusedTextsNotice = footLine("RefusedTextsNotice");
+    QStringList lines;
+    for (const keptcriteria::Text& t : m_refusedTexts)
+        lines << QStringLiteral("Der Kriterientext „%1“ ist nicht gesichert: Ausdruck und Übernahme verwenden den "
+                                "gesicherten Text „%2“. Return in seiner Zeile sichert ihn.")
+                     .arg(t.text, t.stored);
+    m_refusedTextsNotice->setText(lines.join(QLatin1Char('\n')));
+    m_refusedTextsNotice->show();
+    showFootLines();
+}
+
+void HeadRatingWindow::keepRefusedTexts(const QString& folder)
+{
+    if (m_refusedTexts.isEmpty())
+        return;
+    keptcriteria::Texts texts;
+    texts.texts = m_refusedTexts;
+    if (const SentenceDatabase* db = App::instance().sentenceDatabase())
+        texts.database = db->databaseFile();
+    QString error;
+    if (!keptcriteria::write(m_keptTexts, folder, texts, &error))
+        qWarning("Quillmark: criterion texts not stored could not be kept for the next start: %s", qPrintable(error));
+}
