@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestHomes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -26,11 +28,16 @@ int main(int argc, char** argv)
         deathTestChild = deathTestChild || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
     std::optional<QTemporaryDir> home;
     if (!deathTestChild) {
-        QDir().mkpath(QStringLiteral(QM_TEST_HOMES));
-        // Short names: sockets are made in here, and their paths are short.
-        home.emplace(QStringLiteral(QM_TEST_HOMES "/XXXXXX"));
+        const QString homes = testhomes::folder();
+        if (!homes.isEmpty()) {
+            QDir().mkpath(homes);
+            // Short names: sockets are made in here, and their paths are short.
+            home.emplace(homes + QStringLiteral("/XXXXXX"));
+        } else {
+            home.emplace();
+        }
         if (!home->isValid()) {
-            std::fprintf(stderr, "No test home in %s: %s\n", QM_TEST_HOMES, qPrintable(home->errorString()));
+            std::fprintf(stderr, "No test home: %s\n", qPrintable(home->errorString()));
             return 1;
         }
         // Others may pass through, as through /tmp: the tests that drop root

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <csignal>
 
+#include "TestHomes.h"
 #include "X11Session.h"
 
 namespace {
@@ -90,6 +91,9 @@ TEST(WalkEnd, TheXServerAndTheWindowManagerEndWhenTheWalkIsKilled)
 // gets its HOME) are folders of the build tree.
 TEST(WalkEnd, TestHomesAndTemporaryFoldersLieInTheBuildTree)
 {
+    if (testhomes::folder().isEmpty())
+        GTEST_SKIP() << "the build tree is too deep for the walks' sockets or closed to others: the system's "
+                        "temporary folder serves";
     const QString homes = QDir::cleanPath(QStringLiteral(QM_TEST_BINARY_DIR "/test-homes")) + QLatin1Char('/');
     EXPECT_TRUE(QDir::homePath().startsWith(homes)) << QDir::homePath().toStdString();
     EXPECT_TRUE(QDir::tempPath().startsWith(homes)) << QDir::tempPath().toStdString();
