@@ -234,24 +234,6 @@ protected:
         return pupils.last();
     }
 
-    // A question of ours that was not there `before`; empty after the
-    // time-out. It has no title of its own: the window manager shows the
-    // program's name, which xdotool's search by name does not see (only
-    // WM_NAME, left empty), so the new windows are looked at one by one.
-    QString newMessageBox(const x11::Program& program, const QStringList& before) const
-    {
-        QString found;
-        x11::Session::waitFor(
-            [&] {
-                for (const QString& w : x.windows(QString(), program.pid()))
-                    if (!before.contains(w) && x.title(w) == QLatin1String("Quillmark"))
-                        found = w;
-                return !found.isEmpty();
-            },
-            15000);
-        return found;
-    }
-
     // The save dialog that "Sichern" opens for a pupil never saved: `file`
     // typed and taken; false, with the failure added, when it was not saved.
     bool saveInDialog(const x11::Program& program, const QStringList& before, const QString& file)
