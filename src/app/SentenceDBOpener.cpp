@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <array>
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -55,6 +58,25 @@ bool looksLikeText(const QByteArray& head)
     return !utf8.hasError() && !decoded.isEmpty();
 }
 
+// Bytes that cannot be told from random ones, as every page of an encrypted
+// database is (salt, cipher text, check sum): a chi-square test of the byte
+// values. Random bytes stay far below the bound (it lies eight standard
+// deviations above their mean); any file with a structure of its own, even one
+// whose first bytes happen to spell a known type's mark, lies far above it.
+bool looksRandom(const QByteArray& bytes)
+{
+    if (bytes.size() < 1024)
+        return false;
+    std::array<int, 256> counts{};
+    for (const char c : bytes)
+        ++counts[static_cast<unsigned char>(c)];
+    const double expected = bytes.size() / 256.0;
+    double chiSquare = 0;
+    for (const int n : counts)
+        chiSquare += (n - expected) * (n - expected) / expected;
+    return chiSquare < 255 + 8 * std::sqrt(2 * 255.0);
+}
+
 FileLook lookAt(const QString& path)
 {
     FileLook look;
@@ -88,6 +110,11 @@ FileLook lookAt(const QString& path)
 QString describeUnopenedFile(const QString& name, const FileLook& look)
 {
     const QString notOurs = QStringLiteral("%1 ist %2, keine Datenbank mit Formulierungshilfen.");
+    const QString anotherKey = QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit "
+                                              "einem anderen Schlüssel verschlüsselt.")
+                                   .arg(name);
+    const QString truncated =
+        QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
     if (isWalDatabase(look.head) && (look.readOnlyMedium || look.readOnlyFolder))
         return QStringLiteral("%1 ist eine SQLite-Datenbank im WAL-Modus und liegt %2. Eine solche Datenbank lässt "
                               "sich nur öffnen, wo neben ihr geschrieben werden darf. Bitte kopieren Sie die Datei "
@@ -98,6 +125,10 @@ QString describeUnopenedFile(const QString& name, const FileLook& look)
         return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
                               "unvollständig).")
             .arg(name);
+    // Pages of an encrypted file: their random salt may happen to begin like
+    // some other kind of file, so the kind is not guessed from that.
+    if (looksRandom(look.head))
+        return look.size % 1024 != 0 ? truncated : anotherKey;
     const QMimeType type = QMimeDatabase().mimeTypeForData(look.head);
     const QString typeName = type.name();
     const auto isA = [&](const char* other) { return type.inherits(QLatin1String(other)); };
@@ -124,10 +155,8 @@ QString describeUnopenedFile(const QString& name, const FileLook& look)
     // Nothing tells the content: the program's encrypted files look like this.
     // Their pages come in whole kilobytes; anything else was cut off.
     if (look.size % 1024 != 0)
-        return QStringLiteral("%1 ist unvollständig (abgeschnitten) und lässt sich nicht öffnen.").arg(name);
-    return QStringLiteral("%1 ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen "
-                          "Schlüssel verschlüsselt.")
-        .arg(name);
+        return truncated;
+    return anotherKey;
 }
 
 // A sentence database is a regular file that opens with the program's key

@@ -234,6 +234,10 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
     QRandomGenerator generator(23);
     for (char& b : randomBytes)
         b = char(generator.bounded(256));
+    // Random salt that happens to begin like a compressed archive.
+    QByteArray saltLikeAnArchive = randomBytes;
+    saltLikeAnArchive[0] = char(0x1f);
+    saltLikeAnArchive[1] = char(0x8b);
     QByteArray damagedPage = goodBytes;
     for (int i = 0; i < 64; ++i)
         damagedPage[damagedPage.size() - 512 + i] = char(damagedPage[damagedPage.size() - 512 + i] ^ 0x5a);
@@ -277,6 +281,9 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
          "„halb.avo“ ist unvollständig (abgeschnitten) und lässt sich nicht öffnen."},
         {"zufall.avo", [&](const QString& p) { return write(p, randomBytes); },
          "„zufall.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
+         "verschlüsselt."},
+        {"salz.avo", [&](const QString& p) { return write(p, saltLikeAnArchive); },
+         "„salz.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
          "verschlüsselt."},
         {"seiten.avo", [&](const QString& p) { return write(p, damagedPage); },
          "„seiten.avo“ ist beschädigt: Teile der Datei lassen sich nicht mehr lesen."},
