@@ -701,7 +701,8 @@ protected:
     QString tempFolder() const { return tmp.file("tmp/quillmark-4711-anna"); }
     QString cacheFolder() const { return tmp.file("home/.cache/quillmark-" + QSysInfo::machineHostName()); }
 
-    TempDir tmp;
+    // The channel's sockets stand some 50 bytes deep in it.
+    TempDir tmp = TempDir::forDeepSockets();
 };
 
 TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFallsBack)
