@@ -1,9 +1,11 @@
 #!/bin/sh
-# Builds Quillmark and runs every test headless: the tests of the normal
-# build, then the sanitizer tests (labelled "sanitizer") in build trees of
-# their own beside it, build-asan (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and build-tsan (ThreadSanitizer), which are
-# built while the normal tests run. Ends with the reason of every skipped
+# Builds Quillmark and runs every test headless, in three build trees (CMake
+# presets, CMakePresets.json): the normal tree (build), AddressSanitizer with
+# UndefinedBehaviorSanitizer (build-asan: the unit tests and walks once more)
+# and ThreadSanitizer (build-tsan: the tests that start threads). The
+# sanitizer trees are built side by side in the background, at a lower
+# priority, while the normal tests run; then the ThreadSanitizer tests run
+# beside the AddressSanitizer ones. Ends with the reason of every skipped
 # test and one line that counts the tests of all three trees.
 set -e
 QM_ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -12,35 +14,81 @@ qm_install_test_deps
 qm_install_optional_deps
 qm_build
 
-# The sanitizer trees build at a lower priority than the tests, so that the
-# walks keep their pace.
-log="$QM_ROOT/build/sanitizer-trees.log"
-echo "Building the sanitizer trees in the background (log: $log) ..."
-(
-    for sanitizer in address thread; do
-        nice -n 10 sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $sanitizer" ||
-            exit 1
-    done
-) >"$log" 2>&1 &
-trees=$!
+# Builds the sanitizer tree of preset $1 in the background, its output into
+# the tree's build.log; the build's process id in $!.
+qm_background_build() {
+    tree=$(qm_tree "$1")
+    mkdir -p "$tree"
+    nice -n 10 sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
+        >"$tree/build.log" 2>&1 &
+}
+echo "Building the sanitizer trees in the background (logs: $(qm_tree asan)/build.log, $(qm_tree tsan)/build.log) ..."
+qm_background_build asan
+asan_build=$!
+qm_background_build tsan
+tsan_build=$!
 
+# Runs CTest on the tree of preset $1 with the further arguments; its output
+# goes to the tree's ctest.out (and the terminal), its exit status to
+# ctest.status, then the skipped tests and why.
+qm_ctest() {
+    tree=$(qm_tree "$1")
+    (
+        cd "$QM_ROOT"
+        { ctest --preset "$@" --parallel "$(nproc)"; echo $? >"$tree/ctest.status"; } | tee "$tree/ctest.out"
+        # CTest counts skipped tests; their reasons come from the tests' own words.
+        cd "$tree" && sh "$QM_ROOT/scripts/skipped-tests.sh"
+    ) || true
+}
+
+# A tree whose tests did not run: its output says why.
+qm_not_built() {
+    tree=$(qm_tree "$1")
+    {
+        tail -n 60 "$tree/build.log"
+        echo "The tree $tree could not be built (see $tree/build.log)."
+    } >"$tree/ctest.out"
+    echo 1 >"$tree/ctest.status"
+}
+
+for tree in default asan tsan; do
+    rm -f "$(qm_tree $tree)/ctest.out" "$(qm_tree $tree)/ctest.status"
+done
+
+qm_ctest default
+
+# The ThreadSanitizer tests are few; they run in the background beside the
+# AddressSanitizer ones, and their output follows those.
+if wait $tsan_build; then
+    qm_ctest tsan >/dev/null 2>&1 &
+    tsan_tests=$!
+else
+    qm_not_built tsan
+    tsan_tests=""
+fi
+if wait $asan_build; then
+    echo
+    echo "Unit tests and walks under AddressSanitizer and UndefinedBehaviorSanitizer ($(qm_tree asan)):"
+    qm_ctest asan
+else
+    qm_not_built asan
+    cat "$(qm_tree asan)/ctest.out"
+fi
+[ -z "$tsan_tests" ] || wait $tsan_tests || true
+echo
+echo "Tests that start threads, under ThreadSanitizer ($(qm_tree tsan)):"
+cat "$(qm_tree tsan)/ctest.out"
+[ -z "$tsan_tests" ] || (cd "$(qm_tree tsan)" && sh "$QM_ROOT/scripts/skipped-tests.sh")
+
+# Adds up the summary lines of the three runs ("... tests failed out of N").
 status=0
 passed=0
 failed=0
-# Runs CTest in the folder $1 with the further arguments; adds up its
-# summary line ("... tests failed out of N") and keeps its exit status.
-qm_ctest() {
-    folder=$1
-    shift
-    (
-        cd "$folder"
-        { QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"; echo $? >ctest.status; } |
-            tee ctest.out
-        # CTest counts skipped tests; their reasons come from the tests' own words.
-        sh "$QM_ROOT/scripts/skipped-tests.sh"
-    ) || true
-    [ "$(cat "$folder/ctest.status")" = 0 ] || status=1
-    summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$folder/ctest.out" | tail -n 1)
+for tree in default asan tsan; do
+    folder=$(qm_tree $tree)
+    [ "$(cat "$folder/ctest.status" 2>/dev/null)" = 0 ] || status=1
+    summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' \
+        "$folder/ctest.out" | tail -n 1)
     if [ -n "$summary" ]; then
         set -- $summary
         failed=$((failed + $1))
@@ -48,22 +96,7 @@ qm_ctest() {
     else
         failed=$((failed + 1))
     fi
-}
-
-qm_ctest "$QM_ROOT/build"
-
-if wait $trees; then
-    for sanitizer in address thread; do
-        echo
-        echo "Sanitizer tests in $(qm_sanitizer_tree $sanitizer):"
-        qm_ctest "$(qm_sanitizer_tree $sanitizer)" -L sanitizer
-    done
-else
-    tail -n 60 "$log"
-    echo "The sanitizer trees could not be built (see $log)."
-    status=1
-    failed=$((failed + 1))
-fi
+done
 
 echo
 echo "All three build trees (normal, address and thread sanitizers):"

@@ -11,6 +11,6 @@
 # Builds what it needs first.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja
+[ -f "$root/build/build.ninja" ] || (cd "$root" && cmake --preset default)
 cmake --build "$root/build" --target startup_speed
 exec "$root/build/bench/startup_speed" "$@"

@@ -21,6 +21,7 @@
 
 #include "App.h"
 #include "FakeServices.h"
+#include "HandedOver.h"
 #include "ProcessScriptRunner.h"
 #include "QtServices.h"
 #include "X11Session.h"
@@ -149,11 +150,13 @@ int main(int argc, char** argv)
             for (int i = 0; i < runs; ++i) {
                 if (!activateOwn())
                     return 1;
-                const QString text = QStringLiteral(" [%1 %2 %3: René übt fleißig]").arg(path).arg(otherWindows).arg(i);
+                const QString text = QStringLiteral("[%1 %2 %3: René übt fleißig.]").arg(path).arg(otherWindows).arg(i);
                 QElapsedTimer clock;
                 clock.start();
                 app.TransferSentence(text);
-                if (!waitFor([&] { return fileText(received).endsWith(text); }, 5000)) {
+                // The text arrives in its handed-over form, with one blank
+                // after it.
+                if (!waitFor([&] { return fileText(received).endsWith(handedOver(text)); }, 5000)) {
                     const auto* dialogs = static_cast<fakes::Dialogs*>(app.services().dialogs.get());
                     std::fprintf(stderr,
                                  "transfer_speed: the text never arrived (%s run %d; active window: %s; "

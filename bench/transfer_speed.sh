@@ -5,6 +5,6 @@
 # windows open. Builds what it needs first.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja
+[ -f "$root/build/build.ninja" ] || (cd "$root" && cmake --preset default)
 cmake --build "$root/build" --target transfer_speed
 exec "$root/build/bench/transfer_speed"

@@ -1,13 +1,26 @@
 # qm_add_test(<name> SOURCES <files...> LIBS <libraries...> [TIMEOUT <seconds>]
 #             [LABEL <label>])
 # One GoogleTest executable; every test runs headless (offscreen) in its own
-# temporary HOME, so no test ever touches the real home folder. Each case
-# may take 120 seconds unless TIMEOUT says otherwise. LABEL goes to each case
-# ("sanitizer": run by test.sh in the sanitizer build trees).
+# temporary HOME in the build tree (tests/support/TestMain.cpp), so no test
+# ever touches the real home folder. Each case may take 120 seconds unless
+# TIMEOUT says otherwise. Each case gets the label LABEL (one: the cases'
+# properties cannot carry a list):
+#   walk       a walk of the real program under an X server of its own
+#              (qm_add_walk_test adds it); `ctest -L walk` runs the walks,
+#              `ctest -LE walk` the rest
+#   threads    a test of the program's own threads, run under
+#              ThreadSanitizer (build-tsan)
+#   sanitizer  a test that exists in a sanitizer tree only (and is no walk)
+# In the sanitizer trees (QM_SANITIZER), the time limit is twice as long:
+# AddressSanitizer makes the unit tests some 4.5 times and the walks 1.5
+# times as slow, ThreadSanitizer the printer several times.
 function(qm_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(QM_SANITIZER)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
   endif()
   set(label "")
   if(T_LABEL)
@@ -24,19 +37,18 @@ function(qm_add_test name)
                TIMEOUT ${T_TIMEOUT} ${label})
 endfunction()
 
-# qm_add_walk_test(<name> SOURCES <files...> [LIBS <libraries...>] [TIMEOUT <seconds>]
-#                  [LABEL <label>])
+# qm_add_walk_test(<name> SOURCES <files...> [LIBS <libraries...>] [TIMEOUT <seconds>])
 # A walk of the real program: the built `quillmark` under the test's own Xvfb
 # and openbox, driven with xdotool (tests/support/X11Session.h). The test
 # program itself runs offscreen; each GoogleTest case skips itself when a
 # desktop tool is missing. Each case may take at least 600 seconds: on a
 # machine loaded to three times its cores a walk runs five times slower than
-# at rest.
+# at rest. Labelled "walk".
 function(qm_add_walk_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT OR T_TIMEOUT LESS 600)
     set(T_TIMEOUT 600)
   endif()
-  qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT} LABEL ${T_LABEL})
+  qm_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT} LABEL walk)
   add_dependencies(${name} quillmark demo_databases)
 endfunction()

@@ -83,51 +83,50 @@ qm_install_optional_deps() {
     } >/dev/null 2>&1 || echo "Not installed:$missing (the build links without it)"
 }
 
-# What run.sh builds: the program, the scripts' X11 helper and the demo
-# sentence databases; the tests and benchmarks are left to test.sh.
-QM_PROGRAM_TARGETS="quillmark quillmark-x11 demo_databases"
+# The build trees are CMake presets (CMakePresets.json): "program" (run.sh:
+# the program, its X11 helper and the demo databases, no test libraries
+# needed) and "default" (test.sh: everything) in build/, "asan"
+# (AddressSanitizer with UndefinedBehaviorSanitizer) in build-asan/ and
+# "tsan" (ThreadSanitizer) in build-tsan/. Warnings are errors in all of
+# them. The functions below only name the preset.
 
-# Warnings are errors in both builds (run.sh and test.sh); the tests are
-# configured where the first argument says ON (test.sh), left out otherwise,
-# so that the program builds without GoogleTest.
+# The folder of a preset's tree.
+qm_tree() {
+    case $1 in
+    asan) echo "$QM_ROOT/build-asan" ;;
+    tsan) echo "$QM_ROOT/build-tsan" ;;
+    *) echo "$QM_ROOT/build" ;;
+    esac
+}
+
+# Configures the tree of the preset given (default: program).
 qm_configure() {
-    echo "Setting up the build folder $QM_ROOT/build (CMake) ..."
-    cmake -S "$QM_ROOT" -B "$QM_ROOT/build" -G Ninja -DQM_WERROR=ON -DQM_BUILD_TESTS="${1:-OFF}"
+    echo "Setting up the build folder $(qm_tree "${1:-program}") (CMake preset ${1:-program}) ..."
+    (cd "$QM_ROOT" && cmake --preset "${1:-program}")
+}
+
+# Builds the configured tree of the preset given: what its build preset
+# names (program: the program alone; tsan: the tests that start threads),
+# or everything.
+qm_build_preset() {
+    (cd "$QM_ROOT" && cmake --build --preset "$1" --parallel)
 }
 
 # Everything, the tests included (test.sh).
 qm_build() {
-    qm_configure ON &&
+    qm_configure default &&
         echo "Building Quillmark and its tests ..." &&
-        cmake --build "$QM_ROOT/build" --parallel
+        qm_build_preset default
 }
 
 # The program alone (run.sh).
 qm_build_program() {
-    qm_configure OFF &&
+    qm_configure program &&
         echo "Building Quillmark (the first build takes a few minutes; later ones only what changed) ..." &&
-        cmake --build "$QM_ROOT/build" --parallel --target $QM_PROGRAM_TARGETS
+        qm_build_preset program
 }
 
-# A build tree with a sanitizer beside the normal one: build-asan for
-# "address" (AddressSanitizer with UndefinedBehaviorSanitizer), build-tsan
-# for "thread". Light optimisation and line tables only: the sanitizers need
-# the faults found, not speed, and this compiles in about half the time.
-qm_sanitizer_tree() {
-    case $1 in
-    address) echo "$QM_ROOT/build-asan" ;;
-    thread) echo "$QM_ROOT/build-tsan" ;;
-    esac
-}
-
-qm_configure_sanitizer_tree() {
-    cmake -S "$QM_ROOT" -B "$(qm_sanitizer_tree "$1")" -G Ninja -DQM_WERROR=ON -DQM_BUILD_TESTS=ON \
-        -DQM_SANITIZER="$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-}
-
-# What the sanitizer tests of a tree need (the target sanitizer_tests), and no
-# more.
+# A sanitizer tree (asan or tsan) beside the normal one.
 qm_build_sanitizer_tree() {
-    qm_configure_sanitizer_tree "$1" &&
-        cmake --build "$(qm_sanitizer_tree "$1")" --parallel --target sanitizer_tests
+    qm_configure "$1" && qm_build_preset "$1"
 }

@@ -770,7 +770,8 @@ protected:
         return tmp.file("tmp/quillmark-4711" + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
     }
 
-    TempDir tmp;
+    // The channel's sockets stand some 50 bytes deep in it.
+    TempDir tmp = TempDir::forDeepSockets();
 };
 
 TEST_F(ChannelFolders, OnlyAFolderOfTheUsersAloneHoldsTheChannelAndAnUnfitOneFallsBack)

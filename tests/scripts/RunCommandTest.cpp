@@ -1,12 +1,16 @@
 // The README's run command builds the program, never a test: run.sh is run
 // with stand-ins for CMake and the program, and the builds it asks CMake for
-// are looked up in this build's own plan (ninja -t commands lists every step
-// a target needs, whether or not it is built already).
+// (by their presets in CMakePresets.json) are looked up in this build's own
+// plan (ninja -t commands lists every step a target needs, whether or not it
+// is built already).
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -31,8 +35,51 @@ bool copyFile(const QString& from, const QString& to)
     return source.open(QIODevice::ReadOnly) && writeFile(to, source.readAll(), true);
 }
 
-// The targets of each `cmake --build` call in the log ("" for the default,
-// which builds everything).
+// The preset of kind `kind` ("configurePresets", "buildPresets") named
+// `name` in the project's CMakePresets.json; empty when there is none.
+QJsonObject preset(const QString& kind, const QString& name)
+{
+    QFile file(QStringLiteral(QM_TEST_SOURCE_DIR "/CMakePresets.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QJsonValue& p : QJsonDocument::fromJson(file.readAll()).object().value(kind).toArray())
+        if (p.toObject().value(QStringLiteral("name")).toString() == name)
+            return p.toObject();
+    return {};
+}
+
+// The value of a cache variable the configure preset `name` sets, itself or
+// through the presets it inherits.
+QString presetCacheValue(const QString& name, const QString& variable)
+{
+    const QJsonObject p = preset(QStringLiteral("configurePresets"), name);
+    if (p.isEmpty())
+        return QString();
+    const QJsonValue value = p.value(QStringLiteral("cacheVariables")).toObject().value(variable);
+    if (!value.isUndefined())
+        return value.toString();
+    const QJsonValue inherits = p.value(QStringLiteral("inherits"));
+    for (const QJsonValue& parent : inherits.isArray() ? inherits.toArray() : QJsonArray{inherits})
+        if (const QString v = presetCacheValue(parent.toString(), variable); !v.isNull())
+            return v;
+    return QString();
+}
+
+// The configure preset of each `cmake --preset` call in the log.
+QStringList configuresAskedFor(const QString& log)
+{
+    QStringList presets;
+    for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const qsizetype at = words.indexOf(QStringLiteral("--preset"));
+        if (!words.contains(QStringLiteral("--build")) && at >= 0 && at + 1 < words.size())
+            presets << words.at(at + 1);
+    }
+    return presets;
+}
+
+// The targets of each `cmake --build` call in the log, named with --target
+// or by its build preset ("" for the default, which builds everything).
 QStringList buildsAskedFor(const QString& log)
 {
     QStringList builds;
@@ -45,6 +92,12 @@ QStringList buildsAskedFor(const QString& log)
             if (words.at(i).startsWith(QLatin1Char('-')))
                 break;
             targets << words.at(i);
+        }
+        if (const qsizetype at = words.indexOf(QStringLiteral("--preset")); targets.isEmpty() && at >= 0) {
+            const QJsonObject build = preset(QStringLiteral("buildPresets"), words.value(at + 1));
+            EXPECT_FALSE(build.isEmpty()) << "no build preset " << words.value(at + 1).toStdString();
+            for (const QJsonValue& target : build.value(QStringLiteral("targets")).toArray())
+                targets << target.toString();
         }
         builds << targets.join(QLatin1Char(' '));
     }
@@ -65,7 +118,7 @@ TEST(RunCommand, BuildsTheProgramItsHelpersAndTheDemoDatabasesButNoTestAndShowsI
     // CMake notes its arguments and talks as it does while configuring.
     ASSERT_TRUE(writeFile(bin + QStringLiteral("/cmake"),
                           "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$QM_CMAKE_LOG\"\n"
-                          "case \"$1\" in -S) echo '-- Configuring done';; esac\n",
+                          "case \"$1\" in -S|--preset) echo '-- Configuring done';; esac\n",
                           true));
     ASSERT_TRUE(writeFile(bin + QStringLiteral("/dpkg-query"), "#!/bin/sh\nprintf 'install ok installed'\n", true));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/build/quillmark"), "#!/bin/sh\necho 'the program started'\n", true));
@@ -264,18 +317,22 @@ TEST_F(FreshMachine, RunShAsksAptOnlyForTheProgramsPackagesAndConfiguresWithoutT
         EXPECT_FALSE(asked.contains(package)) << package.toStdString() << " (a test tool) is installed";
 
     // The configuration leaves the tests out.
-    const QStringList configures = read(cmakeLog).split(QLatin1Char('\n')).filter(QStringLiteral("-S "));
+    const QStringList configures = configuresAskedFor(read(cmakeLog));
     ASSERT_EQ(configures.size(), 1) << read(cmakeLog).toStdString();
-    EXPECT_TRUE(configures.first().contains(QStringLiteral("-DQM_BUILD_TESTS=OFF"))) << configures.first().toStdString();
+    EXPECT_EQ(presetCacheValue(configures.first(), QStringLiteral("QM_BUILD_TESTS")), QStringLiteral("OFF"))
+        << configures.first().toStdString();
 }
 
 TEST_F(FreshMachine, TestShAsksAptForTheProgramsPackagesAndTheTests)
 {
-    run(QStringLiteral(". ./scripts/deps.sh && QM_ROOT=\"$PWD\" && qm_install_test_deps && qm_configure ON"));
+    run(QStringLiteral(". ./scripts/deps.sh && QM_ROOT=\"$PWD\" && qm_install_test_deps && qm_configure default"));
     const QStringList asked = installsAskedFor(read(aptLog));
     for (const QString& package : kProgramPackages + kTestPackages)
         EXPECT_TRUE(asked.contains(package)) << package.toStdString() << " is not installed";
-    EXPECT_TRUE(read(cmakeLog).contains(QStringLiteral("-DQM_BUILD_TESTS=ON"))) << read(cmakeLog).toStdString();
+    const QStringList configures = configuresAskedFor(read(cmakeLog));
+    ASSERT_EQ(configures.size(), 1) << read(cmakeLog).toStdString();
+    EXPECT_EQ(presetCacheValue(configures.first(), QStringLiteral("QM_BUILD_TESTS")), QStringLiteral("ON"))
+        << configures.first().toStdString();
 }
 
 }  // namespace

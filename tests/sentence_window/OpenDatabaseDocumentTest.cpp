@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 
 #include "FileTypes.h"
 #include "ExtendedEditField.h"
@@ -114,6 +115,7 @@ TEST_F(OpenDatabaseDocumentTest, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWa
                 if (auto* h = qobject_cast<HeadRatingWindow*>(w); h && h->isVisible())
                     pupil = h;
         ASSERT_NE(pupil, nullptr);
+        const QPointer<HeadRatingWindow> guarded = pupil;
         pupil->PrenameEditField->setText("Anna");
         ASSERT_TRUE(pupil->dirty);
         fake->dialogs->log.clear();
@@ -140,7 +142,9 @@ TEST_F(OpenDatabaseDocumentTest, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWa
         EXPECT_TRUE(all.contains("(im Fenster „Anna - Quillmark - Kopfnoten“ ist noch eine Frage offen; bitte beantworten Sie sie zuerst).")) << all.toStdString();
         EXPECT_EQ(fake->dialogs->log.filter("exec MessageDialog").size(), 1) << "asked once: " << fake->dialogs->log.join(" | ").toStdString();
         EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), c.switches ? "Schweiz.rbd" : "alt.avo");
-        EXPECT_EQ(pupil->isVisible(), !c.switches);
+        // A window closed for the switch is gone: it is looked at through a
+        // guarded pointer.
+        EXPECT_EQ(!guarded.isNull() && guarded->isVisible(), !c.switches);
         if (!c.switches) {
             EXPECT_TRUE(all.contains("Datenbank nicht gewechselt!")) << all.toStdString();
             EXPECT_TRUE(all.contains("Die bisherige Datenbank „alt.avo“ bleibt in Gebrauch.")) << all.toStdString();

@@ -813,8 +813,10 @@ TEST_F(TabsWindowTest, ABuildAskedForDuringABuildRunsAfterIt)
     ui::ListBox* list = w->OrientingListBox();
     int builds = 0;
     int buildsInsideTheSecondCall = -1;
-    // Every build starts by emptying the list.
-    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [&] { ++builds; });
+    // Every build starts by emptying the list. The count is this test's: it
+    // ends with the test, before the fixture takes the window down.
+    const QObject counting;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, &counting, [&] { ++builds; });
     // While the first build lets events run, a second one is asked for: it
     // must not run inside the first, but after it.
     QTimer::singleShot(0, w, [&] {

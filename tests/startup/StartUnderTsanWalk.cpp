@@ -2,7 +2,7 @@
 // window shows, a second start hands over to it and ends, Ctrl+Q quits.
 // Neither process may report a data race or any other fault of its threads.
 // What lies inside Qt, fontconfig and D-Bus, and is theirs alone, is
-// suppressed (tests/startup/tsan-suppressions.txt).
+// suppressed (tests/sanitizers/tsan.supp).
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // windows, and Ctrl+Q with all of them open.
 // Nothing may be reported: no error, no leak of our own memory. What lies
 // inside Qt, fontconfig and the system's libraries is suppressed by
-// asan/SanitizedProgram.lsan.supp (by library, never by our own code).
+// tests/sanitizers/lsan.supp (by library, never by our own code).
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,7 @@ protected:
     void sanitize(x11::Program& program)
     {
         const QString log = program.home() + QStringLiteral("/sanitizer");
-        const QString suppressions = QStringLiteral(QM_TEST_SOURCE_DIR "/tests/app/asan/SanitizedProgram.lsan.supp");
+        const QString suppressions = QStringLiteral(QM_TEST_SOURCE_DIR "/tests/sanitizers/lsan.supp");
         program.setEnvironmentValue(QStringLiteral("ASAN_OPTIONS"),
                                     // libxkbcommon-x11 hands strndup() a name that is not
                                     // terminated within the length it gives; strndup stops

@@ -119,10 +119,12 @@ TEST_F(DemoDatabaseWalk, ASentenceEditedThroughRunShSurvivesTheNextBuildOfTheDem
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_TEST_BINARY_DIR "/quillmark"), root + "/build/quillmark"));
     ASSERT_TRUE(QFile(root + "/build/quillmark").setPermissions(QFile(root + "/build/quillmark").permissions() |
                                                                 QFileDevice::ExeOwner));
+    // A build by its preset runs in the clone, whose build/ it builds.
     ASSERT_TRUE(writeFile(bin + "/cmake",
                           "#!/bin/sh\n"
                           "if [ \"$1\" = --build ]; then\n"
-                          "  exec \"" QM_BUILD_DEMO_DB "\" \"$2/../data/de\" \"$2/demo/Rodazizizaroveverid2010.avo\"\n"
+                          "  case $2 in --preset) tree=\"$PWD/build\" ;; *) tree=$2 ;; esac\n"
+                          "  exec \"" QM_BUILD_DEMO_DB "\" \"$tree/../data/de\" \"$tree/demo/Rodazizizaroveverid2010.avo\"\n"
                           "fi\n",
                           true));
     ASSERT_TRUE(writeFile(bin + "/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n", true));
