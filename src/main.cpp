@@ -162,6 +162,7 @@ int main(int argc, char* argv[])
     // A second start on this display hands its files to the running program
     // and ends.
     SingleInstance single(SingleInstance::defaultChannels());
+    single.setEarlierChannels(SingleInstance::earlierChannels());
     if (const std::optional<int> handedOver = single.startOrHandOver(files)) {
         startup::mark(*handedOver == 0 ? "handed over to the running program" : "hand-over failed");
         return *handedOver;

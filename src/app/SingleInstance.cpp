@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "LaunchArguments.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -296,11 +300,47 @@ QStringList SingleInstance::defaultChannels()
                        QDir::tempPath(), ::getuid(), currentDisplay());
 }
 
+QStringList SingleInstance::earlierChannelsFor(const QString& tempDir, const QString& cacheDir, uint uid,
+                                               const QString& user, const QString& host, const QString& display)
+{
+    const QString name = QStringLiteral("quillmark-") + safeName(display);
+    QStringList channels;
+    if (!user.isEmpty())
+        channels << QDir(tempDir).filePath(QStringLiteral("quillmark-%1-%2/").arg(uid).arg(safeName(user)) + name);
+    if (!cacheDir.isEmpty())
+        channels << QDir(cacheDir).filePath(QStringLiteral("quillmark-") + safeName(host) + QLatin1Char('/') + name);
+    return channels;
+}
+
+QStringList SingleInstance::earlierChannels()
+{
+    return earlierChannelsFor(QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                              ::getuid(), qEnvironmentVariable("USER"), QSysInfo::machineHostName(),
+                              currentDisplay());
+}
+
 QString SingleInstance::handedOverLine(const QStringList& files)
 {
     if (files.isEmpty())
         return QStringLiteral("Quillmark läuft auf dieser Anzeige schon; sein Fenster wird gezeigt.");
-    return QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet %1.").arg(fileCount(files));
+    // An entry that names no file here (another computer's address) is not
+    // opened there either; the line says so, and why, as the program does.
+    QStringList opened, reasons;
+    for (const QString& file : files) {
+        if (const QString refused = LaunchArguments::refusal(file); refused.isEmpty())
+            opened << file;
+        else
+            reasons << refused;
+    }
+    const QString start = QStringLiteral("Quillmark läuft auf dieser Anzeige schon; es öffnet ");
+    if (reasons.isEmpty())
+        return start + fileCount(files) + QLatin1Char('.');
+    const QString notOpened = opened.isEmpty()
+                                  ? fileCount(files) + QStringLiteral(" nicht:")
+                                  : fileCount(opened) + QStringLiteral(", aber nicht ") +
+                                        (reasons.size() == 1 ? QStringLiteral("die übrige:")
+                                                             : QStringLiteral("die %1 übrigen:").arg(reasons.size()));
+    return start + notOpened + QLatin1Char('\n') + reasons.join(QLatin1Char('\n'));
 }
 
 QString SingleInstance::notAnsweringLine(const QStringList& files)
@@ -341,7 +381,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
     // The running program may own any of the channels: one that was unfit
     // when it started may be fit now, and it may have started in another
     // environment. Each is asked before one is taken.
-    for (const QString& channel : std::as_const(m_channels)) {
+    for (const QString& channel : m_channels + m_earlierChannels) {
         m_channel = channel;
         if (const std::optional<Outcome> outcome = reachOwner(files, deadline))
             return *outcome;
@@ -493,7 +533,9 @@ void SingleInstance::read(QLocalSocket* socket)
         return;  // read once already
     QByteArray buffer = held.toByteArray();
     const auto fill = [&](qsizetype size) {
-        if (buffer.size() < size)
+        // A connection its sender closed may be closed here too; reading it
+        // would give nothing but Qt's complaint.
+        if (buffer.size() < size && socket->bytesAvailable() > 0)
             buffer += socket->read(size - buffer.size());
         return buffer.size() >= size;
     };

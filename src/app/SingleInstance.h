@@ -56,6 +56,14 @@ public:
     // The same from its parts (for tests): empty runtime folders are left out.
     static QStringList channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
                                    const QString& display);
+    // The channels earlier versions of the program took: in the temporary
+    // folder's `quillmark-<uid>-<user>`, and in the cache folder's
+    // `quillmark-<host>`. A program started before an update may still run
+    // there, so a start asks them too, but never takes one.
+    static QStringList earlierChannels();
+    static QStringList earlierChannelsFor(const QString& tempDir, const QString& cacheDir, uint uid,
+                                          const QString& user, const QString& host, const QString& display);
+    void setEarlierChannels(const QStringList& channels) { m_earlierChannels = channels; }
     // How many names in the temporary folder a start tries.
     static constexpr int kTempFolders = 4;
     // The display of this program: X11's DISPLAY (without the screen
@@ -132,6 +140,7 @@ private:
     void answer(QLocalSocket* socket, const QStringList& files);
 
     QStringList m_channels;
+    QStringList m_earlierChannels;  // only asked
     QString m_channel;  // the one in use, or the last one tried
     int m_lockFd = -1;  // the open lock file while we own the channel
     Lock m_lockState = Lock::Failed;

@@ -206,6 +206,16 @@ TEST(SingleInstanceLines, WhatAStartThatEndsSays)
     };
     const Case cases[] = {
         {SingleInstance::handedOverLine(one), "Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei."},
+        // An address of another computer is handed over, but not opened there.
+        {SingleInstance::handedOverLine({"/tmp/a.qmk", "file://schulserver/home/a.qmk", "b.qmk"}),
+         "Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei, aber nicht die 2 übrigen:\n"
+         "„file://schulserver/home/a.qmk“ ist eine Datei auf einem anderen Computer („schulserver“). Quillmark öffnet "
+         "nur Dateien dieses Computers; kopieren Sie die Datei bitte zuerst hierher.\n"
+         "„b.qmk“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen."},
+        {SingleInstance::handedOverLine({"file://schulserver/home/a.qmk"}),
+         "Quillmark läuft auf dieser Anzeige schon; es öffnet die Datei nicht:\n"
+         "„file://schulserver/home/a.qmk“ ist eine Datei auf einem anderen Computer („schulserver“). Quillmark öffnet "
+         "nur Dateien dieses Computers; kopieren Sie die Datei bitte zuerst hierher."},
         {SingleInstance::notAnsweringLine(three),
          "Quillmark läuft auf dieser Anzeige schon, antwortet aber nicht. Es übernimmt die Dateien, sobald es wieder "
          "antwortet, außer es wird vorher beendet; dann öffnen Sie sie bitte noch einmal."},
@@ -495,42 +505,6 @@ private:
     int m_fd = -1;
 };
 
-TEST_F(SingleInstanceTest, SendersThatStallOrLeaveEarlyHoldUpNobody)
-{
-    SingleInstance running(channel());
-    ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
-    QSignalSpy opened(&running, &SingleInstance::openRequested);
-
-    const QByteArray valid = fileList({"/tmp/gegangen.qmkopfnoten"});
-    RawSender silent(running.socketPath());
-    RawSender halfHeader(running.socketPath());
-    RawSender halfList(running.socketPath());
-    RawSender cutOff(running.socketPath());
-    RawSender gone(running.socketPath());
-    for (const RawSender* s : {&silent, &halfHeader, &halfList, &cutOff, &gone})
-        ASSERT_TRUE(s->connected());
-    halfHeader.send("QM");
-    halfList.send(header("QMK1", quint32(valid.size())) + valid.left(5));
-    cutOff.send(header("QMK1", quint32(valid.size())) + valid.left(5));
-    cutOff.leave();
-    // A whole request, and gone before the answer: answering it must not
-    // end the owner (SIGPIPE), and the file is still opened.
-    gone.send(header("QMK1", quint32(valid.size())) + valid);
-    gone.leave();
-
-    // The stalled ones are still connected; a second start is served at once.
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(startInThread(channel(), {"/tmp/danach.qmkopfnoten"}, 3000), SingleInstance::Outcome::HandedOver);
-    EXPECT_LT(t.elapsed(), 2000);
-    ASSERT_TRUE(waitUntil([&] { return opened.count() == 2; }));
-    QStringList files;
-    for (const QList<QVariant>& signal : opened)
-        files << signal.at(0).toString();
-    files.sort();
-    EXPECT_EQ(files, QStringList({"/tmp/danach.qmkopfnoten", "/tmp/gegangen.qmkopfnoten"}));
-}
-
 // Qt's warnings while it lives (the messages of its own thread).
 class WarningsLogged {
 public:
@@ -552,6 +526,47 @@ private:
     QStringList m_log;
     QtMessageHandler m_before;
 };
+
+TEST_F(SingleInstanceTest, SendersThatStallOrLeaveEarlyHoldUpNobody)
+{
+    const WarningsLogged warnings;
+    {
+        SingleInstance running(channel());
+        ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+        QSignalSpy opened(&running, &SingleInstance::openRequested);
+
+        const QByteArray valid = fileList({"/tmp/gegangen.qmkopfnoten"});
+        RawSender silent(running.socketPath());
+        RawSender halfHeader(running.socketPath());
+        RawSender halfList(running.socketPath());
+        RawSender cutOff(running.socketPath());
+        RawSender gone(running.socketPath());
+        for (const RawSender* s : {&silent, &halfHeader, &halfList, &cutOff, &gone})
+            ASSERT_TRUE(s->connected());
+        halfHeader.send("QM");
+        halfList.send(header("QMK1", quint32(valid.size())) + valid.left(5));
+        cutOff.send(header("QMK1", quint32(valid.size())) + valid.left(5));
+        cutOff.leave();
+        // A whole request, and gone before the answer: answering it must not
+        // end the owner (SIGPIPE), and the file is still opened.
+        gone.send(header("QMK1", quint32(valid.size())) + valid);
+        gone.leave();
+
+        // The stalled ones are still connected; a second start is served at once.
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(startInThread(channel(), {"/tmp/danach.qmkopfnoten"}, 3000), SingleInstance::Outcome::HandedOver);
+        EXPECT_LT(t.elapsed(), 2000);
+        ASSERT_TRUE(waitUntil([&] { return opened.count() == 2; }));
+        QStringList files;
+        for (const QList<QVariant>& signal : opened)
+            files << signal.at(0).toString();
+        files.sort();
+        EXPECT_EQ(files, QStringList({"/tmp/danach.qmkopfnoten", "/tmp/gegangen.qmkopfnoten"}));
+    }
+    // No connection is read after it was closed, not even as the owner ends.
+    EXPECT_TRUE(warnings.log().isEmpty()) << warnings.log().join('\n').toStdString();
+}
 
 // A sender that stalls is dropped at the time limit, without a word in the
 // log (the closed connection is not read again).
@@ -626,6 +641,43 @@ TEST_F(SingleInstanceTest, ASecondStartSpeaksToAnOwnerOfAnEarlierVersion)
         EXPECT_EQ(received, header("QMK1", quint32(list.size())) + list);
     }
     ::close(lock);
+}
+
+// A program started before an update runs on in the folder its version
+// named; a start after the update finds it there and takes no channel of
+// its own.
+TEST_F(SingleInstanceTest, AStartFindsAProgramRunningInAnEarlierVersionsFolder)
+{
+    TempDir folders;
+    const QStringList earlier = SingleInstance::earlierChannelsFor(folders.file("tmp"), folders.file("cache"), 1000,
+                                                                   "anna", "lehrerzimmer-3", "x11-:0");
+    EXPECT_EQ(earlier, QStringList({folders.file("tmp/quillmark-1000-anna/quillmark-x11-_0"),
+                                    folders.file("cache/quillmark-lehrerzimmer-3/quillmark-x11-_0")}));
+    EXPECT_EQ(SingleInstance::earlierChannelsFor("/tmp", "", 1000, "", "pc", "x11-:0"), QStringList());
+    const QStringList channels = {folders.file("run/quillmark-x11-_0")};
+    for (const QString& old : earlier) {
+        SCOPED_TRACE(old.toStdString());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(old).absolutePath()));
+        ASSERT_TRUE(QFile::setPermissions(QFileInfo(old).absolutePath(), QFileDevice::ReadOwner |
+                                                                             QFileDevice::WriteOwner |
+                                                                             QFileDevice::ExeOwner));
+        SingleInstance running(old);
+        ASSERT_EQ(running.start({}), SingleInstance::Outcome::Owner);
+        QSignalSpy opened(&running, &SingleInstance::openRequested);
+
+        std::atomic<int> result{-1};
+        const std::unique_ptr<QThread> second(QThread::create([&] {
+            SingleInstance start(channels);
+            start.setEarlierChannels(earlier);
+            result = int(start.start({"/tmp/a.qmkopfnoten"}, 3000));
+        }));
+        second->start();
+        EXPECT_TRUE(waitUntil([&] { return result != -1; }, 5000));
+        second->wait();
+        EXPECT_EQ(SingleInstance::Outcome(result.load()), SingleInstance::Outcome::HandedOver);
+        EXPECT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+        EXPECT_FALSE(QFileInfo::exists(channels[0] + ".socket"));
+    }
 }
 
 TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUsersNumberAndTheDisplay)
