@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSessionManager>
+#include <QPointer>
 #include <QTest>
 #include <csignal>
 
@@ -281,7 +282,8 @@ TEST_F(SessionEndTest, AQuitWhileAPupilsQuestionIsOpenWaitsForItsAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         quits.clear();
-        HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+        // Gone once it closed.
+        const QPointer<HeadRatingWindow> pupil = newPupil("Anna", "Muster");
         const qsizetype dialogsBefore = fake->dialogs->log.size();
         fake->dialogs->execAnswers.push_back([&](QDialog& d) {
             EXPECT_FALSE(app->_FileQuit_Action()) << "Strg+Q is handled";
@@ -295,7 +297,7 @@ TEST_F(SessionEndTest, AQuitWhileAPupilsQuestionIsOpenWaitsForItsAnswer)
         QTest::qWait(50);
         EXPECT_EQ(quits, c.ends ? std::vector<int>({0}) : std::vector<int>()) << "after her answer";
         EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore + 1) << "asked once: " << fake->dialogs->log.join(" | ").toStdString();
-        EXPECT_EQ(pupil->isVisible(), !c.ends);
+        EXPECT_EQ(pupil && pupil->isVisible(), !c.ends);
         closeAllWindows();
     }
 }

@@ -648,7 +648,7 @@ TEST_F(SingleInstanceTest, ASecondStartSpeaksToAnOwnerOfAnEarlierVersion)
 // its own.
 TEST_F(SingleInstanceTest, AStartFindsAProgramRunningInAnEarlierVersionsFolder)
 {
-    TempDir folders;
+    const TempDir folders = TempDir::forDeepSockets();
     const QStringList earlier = SingleInstance::earlierChannelsFor(folders.file("tmp"), folders.file("cache"), 1000,
                                                                    "anna", "lehrerzimmer-3", "x11-:0");
     EXPECT_EQ(earlier, QStringList({folders.file("tmp/quillmark-1000-anna/quillmark-x11-_0"),

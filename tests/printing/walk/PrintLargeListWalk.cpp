@@ -149,7 +149,8 @@ TEST_F(PrintLargeListWalk, EscapeWhilePagesAreMadeLeavesNoFileAndTheNextRunHolds
     x.activate(list);
     clickPrint(list);
     ASSERT_TRUE(answerPrintDialogs(program, pdf, "large-list-again"));
-    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(pdf); }, 240000)) << program.output().toStdString();
+    ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(pdf); }, 240000 * QM_PRINT_SLOWDOWN))
+        << program.output().toStdString();
     const int pages = pdf::pageCount(pdf);
     EXPECT_GT(pages, 5000);
     EXPECT_TRUE(pageText(pdf, 1).contains("Seite 1\n"));
