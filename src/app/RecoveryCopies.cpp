@@ -294,7 +294,17 @@ int Store::lock(const QString& id, bool* unsupported)
 {
     *unsupported = false;
     const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // A lock file that has gone went with its copy (taken by another
+    // program, or deleted by its own) and is not made again, else it would
+    // stand beside nothing. Only a copy still there whose lock file is
+    // missing (deleted by hand, or an earlier version's) gets one.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT &&
+        (QFileInfo::exists(path(id, kCopySuffix)) || (isOld(id) && QFileInfo::exists(path(id, kOldDocumentSuffix))))) {
+        fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        made = fd >= 0;
+    }
     if (fd < 0)
         return -1;
     // Held by a running program, or let go by one that deleted the copy
@@ -302,6 +312,9 @@ int Store::lock(const QString& id, bool* unsupported)
     const Lock taken = takeLock(fd);
     *unsupported = taken == Lock::Unsupported;
     if (taken != Lock::Taken || !stillNamed(fd, lockPath)) {
+        // Without locks, one made here names no owner: it goes again.
+        if (made && taken == Lock::Unsupported && stillNamed(fd, lockPath))
+            ::unlink(lockPath.constData());
         ::close(fd);
         return -1;
     }

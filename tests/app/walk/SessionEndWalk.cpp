@@ -160,8 +160,10 @@ protected:
         const QString main = program.running() ? program.mainWindow() : startInFront(program);
         if (main.isEmpty() || !x.activate(main))
             return QString();
+        // The pupil windows open already are not the new one.
+        const QStringList open = x.windows(kPupilTitle, program.pid());
         x.key(QStringLiteral("ctrl+n"));
-        const QString pupil = x.waitForNewWindow(kPupilTitle, {}, 20000, program.pid());
+        const QString pupil = x.waitForNewWindow(kPupilTitle, open, 20000, program.pid());
         if (pupil.isEmpty() || !x.activate(pupil)) {
             ADD_FAILURE() << "no pupil window\n" << program.output().toStdString();
             return QString();
