@@ -557,32 +557,9 @@ QImage Session::grab(const QString& window) const
     return decodeXwd(p.readAllStandardOutput());
 }
 
-namespace {
-
-// A window that has appeared but is not painted yet shows one colour alone
-// (black under Xvfb).
-bool isOneColour(const QImage& image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-}  // namespace
-
 bool Session::saveScreenshot(const QString& window, const QString& pngPath) const
 {
-    // The picture of what the window shows, once it shows something.
-    QImage image;
-    waitFor(
-        [&] {
-            image = grab(window);
-            return !image.isNull() && !isOneColour(image);
-        },
-        5000);
+    const QImage image = grab(window);
     return !image.isNull() && image.save(pngPath, "PNG");
 }
 
