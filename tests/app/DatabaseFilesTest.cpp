@@ -175,11 +175,7 @@ TEST_F(DatabaseFiles, ACopyThatCannotBeMadeIsToldAndAnotherDatabaseChosen)
          [&] {
              const QString folder = disk.file("Quillmark");
              QDir().mkpath(folder);
-             QFile filler(disk.file("voll"));
-             EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
-             const QByteArray block(4096, 'x');
-             while (filler.write(block) == block.size() && filler.flush()) {
-             }
+             disk.fill();
              return folder;
          },
          "Auf dem Datenträger ist nicht genug Platz frei."},

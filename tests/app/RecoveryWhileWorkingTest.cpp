@@ -207,11 +207,7 @@ TEST_F(RecoveryWhileWorkingTest, ACopyThatCannotBeWrittenIsToldInThePupilsWindow
          [&] {
              const QString folder = disk.file("Wiederherstellung");
              QDir().mkpath(folder);
-             QFile filler(disk.file("voll"));
-             EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
-             const QByteArray block(4096, 'x');
-             while (filler.write(block) == block.size() && filler.flush()) {
-             }
+             disk.fill();
              return folder;
          },
          [&] { QFile::remove(disk.file("voll")); }, "Auf dem Datenträger ist nicht genug Platz frei."},

@@ -605,7 +605,7 @@ QByteArray bytesOf(const QString& path)
 QStringList filesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.removeAll("fuellung");
+    names.removeAll("voll");
     return names;
 }
 
@@ -629,12 +629,10 @@ protected:
 
 TEST_F(PupilDocumentOverwrite, AFullDiskKeepsTheOldFileByteForByte)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can mount the small file system";
-    FullDisk disk(tmp.file("voll"));
+    const FullDisk disk;
     if (!disk.mounted())
-        GTEST_SKIP() << "tmpfs could not be mounted here";
-    ASSERT_NO_FATAL_FAILURE(writeAnna(tmp.file("voll/Muster, Anna.qmkopfnoten")));
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ASSERT_NO_FATAL_FAILURE(writeAnna(disk.file("Muster, Anna.qmkopfnoten")));
     disk.fill();
 
     s.setRating(AV, LB, "1", 5);
@@ -643,7 +641,7 @@ TEST_F(PupilDocumentOverwrite, AFullDiskKeepsTheOldFileByteForByte)
     EXPECT_FALSE(pupildoc::writeFile(path, s, &error));
     EXPECT_EQ(error, "Auf dem Datenträger ist nicht genug Platz frei.");
     EXPECT_EQ(bytesOf(path), old);
-    EXPECT_EQ(filesIn(tmp.file("voll")), QStringList({"Muster, Anna.qmkopfnoten"}));  // no temporary file left
+    EXPECT_EQ(filesIn(disk.path()), QStringList({"Muster, Anna.qmkopfnoten"}));  // no temporary file left
 }
 
 TEST_F(PupilDocumentOverwrite, AFailedWriteKeepsTheOldFileByteForByte)

@@ -217,12 +217,12 @@ TEST_F(PupilDocumentWindowTest, FailedWriteIsToldAndKeepsTheWindowDirty)
 
 TEST_F(PupilDocumentWindowTest, AFullDiskIsToldInGermanAndKeepsFileAndWindow)
 {
-    FullDisk disk(home.file("voll"));
+    const FullDisk disk;
     if (!disk.mounted())
-        GTEST_SKIP() << "tmpfs could not be mounted here (root only)";
+        GTEST_SKIP() << disk.skipReason().toStdString();
     HeadRatingWindow* w = newPupil();
     QTest::keyClicks(w->PrenameEditField, "Anna");
-    const QString path = home.file("voll/anna.qmkopfnoten");
+    const QString path = disk.file("anna.qmkopfnoten");
     fake->dialogs->saveAnswers.push_back(path);
     ASSERT_TRUE(w->doSaveDocument());
     const QByteArray old = readFile(path);

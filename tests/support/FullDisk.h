@@ -5,9 +5,11 @@
 // `skipReason()` says why.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 class FullDisk {
@@ -41,6 +43,15 @@ public:
     QString skipReason() const { return m_skip; }
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    // Fills it to the last byte with the file `name`.
+    void fill(const QString& name = QStringLiteral("voll")) const
+    {
+        QFile filler(file(name));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        while (filler.write(block) > 0) {
+        }
+    }
     // Every file and folder on it.
     QStringList entries() const
     {

@@ -11,7 +11,30 @@
 
 namespace {
 
-class StartAndQuitWalk : public WalkTest {};
+class StartAndQuitWalk : public WalkTest {
+protected:
+    // The first start's country chooser, painted and in front; its id.
+    QString chooserInFront(x11::Program& program)
+    {
+        if (!program.start())
+            return QString();
+        const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+        EXPECT_FALSE(chooser.isEmpty()) << program.output().toStdString();
+        if (chooser.isEmpty() || !x.activate(chooser) || !x.waitForPainted(chooser))
+            return QString();
+        return chooser;
+    }
+    // Return presses "Weiter"; it is pressed again only while the chooser
+    // stays (a key lost on a busy machine).
+    void pressWeiter(const x11::Program& program, const QString& chooser)
+    {
+        for (int attempt = 0; attempt < 3 && !x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty();
+             ++attempt) {
+            x.key(QStringLiteral("Return"));
+            x.waitForWindowGone(chooser, 5000);
+        }
+    }
+};
 
 TEST_F(StartAndQuitWalk, FirstStartAsksForTheCountryAndQuitWritesThePreferences)
 {
@@ -38,11 +61,8 @@ TEST_F(StartAndQuitWalk, FirstStartAsksForTheCountryAndQuitWritesThePreferences)
 TEST_F(StartAndQuitWalk, TheFirstStartTakesSwitzerlandByKeyboard)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.start());
-    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
-    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(chooser));
-    ASSERT_TRUE(x.waitForPainted(chooser));
+    const QString chooser = chooserInFront(program);
+    ASSERT_FALSE(chooser.isEmpty());
     const QImage germany = x.grab(chooser);
     ASSERT_FALSE(germany.isNull());
     // Each key chooses the country it names however often it comes: a key
@@ -62,11 +82,7 @@ TEST_F(StartAndQuitWalk, TheFirstStartTakesSwitzerlandByKeyboard)
     ASSERT_TRUE(choose(QStringLiteral("Left"), [&](const QImage& now) { return now == germany; }));
     ASSERT_TRUE(choose(QStringLiteral("alt+s"), [&](const QImage& now) { return now == switzerland; }));
 
-    // Return presses "Weiter"; it is pressed again only while the chooser stays.
-    for (int attempt = 0; attempt < 3 && !x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty(); ++attempt) {
-        x.key(QStringLiteral("Return"));
-        x.waitForWindowGone(chooser, 5000);
-    }
+    pressWeiter(program, chooser);
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     // The Swiss database was opened: the program works in its copy.
@@ -80,16 +96,9 @@ TEST_F(StartAndQuitWalk, TheFirstStartTakesSwitzerlandByKeyboard)
 TEST_F(StartAndQuitWalk, TheCountryChosenOutlivesAnXServerThatEnds)
 {
     x11::Program program(x);
-    ASSERT_TRUE(program.start());
-    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
-    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
-    ASSERT_TRUE(x.activate(chooser));
-    ASSERT_TRUE(x.waitForPainted(chooser));
-    // Return presses "Weiter"; it is pressed again only while the chooser stays.
-    for (int attempt = 0; attempt < 3 && !x.windows(QStringLiteral("^Willkommen"), program.pid()).isEmpty(); ++attempt) {
-        x.key(QStringLiteral("Return"));
-        x.waitForWindowGone(chooser, 5000);
-    }
+    const QString chooser = chooserInFront(program);
+    ASSERT_FALSE(chooser.isEmpty());
+    pressWeiter(program, chooser);
     ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
 
     x.endServer();
