@@ -1,14 +1,30 @@
 #!/bin/sh
-# Builds Quillmark and runs every test headless, in three build trees (CMake
-# presets, CMakePresets.json): the normal tree (build), AddressSanitizer with
-# UndefinedBehaviorSanitizer (build-asan: the unit tests and walks once more)
-# and ThreadSanitizer (build-tsan: the tests that start threads). The
-# sanitizer trees are built side by side in the background, at a lower
-# priority, while the normal tests run; then the ThreadSanitizer tests run
-# beside the AddressSanitizer ones. Ends with the reason of every skipped
-# test and one line that counts the tests of all three trees.
+# Builds Quillmark and runs every test headless.
+#
+#   ./test.sh        the normal build tree (build): every unit test and walk;
+#                    what a contributor runs before each commit.
+#   ./test.sh --all  the same, then every unit test and walk once more under
+#                    AddressSanitizer with UndefinedBehaviorSanitizer
+#                    (build-asan) and the tests that start threads under
+#                    ThreadSanitizer (build-tsan); what CI runs (.ci/run).
+#
+# With --all the sanitizer trees (CMake presets, CMakePresets.json) are built
+# side by side in the background, at a lower priority, while the normal tests
+# run; then the ThreadSanitizer tests run beside the AddressSanitizer ones.
+# Ends with the reason of every skipped test and one line that counts the
+# tests of all trees run.
 set -e
 QM_ROOT=$(cd "$(dirname "$0")" && pwd)
+trees="default"
+case ${1-} in
+"") ;;
+--all) trees="default asan tsan" ;;
+*)
+    echo "usage: $0 [--all]" >&2
+    echo "  --all  also runs the tests under AddressSanitizer and ThreadSanitizer (as CI does)" >&2
+    exit 2
+    ;;
+esac
 . "$QM_ROOT/scripts/deps.sh"
 qm_install_test_deps
 qm_install_optional_deps
@@ -22,11 +38,6 @@ qm_background_build() {
     nice -n 10 sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
         >"$tree/build.log" 2>&1 &
 }
-echo "Building the sanitizer trees in the background (logs: $(qm_tree asan)/build.log, $(qm_tree tsan)/build.log) ..."
-qm_background_build asan
-asan_build=$!
-qm_background_build tsan
-tsan_build=$!
 
 # Runs CTest on the tree of preset $1 with the further arguments; its output
 # goes to the tree's ctest.out (and the terminal), its exit status to
@@ -51,40 +62,50 @@ qm_not_built() {
     echo 1 >"$tree/ctest.status"
 }
 
-for tree in default asan tsan; do
+for tree in $trees; do
     rm -f "$(qm_tree $tree)/ctest.out" "$(qm_tree $tree)/ctest.status"
 done
 
+if [ "$trees" != default ]; then
+    echo "Building the sanitizer trees in the background (logs: $(qm_tree asan)/build.log, $(qm_tree tsan)/build.log) ..."
+    qm_background_build asan
+    asan_build=$!
+    qm_background_build tsan
+    tsan_build=$!
+fi
+
 qm_ctest default
 
-# The ThreadSanitizer tests are few; they run in the background beside the
-# AddressSanitizer ones, and their output follows those.
-if wait $tsan_build; then
-    qm_ctest tsan >/dev/null 2>&1 &
-    tsan_tests=$!
-else
-    qm_not_built tsan
-    tsan_tests=""
-fi
-if wait $asan_build; then
+if [ "$trees" != default ]; then
+    # The ThreadSanitizer tests are few; they run in the background beside the
+    # AddressSanitizer ones, and their output follows those.
+    if wait $tsan_build; then
+        qm_ctest tsan >/dev/null 2>&1 &
+        tsan_tests=$!
+    else
+        qm_not_built tsan
+        tsan_tests=""
+    fi
+    if wait $asan_build; then
+        echo
+        echo "Unit tests and walks under AddressSanitizer and UndefinedBehaviorSanitizer ($(qm_tree asan)):"
+        qm_ctest asan
+    else
+        qm_not_built asan
+        cat "$(qm_tree asan)/ctest.out"
+    fi
+    [ -z "$tsan_tests" ] || wait $tsan_tests || true
     echo
-    echo "Unit tests and walks under AddressSanitizer and UndefinedBehaviorSanitizer ($(qm_tree asan)):"
-    qm_ctest asan
-else
-    qm_not_built asan
-    cat "$(qm_tree asan)/ctest.out"
+    echo "Tests that start threads, under ThreadSanitizer ($(qm_tree tsan)):"
+    cat "$(qm_tree tsan)/ctest.out"
+    [ -z "$tsan_tests" ] || (cd "$(qm_tree tsan)" && sh "$QM_ROOT/scripts/skipped-tests.sh")
 fi
-[ -z "$tsan_tests" ] || wait $tsan_tests || true
-echo
-echo "Tests that start threads, under ThreadSanitizer ($(qm_tree tsan)):"
-cat "$(qm_tree tsan)/ctest.out"
-[ -z "$tsan_tests" ] || (cd "$(qm_tree tsan)" && sh "$QM_ROOT/scripts/skipped-tests.sh")
 
-# Adds up the summary lines of the three runs ("... tests failed out of N").
+# Adds up the summary lines of the runs ("... tests failed out of N").
 status=0
 passed=0
 failed=0
-for tree in default asan tsan; do
+for tree in $trees; do
     folder=$(qm_tree $tree)
     [ "$(cat "$folder/ctest.status" 2>/dev/null)" = 0 ] || status=1
     summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' \
@@ -99,6 +120,10 @@ for tree in default asan tsan; do
 done
 
 echo
-echo "All three build trees (normal, address and thread sanitizers):"
+if [ "$trees" = default ]; then
+    echo "The normal build tree (./test.sh --all adds the address and thread sanitizers):"
+else
+    echo "All three build trees (normal, address and thread sanitizers):"
+fi
 echo "$passed passed, $failed failed"
 exit $status

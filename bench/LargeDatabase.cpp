@@ -27,7 +27,7 @@ void check(bool ok, SentenceDatabase& db, const char* what)
 
 }  // namespace
 
-LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes, int scale)
+LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes, int categories)
 {
     LargeDatabaseShape shape;
     for (const char* s : kSupers)
@@ -39,11 +39,11 @@ LargeDatabaseShape writeLargeDatabase(const QString& path, bool indexes, int sca
     check(db.createTables(true, true, true).isEmpty(), db, "tables");
     check(db.beginTransaction(), db, "begin");
 
-    // Per class level: 5 super categories x 8 categories (times the scale) x
-    // 10 sub-categories x 5 grades = 2,000 records (times the scale); record
+    // Per class level: 5 super categories x 8 categories (or as many as
+    // asked) x 10 sub-categories x 5 grades = 2,000 records at 8; record
     // numbers run on over all levels and form one block per super category
     // within each level.
-    const int categories = 8 * scale, subCategories = 10, grades = 5;
+    const int subCategories = 10, grades = 5;
     qint64 nr = 0;
     for (int level = 1; level <= 10; ++level) {
         for (int s = 0; s < int(std::size(kSupers)); ++s) {

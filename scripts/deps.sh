@@ -119,10 +119,16 @@ qm_build() {
         qm_build_preset default
 }
 
-# The program alone (run.sh).
+# The program alone (run.sh), in build/. A tree that test.sh configured
+# (with the tests) is taken as it is: configuring it for the program alone
+# would drop the tests' targets, and the next test.sh would configure it
+# back; built by target, one tree serves both commands and switching
+# between them rebuilds nothing.
 qm_build_program() {
-    qm_configure program &&
-        echo "Building Quillmark (the first build takes a few minutes; later ones only what changed) ..." &&
+    if [ ! -f "$(qm_tree program)/CMakeCache.txt" ]; then
+        qm_configure program || return 1
+    fi
+    echo "Building Quillmark (the first build takes a few minutes; later ones only what changed) ..." &&
         qm_build_preset program
 }
 

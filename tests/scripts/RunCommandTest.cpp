@@ -323,6 +323,21 @@ TEST_F(FreshMachine, RunShAsksAptOnlyForTheProgramsPackagesAndConfiguresWithoutT
         << configures.first().toStdString();
 }
 
+// run.sh after test.sh: the tree test.sh configured with the tests is built
+// as it is, by the program's targets. Configured for the program alone, it
+// would lose the tests' targets, and the next test.sh would configure it
+// back and build again.
+TEST_F(FreshMachine, RunShBuildsATreeConfiguredWithTheTestsAsItIs)
+{
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/build/CMakeCache.txt"), "QM_BUILD_TESTS:BOOL=ON\n"));
+    const QString output = run(QStringLiteral("sh ./run.sh"));
+    EXPECT_TRUE(output.contains(QStringLiteral("the program started"))) << output.toStdString();
+    const QString log = read(cmakeLog);
+    EXPECT_TRUE(configuresAskedFor(log).isEmpty()) << log.toStdString();
+    EXPECT_EQ(buildsAskedFor(log), QStringList{QStringLiteral("quillmark quillmark-x11 demo_databases")})
+        << log.toStdString();
+}
+
 TEST_F(FreshMachine, TestShAsksAptForTheProgramsPackagesAndTheTests)
 {
     run(QStringLiteral(". ./scripts/deps.sh && QM_ROOT=\"$PWD\" && qm_install_test_deps && qm_configure default"));

@@ -1,4 +1,5 @@
-// "Satzliste drucken..." on a generated database of 40,000 records, as a
+// "Satzliste drucken..." on a generated database of 40,000 records (2,500
+// under AddressSanitizer: QM_LARGE_LIST_CATEGORIES), as a
 // teacher prints the whole list and changes her mind while the pages are
 // made: Escape in the progress window leaves nothing, into a PDF file or
 // through a real CUPS queue (a scheduler of the walk's own with a PDF
@@ -26,7 +27,7 @@ protected:
         s_folder = std::make_unique<QTemporaryDir>();
         const QString path = s_folder->filePath("gross.avo");
         try {
-            s_records = bench::writeLargeDatabase(path, false, 2).records;
+            s_records = bench::writeLargeDatabase(path, false, QM_LARGE_LIST_CATEGORIES).records;
             s_database = path;
         } catch (const std::exception& e) {
             s_error = QString::fromUtf8(e.what());
@@ -40,7 +41,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-        ASSERT_GE(s_records, 40000);
+        ASSERT_EQ(s_records, 2500 * QM_LARGE_LIST_CATEGORIES);
     }
 
     // Starts the program on the large database and opens the printing
@@ -87,12 +88,13 @@ protected:
     }
 
     // Waits until the run's pages are being made (its output holds some
-    // hundred kilobytes), presses Escape in the progress window and waits
+    // hundred kilobytes, a sixteenth of that for the sanitizer's short
+    // list), presses Escape in the progress window and waits
     // for the run's end (the progress window gone, no output open).
     ::testing::AssertionResult escapeWhilePagesAreMade(const x11::Program& program, const QString& list,
                                                        const QString& folder, const QString& shots)
     {
-        if (!x11::Session::waitFor([&] { return outputBeingWritten(program.pid(), folder) > 300 * 1024; }, 120000))
+        if (!x11::Session::waitFor([&] { return outputBeingWritten(program.pid(), folder) > kMadeSoFar; }, 120000))
             return ::testing::AssertionFailure() << "no pages made\n" << program.output().toStdString();
         QString progress;
         x11::Session::waitFor(
@@ -115,6 +117,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    static constexpr qint64 kMadeSoFar = 300 * 1024 * QM_LARGE_LIST_CATEGORIES / 16;
     static std::unique_ptr<QTemporaryDir> s_folder;
     static QString s_database;
     static QString s_error;
@@ -152,13 +155,14 @@ TEST_F(PrintLargeListWalk, EscapeWhilePagesAreMadeLeavesNoFileAndTheNextRunHolds
     ASSERT_TRUE(x11::Session::waitFor([&] { return QFile::exists(pdf); }, 240000 * QM_PRINT_SLOWDOWN))
         << program.output().toStdString();
     const int pages = pdf::pageCount(pdf);
-    EXPECT_GT(pages, 5000);
+    // Some eight records a page: over 5,000 pages in the normal tree.
+    EXPECT_GT(pages, s_records / 8);
     EXPECT_TRUE(pageText(pdf, 1).contains("Seite 1\n"));
     // The last page ends the list: its number, and the last sub-category's
     // best grade at the highest class level.
     const QString last = pageText(pdf, pages);
     EXPECT_TRUE(last.contains(QStringLiteral("Seite %1\n").arg(pages))) << last.toStdString();
-    EXPECT_TRUE(last.contains("Thema 16.10.")) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("Thema %1.10.").arg(QM_LARGE_LIST_CATEGORIES))) << last.toStdString();
     EXPECT_TRUE(QDir(program.home()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden) == QStringList{"Satzliste.pdf"});
     closeAndQuit(program, list);
 }
