@@ -1075,6 +1075,38 @@ TEST_F(DraftAcrossReloadTest, AnotherClassLevelMeanwhileDiscardsTheGradesOnEvery
     }
 }
 
+// The number tab across the same reopening: the pair shown, told as found
+// before, may now name a sentence of the other form only. Nothing of it goes
+// out before the teacher is told.
+using NumberAcrossReloadTest = DraftAcrossReloadTest;
+
+TEST_F(NumberAcrossReloadTest, ThePairShownIsToldAnewOnceTheDuFormIsSwitched)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(1);
+    w->CatNoEditField()->setText("6");
+    w->SubNoEditField()->setText("1");
+    w->SubNoEditField()->setFocus();
+    QTest::keyClick(w->SubNoEditField(), Qt::Key_Return);
+    ASSERT_EQ(dialogs(), 0);
+    switchDuForm();
+    ASSERT_TRUE(app->prefs()->GetUseDu());
+    fake->dialogs->log.clear();
+    QStringList told;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            told << label->text();
+        return 0;
+    });
+    EXPECT_EQ(w->GetTransferSentence(), "Eva hilft selten.");
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_TRUE(told.contains("Eine „Du“-Formulierungen mit dieser Nummer ist nicht vorhanden. Die korrespondierende "
+                              "normale Formulierung wird verwendet."))
+        << told.join('|').toStdString();
+    EXPECT_EQ(w->GetTransferSentence(), "Eva hilft selten.");
+    EXPECT_EQ(dialogs(), 1) << "told twice";
+}
+
 TEST_F(DraftAcrossReloadTest, AnotherDatabaseAsksFirstAndKeepsTheGradesItCan)
 {
     // The other database: "Fleiß" as here, "Hilfe" only up to grade 2,
