@@ -85,6 +85,9 @@ void SentenceWindow::registerClass()
         SentenceWindow& window = instance();
         window.getContent(ClampClassLevel(App::instance().prefs()->GetLastClass()));
         window.updateSentence2Number();
+        // Another database or Du form may give the pair another sentence:
+        // it is told anew when the teacher next confirms it.
+        window.m_numberCheckPending = true;
     };
 }
 

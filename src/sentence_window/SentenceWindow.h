@@ -262,12 +262,16 @@ public:
     // checkTypedNumber).
     void updateSentence2Number();
     // After an edit of the number fields: "Nummer ungültig!" when the
-    // number typed names no sentence (or only one of the other form). It
-    // runs when the teacher pauses (kNumberPauseMs without an edit) or
-    // leaves either number field, once per edited number; never while the
-    // line number is still that of an earlier record number (it is told
-    // once the line number is typed or stepped).
+    // pair typed names no sentence (or only one of the other form), once
+    // per pair. It runs when the teacher pauses (kNumberPauseMs without an
+    // edit; not while the line number is still that of an earlier record
+    // number) and when she confirms the pair (numberPairConfirmed).
     void checkTypedNumber();
+    // The teacher confirms the pair in the number fields: Return in either
+    // field, leaving them, a step of the arrows (also one that leaves the
+    // number as it is), a transfer from the tab. A pair not told yet is
+    // told now, whatever line number it holds.
+    void numberPairConfirmed();
     static constexpr int kNumberPauseMs = 700;
     // The number list resolved and formed sentence by sentence.
     QString formedNumListSentences();
@@ -346,6 +350,10 @@ private:
     void focusFirstInputOfTab(int tab);
     tabs::NumberEntry resolveTypedNumber() const;
     void numberFieldEdited();
+    // `field`, one of the number fields, lost the focus.
+    void numberFieldLeft(QWidget* field);
+    // The pair in the number fields has not been checked since it changed
+    // (or since the database was reopened).
     bool m_numberCheckPending = false;
     // The record number the line number was last typed or stepped for (0:
     // none, or before any record number).
@@ -368,8 +376,17 @@ private:
     void sentencesChangedElsewhere(const QStringList& rows, const QString& storedNow);
     bool m_buildingOrientingList = false;
     bool m_orientingListBuildAsked = false;
-    // The class level the orientation list was last built for.
+    // The class level the orientation list was last built for, and how
+    // many times another class level had been loaded by then.
     QString m_orientingListClass;
+    quint64 m_orientingListLevelChanges = 0;
+    // The class level loaded last, and how many times another one was.
+    QString m_loadedClass;
+    quint64 m_classLevelChanges = 0;
+    // The orientation list shows the class level loaded, built after the
+    // last change of class level: what the teacher typed into it still
+    // belongs to it.
+    bool orientingListOfLoadedLevel() const;
     // Where the rows come from and the sentences read there (or written last).
     std::optional<SentenceDatabase::SentencesPlace> m_rowsPlace;
     QString m_rowsRead;

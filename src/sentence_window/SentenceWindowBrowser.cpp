@@ -51,6 +51,11 @@ bool SentenceWindow::getContent(qint64 classLevel)
     const QString level = QString::number(classLevel);
     app.GetCategories(level);
     app.GetStdCategories();
+    // Another class level: the orientation list's grades belong to the one
+    // before, and its next build, for whichever level, starts afresh.
+    if (level != m_loadedClass)
+        ++m_classLevelChanges;
+    m_loadedClass = level;
     if (TabPanel1()->currentIndex() == 3)
         InitOrientingListBox();
     else

@@ -316,8 +316,8 @@ void SentenceWindow::connectTabEvents(int tab)
         connect(CatNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::CatNoEditField_TextChange);
         SubNoEditField()->setKeyHook([this](QKeyEvent* key) { return SubNoEditField_KeyDown(key); });
         connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::SubNoEditField_LostFocus);
-        connect(CatNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
-        connect(SubNoEditField(), &ui::TextField::focusLost, this, &SentenceWindow::checkTypedNumber);
+        connect(CatNoEditField(), &ui::TextField::focusLost, this, [this] { numberFieldLeft(CatNoEditField()); });
+        connect(SubNoEditField(), &ui::TextField::focusLost, this, [this] { numberFieldLeft(SubNoEditField()); });
         connect(SubNoEditField(), &QLineEdit::textChanged, this, &SentenceWindow::SubNoEditField_TextChange);
         trackSubNoFocusOut();
         return;

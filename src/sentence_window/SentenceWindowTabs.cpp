@@ -112,18 +112,19 @@ bool SentenceWindow::lineNumberOfEarlierRecord() const
 void SentenceWindow::numberFieldEdited()
 {
     // Each keystroke shows the sentence of the number typed so far. Whether
-    // the number names a sentence is told once the teacher pauses or leaves
-    // the field: a message raised after the first digit of "999" would take
-    // the next keys.
+    // the number names a sentence is told once the teacher pauses or
+    // confirms the pair (numberPairConfirmed): a message raised after the
+    // first digit of "999" would take the next keys.
     updateSentence2Number();
-    // The next record number typed over the last one, the line number still
-    // the last record's, is no number the teacher chose: nothing is told
-    // until the line number is typed or stepped for it (a message there
-    // would take the keys of the line number she is about to type).
-    m_numberCheckPending = !lineNumberOfEarlierRecord();
-    if (!m_numberCheckPending)
-        return;
+    m_numberCheckPending = true;
+    // A pause timed for an earlier number tells nothing about this one.
     const quint64 edit = ++m_numberEdits;
+    // The next record number typed over the last one, the line number still
+    // the last record's, is no pair the teacher has finished: the pause
+    // tells nothing until its line number is typed or stepped (a message
+    // there would take the keys of the line number she is about to type).
+    if (lineNumberOfEarlierRecord())
+        return;
     auto check = [this, edit] {
         if (edit == m_numberEdits)
             checkTypedNumber();
@@ -137,14 +138,33 @@ void SentenceWindow::numberFieldEdited()
 
 void SentenceWindow::checkTypedNumber()
 {
-    // One message per finished number: the pause and the leaving of the
-    // field after it do not tell it twice.
+    // One message per pair: the pause and the confirmations after it do
+    // not tell it twice.
     if (!m_numberCheckPending)
         return;
     m_numberCheckPending = false;
     const tabs::NumberEntry entry = resolveTypedNumber();
     if (!entry.sheetText.isEmpty())
         App::instance().ShowOKSheetDialog(QStringLiteral("Nummer ungültig!"), entry.sheetText, QStringLiteral("OK"));
+}
+
+void SentenceWindow::numberPairConfirmed()
+{
+    checkTypedNumber();
+}
+
+void SentenceWindow::numberFieldLeft(QWidget* field)
+{
+    // Another window or a menu in front: the field keeps its place in this
+    // window, and nothing is left.
+    QWidget* now = focusWidget();
+    if (now == field)
+        return;
+    // From the record number on to a line number that is still the last
+    // record's: the teacher is about to type it.
+    if (field == CatNoEditField() && now == SubNoEditField() && lineNumberOfEarlierRecord())
+        return;
+    numberPairConfirmed();
 }
 
 void SentenceWindow::CatNoEditField_TextChange()
@@ -160,16 +180,20 @@ void SentenceWindow::SubNoEditField_TextChange()
 
 bool SentenceWindow::CatNoEditField_KeyDown(QKeyEvent* key)
 {
-    if (isReturn(key))
+    if (isReturn(key)) {
+        numberPairConfirmed();
         clearFocusOfWindow();
+    }
     return false;
 }
 
 bool SentenceWindow::SubNoEditField_KeyDown(QKeyEvent* key)
 {
     // Return ends a line number: the record number is next.
-    if (isReturn(key))
+    if (isReturn(key)) {
+        numberPairConfirmed();
         CatNoEditField()->setFocus(Qt::OtherFocusReason);
+    }
     // Up and Down step the line number as the arrows beside the field do.
     if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (key->key() == Qt::Key_Up) {
@@ -204,14 +228,18 @@ bool SentenceWindow::NumListEditField_KeyDown(QKeyEvent* key)
     return false;
 }
 
+// A step of the line number confirms the pair it gives, also where the
+// number stays (Down on 1).
 void SentenceWindow::LittleArrows1_Up()
 {
     SubNoEditField()->setText(tabs::steppedLineNumber(SubNoEditField()->text(), true));
+    numberPairConfirmed();
 }
 
 void SentenceWindow::LittleArrows1_Down()
 {
     SubNoEditField()->setText(tabs::steppedLineNumber(SubNoEditField()->text(), false));
+    numberPairConfirmed();
 }
 
 QString SentenceWindow::formedNumListSentences()
@@ -257,11 +285,13 @@ void SentenceWindow::buildOrientingList()
     letEventsRun();
 
     const QString classLevel = getClass();
-    // The same class level again (the Du form switched, a database
-    // reopened): what the teacher typed and ordered stays where it can, so
-    // the rows stand until the new ones are known. Those of another level
-    // go at once: nothing typed into them meanwhile could stay.
-    const bool sameLevel = classLevel == m_orientingListClass;
+    const quint64 levelChanges = m_classLevelChanges;
+    // The same class level again, none other loaded since the last build
+    // (the Du form switched, a database reopened): what the teacher typed
+    // and ordered stays where it can, so the rows stand until the new ones
+    // are known. Those of another level go at once: nothing typed into them
+    // meanwhile could stay.
+    const bool sameLevel = orientingListOfLoadedLevel();
     if (!sameLevel)
         list->removeAllRows();
     const QStringList criteria = text::splitLines(app.qmCategories());
@@ -299,8 +329,16 @@ void SentenceWindow::buildOrientingList()
     list->setColumnAlignment(2, Qt::AlignHCenter);
     list->setColumnEditable(2, true);
     m_orientingListClass = classLevel;
+    // A class level loaded while this build let events run makes the next
+    // build start afresh.
+    m_orientingListLevelChanges = levelChanges;
     pOrientingListBoxNeedsUpdate = false;
     wait.hide();
+}
+
+bool SentenceWindow::orientingListOfLoadedLevel() const
+{
+    return m_orientingListClass == getClass() && m_orientingListLevelChanges == m_classLevelChanges;
 }
 
 bool SentenceWindow::mayChangeDatabase(QWidget* parent)
@@ -310,7 +348,7 @@ bool SentenceWindow::mayChangeDatabase(QWidget* parent)
     bool graded = false;
     for (int row = 0; row < list->rowCount() && !graded; ++row)
         graded = list->cellText(row, 2) != QLatin1String("-");
-    if (!graded || m_orientingListClass != getClass())
+    if (!graded || !orientingListOfLoadedLevel())
         return true;
     // A question about her grades: nothing that depends on it goes on meanwhile.
     SessionEnd::Question question(this);

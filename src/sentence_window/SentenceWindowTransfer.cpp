@@ -13,6 +13,8 @@ QString SentenceWindow::GetTransferSentence()
     case 0:
         return SentenceFromListField()->text();
     case 1:
+        // Nothing goes out for a pair the teacher has not been told about.
+        numberPairConfirmed();
         return formed(SentenceEditField()->text());
     case 2:
         // Formed sentence by sentence: an unclosed choice part in one

@@ -218,6 +218,146 @@ TEST_F(TabsWindowTest, ARecordNumberTypedOverTheLastPairWaitsForItsLineNumber)
     }
 }
 
+// Whatever way the teacher confirms a pair, it is told as the number's table
+// says before anything else happens: Return, leaving the number fields,
+// "Übernehmen" and Strg+U (before the text goes out), a step of the arrows,
+// also one that leaves the line number as it is. The pair may have been
+// typed whole and confirmed at once, or be the next record number typed over
+// the last pair, which the pause leaves untold.
+TEST_F(TabsWindowTest, EveryPairIsToldAsItsTableSaysWhenTheTeacherConfirmsIt)
+{
+    const QString duMissing = QStringLiteral(
+        "Eine „Du“-Formulierungen mit dieser Nummer ist nicht vorhanden. Die korrespondierende normale "
+        "Formulierung wird verwendet.");
+    const QString normalMissing = QStringLiteral(
+        "Eine Formulierungen mit dieser Nummer ist nicht vorhanden. Die korrespondierende „Du“-Formulierung "
+        "wird verwendet.");
+    // Line 1 of each record.
+    const struct Case {
+        const char* name;
+        bool du;
+        const char* record;
+        QString sentence;  // shown in the field, and what goes out
+        QString sheet;     // empty: none
+    } cases[] = {
+        {"found", false, "1", "Eva arbeitet fleißig.", {}},
+        {"found in the Du form", true, "1", "Du arbeitest fleißig.", {}},
+        {"only the normal form, Du on", true, "6", "Eva hilft selten.", duMissing},
+        {"only the Du form, Du off", false, "5", "Du hilfst gern.", normalMissing},
+        {"found in neither", false, "99", "", kNotFound},
+    };
+    ExtendedEditField* cat = w->CatNoEditField();
+    ExtendedEditField* sub = w->SubNoEditField();
+    const auto clickArrow = [this](bool up) {
+        ui::UpDownArrows* arrows = w->LittleArrows1();
+        QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, up ? 3 : arrows->height() - 3));
+    };
+    const struct Gesture {
+        const char* name;
+        const char* lineBefore;  // the line number before the gesture
+        std::function<void()> act;
+        bool transfers;
+    } gestures[] = {
+        {"Return", "1", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, false},
+        {"a click into the first name", "1", [this] { QTest::mouseClick(w->PrenameEditField(), Qt::LeftButton); },
+         false},
+        {"Übernehmen", "1",
+         [this] {
+             ui::BevelButton* button = w->TransferNumListButton();
+             fake->input->mouse = true;
+             QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+             fake->clock->advance(100);
+             fake->input->mouse = false;
+             QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+         },
+         true},
+        {"Strg+U", "1", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier); }, true},
+        {"the down arrow on line 1", "1", [&] { clickArrow(false); }, false},
+        {"the up arrow on an empty line", "", [&] { clickArrow(true); }, false},
+        {"Down in the line number from 2", "2",
+         [sub] {
+             sub->setFocus();
+             QTest::keyClick(sub, Qt::Key_Down);
+         },
+         false},
+    };
+    const struct Way {
+        const char* name;
+        bool pause;  // the teacher pauses before she confirms the pair
+        std::function<void(const Case&, const Gesture&)> type;
+    } ways[] = {
+        {"typed whole", false,
+         [&](const Case& c, const Gesture& g) {
+             cat->setFocus();
+             cat->selectAll();
+             QTest::keyClicks(cat, c.record);
+             QTest::keyClick(cat, Qt::Key_Tab);
+             QTest::keyClicks(sub, g.lineBefore);
+         }},
+        {"the record number typed over the last pair", true,
+         [&](const Case& c, const Gesture&) {
+             cat->setFocus();
+             cat->selectAll();
+             QTest::keyClicks(cat, c.record);
+         }},
+    };
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(1);
+    app->prefs()->SetTargetProcessCreator("ttxt");
+    app->prefs()->SetTargetProcessname("Writer");
+    fake->clipboard->log = &transferLog;
+    fake->scripts->log = &transferLog;
+    for (const Way& way : ways) {
+        for (const Gesture& g : gestures) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + way.name + ", " + g.name);
+                app->prefs()->SetUseDu(c.du);
+                // The last pair: record 3, the gesture's line number
+                // (written anew, so that it was given for record 3).
+                cat->setText("3");
+                sub->setText("-");
+                sub->setText(g.lineBefore);
+                fake->clock->advance(SentenceWindow::kNumberPauseMs);
+                bringToFront(w);
+                fake->dialogs->log.clear();
+                transferLog.clear();
+                way.type(c, g);
+                if (way.pause)
+                    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+                ASSERT_EQ(dialogs(), 0) << "told before the teacher confirmed the pair";
+
+                QStringList told;
+                qsizetype outBeforeTheSheet = -1;
+                fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+                    for (QLabel* label : d.findChildren<QLabel*>())
+                        told << label->text();
+                    outBeforeTheSheet = transferLog.size();
+                    return 0;
+                });
+                g.act();
+                EXPECT_EQ(dialogs(), c.sheet.isEmpty() ? 0 : 1);
+                if (!c.sheet.isEmpty()) {
+                    EXPECT_TRUE(told.contains("Nummer ungültig!")) << told.join('|').toStdString();
+                    EXPECT_TRUE(told.contains(c.sheet)) << told.join('|').toStdString();
+                    EXPECT_EQ(outBeforeTheSheet, 0) << "handed over before the teacher was told";
+                }
+                EXPECT_EQ(sub->text(), "1");
+                EXPECT_EQ(w->SentenceEditField()->text(), c.sentence);
+                if (g.transfers && !c.sentence.isEmpty()) {
+                    EXPECT_TRUE(transferLog.contains("clipboard " + handedOver(c.sentence)))
+                        << transferLog.join('\n').toStdString();
+                }
+                // Told once: confirmed again, the pair is not told twice.
+                fake->dialogs->execAnswers.clear();
+                cat->setFocus();
+                QTest::keyClick(cat, Qt::Key_Return);
+                fake->clock->advance(SentenceWindow::kNumberPauseMs);
+                EXPECT_EQ(dialogs(), c.sheet.isEmpty() ? 0 : 1);
+            }
+        }
+    }
+}
+
 TEST_F(TabsWindowTest, NameAndSexRefreshTheNumberSilently)
 {
     app->prefs()->SetUseDu(true);
@@ -908,6 +1048,63 @@ TEST_F(DraftAcrossReloadTest, TheDuFormKeepsTheTypedGradesAndTheirOrder)
     EXPECT_EQ(draft(), QStringList());
     w->ClassesPopupMenu()->setSelectedRow(2);
     EXPECT_EQ(draft(), QStringList({"Fleiß : Alle -", "Ordnung : Heft -", "Hilfe : Andere -"}));
+}
+
+// Grades belong to the class level they were typed for: another level
+// chosen and the first one chosen again, on whichever tab, leaves a list
+// built anew with none typed, as it is when the draft is shown meanwhile.
+// Nothing is asked before another database then: no grade is left to lose.
+TEST_F(DraftAcrossReloadTest, AnotherClassLevelMeanwhileDiscardsTheGradesOnEveryTab)
+{
+    const QStringList fresh = {"Fleiß : Alle -", "Ordnung : Heft -", "Hilfe : Andere -"};
+    for (int tab : {3, 0, 1, 4}) {
+        SCOPED_TRACE(tab);
+        w->TabPanel1()->setCurrentIndex(3);
+        grade(0, "2");
+        grade(2, "3");
+        ASSERT_EQ(draft(), QStringList({"Fleiß : Alle 2", "Ordnung : Heft -", "Hilfe : Andere 3"}));
+        w->TabPanel1()->setCurrentIndex(tab);
+        w->ClassesPopupMenu()->setSelectedRow(4);
+        w->ClassesPopupMenu()->setSelectedRow(2);
+        ASSERT_EQ(w->getClass(), "3");
+        fake->dialogs->log.clear();
+        EXPECT_TRUE(w->mayChangeDatabase(w));
+        EXPECT_FALSE(fake->dialogs->log.join('\n').contains("MessageDialog")) << "nothing to ask";
+        w->TabPanel1()->setCurrentIndex(3);
+        EXPECT_EQ(draft(), fresh) << draft().join(" | ").toStdString();
+    }
+}
+
+// The number tab across the same reopening: the pair shown, told as found
+// before, may now name a sentence of the other form only. Nothing of it goes
+// out before the teacher is told.
+using NumberAcrossReloadTest = DraftAcrossReloadTest;
+
+TEST_F(NumberAcrossReloadTest, ThePairShownIsToldAnewOnceTheDuFormIsSwitched)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(1);
+    w->CatNoEditField()->setText("6");
+    w->SubNoEditField()->setText("1");
+    w->SubNoEditField()->setFocus();
+    QTest::keyClick(w->SubNoEditField(), Qt::Key_Return);
+    ASSERT_EQ(dialogs(), 0);
+    switchDuForm();
+    ASSERT_TRUE(app->prefs()->GetUseDu());
+    fake->dialogs->log.clear();
+    QStringList told;
+    fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            told << label->text();
+        return 0;
+    });
+    EXPECT_EQ(w->GetTransferSentence(), "Eva hilft selten.");
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_TRUE(told.contains("Eine „Du“-Formulierungen mit dieser Nummer ist nicht vorhanden. Die korrespondierende "
+                              "normale Formulierung wird verwendet."))
+        << told.join('|').toStdString();
+    EXPECT_EQ(w->GetTransferSentence(), "Eva hilft selten.");
+    EXPECT_EQ(dialogs(), 1) << "told twice";
 }
 
 TEST_F(DraftAcrossReloadTest, AnotherDatabaseAsksFirstAndKeepsTheGradesItCan)

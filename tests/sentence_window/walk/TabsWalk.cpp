@@ -30,10 +30,13 @@ protected:
     // Starts the program at `lastClass`, then brings the receiver to the
     // front, so that the program takes it as its target, and returns to the
     // main window. Its id, or empty when a step failed.
-    QString startWithReceiverAsTarget(const QString& lastClass)
+    QString startWithReceiverAsTarget(const QString& lastClass, bool duForm = false)
     {
         program = std::make_unique<x11::Program>(x);
-        if (!program->writePreferences({{QStringLiteral("LastClass"), lastClass}}))
+        QMap<QString, QString> preferences = {{QStringLiteral("LastClass"), lastClass}};
+        if (duForm)
+            preferences.insert(QStringLiteral("UseDuForm"), QStringLiteral("true"));
+        if (!program->writePreferences(preferences))
             return QString();
         const QString main = startInFront(*program);
         if (main.isEmpty())
@@ -54,15 +57,16 @@ protected:
 };
 
 // One template of the German demo database (class level 1 unless said
-// otherwise), formed for a boy (without a name unless one is given); empty
-// when there is no such line.
+// otherwise, the normal form unless the Du form is asked for), formed for a
+// boy (without a name unless one is given); empty when there is no such
+// line.
 QString demoSentence(qint64 nr, int line, const QString& classLevel = QStringLiteral("1"),
-                     const QString& name = QStringLiteral("_"))
+                     const QString& name = QStringLiteral("_"), bool du = false)
 {
     SentenceDatabase db;
     if (!db.openWithKeyOrPlain(QStringLiteral(QM_TEST_BINARY_DIR "/demo/Rodazizizaroveverid2010.avo")))
         return QString();
-    const QStringList lines = text::splitLines(db.getSentences2CatNumber(nr, classLevel, false));
+    const QStringList lines = text::splitLines(db.getSentences2CatNumber(nr, classLevel, du));
     const QString sentence = lines.value(line - 1);
     return sentence.isEmpty() ? QString() : transfer::formSentence(sentence, true, name);
 }
@@ -155,6 +159,54 @@ TEST_F(TabsWalk, TheNextRecordNumberTypedOverTheLastPairRaisesNoMessage)
     ASSERT_TRUE(x.activate(message));
     x.key(QStringLiteral("Return"));
     EXPECT_TRUE(x.waitForWindowGone(message));
+    ASSERT_TRUE(x.activate(main));
+    ASSERT_TRUE(program->quit()) << program->output().toStdString();
+}
+
+// The Du form on, class level 7: 14 Tab 2 Tab, the record number replaced by
+// 69, whose line 2 has no Du form, Tab. That pair is the next record number
+// typed over the last one: nothing is told while the teacher types it. Her
+// Return confirms it, and the message says the normal form is used; the
+// normal form is what is handed over then, without a word more.
+TEST_F(TabsWalk, APairTypedOverTheLastOneIsToldWhenTheTeacherConfirmsIt)
+{
+    const QString classLevel = QStringLiteral("7");
+    const QString s69x2 = demoSentence(69, 2, classLevel);
+    ASSERT_FALSE(demoSentence(14, 2, classLevel, QStringLiteral("_"), true).isEmpty())
+        << "the demo database's record 14 has no line 2 in the Du form";
+    ASSERT_FALSE(s69x2.isEmpty()) << "the demo database's record 69 has no line 2";
+    ASSERT_TRUE(demoSentence(69, 2, classLevel, QStringLiteral("_"), true).isEmpty())
+        << "the demo database's record 69 has a line 2 in the Du form";
+
+    const QString main = startWithReceiverAsTarget(classLevel, true);
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    clickTab(main, 1);
+    x.click(main, kCatNoField);
+    x.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+               QStringLiteral("30"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("Tab"),
+               QStringLiteral("2"), QStringLiteral("Tab"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+               QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("Tab")});
+    x.waitForPainted(main);
+    // Longer than the pause after a number: still nothing told.
+    EXPECT_FALSE(x11::Session::waitFor(
+        [&] { return !x.windows(QStringLiteral("^Quillmark$"), program->pid()).isEmpty(); }, 2000))
+        << "a message came up before the pair was confirmed";
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("tab-number-entry-69-2-typed"))));
+
+    x.key(QStringLiteral("Return"));
+    const QString message = x.waitForWindow(QStringLiteral("^Quillmark$"), 30000, program->pid());
+    ASSERT_FALSE(message.isEmpty()) << "69-2 was not told on Return\n" << program->output().toStdString();
+    EXPECT_TRUE(x.saveScreenshot(message, x11::shotPath(QStringLiteral("tab-number-entry-69-2-told"))));
+    ASSERT_TRUE(x.activate(message));
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(message));
+
+    ASSERT_TRUE(x.activate(main));
+    const QString expected = handedOver(s69x2);
+    EXPECT_TRUE(handOverRetrying(main, target, [&] { return receivedText() == expected; }, QStringLiteral("tabs")))
+        << "received: " << receivedText().toStdString() << "\nexpected: " << expected.toStdString() << "\n"
+        << program->output().toStdString();
+    EXPECT_TRUE(x.windows(QStringLiteral("^Quillmark$"), program->pid()).isEmpty()) << "told twice";
     ASSERT_TRUE(x.activate(main));
     ASSERT_TRUE(program->quit()) << program->output().toStdString();
 }
