@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <functional>
 #include <grp.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -130,8 +129,9 @@ QByteArray contents(const QString& path)
 }
 
 // A group of the user's other than the one new files get, for the group to
-// keep: root may give a file any group; another user needs one of her own.
-std::optional<gid_t> otherGroupOfTheUser()
+// keep: root may give a file any group; another user needs one of her own
+// (without one, only the ACL and the mode are seen kept).
+gid_t otherGroupOfTheUser()
 {
     if (::geteuid() == 0)
         return kKollegium;
@@ -140,7 +140,7 @@ std::optional<gid_t> otherGroupOfTheUser()
     for (gid_t g : groups)
         if (g != ::getegid())
             return g;
-    return std::nullopt;
+    return ::getegid();
 }
 
 TEST(SavedFileAttributes, AFileWrittenOverKeepsItsGroupAndItsAcl)
@@ -148,9 +148,7 @@ TEST(SavedFileAttributes, AFileWrittenOverKeepsItsGroupAndItsAcl)
     const TempDir dir;
     if (const QString why = noAcls(dir.path()); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const std::optional<gid_t> group = otherGroupOfTheUser();
-    if (!group)
-        GTEST_SKIP() << "the user belongs to no group but her own";
+    const gid_t group = otherGroupOfTheUser();
 
     struct Case {
         const char* what;
@@ -176,7 +174,7 @@ TEST(SavedFileAttributes, AFileWrittenOverKeepsItsGroupAndItsAcl)
                 old.write("<alt/>");
             }
             const QByteArray path = QFile::encodeName(file);
-            ASSERT_EQ(::chown(path.constData(), uid_t(-1), *group), 0);
+            ASSERT_EQ(::chown(path.constData(), uid_t(-1), group), 0);
             ASSERT_EQ(::chmod(path.constData(), 0640), 0);
             c.prepare(folder.path(), file);
             const Attributes before = attributesOf(file);
