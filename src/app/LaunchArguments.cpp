@@ -24,6 +24,26 @@ bool isThisComputer(const QString& host)
     return false;
 }
 
+// What the escapes of an address make of its path where they would name
+// another file than the address shows: a NUL, where the system's file names
+// end ("x%00.qmkopfnoten" would open "x"), or a slash inside a name
+// ("sub%2Fb.qmkopfnoten" would open "b.qmkopfnoten" in the folder "sub").
+// Empty when the path names the file it shows; else why not, in German.
+QString escapedPathProblem(const QUrl& url, const QString& shown)
+{
+    if (url.path(QUrl::FullyDecoded).contains(QChar(0)))
+        return QStringLiteral("„%1“ enthält im Pfad ein Nullzeichen („%2“), das keine Datei im Namen tragen kann; "
+                              "Quillmark kann sie nicht öffnen.")
+            .arg(shown, QStringLiteral("%00"));
+    // Fully encoded, every "%" of the path itself is "%25": "%2F" is a
+    // slash written as an escape.
+    if (url.path(QUrl::FullyEncoded).contains(QLatin1String("%2F"), Qt::CaseInsensitive))
+        return QStringLiteral("„%1“ enthält im Namen einen Schrägstrich („%2“), der Ordner und Datei trennt und in "
+                              "keinem Namen stehen kann; Quillmark kann sie nicht öffnen.")
+            .arg(shown, QStringLiteral("%2F"));
+    return {};
+}
+
 }  // namespace
 
 LaunchArguments::LaunchArguments(int argc, char** argv, const QString& workingDirectory)
@@ -80,7 +100,7 @@ QString LaunchArguments::pathOf(const QString& argument, const QString& workingD
     if (isFileAddress(argument)) {
         QUrl url(argument);
         if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(QLatin1Char('/')) ||
-            !isThisComputer(url.host()))
+            !isThisComputer(url.host()) || !escapedPathProblem(url, argument).isEmpty())
             return argument;
         url.setHost(QString());
         return QFileInfo(url.toLocalFile()).absoluteFilePath();
@@ -96,6 +116,10 @@ QString LaunchArguments::refusal(const QString& entry)
     const bool address = isFileAddress(entry) && url.isValid();
     // An address as the teacher reads it: "Müller", not "M%C3%BCller".
     const QString shown = address ? url.toDisplayString() : entry;
+    if (address) {
+        if (const QString problem = escapedPathProblem(url, shown); !problem.isEmpty())
+            return problem;
+    }
     if (address && !isThisComputer(url.host()))
         return QStringLiteral("„%1“ ist eine Datei auf einem anderen Computer („%2“). Quillmark öffnet nur Dateien "
                               "dieses Computers; kopieren Sie die Datei bitte zuerst hierher.")

@@ -5,7 +5,8 @@
 // existing file is kept from Qt, and so is every argument after "--", which
 // ends the options and is no file itself. A "file:" address (as file managers
 // and desktop menus hand over files) stands for its local file; an address of
-// another computer, or one without a whole path, names no file here and is
+// another computer, one without a whole path, or one whose escapes would
+// name another file (a NUL, a slash inside a name) names no file here and is
 // refused, with its reason, when the program comes to open it.
 
 #include <QByteArray>
@@ -35,8 +36,9 @@ public:
     // One argument as the path of a local file: a "file:" address as its local
     // path, anything else relative to `workingDirectory`. An address names a
     // local file when it holds a whole path and no host, or "localhost" (or
-    // its address) or this computer's name as its host; any other address
-    // stays as it was given, which is no path (see `refusal`).
+    // its address) or this computer's name as its host, and no escape that
+    // makes another file of it ("%00", "%2F"); any other address stays as it
+    // was given, which is no path (see `refusal`).
     static QString pathOf(const QString& argument, const QString& workingDirectory);
 
     // Why `entry` of `files` is no file that can be opened here, in German;

@@ -95,6 +95,37 @@ bool fitsSocketAddress(const QString& path)
     return !name.isEmpty() && size_t(name.size()) < sizeof(sockaddr_un::sun_path);
 }
 
+// What an owner writes into its lock file: the computer it runs on. The
+// boot id tells computers apart even where cloned ones share a host name.
+QByteArray ownerRecord()
+{
+    return "host " + QSysInfo::machineHostName().toUtf8() + "\nboot " + QSysInfo::bootUniqueId() + '\n';
+}
+
+// The host named by the owner record `record` when it is another computer's
+// (or this one's before a reboot); empty when it is this computer's, or when
+// the record does not tell (an owner of an earlier version, one that is
+// still writing it).
+QString foreignHost(const QByteArray& record)
+{
+    QByteArray host, boot;
+    const QList<QByteArray> lines = record.split('\n');
+    // Only whole lines count: the last piece has no line end.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].startsWith("host "))
+            host = lines[i].mid(5);
+        else if (lines[i].startsWith("boot "))
+            boot = lines[i].mid(5);
+    }
+    const QByteArray ourBoot = QSysInfo::bootUniqueId();
+    const bool elsewhere = !boot.isEmpty() && !ourBoot.isEmpty()
+                               ? boot != ourBoot
+                               : !host.isEmpty() && host != QSysInfo::machineHostName().toUtf8();
+    if (!elsewhere)
+        return {};
+    return host.isEmpty() ? QStringLiteral("?") : QString::fromUtf8(host);
+}
+
 qint64 remaining(const QDeadlineTimer& deadline)
 {
     return qMax<qint64>(deadline.remainingTime(), 0);
@@ -235,6 +266,15 @@ SingleInstance::Lock SingleInstance::takeLock()
         if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             m_lockFd = fd;
+            // The computer of the owner, for starts on others that share the
+            // folder. Nothing is synced: a start waits for no disk.
+            const QByteArray record = ownerRecord();
+            if (::pwrite(fd, record.constData(), size_t(record.size()), 0) == record.size())
+                ::ftruncate(fd, record.size());
+            // A network file system sends what was written when a descriptor
+            // of the file closes; the lock stays with the one kept open.
+            if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0)
+                ::close(copy);
             return Lock::Taken;
         }
         ::close(fd);
@@ -262,16 +302,24 @@ QString SingleInstance::displayName(const QString& platform, const QString& x11,
     if (platform.startsWith(QLatin1String("wayland")))
         return QStringLiteral("wayland-") + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
     if (!x11.isEmpty() && (platform == QLatin1String("xcb") || platform.isEmpty())) {
-        // ":0" and ":0.0" are one display; the screen number does not count.
-        static const QRegularExpression screen(QStringLiteral("\\.\\d+$"));
-        return QStringLiteral("x11-") + QString(x11).remove(screen);
+        // [protocol/][host]:display[.screen], as the X library reads it.
+        static const QRegularExpression form(QStringLiteral("^(?:([^/:]*)/)?(.*):(\\d+)(?:\\.\\d+)?$"));
+        const QRegularExpressionMatch parts = form.match(x11);
+        if (!parts.hasMatch())
+            return QStringLiteral("x11-") + x11;
+        // "unix" as protocol or host, or no host, is this computer's local
+        // socket; any other host is reached through the network.
+        QString host = parts.captured(2).toLower();
+        if (parts.captured(1) == QLatin1String("unix") || host == QLatin1String("unix"))
+            host.clear();
+        return QStringLiteral("x11-") + host + QLatin1Char(':') + QString::number(parts.captured(3).toULongLong());
     }
     if (platform.isEmpty() && !wayland.isEmpty())
         return QStringLiteral("wayland-") + wayland;
     return platform.isEmpty() ? QStringLiteral("none") : platform;
 }
 
-QStringList SingleInstance::channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
+QStringList SingleInstance::channelsFor(const QStringList& runtimeDirs, const QStringList& tempDirs, uint uid,
                                         const QString& display)
 {
     const QString name = QStringLiteral("quillmark-") + safeName(display);
@@ -283,21 +331,24 @@ QStringList SingleInstance::channelsFor(const QStringList& runtimeDirs, const QS
     // knows, whatever its environment. A name another user has taken leaves
     // the next one, named the same way.
     const QString own = QStringLiteral("quillmark-") + QString::number(uid);
-    for (int n = 1; n <= kTempFolders; ++n)
-        channels << QDir(tempDir).filePath(own + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
-                                           QLatin1Char('/') + name);
+    for (const QString& tempDir : tempDirs)
+        for (int n = 1; n <= kTempFolders; ++n)
+            channels << QDir::cleanPath(QDir(tempDir).filePath(
+                own + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QLatin1Char('/') + name));
     channels.removeDuplicates();
     return channels;
 }
 
-QStringList SingleInstance::defaultChannels()
+QStringList SingleInstance::defaultChannels(const QString& systemTempDir)
 {
     // A start without the session's variable (another launcher, su) looks
-    // where the session keeps its runtime folder too.
+    // where the session keeps its runtime folder too. The system's temporary
+    // folder comes before TMPDIR's: every start knows it, whatever TMPDIR
+    // says, so a start with TMPDIR and one without meet there.
     const QString standardRuntimeDir = QStringLiteral("/run/user/%1").arg(::getuid());
     return channelsFor({qEnvironmentVariable("XDG_RUNTIME_DIR"),
                         QFileInfo(standardRuntimeDir).isDir() ? standardRuntimeDir : QString()},
-                       QDir::tempPath(), ::getuid(), currentDisplay());
+                       {systemTempDir, QDir::tempPath()}, ::getuid(), currentDisplay());
 }
 
 QStringList SingleInstance::earlierChannelsFor(const QString& tempDir, const QString& cacheDir, uint uid,
@@ -396,6 +447,11 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
             // Another start has taken it meanwhile.
             if (const std::optional<Outcome> outcome = reachOwner(files, deadline))
                 return *outcome;
+            if (!m_ownerElsewhere.isEmpty()) {
+                m_whyAlone << QStringLiteral("Den Ordner „%1“ nutzt schon Quillmark auf dem Computer „%2“.")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(channel).absolutePath()), m_ownerElsewhere);
+                break;
+            }
             if (deadline.hasExpired())
                 return Outcome::NotSent;
         }
@@ -406,17 +462,38 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files, int answ
 std::optional<SingleInstance::Outcome> SingleInstance::reachOwner(const QStringList& files,
                                                                   const QDeadlineTimer& deadline)
 {
+    m_ownerElsewhere.clear();
+    int timesElsewhere = 0;
     while (ownerHoldsLock()) {
         const Outcome outcome = handOver(files, deadline);
         if (outcome != Outcome::Alone)
             return outcome;
-        // Nobody listens: the owner is still making its socket, or has
-        // just ended and leaves the lock to this start.
+        // Nobody listens: the owner runs on another computer (its socket is
+        // only there), is still making its socket, or has just ended and
+        // leaves the lock to this start. The record is read twice, a moment
+        // apart, as a new owner here may not have written it yet.
+        if (const QString host = ownerElsewhere(); host.isEmpty()) {
+            timesElsewhere = 0;
+        } else if (++timesElsewhere == 2) {
+            m_ownerElsewhere = host;
+            return std::nullopt;
+        }
         if (deadline.hasExpired())
             return Outcome::NotSent;
         QThread::msleep(50);
     }
     return std::nullopt;
+}
+
+QString SingleInstance::ownerElsewhere() const
+{
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    char record[1024];
+    const ssize_t read = ::read(fd, record, sizeof record);
+    ::close(fd);
+    return read > 0 ? foreignHost(QByteArray(record, read)) : QString();
 }
 
 bool SingleInstance::ownerHoldsLock() const

@@ -8,11 +8,18 @@
 // main window) to it and ends.
 //
 // The channel lives in a folder only this user may enter: the session's
-// XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder.
-// A folder is taken only when it is a real directory (no link), owned by this
-// user and closed to everyone else. A start asks every folder for a running
-// program before it takes the first fit one, so that it finds the owner
-// wherever the owner could start.
+// XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder
+// (/tmp before the one TMPDIR names, so that starts with and without TMPDIR
+// meet). A folder is taken only when it is a real directory (no link), owned
+// by this user and closed to everyone else. A start asks every folder for a
+// running program before it takes the first fit one, so that it finds the
+// owner wherever the owner could start.
+//
+// The lock file names the computer of its owner (host name and boot id,
+// written but never synced). A folder on a home that several computers share
+// (a TMPDIR there) may hold the lock of a program on another computer, whose
+// socket cannot be reached from here: that program is not this display's,
+// and a start that cannot connect to it goes on to the next folder.
 //
 // One request and one answer: "QMK1", the length (4 bytes, big-endian, at
 // most kMaxRequestSize) and a QDataStream of the file list; the answer is
@@ -50,12 +57,18 @@ public:
     // The channels of this user on this display, best first: in the session's
     // XDG_RUNTIME_DIR, then in /run/user/<uid> when that is another folder
     // and exists, then in the temporary folder's `quillmark-<uid>` (or, where
-    // another user holds that name, `quillmark-<uid>-2` and on); each named
-    // after the display the program shows on.
-    static QStringList defaultChannels();
+    // another user holds that name, `quillmark-<uid>-2` and on), first in
+    // `systemTempDir`, then in the one TMPDIR names; each named after the
+    // display the program shows on.
+    static QStringList defaultChannels(const QString& systemTempDir = QStringLiteral("/tmp"));
     // The same from its parts (for tests): empty runtime folders are left out.
-    static QStringList channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
+    static QStringList channelsFor(const QStringList& runtimeDirs, const QStringList& tempDirs, uint uid,
                                    const QString& display);
+    static QStringList channelsFor(const QStringList& runtimeDirs, const QString& tempDir, uint uid,
+                                   const QString& display)
+    {
+        return channelsFor(runtimeDirs, QStringList{tempDir}, uid, display);
+    }
     // The channels earlier versions of the program took: in the temporary
     // folder's `quillmark-<uid>-<user>`, and in the cache folder's
     // `quillmark-<host>`. A program started before an update may still run
@@ -66,8 +79,14 @@ public:
     void setEarlierChannels(const QStringList& channels) { m_earlierChannels = channels; }
     // How many names in the temporary folder a start tries.
     static constexpr int kTempFolders = 4;
-    // The display of this program: X11's DISPLAY (without the screen
-    // number), Wayland's WAYLAND_DISPLAY, or the platform's name.
+    // The display of this program: X11's DISPLAY, Wayland's
+    // WAYLAND_DISPLAY, or the platform's name. An X11 display is named the
+    // same however DISPLAY writes it: ":0", "unix:0", "unix/:0", ":0.1"
+    // (the screen does not count) and ":00" are one display. "localhost:0"
+    // is another name: it reaches display 0 through TCP, which a local X
+    // server rarely listens on, and ssh's forwarded displays are such names
+    // (sshd, not the local server, listens there), so it may well be
+    // another screen than ":0".
     static QString currentDisplay();
     // The same from the platform's name and the two variables (for tests).
     static QString displayName(const QString& platform, const QString& x11, const QString& wayland);
@@ -129,9 +148,13 @@ private:
     enum class Lock { Failed, Busy, Taken };
     bool tryToOwn(const QString& channel);
     // Hands `files` over when a program holds the current channel's lock;
-    // nothing when none does.
+    // nothing when none does, or when the one that does cannot be reached
+    // and runs on another computer (then m_ownerElsewhere names it).
     std::optional<Outcome> reachOwner(const QStringList& files, const QDeadlineTimer& deadline);
     bool ownerHoldsLock() const;
+    // The host of the current channel's owner when its lock names another
+    // computer; empty when it names this one, or nothing.
+    QString ownerElsewhere() const;
     Lock takeLock();
     void releaseLock();
     Outcome handOver(const QStringList& files, const QDeadlineTimer& deadline);
@@ -144,6 +167,7 @@ private:
     QString m_channel;  // the one in use, or the last one tried
     int m_lockFd = -1;  // the open lock file while we own the channel
     Lock m_lockState = Lock::Failed;
+    QString m_ownerElsewhere;
     QLocalServer* m_server = nullptr;  // while we own the channel
     QStringList m_whyAlone;
     std::function<Answer()> m_answer;

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files {
@@ -100,12 +102,150 @@ bool cancelled(QSaveFile& file, int code, QString* error)
     file.cancelWriting();
     return false;
 }
+
+// Set on a save whose bytes go into the old file itself.
+const char* const kInPlaceProperty = "qmWriteInPlace";
+// Where Linux keeps a file's access ACL (the same bytes on every file system
+// that has ACLs; the ids in it are those of the file system).
+const char* const kAclAttribute = "system.posix_acl_access";
+
+// The access ACL of the file `path`: empty when it has none, or where the
+// file system knows no ACLs; nothing when it cannot be read.
+std::optional<QByteArray> accessAcl(const QByteArray& path)
+{
+    for (;;) {
+        const ssize_t size = ::getxattr(path.constData(), kAclAttribute, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        QByteArray acl(size, '\0');
+        const ssize_t read = ::getxattr(path.constData(), kAclAttribute, acl.data(), size_t(acl.size()));
+        if (read >= 0) {
+            acl.truncate(read);
+            return acl;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;  // ERANGE: it grew meanwhile
+    }
+}
+
+// Gives the new file `fd` the owner, group, mode and ACL of the file `old`
+// at `path` it is to replace; false where the user may not.
+bool takeOverAttributes(int fd, const struct stat& old, const QByteArray& path)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, made.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
+                 made.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
+        return false;
+    const std::optional<QByteArray> acl = accessAcl(path);
+    if (!acl)
+        return false;
+    // The mode first: with an ACL, its group bits are the mask, which the
+    // ACL itself then sets.
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+    if (!acl->isEmpty())
+        return ::fsetxattr(fd, kAclAttribute, acl->constData(), size_t(acl->size()), 0) == 0;
+    // No ACL but the one the folder gives every new file.
+    if (::fremovexattr(fd, kAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Writes the bytes of the written file `from` into the old file `path`
+// itself; false with errno set when that failed.
+bool writeIntoOldFile(int from, const QByteArray& path)
+{
+    struct stat written {};
+    if (::fstat(from, &written) != 0)
+        return false;
+    const int to = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (to < 0)
+        return false;
+    const auto failed = [to] {
+        const int code = errno;
+        ::close(to);
+        errno = code;
+        return false;
+    };
+    struct stat target {};
+    if (::fstat(to, &target) != 0)
+        return failed();
+    if (!S_ISREG(target.st_mode)) {
+        ::close(to);
+        errno = EISDIR;
+        return false;
+    }
+    // Room for every byte first: where the disk cannot hold them, the old
+    // file is not touched.
+    if (written.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, written.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return failed();
+    char buffer[64 * 1024];
+    for (off_t at = 0; at < written.st_size;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;
+            return failed();
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer + done, size_t(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return failed();
+            done += put;
+        }
+        at += got;
+    }
+    if (::ftruncate(to, written.st_size) != 0 || ::fsync(to) != 0)
+        return failed();
+    // A network file system may tell a failed write only here.
+    return ::close(to) == 0;
+}
+
 }  // namespace
 
 bool openToSave(QSaveFile& file, QString* error)
 {
     errno = 0;
-    return file.open(QIODevice::WriteOnly) || cancelled(file, errno, error);
+    if (!file.open(QIODevice::WriteOnly))
+        return cancelled(file, errno, error);
+    // Qt gives the new file the old one's mode bits alone.
+    const QByteArray path = QFile::encodeName(file.fileName());
+    struct stat old {};
+    if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+        !takeOverAttributes(file.handle(), old, path)) {
+        // The written file is the user's alone until its bytes go into the
+        // old one.
+        ::fchmod(file.handle(), 0600);
+        file.setProperty(kInPlaceProperty, true);
+    }
+    return true;
+}
+
+bool putInPlace(QSaveFile& file)
+{
+    if (!file.property(kInPlaceProperty).toBool())
+        return file.commit();
+    int from = file.handle();
+    // Qt opens its temporary file for reading too; where not, it is read
+    // through the process's own name for it.
+    const bool ownReader = (::fcntl(from, F_GETFL) & O_ACCMODE) == O_WRONLY;
+    if (ownReader)
+        from = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(from)).constData(), O_RDONLY | O_CLOEXEC);
+    const bool written = from >= 0 && writeIntoOldFile(from, QFile::encodeName(file.fileName()));
+    const int code = errno;
+    if (ownReader && from >= 0)
+        ::close(from);
+    file.cancelWriting();  // the written file has served
+    errno = code;
+    return written;
 }
 
 bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error)
@@ -124,7 +264,7 @@ bool commitSaved(QSaveFile& file, QString* error)
     if (file.error() != QFileDevice::NoError)
         return cancelled(file, 0, error);
     errno = 0;
-    if (!file.commit()) {
+    if (!putInPlace(file)) {
         if (error)
             *error = writeFailure(errno, file.errorString());
         return false;

@@ -28,11 +28,23 @@ bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
 // The steps of writing a file atomically through `file`. Each keeps why it
 // failed in `error`, in German words from that very step's errno (the next
 // call may change it), and then cancels the write: the old file stays whole.
+//
+// A file that is replaced keeps its owner, group and ACL (a colleague's
+// access stays as it was, and the ACL's mask never becomes the group's
+// bits): the new file is given them as it is opened. Where that is not
+// allowed (the file belongs to another user, or to a group the user is not
+// in), the bytes are first written and synced beside it as usual, and then
+// written into the old file itself, as careful editors do, room for them
+// reserved first: everything of the file but its contents stays.
 bool openToSave(QSaveFile& file, QString* error);
 bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error);
 // Flushed and on the disk before the file takes its name: commit() alone can
 // answer true after a full disk swallowed the bytes.
 bool commitSaved(QSaveFile& file, QString* error);
+// The last step alone, for a file whose bytes are flushed and synced: the
+// written file takes the name (or its bytes go into the old file, see
+// above). False with errno set when it failed.
+bool putInPlace(QSaveFile& file);
 
 // A name beside `path` that nothing has: `path` followed by `suffix`, else
 // by `suffix`, "-" and the first free number from 2.

@@ -1,5 +1,7 @@
 #include "PagedDeviceJob.h"
 
+#include "FileFunctions.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -201,8 +203,9 @@ std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toFile(const QString& path, cons
     // Only a regular file is replaced.
     std::unique_ptr<QSaveFile> file;
     if (!path.isEmpty() && (!target.exists() || target.isFile())) {
+        // A file that is replaced keeps its owner, group and ACL.
         file = std::make_unique<QSaveFile>(path);
-        if (!file->open(QIODevice::WriteOnly))
+        if (!files::openToSave(*file, nullptr))
             file.reset();
     }
     const QString openError = file ? QString() : cannotOpenFile(path);
@@ -348,8 +351,8 @@ QString PagedDeviceJob::finish()
             const qint64 written = save->size();
             const QString target = save->fileName();
             const QString into = folder();
-            if (!save->commit()) {
-                error = writeFailed(writeReason(into));
+            if (!files::putInPlace(*save)) {
+                error = writeFailed(writeReason(into, errno));
             } else if (QFileInfo(target).size() != written) {
                 // Put in place, but not whole: no broken file stays.
                 QFile::remove(target);

@@ -3,7 +3,9 @@
 // painter unit is one point. Nothing leaves the job before it is finished:
 //
 //   into a file   the pages go into a temporary file beside the target,
-//                 which takes the target's name when the job finishes;
+//                 which takes the target's name when the job finishes (a
+//                 file replaced keeps its owner, group and ACL, as every
+//                 saved file does: files::openToSave);
 //   to a queue    the pages go into a temporary PDF file, which is handed
 //                 to the print queue when the job finishes, then removed.
 //

@@ -1,6 +1,7 @@
 // The files a start is given: a file named like one of Qt's options is kept
 // from Qt and opened, "--" ends the options, and a "file:" address of this
 // computer stands for its local file.
+#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QUrl>
@@ -103,6 +104,56 @@ TEST(LaunchArguments, AFileAddressOfThisComputerIsItsLocalPath)
         const QString path = LaunchArguments::pathOf(c.argument, "/arbeit");
         EXPECT_EQ(path.toStdString(), c.path.toStdString());
         EXPECT_EQ(LaunchArguments::refusal(path).toStdString(), c.refusal.toStdString());
+    }
+}
+
+// An escape in an address that would make it name another file than it
+// shows: a NUL, where the system's names end, or a slash inside a name. The
+// address names no file and is refused, saying why; the files it would
+// have opened are there.
+TEST(LaunchArguments, AnAddressWhoseEscapesNameAnotherFileIsRefused)
+{
+    const TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    for (const char* name : {"x", "plain.db", "sub/b.qmkopfnoten", "a%2Fb.qmkopfnoten"}) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString folder = QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded);
+    const QString nul = "„%1“ enthält im Pfad ein Nullzeichen („%00“), das keine Datei im Namen tragen kann; "
+                        "Quillmark kann sie nicht öffnen.";
+    const QString slash = "„%1“ enthält im Namen einen Schrägstrich („%2F“), der Ordner und Datei trennt und in "
+                          "keinem Namen stehen kann; Quillmark kann sie nicht öffnen.";
+    struct Case {
+        QString argument;
+        QString refusal;  // %1: the address; empty: it is the path `path`
+        QString path;
+    };
+    const Case cases[] = {
+        {folder + "/x%00.qmkopfnoten", nul, ""},
+        {folder + "/plain.db%00.avo", nul, ""},
+        {folder + "/x%00", nul, ""},
+        {"file://localhost" + folder.mid(7) + "/x%00.qmk", nul, ""},
+        {folder + "/sub%2Fb.qmkopfnoten", slash, ""},
+        {folder + "/sub%2fb.qmkopfnoten", slash, ""},
+        {folder + "%2Fsub/b.qmkopfnoten", slash, ""},
+        // A name that holds "%2F" itself is written "%252F".
+        {folder + "/a%252Fb.qmkopfnoten", "", dir.file("a%2Fb.qmkopfnoten")},
+        {folder + "/sub/b.qmkopfnoten", "", dir.file("sub/b.qmkopfnoten")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const QString path = LaunchArguments::pathOf(c.argument, "/arbeit");
+        const QString refusal = LaunchArguments::refusal(path);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(path.toStdString(), c.path.toStdString());
+            EXPECT_EQ(refusal, QString());
+        } else {
+            EXPECT_EQ(path.toStdString(), c.argument.toStdString()) << "no local path";
+            const QString shown = QUrl(c.argument).toDisplayString();
+            EXPECT_EQ(refusal.toStdString(), QString(c.refusal).replace("%1", shown).toStdString());
+            EXPECT_FALSE(shown.contains(QChar(0)));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -268,17 +269,24 @@ TEST_F(SingleInstanceTest, TheChannelIsFreeOnceItsOwnerHasEnded)
     EXPECT_EQ(after.start({}, 1000), SingleInstance::Outcome::Owner);
 }
 
-TEST_F(SingleInstanceTest, OwningTheChannelWritesNothingToTheDisk)
+// The lock file's record of the computer a channel's owner runs on.
+QByteArray recordOf(const QString& host, const QByteArray& boot)
+{
+    return "host " + host.toUtf8() + "\nboot " + boot + "\n";
+}
+
+TEST_F(SingleInstanceTest, OwningTheChannelSyncsNothingToTheDisk)
 {
     // A start waits for nothing the disk does: the lock is the kernel's, on
-    // an empty file (a written lock file is synced to the disk, which took
-    // tens of milliseconds of every start on a busy machine).
+    // a file that only names this computer, never synced (a lock file synced
+    // to the disk took tens of milliseconds of every start on a busy
+    // machine).
     {
         SingleInstance first(channel());
         ASSERT_EQ(first.start({}, 200), SingleInstance::Outcome::Owner);
-        const QFileInfo lock(first.lockPath());
-        ASSERT_TRUE(lock.exists());
-        EXPECT_EQ(lock.size(), 0);
+        QFile lock(first.lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lock.readAll(), recordOf(QSysInfo::machineHostName(), QSysInfo::bootUniqueId()));
         EXPECT_EQ(startInThread(channel(), {}), SingleInstance::Outcome::HandedOver);
     }
     EXPECT_FALSE(QFileInfo::exists(channel() + ".lock"));
@@ -379,6 +387,86 @@ TEST_F(SingleInstanceTest, AnOwnerWithoutASocketIsToldAsNotHandedOverWithExitCod
         EXPECT_GE(t.elapsed(), 250) << "the owner was given its time to make its socket";
         EXPECT_FALSE(second.isOwner());
     }
+    ::close(lock);
+}
+
+// A home shared by two computers, with the channel folder in a TMPDIR there:
+// the program on the other computer holds the lock of its channel, and its
+// socket refuses every connection from here. It is not this display's
+// program: a start goes on to the next folder at once, its own runtime
+// folder among them. A record of this computer (its program still making its
+// socket) is waited for, as one of an earlier version that wrote none.
+TEST_F(SingleInstanceTest, AChannelHeldByAProgramOnAnotherComputerIsPassedBy)
+{
+    const QByteArray otherBoot = "0c0ffee0-0000-4000-8000-000000000042";
+    struct Case {
+        const char* what;
+        QByteArray record;  // in the shared folder's lock file
+        bool ownRuntimeFolder;
+        std::optional<SingleInstance::Outcome> outcome;  // none: owner in the next folder
+    };
+    const Case cases[] = {
+        {"another computer's program, the start has a runtime folder", recordOf("anderer-pc", otherBoot), true, {}},
+        {"another computer's program, the next temporary folder", recordOf("anderer-pc", otherBoot), false, {}},
+        // Cloned computers in a school's lab share their host name.
+        {"a computer of the same name", recordOf(QSysInfo::machineHostName(), otherBoot), false, {}},
+        {"this computer's program making its socket",
+         recordOf(QSysInfo::machineHostName(), QSysInfo::bootUniqueId()), false,
+         SingleInstance::Outcome::NotSent},
+        {"a program that names no computer", "", false, SingleInstance::Outcome::NotSent},
+    };
+    ASSERT_FALSE(QSysInfo::bootUniqueId().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir folders = TempDir::forDeepSockets();
+        const QString shared = folders.file("home/tmp/quillmark-1000/quillmark-x11-_0");
+        const QString next = c.ownRuntimeFolder ? folders.file("run/quillmark-x11-_0")
+                                                : folders.file("home/tmp/quillmark-1000-2/quillmark-x11-_0");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        ASSERT_TRUE(QFile::setPermissions(QFileInfo(shared).absolutePath(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        // The other computer's program: its lock held, with its record...
+        const int lock = ::open(QFile::encodeName(shared + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(::write(lock, c.record.constData(), size_t(c.record.size())), c.record.size());
+        // ...and its socket, which nobody here listens on.
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketName = QFile::encodeName(shared + ".socket");
+        std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+        ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+        QStringList channels = {shared, next};
+        if (c.ownRuntimeFolder)
+            channels = {next, shared};
+        SingleInstance start(channels);
+        // Before its answer time is up (it ends with "not sent" then).
+        const SingleInstance::Outcome outcome = start.start({"/tmp/a.qmkopfnoten"}, 1500);
+        if (c.outcome) {
+            EXPECT_EQ(outcome, *c.outcome);
+            EXPECT_FALSE(start.isOwner());
+        } else {
+            EXPECT_EQ(outcome, SingleInstance::Outcome::Owner);
+            EXPECT_EQ(start.socketPath(), next + ".socket");
+        }
+        ::close(socket);
+        ::close(lock);
+    }
+
+    // Where every folder is held so, the start runs alone and says why.
+    const TempDir folders = TempDir::forDeepSockets();
+    const QString shared = folders.file("quillmark-x11-_0");
+    const int lock = ::open(QFile::encodeName(shared + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const QByteArray record = recordOf("anderer-pc", otherBoot);
+    ASSERT_EQ(::write(lock, record.constData(), size_t(record.size())), record.size());
+    SingleInstance alone(shared);
+    EXPECT_EQ(alone.start({}, 3000), SingleInstance::Outcome::Alone);
+    EXPECT_EQ(alone.whyAlone(),
+              QStringList{"Den Ordner „" + folders.path() + "“ nutzt schon Quillmark auf dem Computer „anderer-pc“."});
     ::close(lock);
 }
 
@@ -720,6 +808,17 @@ TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUsersNumberAndTheDisplay)
         {"xcb", ":0.0", "wayland-0", "x11-:0"},  // the screen number does not count
         {"xcb", ":1", "", "x11-:1"},
         {"xcb", "localhost:10.0", "", "x11-localhost:10"},
+        // The local socket however it is written.
+        {"xcb", "unix:960", "", "x11-:960"},
+        {"xcb", "unix:960.0", "", "x11-:960"},
+        {"xcb", "unix/:960", "", "x11-:960"},
+        {"xcb", "unix/unix:960.1", "", "x11-:960"},
+        {"xcb", ":0960", "", "x11-:960"},
+        // Through TCP: ssh's forwarded displays, which need not be the local
+        // server of that number.
+        {"xcb", "LocalHost:10", "", "x11-localhost:10"},
+        {"xcb", "tcp/localhost:10", "", "x11-localhost:10"},
+        {"xcb", "schulserver:0.0", "", "x11-schulserver:0"},
         {"wayland", ":0", "wayland-1", "wayland-wayland-1"},
         {"wayland-egl", "", "", "wayland-wayland-0"},
         {"offscreen", ":0", "", "offscreen"},
@@ -727,6 +826,14 @@ TEST_F(SingleInstanceTest, TheChannelIsNamedAfterTheUsersNumberAndTheDisplay)
     };
     for (const Display& d : displays)
         EXPECT_EQ(SingleInstance::displayName(d.platform, d.x11, d.wayland), QString(d.name)) << d.platform << d.x11;
+
+    // The system's temporary folder first, then TMPDIR's, once each.
+    const QStringList both = SingleInstance::channelsFor({}, {"/tmp", "/home/anna/tmp/"}, 1000, "x11-:0");
+    ASSERT_EQ(both.size(), 2 * SingleInstance::kTempFolders);
+    EXPECT_EQ(both.first(), "/tmp/quillmark-1000/quillmark-x11-_0");
+    EXPECT_EQ(both.at(SingleInstance::kTempFolders), "/home/anna/tmp/quillmark-1000/quillmark-x11-_0");
+    EXPECT_EQ(SingleInstance::channelsFor({}, {"/tmp", "/tmp/"}, 1000, "x11-:0"),
+              SingleInstance::channelsFor({}, "/tmp", 1000, "x11-:0"));
 }
 
 }  // namespace
@@ -766,22 +873,27 @@ protected:
 
     // A start of the user's; its output once it owns the channel or ended.
     // Without a `user` the start has no USER, as from a launcher that sets
-    // none.
+    // none. The test's "tmp" stands for /tmp; TMPDIR is the test's folder
+    // `tmpdir`, none when that is empty.
     std::unique_ptr<QProcess> start(const QString& runtimeDir, const QStringList& files = {},
-                                    const QString& user = "anna")
+                                    const QString& user = "anna", const QString& display = ":77",
+                                    const QString& tmpdir = "tmp")
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_RUNTIME_DIR");
         if (!runtimeDir.isEmpty())
             env.insert("XDG_RUNTIME_DIR", runtimeDir);
-        env.insert("TMPDIR", tmp.file("tmp"));
+        env.remove("TMPDIR");
+        if (!tmpdir.isEmpty())
+            env.insert("TMPDIR", tmp.file(tmpdir));
+        env.insert("QM_PEER_SYSTEM_TMP", tmp.file("tmp"));
         env.insert("HOME", tmp.file("home"));
         env.insert("XDG_CACHE_HOME", tmp.file("home/.cache"));
         env.remove("USER");
         if (!user.isEmpty())
             env.insert("USER", user);
-        env.insert("DISPLAY", ":77");
+        env.insert("DISPLAY", display);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setChildProcessModifier([] {
@@ -803,9 +915,10 @@ protected:
 
     // A later start (in `runtimeDir`, as `user`) hands its file over to
     // `owner`, which opens it; then the owner ends.
-    void expectHandedOverTo(QProcess& owner, const QString& runtimeDir, const QString& user = "anna")
+    void expectHandedOverTo(QProcess& owner, const QString& runtimeDir, const QString& user = "anna",
+                            const QString& display = ":77", const QString& tmpdir = "tmp")
     {
-        const std::unique_ptr<QProcess> later = start(runtimeDir, {"/tmp/anna.qmkopfnoten"}, user);
+        const std::unique_ptr<QProcess> later = start(runtimeDir, {"/tmp/anna.qmkopfnoten"}, user, display, tmpdir);
         EXPECT_TRUE(later->waitForFinished(10000));
         EXPECT_EQ(QString::fromUtf8(later->readAll()), "handed over\n");
         QString opened;
@@ -912,6 +1025,35 @@ TEST_F(ChannelFolders, ALaterStartFindsTheRunningProgramWhereverItsChannelIs)
         c.between();
 
         expectHandedOverTo(*first, c.laterRuntimeDir, c.laterUser);
+    }
+}
+
+// One program per display, however DISPLAY writes the display and whatever
+// TMPDIR says: the first start takes the system's temporary folder, which a
+// start without TMPDIR knows too.
+TEST_F(ChannelFolders, OneProgramPerDisplayHoweverItsNamesAreWritten)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("own-tmp"));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.file("own-tmp")).constData(), 01777), 0);
+    struct Case {
+        const char* what;
+        QString firstDisplay, firstTmpdir, laterDisplay, laterTmpdir;
+    };
+    const Case cases[] = {
+        {"\":N\" and \"unix:N\"", ":77", "tmp", "unix:77", "tmp"},
+        {"\"unix:N.0\" and \":N\"", "unix:77.0", "tmp", ":77", "tmp"},
+        {"a first start with TMPDIR and a later one without", ":77", "own-tmp", ":77", ""},
+        {"a first start without TMPDIR and a later one with", ":77", "", ":77", "own-tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"tmp/quillmark-4711", "own-tmp/quillmark-4711"})
+            QDir(tmp.file(name)).removeRecursively();
+        const std::unique_ptr<QProcess> first = start("", {}, "anna", c.firstDisplay, c.firstTmpdir);
+        const QString output = waitForOutput(*first);
+        ASSERT_TRUE(output.startsWith("socket " + tempFolder() + "/quillmark-x11-_77.socket\nowner\n"))
+            << output.toStdString();
+        expectHandedOverTo(*first, "", "anna", c.laterDisplay, c.laterTmpdir);
     }
 }
 

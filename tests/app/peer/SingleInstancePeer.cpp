@@ -2,7 +2,8 @@
 // (or hands over to) the channel given as its first argument and prints what
 // it receives, one line each, so the test can stop it (SIGSTOP) and watch it.
 // With "-" as the channel it takes the program's own channels (from the
-// environment), and says which one it owns or why it runs alone.
+// environment), and says which one it owns or why it runs alone; the system's
+// temporary folder is then QM_PEER_SYSTEM_TMP's, where that is set.
 //
 // Usage: single_instance_peer <channel>|- [files...]
 #include <QCoreApplication>
@@ -17,7 +18,9 @@ int main(int argc, char* argv[])
     if (args.isEmpty())
         return 2;
     const QString channel = args.takeFirst();
-    SingleInstance single(channel == QLatin1String("-") ? SingleInstance::defaultChannels() : QStringList{channel});
+    const QString systemTemp = qEnvironmentVariable("QM_PEER_SYSTEM_TMP", QStringLiteral("/tmp"));
+    SingleInstance single(channel == QLatin1String("-") ? SingleInstance::defaultChannels(systemTemp)
+                                                        : QStringList{channel});
     QTextStream out(stdout);
     switch (single.start(args, 2000)) {
     case SingleInstance::Outcome::Owner:
