@@ -379,8 +379,10 @@ void PrefsDialog::tellDatabaseNotChanged(const QString& why)
                    why + QStringLiteral(").");
     if (!inUse.isEmpty())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.").arg(App::GetFilenameFromPath(inUse));
-    text += QStringLiteral(" Bitte sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
-                           "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“.");
+    // Said as the teacher can do it from the dialog, which keeps the other
+    // windows from her while it is open.
+    text += QStringLiteral(" Klicken Sie erneut auf „Sichern“: Die Schülerfenster werden dann noch einmal gefragt, "
+                           "und Sie können die Schülerdokumente an einem Ort sichern, an dem Sie schreiben dürfen.");
     app.ShowOKDialog(QStringLiteral("Datenbank nicht gewechselt!"), text, QString());
 }
 

@@ -417,9 +417,10 @@ TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
     // The teacher learns that the database in use stays, and why.
     EXPECT_EQ(told, QStringLiteral("Datenbank nicht gewechselt! | Die Datenbank mit den Formulierungshilfen wurde "
                                    "nicht gewechselt, weil nicht alle Schülerfenster geschlossen wurden (ein Dokument "
-                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. Bitte "
-                                   "sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
-                                   "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“."));
+                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. "
+                                   "Klicken Sie erneut auf „Sichern“: Die Schülerfenster werden dann noch einmal "
+                                   "gefragt, und Sie können die Schülerdokumente an einem Ort sichern, an dem Sie "
+                                   "schreiben dürfen."));
     ASSERT_TRUE(refusing);
     EXPECT_EQ(refusing->questions, 1);
     EXPECT_EQ(databaseInUse(), "a.avo");
@@ -635,9 +636,9 @@ TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileTheDialogIsOpenIsLeftToHerToSave
 
 // While a file dialog of the dialog is open ("Auswahl" for the database or
 // for the target program), a database handed over waits for it: nothing
-// saves or closes the dialog under the button that waits for the file.
-// Once the teacher has picked her file, the handed-over one comes into the
-// dialog, unsaved.
+// saves, closes or changes the dialog under the button that waits for the
+// file, and a logout that may ask is cancelled. Once the teacher has picked
+// her file, the handed-over one comes into the dialog, unsaved.
 TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileAFileDialogOfTheDialogIsOpenWaitsForIt)
 {
     FileTypes::Initialize();
@@ -665,7 +666,10 @@ TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileAFileDialogOfTheDialogIsOpenWait
             // A second start hands the database over now: its files wait
             // while a dialog of the teacher's is open.
             app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(home.file("b.avo")); });
-            stoodDuring = guarded && guarded->isVisible() && PrefsDialog::exists() &&
+            // A logout that may ask is cancelled meanwhile.
+            const bool logoutCancelled = !app->sessionEnd().commitRequest(true);
+            stoodDuring = logoutCancelled && guarded && guarded->isVisible() && PrefsDialog::exists() &&
+                          guarded->SentencesDBNameStaticText->text() == "a.avo" &&
                           app->prefs()->GetConnectionType() == "ConectCustom" && databaseInUse() == "a.avo";
         };
         fake->dialogs->openAnswers = {c.picked};
