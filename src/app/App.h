@@ -52,6 +52,13 @@ public:
 
     platform::Services& services() { return m_services; }
 
+signals:
+    // Another sentence database is in use from now on (also the first one):
+    // what was read from the one before belongs to a catalogue no longer open.
+    void sentenceDatabaseReplaced();
+
+public:
+
     // ---- State -------------------------------------------------------------
     // The preferences of this run; none until start-up has read them.
     PreferencesClass* prefs() const { return pPrefs.get(); }

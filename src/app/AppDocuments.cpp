@@ -31,11 +31,26 @@ void App::Event_OpenDocument(const QString& path)
     if (is("Orvane/database") || is("Orvane/newdatabase")) {
         if (!windows.prefsDialog || !pPrefs)
             return;
+        // The teacher has the dialog open: what she changed there is hers to
+        // save or cancel. The file only becomes the dialog's database.
+        const bool herDialog = windows.prefsDialogOpen && windows.prefsDialogOpen();
         appwindows::PreferencesWindow* dialog = windows.prefsDialog();
         if (!dialog)
             return;
         dialog->widget()->show();
+        dialog->widget()->raise();
+        dialog->widget()->activateWindow();
+        const QString inUse = sentenceDBOpen() ? pSentenceDB->databaseFile() : pPrefs->GetSentencesDBName();
         dialog->SetSentenceDB(path);
+        if (herDialog) {
+            ShowOKDialog(QStringLiteral("Datenbank in den Voreinstellungen eingetragen"),
+                         QStringLiteral("„%1“ steht jetzt als Datenbank in den geöffneten Voreinstellungen. Quillmark "
+                                        "verwendet sie, sobald Sie dort auf „Sichern“ klicken; mit „Abbrechen“ "
+                                        "bleibt „%2“ in Gebrauch.")
+                             .arg(GetFilenameFromPath(path), GetFilenameFromPath(inUse)),
+                         QString(), dialog->widget());
+            return;
+        }
         switch (dialog->SaveSettings()) {
         case appwindows::PreferencesWindow::SaveOutcome::Saved:
             MsgBox(QStringLiteral("Aktuell verwendete Formulierungshilfen-Datenbank: ") + "\n" +

@@ -171,6 +171,7 @@ bool App::OpenSentenceDBwithName(const QString& name)
     }
     m_databaseNamedByChooser = false;
     pSentenceDB->setGradeOrderFromDatabase();
+    emit sentenceDatabaseReplaced();
     return true;
 }
 

@@ -91,6 +91,9 @@ struct Registry {
     std::function<PupilWindow*()> newHeadRatingWindow;
     // The one preferences dialog, made on first use.
     std::function<PreferencesWindow*()> prefsDialog;
+    // Whether the preferences dialog is open (shown, or stepped back while
+    // the teacher answers a question): what it holds is hers to save.
+    std::function<bool()> prefsDialogOpen;
     // The update check with its result dialog.
     std::function<void()> updateCheck;
     // What the preferences dialog asks of the main window after saving: take

@@ -1,12 +1,14 @@
 #include "PrefsDialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -17,6 +19,7 @@
 #include "OneInstance.h"
 #include "Pictures.h"
 #include "PopupMenu.h"
+#include "SessionEnd.h"
 #include "TargetDisplay.h"
 #include "TextFunctions.h"
 #include "UiKit.h"
@@ -108,6 +111,7 @@ bool PrefsDialog::exists()
 void PrefsDialog::registerClass()
 {
     appwindows::registry().prefsDialog = []() -> appwindows::PreferencesWindow* { return &instance(); };
+    appwindows::registry().prefsDialogOpen = [] { return exists(); };
 }
 
 const QStringList& PrefsDialog::fontSizeRows()
@@ -249,7 +253,9 @@ void PrefsDialog::SetSentenceDBPathField(const QString& path)
 void PrefsDialog::SelectTargetButton_Action()
 {
     App& app = App::instance();
-    if (!app.SelectTargetApp() || !app.prefs())
+    // Nothing closes the dialog while its file dialog is open.
+    SessionEnd::Question question(this);
+    if (!app.SelectTargetApp() || !question.answered() || !app.prefs())
         return;
     pProcCreator = app.prefs()->GetTargetProcessCreator();
     pProcName = app.prefs()->GetTargetProcessName();
@@ -259,8 +265,11 @@ void PrefsDialog::SelectTargetButton_Action()
 
 void PrefsDialog::SelectDBButton_Action()
 {
+    // Nothing closes the dialog while its file dialog is open: a database
+    // handed over meanwhile waits, then comes into the dialog.
+    SessionEnd::Question question(this);
     const QString path = App::instance().ChooseDB();
-    if (!path.isEmpty())
+    if (!path.isEmpty() && question.answered())
         SetSentenceDB(path);
 }
 
@@ -269,6 +278,7 @@ void PrefsDialog::UseDuCheckBox_Action()
     App& app = App::instance();
     if (!UseDuCheckBox->isChecked() || !app.prefs() || app.prefs()->GetUseDu())
         return;
+    SessionEnd::Question question(this);
     app.ShowOKSheetDialog(QStringLiteral("\"Du\"-Form eingeschränkt verfügbar!"),
                           QStringLiteral("Bitte beachten Sie, dass die \"Du\"-Form nur für einige Kriterien (ab "
                                          "Klasse 3 -> Normalform -> Arbeitshaltung und Zusammenarbeit) und nicht in "
@@ -303,6 +313,14 @@ void PrefsDialog::SaveButton_Action()
 void PrefsDialog::CancelButton_Action()
 {
     close();
+}
+
+void PrefsDialog::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    // Closed, the dialog is no longer the one open (it is deleted later).
+    if (event->isAccepted())
+        g_prefs.letGo(this);
 }
 
 bool PrefsDialog::eventFilter(QObject* watched, QEvent* event)
@@ -361,9 +379,40 @@ void PrefsDialog::tellDatabaseNotChanged(const QString& why)
                    why + QStringLiteral(").");
     if (!inUse.isEmpty())
         text += QStringLiteral(" Die bisherige Datenbank „%1“ bleibt in Gebrauch.").arg(App::GetFilenameFromPath(inUse));
-    text += QStringLiteral(" Bitte sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
-                           "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“.");
+    // Said as the teacher can do it from the dialog, which keeps the other
+    // windows from her while it is open.
+    text += QStringLiteral(" Klicken Sie erneut auf „Sichern“: Die Schülerfenster werden dann noch einmal gefragt, "
+                           "und Sie können die Schülerdokumente an einem Ort sichern, an dem Sie schreiben dürfen.");
     app.ShowOKDialog(QStringLiteral("Datenbank nicht gewechselt!"), text, QString());
+}
+
+void PrefsDialog::waitForTheQuestion()
+{
+    App& app = App::instance();
+    const QWidget* asking = app.sessionEnd().windowAsking();
+    const QString inUse = app.sentenceDBOpen() ? app.sentenceDatabase()->databaseFile() : QString();
+    QString text = asking ? QStringLiteral("Im Fenster „%1“ ist noch eine Frage offen, die zuerst beantwortet werden "
+                                           "muss.")
+                                .arg(asking->window()->windowTitle())
+                          : QStringLiteral("Quillmark fragt gerade nach ungesicherten Änderungen; diese Fragen "
+                                           "müssen zuerst beantwortet werden.");
+    text += QStringLiteral(" Die Voreinstellungen treten so lange zurück und erscheinen danach wieder mit Ihrer Wahl "
+                           "„%1“; klicken Sie dann erneut auf „Sichern“.")
+                .arg(App::GetFilenameFromPath(pSentencesDBName));
+    if (!inUse.isEmpty())
+        text += QStringLiteral(" Bis dahin bleibt die Datenbank „%1“ in Gebrauch.").arg(App::GetFilenameFromPath(inUse));
+    // Hidden, the dialog keeps what the teacher chose and lets her reach the
+    // window that asks.
+    hide();
+    app.ShowOKDialog(QStringLiteral("Datenbank noch nicht gewechselt"), text, QString());
+    const QPointer<PrefsDialog> self(this);
+    app.sessionEnd().afterQuestions(QStringLiteral("preferences"), [self] {
+        if (!self || !exists() || g_prefs.current() != self)
+            return;
+        self->show();
+        self->raise();
+        self->activateWindow();
+    });
 }
 
 appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
@@ -380,14 +429,25 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
         // The new file is looked at first: one that will not be used changes
         // nothing, and the windows stay open.
         const QString chosen = QFileInfo(QDir::fromNativeSeparators(pSentencesDBName)).absoluteFilePath();
-        m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
-        // The damaged working copy of a demo database chosen itself.
-        if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
+        {
+            // A database handed over while the offer below is open waits:
+            // the file stored is the one looked at.
+            SessionEnd::Question looking(this);
             m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+            // The damaged working copy of a demo database chosen itself.
+            if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
+                m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+        }
         const appwindows::Registry& windows = appwindows::registry();
         if (!m_databaseProblem.isEmpty()) {
             pDBChanged = false;
             pSentencesDBName = previousDatabase;
+        } else if (app.sessionEnd().questionOpen() || app.sessionEnd().roundRunning()) {
+            // A question about the teacher's work is open, which the
+            // pupil windows must answer before they close: nothing else is
+            // asked meanwhile, and the dialog steps back until it is answered.
+            waitForTheQuestion();
+            return SaveOutcome::Refused;
         } else if (windows.mainWindowMayChangeDatabase && !windows.mainWindowMayChangeDatabase(this)) {
             // The teacher keeps the grades of the orientation draft: nothing
             // changes, and the dialog stays open.
@@ -402,6 +462,10 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
             return SaveOutcome::Refused;
         }
     }
+    // From here to the close, what the saving shows (a message about the
+    // preferences file, the choice of a database gone missing) holds back
+    // hand-overs too.
+    SessionEnd::Question saving(this);
 
     if (CustomTransferRadioButton->isChecked())
         prefs.SetConnectionType(kConnectCustom);

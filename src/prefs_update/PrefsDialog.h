@@ -88,6 +88,7 @@ public:
     SaveOutcome SaveSettings() override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,6 +100,10 @@ private:
     static bool isDatabaseInUse(const QString& name);
     // A pupil window stayed open, so the database was not changed: says so.
     static void tellDatabaseNotChanged(const QString& why);
+    // A question of the teacher's must be answered before the database may
+    // change: says so, and steps back (hidden, keeping her choices) until it
+    // is answered.
+    void waitForTheQuestion();
 
     // The stored size matched no row: the pop-up shows "8", and saving keeps
     // the stored size unless the teacher picks a size.

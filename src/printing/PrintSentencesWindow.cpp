@@ -19,6 +19,7 @@
 #include "Pictures.h"
 #include "PrintFileNames.h"
 #include "PrinterMessages.h"
+#include "SessionEnd.h"
 #include "SentenceListPages.h"
 #include "SentenceListText.h"
 #include "TextFunctions.h"
@@ -175,6 +176,9 @@ PrintSentencesWindow::PrintSentencesWindow() : QDialog(nullptr)
         connect(static_cast<QPushButton*>(controls.value(QLatin1String(opener))), &QPushButton::clicked, this,
                 [] { App::instance().ShowHLQhomepage(); });
 
+    // The list names the categories of the database in use, whichever that
+    // is now.
+    connect(&App::instance(), &App::sentenceDatabaseReplaced, this, &PrintSentencesWindow::catalogueReplaced);
     Event_Open();
 }
 
@@ -183,6 +187,20 @@ PrintSentencesWindow::~PrintSentencesWindow() = default;
 void PrintSentencesWindow::Event_Open()
 {
     pPrintCategories = BuildCatList();
+    FillCatListBox(pPrintCategories);
+}
+
+void PrintSentencesWindow::catalogueReplaced()
+{
+    // A printout reads the catalogue it began with to its end (a switch
+    // waits for it); the list follows once it is over.
+    if (m_printing) {
+        m_catalogueReplaced = true;
+        return;
+    }
+    m_catalogueReplaced = false;
+    pPrintCategories = BuildCatList();
+    CatListBox->removeAllRows();
     FillCatListBox(pPrintCategories);
 }
 
@@ -282,14 +300,21 @@ void PrintSentencesWindow::InitPrintContainer()
 void PrintSentencesWindow::PrintSelectedCats()
 {
     platform::Printing& printing = *App::instance().services().printing;
+    // The printer's dialogs, the reading and the printing belong to this
+    // window: nothing switches the database or closes the window meanwhile.
+    SessionEnd::Question question(this);
     CancelButton->hide();
     PrintButton->hide();
+    m_printing = true;
 
     // Whatever way the run ends, the buttons come back and the bar goes.
     struct RunEnd {
         PrintSentencesWindow* w;
         ~RunEnd()
         {
+            w->m_printing = false;
+            if (w->m_catalogueReplaced)
+                w->catalogueReplaced();
             w->PrintProgressBar->hide();
             w->PrintProgressBar->repaint();
             w->CancelButton->show();
@@ -302,7 +327,7 @@ void PrintSentencesWindow::PrintSelectedCats()
         printermessages::reportNoPrinter(this);
         return;
     }
-    if (!printing.pageSetupDialog(*setup, this))
+    if (!printing.pageSetupDialog(*setup, this) || !question.answered())
         return;
 
     InitPrintContainer();
@@ -318,6 +343,10 @@ void PrintSentencesWindow::PrintSelectedCats()
     std::unique_ptr<platform::PrintJob> job = printermessages::openPrinterFromDialog(this, printing, *setup, proposed);
     if (!job)
         return;
+    if (!question.answered()) {
+        job->abort();
+        return;
+    }
     // An empty list assembles nothing, not even the opening, and prints no
     // page.
     const sentencelist::PrintOutcome outcome = printPages(*job, listed ? pTempPrintContainer : QString());

@@ -89,5 +89,10 @@ private:
     sentencelist::PrintOutcome printPages(platform::PrintJob& job, const QString& text);
     // Finishes or drops the job as the outcome asks and tells the teacher.
     void endPrintout(platform::PrintJob& job, const sentencelist::PrintOutcome& outcome);
+    // Another database came: the list is built again from it (after the
+    // printout under way, if one is).
+    void catalogueReplaced();
     ui::Anchors* m_anchors = nullptr;
+    bool m_printing = false;
+    bool m_catalogueReplaced = false;
 };

@@ -16,9 +16,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "FileTypes.h"
 #include "PrefsDialog.h"
 #include "PrefsOptions.h"
 #include "PopupMenu.h"
+#include "SessionEnd.h"
 #include "UiKit.h"
 
 namespace {
@@ -73,6 +75,17 @@ protected:
                 return 1;
             });
         }
+    }
+    // What a hand-over or a refused switch may not do to the teacher's open
+    // dialog: store her change (the connection type she picked) or the
+    // database it names.
+    void expectNothingStored()
+    {
+        EXPECT_EQ(app->prefs()->GetConnectionType(), "ConectCustom");
+        EXPECT_EQ(app->prefs()->GetSentencesDBName(), home.file("a.avo"));
+        EXPECT_FALSE(prefsFileText().contains("ConnectGeneric")) << prefsFileText().toStdString();
+        EXPECT_FALSE(prefsFileText().contains("b.avo")) << prefsFileText().toStdString();
+        EXPECT_EQ(databaseInUse(), "a.avo");
     }
     // Presses "Sichern" and lets the closed dialog go.
     void save(PrefsDialog& d)
@@ -404,9 +417,10 @@ TEST_F(PrefsDialogTest, PupilWindowsCloseBeforeTheDatabaseChanges)
     // The teacher learns that the database in use stays, and why.
     EXPECT_EQ(told, QStringLiteral("Datenbank nicht gewechselt! | Die Datenbank mit den Formulierungshilfen wurde "
                                    "nicht gewechselt, weil nicht alle Schülerfenster geschlossen wurden (ein Dokument "
-                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. Bitte "
-                                   "sichern Sie die Schülerdokumente an einem Ort, an dem Sie schreiben dürfen, oder "
-                                   "schließen Sie die Schülerfenster, und klicken Sie dann erneut auf „Sichern“."));
+                                   "wurde nicht gesichert). Die bisherige Datenbank „a.avo“ bleibt in Gebrauch. "
+                                   "Klicken Sie erneut auf „Sichern“: Die Schülerfenster werden dann noch einmal "
+                                   "gefragt, und Sie können die Schülerdokumente an einem Ort sichern, an dem Sie "
+                                   "schreiben dürfen."));
     ASSERT_TRUE(refusing);
     EXPECT_EQ(refusing->questions, 1);
     EXPECT_EQ(databaseInUse(), "a.avo");
@@ -577,6 +591,162 @@ TEST_F(PrefsDialogTest, TheRevealIconShowsTheDatabasesFolder)
     PrefsDialog& bare = PrefsDialog::instance();
     QTest::mouseClick(bare.Canvas1, Qt::LeftButton);
     EXPECT_EQ(fake->desktop->opened, QStringList({"folder " + home.path()}));
+}
+
+// A database handed over (a second start with the file) while the teacher
+// has the dialog open: what she changed there is hers to save or cancel.
+// The file only becomes the dialog's database, and she is told so;
+// "Sichern" then stores it with her changes, "Abbrechen" drops both.
+TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileTheDialogIsOpenIsLeftToHerToSave)
+{
+    FileTypes::Initialize();
+    app->prefs()->SetConnectionType("ConectCustom");
+    for (const bool saves : {false, true}) {
+        SCOPED_TRACE(saves ? "Sichern" : "Abbrechen");
+        PrefsDialog& d = PrefsDialog::instance();
+        QTest::mouseClick(d.GenericTransferRadioButton, Qt::LeftButton, {}, QPoint(5, 10));
+        ASSERT_TRUE(d.GenericTransferRadioButton->isChecked());
+        QStringList told;
+        recordNextMessage(told);
+        app->Event_OpenDocument(home.file("b.avo"));
+        ASSERT_TRUE(PrefsDialog::exists());
+        EXPECT_EQ(&PrefsDialog::instance(), &d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.GenericTransferRadioButton->isChecked()) << "her change is still there, unsaved";
+        EXPECT_EQ(d.SentencesDBNameStaticText->text(), "b.avo");
+        expectNothingStored();
+        const QString all = told.join('\n');
+        EXPECT_TRUE(all.contains("Datenbank in den Voreinstellungen eingetragen")) << all.toStdString();
+        EXPECT_TRUE(all.contains("„b.avo“ steht jetzt als Datenbank in den geöffneten Voreinstellungen. Quillmark "
+                                 "verwendet sie, sobald Sie dort auf „Sichern“ klicken; mit „Abbrechen“ bleibt "
+                                 "„a.avo“ in Gebrauch."))
+            << all.toStdString();
+
+        if (saves) {
+            save(d);
+        } else {
+            QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+            flushDeletes();
+        }
+        EXPECT_FALSE(PrefsDialog::exists());
+        EXPECT_EQ(databaseInUse(), saves ? "b.avo" : "a.avo");
+        EXPECT_EQ(app->prefs()->GetConnectionType(), saves ? "ConnectGeneric" : "ConectCustom");
+    }
+}
+
+// While a file dialog of the dialog is open ("Auswahl" for the database or
+// for the target program), a database handed over waits for it: nothing
+// saves, closes or changes the dialog under the button that waits for the
+// file, and a logout that may ask is cancelled. Once the teacher has picked
+// her file, the handed-over one comes into the dialog, unsaved.
+TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileAFileDialogOfTheDialogIsOpenWaitsForIt)
+{
+    FileTypes::Initialize();
+    app->prefs()->SetConnectionType("ConectCustom");
+    const QString program = home.file("writer");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    makeDatabase(home.file("c.avo"), "Dritte");
+    struct Case {
+        const char* button;
+        QString picked;
+    };
+    const Case cases[] = {{"SelectDBButton", home.file("c.avo")}, {"SelectTargetButton", program}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        PrefsDialog& d = PrefsDialog::instance();
+        const QPointer<PrefsDialog> guarded = &d;
+        QTest::mouseClick(d.GenericTransferRadioButton, Qt::LeftButton, {}, QPoint(5, 10));
+        bool stoodDuring = false;
+        fake->dialogs->onOpenFile = [&](const QString&) {
+            // A second start hands the database over now: its files wait
+            // while a dialog of the teacher's is open.
+            app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(home.file("b.avo")); });
+            // A logout that may ask is cancelled meanwhile.
+            const bool logoutCancelled = !app->sessionEnd().commitRequest(true);
+            stoodDuring = logoutCancelled && guarded && guarded->isVisible() && PrefsDialog::exists() &&
+                          guarded->SentencesDBNameStaticText->text() == "a.avo" &&
+                          app->prefs()->GetConnectionType() == "ConectCustom" && databaseInUse() == "a.avo";
+        };
+        fake->dialogs->openAnswers = {c.picked};
+        QStringList told;
+        recordNextMessage(told);
+        QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        fake->dialogs->onOpenFile = nullptr;
+        EXPECT_TRUE(stoodDuring) << "the dialog stays as it was while its file dialog is open";
+        ASSERT_TRUE(guarded);
+        if (QString(c.button) == "SelectTargetButton") {
+            EXPECT_EQ(guarded->TargetProcessName->text(), "writer");
+        }
+        // The hand-over goes on from the event loop.
+        QTest::qWait(20);
+        ASSERT_TRUE(guarded);
+        EXPECT_TRUE(guarded->isVisible());
+        EXPECT_EQ(guarded->SentencesDBNameStaticText->text(), "b.avo");
+        EXPECT_TRUE(guarded->GenericTransferRadioButton->isChecked());
+        EXPECT_TRUE(told.join('\n').contains("Datenbank in den Voreinstellungen eingetragen"));
+        expectNothingStored();
+        QTest::mouseClick(guarded->CancelButton, Qt::LeftButton);
+        flushDeletes();
+        fake->dialogs->execAnswers.clear();
+    }
+}
+
+// The teacher saves the dialog with another database while a pupil window
+// asks her a question (she was closing it): the pupil windows must close
+// before the database changes, which they cannot before she answers, and the
+// modal dialog would keep her from answering. Nothing that the open question
+// would refuse anyway is asked (the grades of the orientation draft); she is
+// told to answer first, the dialog steps back with her choices kept and
+// comes back once she has answered; "Sichern" then switches.
+TEST_F(PrefsDialogTest, ASwitchUnderAnOpenQuestionStepsBackUntilItIsAnswered)
+{
+    app->prefs()->SetConnectionType("ConectCustom");
+    QPointer<PupilWindowStub> pupil = new PupilWindowStub(true);
+    pupil->setWindowTitle("Anna - Quillmark - Kopfnoten");
+    int draftAsked = 0;
+    appwindows::registry().mainWindowMayChangeDatabase = [&draftAsked](QWidget*) {
+        ++draftAsked;
+        return true;
+    };
+    auto question = std::make_unique<SessionEnd::Question>(pupil.data());
+    PrefsDialog& d = PrefsDialog::instance();
+    const QPointer<PrefsDialog> guarded = &d;
+    d.SetSentenceDB(home.file("b.avo"));
+    QTest::mouseClick(d.GenericTransferRadioButton, Qt::LeftButton, {}, QPoint(5, 10));
+    QStringList told;
+    recordNextMessage(told);
+    save(d);
+    EXPECT_EQ(draftAsked, 0);
+    const QString all = told.join('\n');
+    EXPECT_TRUE(all.contains("Im Fenster „Anna - Quillmark - Kopfnoten“ ist noch eine Frage offen, die zuerst "
+                             "beantwortet werden muss. Die Voreinstellungen treten so lange zurück und erscheinen "
+                             "danach wieder mit Ihrer Wahl „b.avo“; klicken Sie dann erneut auf „Sichern“. Bis "
+                             "dahin bleibt die Datenbank „a.avo“ in Gebrauch."))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains("an einem Ort")) << all.toStdString();
+    ASSERT_TRUE(guarded);
+    EXPECT_FALSE(guarded->isVisible()) << "out of the way of the question";
+    expectNothingStored();
+    ASSERT_TRUE(pupil && pupil->isVisible());
+
+    // She answers (the window stays open); the dialog is back as she left it.
+    question.reset();
+    QTest::qWait(20);
+    ASSERT_TRUE(guarded);
+    EXPECT_TRUE(guarded->isVisible());
+    EXPECT_EQ(guarded->SentencesDBNameStaticText->text(), "b.avo");
+    EXPECT_TRUE(guarded->GenericTransferRadioButton->isChecked());
+    expectNothingStored();
+    save(*guarded);
+    EXPECT_EQ(draftAsked, 1);
+    EXPECT_FALSE(pupil) << "closed for the switch";
+    EXPECT_EQ(databaseInUse(), "b.avo");
+    EXPECT_EQ(app->prefs()->GetConnectionType(), "ConnectGeneric");
 }
 
 }  // namespace

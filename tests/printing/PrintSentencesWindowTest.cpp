@@ -13,9 +13,12 @@
 #include <QTextEdit>
 #include "ListBox.h"
 
+#include "FileTypes.h"
 #include "FullDisk.h"
 #include "Menu.h"
 #include "PdfProbe.h"
+#include "PrefsDialog.h"
+#include "SessionEnd.h"
 #include "AppFixture.h"
 #include "SentenceDbFixture.h"
 #include "PrintSentencesWindow.h"
@@ -499,6 +502,57 @@ TEST_F(SentenceList, MainWindowCommandOpensOneWindowWithItsDuFlag)
     EXPECT_FALSE(PrintSentencesWindow::exists());
     main._PrintSentenceListItem_Action();
     EXPECT_TRUE(PrintSentencesWindow::instance().CatListBox->selectedItems().isEmpty());
+}
+
+// Another database handed over while the window is open: the list shows the
+// categories of the database in use, never those of one no longer open.
+// While a printout runs (its page set-up open), the switch waits for it, so
+// the printout reads the catalogue its rows came from.
+TEST_F(SentenceList, TheListFollowsADatabaseSwitchThatWaitsForThePrintout)
+{
+    FileTypes::Initialize();
+    PrefsDialog::registerClass();
+    buildDatabase();
+    app->prefs()->SetSentencesDBName(home.file("s.avo"));
+    const QString swiss = home.file("ch.rbd");
+    {
+        SentenceDbFixture fx(swiss);
+        fx.saetze("Fachbereiche", "Natur", "Forschen", 1, 1, 6, 1, {"Forscht gern."});
+        fx.close();
+    }
+    const auto rows = [](PrintSentencesWindow& w) {
+        QStringList shown;
+        for (int i = 0; i < w.CatListBox->rowCount(); ++i)
+            shown << w.CatListBox->cellText(i, 2) + "|" + w.CatListBox->cellText(i, 3);
+        return shown;
+    };
+    const QStringList german{"Fächer|Deutsch : Lesen", "Fächer|Deutsch : Lesen", "Fächer|Mathematik : Rechnen"};
+    PrintSentencesWindow& w = window();
+    ASSERT_EQ(rows(w), german);
+    w.PushButton2->click();
+    fake->printing->onPageSetup = [&] {
+        // A second start hands the Swiss database over now: its files wait
+        // while a dialog of the teacher's is open.
+        app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(swiss); });
+        EXPECT_EQ(databaseInUse(), "s.avo") << "the switch waits for the printout";
+    };
+    printTold(w);
+    fake->printing->onPageSetup = nullptr;
+    fake->dialogs->execAnswers.clear();
+    const QString printed = pdf::pageTexts(pdfPath()).join('\n');
+    EXPECT_TRUE(printed.contains("Liest gern.")) << printed.toStdString();
+    // The hand-over goes on from the event loop, once the printout is over.
+    QTest::qWait(20);
+    EXPECT_EQ(databaseInUse(), "ch.rbd");
+    ASSERT_TRUE(PrintSentencesWindow::exists());
+    EXPECT_EQ(&window(), &w);
+    EXPECT_EQ(rows(w), QStringList({"Fachbereiche|Natur : Forschen"}));
+    EXPECT_TRUE(w.CatListBox->selectedItems().isEmpty());
+
+    // With nothing running, the list follows at once.
+    app->Event_OpenDocument(home.file("s.avo"));
+    EXPECT_EQ(databaseInUse(), "s.avo");
+    EXPECT_EQ(rows(w), german);
 }
 
 }  // namespace

@@ -123,8 +123,6 @@ TEST_F(OpenDatabaseDocumentTest, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWa
         fake->dialogs->execAnswers.push_back([&](QDialog& d) {
             // Handed over now, as by a second start (its files wait their turn).
             app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(swiss); });
-            // Chosen in the preferences dialog meanwhile: refused, with why.
-            app->Event_OpenDocument(swiss);
             EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), "alt.avo");
             d.findChild<QAbstractButton*>(c.button)->click();
             return 0;
@@ -139,7 +137,6 @@ TEST_F(OpenDatabaseDocumentTest, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWa
         pupil->close();
         QTest::qWait(50);
         const QString all = told.join('\n');
-        EXPECT_TRUE(all.contains("(im Fenster „Anna - Quillmark - Kopfnoten“ ist noch eine Frage offen; bitte beantworten Sie sie zuerst).")) << all.toStdString();
         EXPECT_EQ(fake->dialogs->log.filter("exec MessageDialog").size(), 1) << "asked once: " << fake->dialogs->log.join(" | ").toStdString();
         EXPECT_EQ(QFileInfo(app->sentenceDatabase()->databaseFile()).fileName(), c.switches ? "Schweiz.rbd" : "alt.avo");
         // A window closed for the switch is gone: it is looked at through a

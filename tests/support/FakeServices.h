@@ -71,6 +71,9 @@ public:
     QStringList openPrompts;          // the prompt of every open dialog
     QStringList openFilters;          // the file-type filter of every open dialog
     QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
+    // Runs while an open dialog is up (as the real one's event loop runs
+    // what arrives meanwhile), before it answers; gets its title.
+    std::function<void(const QString&)> onOpenFile;
 
     // With takesFocus, a dialog is up as a real modal one is: the active
     // window, holding the keyboard focus; once closed, the window system hands
@@ -105,6 +108,8 @@ public:
         openFolders << folder;
         openPrompts << prompt;
         openFilters << filter;
+        if (onOpenFile)
+            onOpenFile(title);
         return pop(openAnswers);
     }
     QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override
@@ -312,6 +317,7 @@ public:
     QStringList log;  // "pageSetup <objectName of parent or none>", "print <...>"
     QPageLayout printedLayout;                // the set-up handed to the last print dialog
     std::function<void()> onPrintDialog;      // runs when the print dialog is asked for
+    std::function<void()> onPageSetup;        // runs while the page set-up is up, before it answers
     std::function<void(int page)> onNewPage;  // runs when page `page` (2, 3, ...) begins
 
     std::optional<QPageLayout> defaultPageSetup() override
@@ -323,6 +329,8 @@ public:
     bool pageSetupDialog(QPageLayout&, QWidget* parent) override
     {
         log << "pageSetup " + parentName(parent);
+        if (onPageSetup)
+            onPageSetup();
         return pop(pageSetupAnswers);
     }
     std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,
