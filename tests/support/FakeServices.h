@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "PagedDeviceJob.h"
 #include "Services.h"
@@ -80,6 +81,7 @@ public:
     {
         log << "exec " + dialog.objectName();
         const QPointer<QWidget> before = QApplication::activeWindow();
+        const QPointer<QDialog> open = &dialog;
         if (takesFocus) {
             dialog.show();
             dialog.activateWindow();
@@ -91,6 +93,10 @@ public:
             execAnswers.pop_front();
             result = answer(dialog);
         }
+        // Deleted meanwhile (with its parent window): QDialog::exec() then
+        // answers "rejected" and touches it no more.
+        if (!open)
+            return QDialog::Rejected;
         if (takesFocus) {
             dialog.hide();
             if (before && before != &dialog)
@@ -98,6 +104,10 @@ public:
         }
         return result;
     }
+    // Run while an open or save dialog is up, as its event loop runs what
+    // arrives meanwhile (each once, then cleared).
+    std::function<void()> whileOpen;
+    std::function<void()> whileSaving;
     QString openFile(QWidget*, const QString& title, const QString& prompt, const QString& filter,
                      const QString& folder) override
     {
@@ -105,12 +115,16 @@ public:
         openFolders << folder;
         openPrompts << prompt;
         openFilters << filter;
+        if (std::function<void()> meanwhile = std::exchange(whileOpen, {}))
+            meanwhile();
         return pop(openAnswers);
     }
     QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override
     {
         log << "save " + title;
         saveProposals << proposed;
+        if (std::function<void()> meanwhile = std::exchange(whileSaving, {}))
+            meanwhile();
         return pop(saveAnswers);
     }
     void plainMessage(const QString& text) override { log << "plain " + text; }
@@ -320,9 +334,13 @@ public:
             return std::nullopt;
         return defaultLayout;
     }
+    // Runs while the page set-up dialog is up (once, then cleared).
+    std::function<void()> whilePageSetup;
     bool pageSetupDialog(QPageLayout&, QWidget* parent) override
     {
         log << "pageSetup " + parentName(parent);
+        if (std::function<void()> meanwhile = std::exchange(whilePageSetup, {}))
+            meanwhile();
         return pop(pageSetupAnswers);
     }
     std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,
