@@ -4,6 +4,7 @@
 
 #include "RecoveryKeeper.h"
 #include "SessionEnd.h"
+#include "WindowDialogs.h"
 
 namespace {
 App* g_app = nullptr;
@@ -14,6 +15,9 @@ App::App(platform::Services services, QObject* parent)
 {
     g_app = this;
     m_sessionEnd = new SessionEnd(*this);
+    // Every dialog of a window holds that window's question.
+    m_services.dialogs = windowdialogs::holdingQuestions(std::move(m_services.dialogs));
+    m_services.printing = windowdialogs::holdingQuestions(std::move(m_services.printing));
 }
 
 App::~App()

@@ -1,16 +1,21 @@
 // Message boxes, the alert sound and the maker's web pages.
 #include <QDir>
+#include <QPointer>
 
 #include "App.h"
 #include "FileFunctions.h"
 #include "MessageDialog.h"
 #include "OKDialog.h"
 
+// A message with a parent window is made on the heap: should the window go
+// while it is open, the window takes its message with it, and nothing here
+// deletes it a second time.
 void App::ShowOKDialog(const QString& header, const QString& text, const QString& caption, QWidget* parent)
 {
-    OKDialog dialog(parent);
-    dialog.InitOKDialog(header, text, caption);
-    services().dialogs->exec(dialog);
+    const QPointer<OKDialog> dialog = new OKDialog(parent);
+    dialog->InitOKDialog(header, text, caption);
+    services().dialogs->exec(*dialog);
+    delete dialog.data();
 }
 
 void App::ShowOKSheetDialog(const QString& header, const QString& text, const QString& caption)
@@ -22,9 +27,17 @@ void App::ShowOKSheetDialog(const QString& header, const QString& text, const QS
 int App::ShowMessageDialog(const QString& message, const QString& explanation, const QString& actionCaption,
                            const QString& alternateCaption, const QString& cancelCaption, QWidget* parent)
 {
-    MessageDialog dialog(message, explanation, actionCaption, alternateCaption, cancelCaption, parent);
-    services().dialogs->exec(dialog);
-    return dialog.answer();
+    const bool endedBefore = hasQuit();
+    const QPointer<MessageDialog> dialog =
+        new MessageDialog(message, explanation, actionCaption, alternateCaption, cancelCaption, parent);
+    services().dialogs->exec(*dialog);
+    // Gone with its window, or closed without a button as the program
+    // ended: nothing was chosen.
+    int answer = -1;
+    if (dialog && (dialog->clickedButton() || endedBefore || !hasQuit()))
+        answer = dialog->answer();
+    delete dialog.data();
+    return answer;
 }
 
 void App::offerToSetAside(const QString& header, const QString& what, const QStringList& files, QWidget* parent)

@@ -884,6 +884,7 @@ HeadRatingWindow* HeadRatingWindow::windowHolding(const QString& path) const
 bool HeadRatingWindow::writeTo(const QString& path)
 {
     App& app = App::instance();
+    const QPointer<HeadRatingWindow> self(this);
     const QString fileName = App::GetFilenameFromPath(path);
     // One file, one pupil: the other window's next save would replace this pupil.
     if (const HeadRatingWindow* holder = windowHolding(path)) {
@@ -894,7 +895,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
                                              QStringLiteral("Bitte sichern Sie diesen Schüler unter einem anderen "
                                                             "Namen."),
                                              QStringLiteral("Bitte sichern Sie „%1“ unter einem anderen Namen."))),
-                         QStringLiteral("OK"));
+                         QStringLiteral("OK"), this);
         return false;
     }
     // Changed by another program (or a colleague on a shared folder) since we
@@ -912,7 +913,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
                                                    "werden?"),
                                     QStringLiteral("Soll es trotzdem mit „%1“ überschrieben werden?"))),
                 QStringLiteral("Überschreiben"), QString(), QStringLiteral("Abbrechen"), this);
-            if (answer != 1)
+            if (answer != 1 || !self)
                 return false;
         }
     }
@@ -921,7 +922,7 @@ bool HeadRatingWindow::writeTo(const QString& path)
         app.ShowOKDialog(QStringLiteral("Sichern fehlgeschlagen"),
                          aboutPupil(s.get(), QStringLiteral("Der Schüler"), QStringLiteral("„%1“")) +
                              QStringLiteral(" konnte nicht in „%1“ gesichert werden: %2").arg(fileName, error),
-                         QStringLiteral("OK"));
+                         QStringLiteral("OK"), this);
         return false;
     }
     f = path;
@@ -937,9 +938,12 @@ bool HeadRatingWindow::writeTo(const QString& path)
 QString HeadRatingWindow::askForFile(const QString& proposed)
 {
     App& app = App::instance();
+    // The dialog holds this window's question; should the window go all the
+    // same, its answer goes nowhere.
+    const QPointer<HeadRatingWindow> self(this);
     const QString typed = app.services().dialogs->saveFile(this, QString(), pupilFilter(),
                                                            QDir(app.pupilDocumentFolder()).filePath(proposed));
-    if (typed.isEmpty())
+    if (typed.isEmpty() || !self)
         return QString();
     // Without its extension the open dialog would never list the document.
     const QString path = pupildoc::withExtension(typed);
@@ -951,7 +955,7 @@ QString HeadRatingWindow::askForFile(const QString& proposed)
                        App::GetFilenameFromPath(path)),
             QStringLiteral("In diesem Ordner gibt es schon ein Dokument mit diesem Namen. Soll es ersetzt werden?"),
             QStringLiteral("Ersetzen"), QString(), QStringLiteral("Abbrechen"), this);
-        if (answer != 1)
+        if (answer != 1 || !self)
             return QString();
     }
     return path;
@@ -1009,6 +1013,7 @@ bool HeadRatingWindow::_kFileMenuSchuelersichernunter_Action()
 void HeadRatingWindow::DoTransfer()
 {
     App& app = App::instance();
+    const QPointer<HeadRatingWindow> self(this);
     // An empty text would reach the word processor as an empty paste.
     if (KatListBox->selectedRows().isEmpty()) {
         app.ShowMessageDialog(aboutPupil(s.get(), QStringLiteral("Keine Kriterien ausgewählt"),
@@ -1032,7 +1037,7 @@ void HeadRatingWindow::DoTransfer()
                                        : QStringLiteral("diese Kriterien werden"),
                      aboutPupil(s.get(), QString(), QStringLiteral("für „%1“ "))),
             QStringLiteral("OK"), QString(), QString(), this);
-        if (text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty() || !self)
             return;
     }
     if (text.trimmed().isEmpty()) {
@@ -1090,7 +1095,8 @@ bool HeadRatingWindow::Event_CancelClose()
 
 void HeadRatingWindow::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose()) {
+    // One of its dialogs is open: the window stays until it is answered.
+    if (App::instance().sessionEnd().isAsking(this) || Event_CancelClose()) {
         event->ignore();
         return;
     }

@@ -27,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPalette>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
@@ -81,19 +82,36 @@ private:
 class QtDialogs final : public Dialogs {
 public:
     int exec(QDialog& dialog) override { return dialog.exec(); }
+    // The file dialogs are held by a guarded pointer: a parent window that
+    // goes while one is open takes it along, and nothing deletes it twice.
     QString openFile(QWidget* parent, const QString& title, const QString& prompt,
                      const QString& nameFilter, const QString& initialFolder) override
     {
-        const std::unique_ptr<QFileDialog> dialog =
-            makeOpenFileDialog(parent, title, prompt, nameFilter, initialFolder);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        const QPointer<QFileDialog> dialog =
+            makeOpenFileDialog(parent, title, prompt, nameFilter, initialFolder).release();
+        const int result = dialog->exec();
+        if (!dialog)
             return {};
-        return dialog->selectedFiles().constFirst();
+        const std::unique_ptr<QFileDialog> owned(dialog.data());
+        if (result != QDialog::Accepted || owned->selectedFiles().isEmpty())
+            return {};
+        return owned->selectedFiles().constFirst();
     }
     QString saveFile(QWidget* parent, const QString& title, const QString& nameFilter,
                      const QString& defaultName) override
     {
-        return QFileDialog::getSaveFileName(parent, title, defaultName, nameFilter);
+        // As QFileDialog::getSaveFileName makes it.
+        const QPointer<QFileDialog> dialog = new QFileDialog(parent, title, defaultName, nameFilter);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setSupportedSchemes({QStringLiteral("file")});
+        const int result = dialog->exec();
+        if (!dialog)
+            return {};
+        const std::unique_ptr<QFileDialog> owned(dialog.data());
+        if (result != QDialog::Accepted)
+            return {};
+        const QUrl chosen = owned->selectedUrls().value(0);
+        return chosen.isLocalFile() ? chosen.toLocalFile() : QString();
     }
     void plainMessage(const QString& text) override
     {
@@ -328,9 +346,13 @@ public:
         QPrinter printer;
         printer.setPageLayout(setup);
         std::optional<PdfPageSetupNotice> quiet(std::in_place);
-        QPageSetupDialog dialog(&printer, parent);
+        const QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, parent);
         quiet.reset();
-        if (dialog.exec() != QDialog::Accepted)
+        const int result = dialog->exec();
+        if (!dialog)
+            return false;  // gone with its parent window
+        const std::unique_ptr<QPageSetupDialog> owned(dialog.data());
+        if (result != QDialog::Accepted)
             return false;
         setup = printer.pageLayout();
         return true;
@@ -349,8 +371,12 @@ public:
         // file; it still chooses the default printer where there is one.
         if (!proposedFile.isEmpty())
             printer.setOutputFileName(proposedFile);
-        QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() != QDialog::Accepted)
+        const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+        const int result = dialog->exec();
+        if (!dialog)
+            return nullptr;  // gone with its parent window
+        const std::unique_ptr<QPrintDialog> owned(dialog.data());
+        if (result != QDialog::Accepted)
             return nullptr;
         return PagedDeviceJob::forPrinter(printer);
     }

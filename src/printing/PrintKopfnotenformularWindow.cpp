@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "PrinterMessages.h"
 #include "RatingBar.h"
 #include "Schueler.h"
+#include "WindowDialogs.h"
 
 using namespace knform;
 
@@ -120,15 +122,19 @@ PrintKopfnotenformularWindow::PrintKopfnotenformularWindow()
 void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withData)
 {
     platform::Printing& printing = *App::instance().services().printing;
-    // The pupil's window asked for the sheet: messages stand above it.
-    QWidget* const owner = QApplication::activeWindow();
+    // The pupil's window holds the run: while its page set-up and print
+    // dialogs are open nothing closes it, and its sheet is printed only
+    // while the window still shows its pupil. (A pupil of no window is the
+    // caller's; its messages stand above the window in front.)
+    const WindowDialog run(dynamic_cast<QWidget*>(pupil.pOwnerWindow));
+    const QPointer<QWidget> owner = run.window() ? run.window() : QApplication::activeWindow();
     std::optional<QPageLayout> setup = printing.defaultPageSetup();
     if (!setup) {
         printermessages::reportNoPrinter(owner);
         return;
     }
     setup->setOrientation(QPageLayout::Landscape);
-    if (!printing.pageSetupDialog(*setup, nullptr))
+    if (!printing.pageSetupDialog(*setup, nullptr) || !run.mayGoOn())
         return;
     const QString proposed = printfiles::conductSheetPdf(App::instance().services().paths->documentsFolder(),
                                                          pupil.getVorname(), pupil.getName(), withData);
@@ -136,6 +142,10 @@ void PrintKopfnotenformularWindow::PrintWindow(const Schueler& pupil, bool withD
         printermessages::openPrinterFromDialog(owner, printing, *setup, proposed);
     if (!job)
         return;
+    if (!run.mayGoOn()) {
+        job->abort();
+        return;
+    }
     if (App::instance().GetKopfnotenMainCats().isEmpty()) {
         // No catalogue: no blank sheet.
         job->abort();

@@ -27,7 +27,9 @@ public:
     static bool exists();
 
     // Asks for page set-up (landscape) and printer, then prints the sheet on
-    // one page; cancelling either dialog prints nothing.
+    // one page; cancelling either dialog prints nothing. Both dialogs are
+    // questions of the pupil's window; nothing is printed once that window
+    // is gone or hidden, or the program ended meanwhile.
     void PrintWindow(const Schueler& pupil, bool withData);
     // The whole sheet on `g` (one point per unit).
     void PrintSheet(QPainter& g, const Schueler& pupil, bool withData);

@@ -1,6 +1,7 @@
 #include "PrinterMessages.h"
 
 #include "App.h"
+#include "WindowDialogs.h"
 
 namespace printermessages {
 
@@ -43,9 +44,15 @@ bool finishPrintJob(QWidget* owner, platform::PrintJob& job)
 std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
                                                           const QPageLayout& setup, const QString& proposedFile)
 {
+    // Shown without a parent, it is a dialog of the window it prints for.
+    const WindowDialog dialog(owner);
     std::unique_ptr<platform::PrintJob> job = printing.printDialog(setup, nullptr, proposedFile);
+    if (job && !dialog.mayGoOn()) {
+        job->abort();
+        job.reset();
+    }
     if (job && !job->isActive()) {
-        reportPrinterNotOpened(owner, job->openError());
+        reportPrinterNotOpened(dialog.window(), job->openError());
         job.reset();
     }
     return job;

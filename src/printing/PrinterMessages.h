@@ -26,7 +26,9 @@ bool finishPrintJob(QWidget* owner, platform::PrintJob& job);
 // The print dialog for `setup`, shown without parent window and offering
 // `proposedFile` for printing into a file: the job to draw into, or nothing
 // when the teacher cancelled or, after telling why, when the chosen printer
-// or file could not be opened.
+// or file could not be opened. While it is open it is a question of
+// `owner`'s window; nothing when that window went or the program ended
+// meanwhile.
 std::unique_ptr<platform::PrintJob> openPrinterFromDialog(QWidget* owner, platform::Printing& printing,
                                                           const QPageLayout& setup, const QString& proposedFile);
 

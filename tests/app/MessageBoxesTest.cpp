@@ -249,6 +249,27 @@ TEST_F(MessageBoxesTest, MessageDialogWithParentIsASheetOfIt)
     EXPECT_NE(without, Qt::WindowModal);
 }
 
+// A window that goes while its message is open takes the message with it:
+// nothing was chosen, and nothing is deleted twice.
+TEST_F(MessageBoxesTest, AMessageWhoseWindowWentAnswersNothing)
+{
+    for (const bool okBox : {false, true}) {
+        SCOPED_TRACE(okBox ? "OK box" : "message dialog");
+        QPointer<QWidget> window = new QWidget;
+        window->show();
+        fake->dialogs->execAnswers.push_back([&](QDialog& d) {
+            EXPECT_EQ(d.parentWidget(), window.data());
+            delete window.data();
+            return QDialog::Accepted;
+        });
+        if (okBox)
+            app->ShowOKDialog("Kopf", "Text", "OK", window);
+        else
+            EXPECT_EQ(app->ShowMessageDialog("Sichern?", "e", "Sichern", "Verwerfen", "", window), -1);
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
 TEST_F(MessageBoxesTest, PagesPlainBoxAndSoundGoThroughThePlatform)
 {
     app->ShowHLQhomepage();

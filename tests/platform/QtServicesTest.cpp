@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QPalette>
+#include <QPageLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 #include "QtServices.h"
 #include "TempDir.h"
@@ -80,4 +86,41 @@ TEST(QtServices, OpenFileDialogShowsItsPromptAboveTheFileList)
     // Without a title the prompt is the title.
     const auto untitled = platform::makeOpenFileDialog(nullptr, QString(), prompt, QString(), temp.path());
     EXPECT_EQ(untitled->windowTitle(), prompt);
+}
+
+// A window that goes while one of its dialogs is open takes the dialog with
+// it; the dialog answers "nothing" and the program goes on.
+TEST(QtServices, ADialogWhoseWindowWentAnswersNothing)
+{
+    TempDir temp;
+    platform::Services services = platform::makeQtServices();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    const struct {
+        const char* dialog;
+        std::function<bool(QWidget*)> answersNothing;
+    } cases[] = {
+        {"open", [&](QWidget* w) { return services.dialogs->openFile(w, "Öffnen", "", "", temp.path()).isEmpty(); }},
+        {"save", [&](QWidget* w) { return services.dialogs->saveFile(w, "Sichern", "", temp.file("a.qmk")).isEmpty(); }},
+        {"print", [&](QWidget* w) { return services.printing->printDialog(a4, w, temp.file("a.pdf")) == nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QPointer<QWidget> window = new QWidget;
+        window->show();
+        bool deleted = false;
+        // Once the dialog is up (from its own event loop), its window goes.
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!QApplication::activeModalWidget())
+                return;
+            timer.stop();
+            delete window.data();
+            deleted = true;
+        });
+        timer.start();
+        EXPECT_TRUE(c.answersNothing(window));
+        EXPECT_TRUE(deleted);
+        EXPECT_TRUE(window.isNull());
+    }
 }

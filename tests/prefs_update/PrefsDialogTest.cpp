@@ -662,7 +662,7 @@ TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileAFileDialogOfTheDialogIsOpenWait
         const QPointer<PrefsDialog> guarded = &d;
         QTest::mouseClick(d.GenericTransferRadioButton, Qt::LeftButton, {}, QPoint(5, 10));
         bool stoodDuring = false;
-        fake->dialogs->onOpenFile = [&](const QString&) {
+        fake->dialogs->whileOpen = [&] {
             // A second start hands the database over now: its files wait
             // while a dialog of the teacher's is open.
             app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(home.file("b.avo")); });
@@ -676,7 +676,6 @@ TEST_F(PrefsDialogTest, ADatabaseHandedOverWhileAFileDialogOfTheDialogIsOpenWait
         QStringList told;
         recordNextMessage(told);
         QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
-        fake->dialogs->onOpenFile = nullptr;
         EXPECT_TRUE(stoodDuring) << "the dialog stays as it was while its file dialog is open";
         ASSERT_TRUE(guarded);
         if (QString(c.button) == "SelectTargetButton") {

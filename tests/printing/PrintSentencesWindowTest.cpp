@@ -530,14 +530,13 @@ TEST_F(SentenceList, TheListFollowsADatabaseSwitchThatWaitsForThePrintout)
     PrintSentencesWindow& w = window();
     ASSERT_EQ(rows(w), german);
     w.PushButton2->click();
-    fake->printing->onPageSetup = [&] {
+    fake->printing->whilePageSetup = [&] {
         // A second start hands the Swiss database over now: its files wait
         // while a dialog of the teacher's is open.
         app->sessionEnd().afterQuestions("documents", [&] { app->Event_OpenDocument(swiss); });
         EXPECT_EQ(databaseInUse(), "s.avo") << "the switch waits for the printout";
     };
     printTold(w);
-    fake->printing->onPageSetup = nullptr;
     fake->dialogs->execAnswers.clear();
     const QString printed = pdf::pageTexts(pdfPath()).join('\n');
     EXPECT_TRUE(printed.contains("Liest gern.")) << printed.toStdString();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "PagedDeviceJob.h"
 #include "Services.h"
@@ -71,9 +72,6 @@ public:
     QStringList openPrompts;          // the prompt of every open dialog
     QStringList openFilters;          // the file-type filter of every open dialog
     QStringList saveProposals;        // the proposed name (with its folder) of every save dialog
-    // Runs while an open dialog is up (as the real one's event loop runs
-    // what arrives meanwhile), before it answers; gets its title.
-    std::function<void(const QString&)> onOpenFile;
 
     // With takesFocus, a dialog is up as a real modal one is: the active
     // window, holding the keyboard focus; once closed, the window system hands
@@ -83,6 +81,7 @@ public:
     {
         log << "exec " + dialog.objectName();
         const QPointer<QWidget> before = QApplication::activeWindow();
+        const QPointer<QDialog> open = &dialog;
         if (takesFocus) {
             dialog.show();
             dialog.activateWindow();
@@ -94,6 +93,10 @@ public:
             execAnswers.pop_front();
             result = answer(dialog);
         }
+        // Deleted meanwhile (with its parent window): QDialog::exec() then
+        // answers "rejected" and touches it no more.
+        if (!open)
+            return QDialog::Rejected;
         if (takesFocus) {
             dialog.hide();
             if (before && before != &dialog)
@@ -101,6 +104,10 @@ public:
         }
         return result;
     }
+    // Run while an open or save dialog is up, as its event loop runs what
+    // arrives meanwhile (each once, then cleared).
+    std::function<void()> whileOpen;
+    std::function<void()> whileSaving;
     QString openFile(QWidget*, const QString& title, const QString& prompt, const QString& filter,
                      const QString& folder) override
     {
@@ -108,14 +115,16 @@ public:
         openFolders << folder;
         openPrompts << prompt;
         openFilters << filter;
-        if (onOpenFile)
-            onOpenFile(title);
+        if (std::function<void()> meanwhile = std::exchange(whileOpen, {}))
+            meanwhile();
         return pop(openAnswers);
     }
     QString saveFile(QWidget*, const QString& title, const QString&, const QString& proposed) override
     {
         log << "save " + title;
         saveProposals << proposed;
+        if (std::function<void()> meanwhile = std::exchange(whileSaving, {}))
+            meanwhile();
         return pop(saveAnswers);
     }
     void plainMessage(const QString& text) override { log << "plain " + text; }
@@ -317,7 +326,6 @@ public:
     QStringList log;  // "pageSetup <objectName of parent or none>", "print <...>"
     QPageLayout printedLayout;                // the set-up handed to the last print dialog
     std::function<void()> onPrintDialog;      // runs when the print dialog is asked for
-    std::function<void()> onPageSetup;        // runs while the page set-up is up, before it answers
     std::function<void(int page)> onNewPage;  // runs when page `page` (2, 3, ...) begins
 
     std::optional<QPageLayout> defaultPageSetup() override
@@ -326,11 +334,13 @@ public:
             return std::nullopt;
         return defaultLayout;
     }
+    // Runs while the page set-up dialog is up (once, then cleared).
+    std::function<void()> whilePageSetup;
     bool pageSetupDialog(QPageLayout&, QWidget* parent) override
     {
         log << "pageSetup " + parentName(parent);
-        if (onPageSetup)
-            onPageSetup();
+        if (std::function<void()> meanwhile = std::exchange(whilePageSetup, {}))
+            meanwhile();
         return pop(pageSetupAnswers);
     }
     std::unique_ptr<platform::PrintJob> printDialog(const QPageLayout& setup, QWidget* parent,

@@ -54,6 +54,8 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline QApplication* s_qapp = nullptr;
     static inline App* s_app = nullptr;
+    // The fake dialogs App holds (behind its own wrapper).
+    static inline fakes::Dialogs* s_dialogs = nullptr;
     static inline QPlainTextEdit* s_own = nullptr;  // shows any stray paste
     static inline int s_argc = 1;
     static inline char s_name[] = "transfer_e2e";
@@ -81,7 +83,9 @@ protected:
         s_dir = new QTemporaryDir;
 
         platform::Services services = platform::makeQtServices();
-        services.dialogs = std::make_unique<fakes::Dialogs>();  // nothing modal may block
+        auto dialogs = std::make_unique<fakes::Dialogs>();  // nothing modal may block
+        s_dialogs = dialogs.get();
+        services.dialogs = std::move(dialogs);
         services.scripts = std::make_unique<platform::ProcessScriptRunner>(QStringLiteral(QM_LINUX_SCRIPTS));
         s_app = new App(std::move(services));
 
@@ -258,8 +262,7 @@ TEST_F(TransferEndToEnd, DirectPathsBringALongReportWholeIntoTheCapturedTargetAn
             ASSERT_TRUE(now);
             EXPECT_EQ(now->text(), QStringLiteral("Alter Inhalt ä"));
             EXPECT_EQ(now->data(QStringLiteral("application/x-qm-receiver")), QByteArray("eigenes Format"));
-            auto* dialogs = static_cast<fakes::Dialogs*>(app().services().dialogs.get());
-            EXPECT_TRUE(dialogs->log.isEmpty()) << dialogs->log.join(" / ").toStdString();
+            EXPECT_TRUE(s_dialogs->log.isEmpty()) << s_dialogs->log.join(" / ").toStdString();
             stopReceiver();
         }
     }
@@ -376,8 +379,7 @@ TEST_F(TransferEndToEnd, AModifierStillHeldNeitherChangesThePasteNorStaysDown)
         EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
         s_x->xdotool({"keyup", QString::fromLatin1(held)});
     }
-    auto* dialogs = static_cast<fakes::Dialogs*>(app().services().dialogs.get());
-    EXPECT_TRUE(dialogs->log.isEmpty()) << dialogs->log.join(" / ").toStdString();
+    EXPECT_TRUE(s_dialogs->log.isEmpty()) << s_dialogs->log.join(" / ").toStdString();
 }
 
 }  // namespace
