@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "NumberList.h"
@@ -188,6 +189,10 @@ public:
     // When it does not open, the one in use stays, the preferences name
     // `previousName` again and are saved, and the answer is False.
     bool reopenSentenceDB(const QString& previousName);
+    // Before the database in use is closed for another one (or opened
+    // again): the texts it refused that wait in the windows are asked about
+    // while it is still open, and stored into it or kept for it.
+    void settleTextsBeforeDatabaseChange();
     // The working copy `copy` (of a demo database, in the data folder) did
     // not open (`problem`): asks, naming its folder, whether a fresh copy of
     // its demo database is to take its place, the old file kept beside it.
@@ -234,8 +239,11 @@ public:
     // sentences `readText` that the caller read; a failure and a grade that
     // is not unique are reported here, a changed grade (Changed, with the
     // sentences stored now) is left to the caller.
+    // `keep` runs after a refusal and before it is told, so that what was
+    // refused is kept even when the program ends while the message is open.
     SentenceDatabase::WriteOutcome putSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
-                                                           const QString& readText, const QString& text);
+                                                           const QString& readText, const QString& text,
+                                                           const std::function<void()>& keep = {});
     // Conduct grades; the updates answer whether they succeeded.
     QString GetKopfnotenMainCats();
     QString GetKopfnotenSubCats(const QString& category);
@@ -244,6 +252,13 @@ public:
     QString getKopfnotenSentence(const QString& sentenceGroup, int rating, bool isBoy, bool useDu);
     bool PutSatz2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
                      const QString& text);
+    // Writes a criterion's text; with `storedBefore`, only while the
+    // database still holds that text (the caller tells a Changed outcome).
+    // A failure is reported here, after `keep` ran (as above).
+    SentenceDatabase::WriteOutcome putSatz(const QString& category, const QString& subCategory,
+                                           const QString& sentenceGroup, const QString& text,
+                                           const std::optional<QString>& storedBefore,
+                                           const std::function<void()>& keep = {});
     // One row each, committed at once; a refused row is reported.
     bool InsertDBRec(const QString& superCategory, const QString& category, const QString& subCategory,
                      qint64 grade, qint64 firstClass, qint64 lastClass, qint64 nr, const QString& sentences,

@@ -87,6 +87,9 @@ bool App::ImportSentencesFromTabDelimFile()
     const std::optional<bool> newDatabase = askForNewDatabase(*this);
     if (!newDatabase)
         return false;
+    settleTextsBeforeDatabaseChange();
+    if (hasQuit())
+        return false;
 
     // The connection in use is committed and closed; it is opened again when
     // the run does not end with the new file in place.

@@ -177,6 +177,9 @@ bool App::OpenSentenceDBwithName(const QString& name)
 
 bool App::reopenSentenceDB(const QString& previousName)
 {
+    settleTextsBeforeDatabaseChange();
+    if (hasQuit())
+        return false;
     if (sentenceDBOpen())
         pSentenceDB->commit();
     const QString name = pPrefs ? pPrefs->GetSentencesDBName() : QString();
@@ -187,6 +190,15 @@ bool App::reopenSentenceDB(const QString& previousName)
         SavePrefs(*pPrefs);
     }
     return false;
+}
+
+void App::settleTextsBeforeDatabaseChange()
+{
+    // The conduct-grade windows, which hold refused criterion texts, are
+    // closed (and asked) before another database comes; the same database
+    // opened again keeps them, and their texts, for it.
+    if (const auto& settle = appwindows::registry().mainWindowBeforeDatabaseChange)
+        settle();
 }
 
 bool App::closePupilWindows(QString* why)
@@ -391,12 +403,16 @@ QString sentencesFailure(const SentenceDatabase::WriteOutcome& outcome)
 }  // namespace
 
 SentenceDatabase::WriteOutcome App::putSentencesIfUnchanged(const SentenceDatabase::SentencesPlace& place,
-                                                            const QString& readText, const QString& text)
+                                                            const QString& readText, const QString& text,
+                                                            const std::function<void()>& keep)
 {
     const SentenceDatabase::WriteOutcome outcome = sentenceDb().putSentencesIfUnchanged(place, readText, text);
     if (outcome.status == SentenceDatabase::WriteOutcome::NotUnique
-        || outcome.status == SentenceDatabase::WriteOutcome::Failed)
+        || outcome.status == SentenceDatabase::WriteOutcome::Failed) {
+        if (keep)
+            keep();
         reportDatabaseError(sentencesFailure(outcome));
+    }
     return outcome;
 }
 
@@ -451,10 +467,23 @@ bool App::PutGewicht2SGN(const QString& category, const QString& subCategory, co
 bool App::PutSatz2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
                       const QString& text)
 {
-    const SentenceDatabase::WriteOutcome outcome = sentenceDb().putSatz2SGN(category, subCategory, sentenceGroup, text);
-    if (!outcome.ok())
-        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren des Kriterientextes:"), outcome));
-    return outcome.ok();
+    return putSatz(category, subCategory, sentenceGroup, text, std::nullopt).ok();
+}
+
+SentenceDatabase::WriteOutcome App::putSatz(const QString& category, const QString& subCategory,
+                                            const QString& sentenceGroup, const QString& text,
+                                            const std::optional<QString>& storedBefore,
+                                            const std::function<void()>& keep)
+{
+    const SentenceDatabase::WriteOutcome outcome =
+        storedBefore ? sentenceDb().putSatzIfUnchanged(category, subCategory, sentenceGroup, *storedBefore, text)
+                     : sentenceDb().putSatz2SGN(category, subCategory, sentenceGroup, text);
+    if (outcome.ok() || outcome.status == SentenceDatabase::WriteOutcome::Changed)
+        return outcome;
+    if (keep)
+        keep();
+    reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren des Kriterientextes:"), outcome));
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------

@@ -108,6 +108,11 @@ struct Registry {
     // criteria; false keeps the database in use. Without such grades it
     // asks nothing.
     std::function<bool(QWidget* parent)> mainWindowMayChangeDatabase;
+    // Before the database in use is closed for another one or opened again
+    // (App::settleTextsBeforeDatabaseChange): the main window asks about the
+    // rows of its list that database refused, stores them into it or keeps
+    // them for it, and leaves the edit mode; it asks nothing without them.
+    std::function<void()> mainWindowBeforeDatabaseChange;
     // The program must end without asking: the main window keeps the rows
     // of its list that are not stored yet in the folder given (the folder of
     // the recovery copies); at the next start it offers the rows kept there.

@@ -738,8 +738,35 @@ bool HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& sub
 bool HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                    const QString& text)
 {
-    if (App::instance().PutSatz2SGN(mainCat, subCat, group, text))
+    App& app = App::instance();
+    // The pupil record holds the stored text while it is written.
+    keptcriteria::Text edit{mainCat, subCat, group, text, s ? s->getSatz2SGN(group) : QString()};
+    // A text refused before goes only over the text stored when the teacher
+    // began it.
+    std::optional<QString> began;
+    for (const keptcriteria::Text& t : std::as_const(m_refusedTexts))
+        if (t.mainCat == mainCat && t.subCat == subCat && t.group == group)
+            began = edit.stored = t.stored;
+    const SentenceDatabase::WriteOutcome outcome =
+        app.putSatz(mainCat, subCat, group, text, began, [this, &edit] { textRefused(edit); });
+    if (outcome.ok())
         return true;
+    if (outcome.status == SentenceDatabase::WriteOutcome::Changed) {
+        // The teacher sees the newer text first: her next Return stores hers
+        // in its place.
+        edit.stored = outcome.storedText;
+        textRefused(edit);
+        SessionEnd::Question question(this);
+        app.ShowMessageDialog(
+            QStringLiteral("Kriterientext inzwischen geändert!"),
+            QStringLiteral("Der Kriterientext wurde inzwischen an anderer Stelle geändert, von einem anderen Programm "
+                           "oder an einem anderen Rechner mit derselben Formulierungshilfen-Datenbank: gesichert ist "
+                           "jetzt „%1“. Ihr Text „%2“ wurde nicht gesichert, damit die andere Änderung nicht verloren "
+                           "geht; er steht weiter in seiner Zeile. Return in der Zeile sichert ihn an Stelle des "
+                           "neuen Textes.")
+                .arg(outcome.storedText, text),
+            QStringLiteral("OK"), QString(), QString(), this);
+    }
     keyboardBackToEditedRow();
     return false;
 }

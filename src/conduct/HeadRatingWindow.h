@@ -83,10 +83,11 @@ public:
     // ---- Criterion texts the database refused (HeadRatingWindowRefusedTexts.cpp)
     // A criterion text the database refused (another program held it locked)
     // stays in its cell and waits: the line at the foot of the window says
-    // that it is not stored, it is kept for the next start a moment later
-    // (kKeepTextsDelayMs, into App's recovery folder), and closing the
-    // window or the rows that show it asks first. The next Return in its
-    // row stores it.
+    // that it is not stored, it is kept for the next start at once (before
+    // the refusal is told) and a moment later (kKeepTextsDelayMs, into App's
+    // recovery folder), and closing the window or the rows that show it asks
+    // first. The next Return in its row stores it, unless the text stored
+    // was changed elsewhere since the teacher began: she is told so first.
     static constexpr int kKeepTextsDelayMs = 700;
     QLabel* refusedTextsNotice() const { return m_refusedTextsNotice; }
 
@@ -248,7 +249,11 @@ private:
     void discardRefusedTexts(const QList<keptcriteria::Text>& texts);
     // The line at the foot and the kept file follow the waiting texts.
     void refusedTextsChanged();
+    // A text refused (or found changed elsewhere): it waits, and is kept now.
+    void textRefused(const keptcriteria::Text& text);
     QList<keptcriteria::Text> m_refusedTexts;
+    // The database file the waiting texts were typed for.
+    QString m_refusedTextsDatabase;
     kept::File m_keptTexts = keptcriteria::newFile();
     QTimer* m_keepTextsTimer = nullptr;
     QLabel* m_refusedTextsNotice = nullptr;

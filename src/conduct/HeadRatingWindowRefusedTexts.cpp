@@ -3,6 +3,7 @@
 // start and asked about before they go.
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 #include "App.h"
 #include "CustomListbox.h"
@@ -22,10 +23,27 @@ void HeadRatingWindow::criterionTextEdited(const QString& mainCat, const QString
                                            const QString& text)
 {
     const keptcriteria::Text edited{mainCat, subCat, group, text, s->getSatz2SGN(group)};
-    m_refusedTexts.removeIf([&edited](const keptcriteria::Text& t) { return sameCriterion(t, edited); });
-    if (edited.text != edited.stored)
+    const auto waiting = std::find_if(m_refusedTexts.begin(), m_refusedTexts.end(),
+                                      [&edited](const keptcriteria::Text& t) { return sameCriterion(t, edited); });
+    if (edited.text == edited.stored)
+        m_refusedTexts.removeIf([&edited](const keptcriteria::Text& t) { return sameCriterion(t, edited); });
+    else if (waiting != m_refusedTexts.end())
+        waiting->text = text;  // compared, when written, with what was stored when she began
+    else
         m_refusedTexts.append(edited);
     refusedTextsChanged();
+}
+
+void HeadRatingWindow::textRefused(const keptcriteria::Text& text)
+{
+    if (m_refusedTexts.isEmpty())
+        m_refusedTextsDatabase = App::instance().sentenceDatabase() ? App::instance().sentenceDatabase()->databaseFile()
+                                                                    : QString();
+    m_refusedTexts.removeIf([&text](const keptcriteria::Text& t) { return sameCriterion(t, text); });
+    m_refusedTexts.append(text);
+    refusedTextsChanged();
+    // Kept at once: the program may end while the refusal is told.
+    keepRefusedTexts(App::instance().recoveryFolder());
 }
 
 QList<keptcriteria::Text> HeadRatingWindow::refusedTextsIn(const QString& mainCat, const QString& subCat) const
@@ -91,6 +109,7 @@ void HeadRatingWindow::refusedTextsChanged()
     if (m_refusedTexts.isEmpty()) {
         m_keepTextsTimer->stop();
         m_keptTexts.remove();
+        m_refusedTextsDatabase.clear();
         if (m_refusedTextsNotice) {
             m_refusedTextsNotice->hide();
             showFootLines();
@@ -116,8 +135,11 @@ void HeadRatingWindow::keepRefusedTexts(const QString& folder)
         return;
     keptcriteria::Texts texts;
     texts.texts = m_refusedTexts;
-    if (const SentenceDatabase* db = App::instance().sentenceDatabase())
-        texts.database = db->databaseFile();
+    // Kept for the database they were typed for.
+    texts.database = m_refusedTextsDatabase;
+    if (texts.database.isEmpty())
+        if (const SentenceDatabase* db = App::instance().sentenceDatabase())
+            texts.database = db->databaseFile();
     QString error;
     if (!keptcriteria::write(m_keptTexts, folder, texts, &error))
         qWarning("Quillmark: criterion texts not stored could not be kept for the next start: %s", qPrintable(error));

@@ -5,7 +5,10 @@
 #include <QJsonObject>
 
 #include "App.h"
+#include "AppWindows.h"
 #include "FileFunctions.h"
+#include "KopfnotenTable.h"
+#include "SessionEnd.h"
 
 namespace keptcriteria {
 
@@ -51,46 +54,97 @@ bool decode(const QJsonObject& o, Texts* texts)
     return !texts->texts.isEmpty();
 }
 
-QString listed(const QList<Text>& texts)
+// Each text with what is stored now (`now`, parallel to `texts`): when that
+// changed since the teacher began, she is told so.
+QString listed(const QList<Text>& texts, const QStringList& now)
 {
     QString list;
-    for (const Text& t : texts)
-        list += QStringLiteral("\n• %1 / %2: „%3“ (gesichert ist „%4“)").arg(t.mainCat, t.subCat, t.text, t.stored);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const Text& t = texts.at(i);
+        list += QStringLiteral("\n• %1 / %2: „%3“ ").arg(t.mainCat, t.subCat, t.text);
+        list += now.at(i) == t.stored
+                    ? QStringLiteral("(gesichert ist „%1“)").arg(t.stored)
+                    : QStringLiteral("(gesichert war „%1“, als Sie ihn änderten; inzwischen wurde er an anderer "
+                                     "Stelle geändert, gesichert ist jetzt „%2“)")
+                          .arg(t.stored, now.at(i));
+    }
     return list;
 }
 
-void offerOne(const Texts& kept)
+// What the open database holds for each of `texts` now (where it cannot be
+// read, what it held when the teacher began).
+QStringList storedNow(const QList<Text>& texts)
+{
+    QStringList now;
+    SentenceDatabase* db = App::instance().sentenceDatabase();
+    for (const Text& t : texts) {
+        const std::optional<StoredCriterion> stored =
+            db ? readCriterion(*db, t.mainCat, t.subCat, t.group) : std::nullopt;
+        now << (stored ? stored->satz : t.stored);
+    }
+    return now;
+}
+
+QString databaseInUse()
+{
+    const SentenceDatabase* db = App::instance().sentenceDatabase();
+    return db && db->isOpen() ? db->databaseFile() : QString();
+}
+
+void offerOne(const Texts& kept, QWidget* window)
 {
     App& app = App::instance();
-    QString explanation =
+    const QString intro =
         QStringLiteral("Das Programm wurde zuletzt beendet, während geänderte Kriterientexte noch nicht in der "
                        "Formulierungshilfen-Datenbank gesichert waren (sie konnte nicht beschrieben werden, z. B. "
-                       "weil ein anderes Programm sie gerade benutzte):\n") +
-        listed(kept.texts);
-    const SentenceDatabase* db = app.sentenceDatabase();
-    if (!kept.database.isEmpty() && (!db || !files::sameFile(kept.database, db->databaseFile()))) {
-        // Written only into the database they were typed for.
+                       "weil ein anderes Programm sie gerade benutzte):\n");
+    // A question: a database handed over meanwhile waits for the answer.
+    SessionEnd::Question question(window);
+    // Written only into the database they were typed for.
+    const auto ownDatabaseOpen = [&kept] {
+        return kept.database.isEmpty() || files::sameFile(kept.database, databaseInUse());
+    };
+    if (!ownDatabaseOpen()) {
+        QString explanation = intro;
+        for (const Text& t : kept.texts)
+            explanation += QStringLiteral("\n• %1 / %2: „%3“").arg(t.mainCat, t.subCat, t.text);
         explanation += QStringLiteral("\n\nSie gehören zur Formulierungshilfen-Datenbank „%1“, die jetzt nicht "
                                       "geöffnet ist. Mit „Später“ werden Sie beim nächsten Start wieder gefragt.")
                            .arg(QDir::toNativeSeparators(kept.database));
         if (app.ShowMessageDialog(kOfferTitle, explanation, QStringLiteral("Später"), QStringLiteral("Verwerfen"),
-                                  QString()) == 0)
+                                  QString()) == 0 &&
+            question.answered())
             kept::remove(kept.file);
         return;
     }
-    explanation += QStringLiteral("\n\nSollen sie jetzt gesichert werden? Mit „Später“ werden Sie beim nächsten "
-                                  "Start wieder gefragt.");
     QList<Text> left = kept.texts;
     for (;;) {
+        // Each time what is stored now: a text changed since is told, and
+        // "Sichern" writes only over the text the teacher was shown.
+        QStringList now = storedNow(left);
+        const QString explanation =
+            intro + listed(left, now) +
+            QStringLiteral("\n\nSollen sie jetzt gesichert werden? Mit „Später“ werden Sie beim nächsten Start "
+                           "wieder gefragt.");
         const int answer = app.ShowMessageDialog(kOfferTitle, explanation, QStringLiteral("Sichern"),
                                                  QStringLiteral("Verwerfen"), QStringLiteral("Später"));
-        if (answer < 0)
+        // Ended meanwhile, or another database in use since: the texts stay
+        // kept for theirs.
+        if (answer < 0 || !question.answered() || (answer == 1 && !ownDatabaseOpen()))
             return;
-        // A refusal is told by App, and the question comes again.
-        while (answer == 1 && !left.isEmpty() &&
-               app.PutSatz2SGN(left.first().mainCat, left.first().subCat, left.first().group, left.first().text))
+        if (answer == 0) {
+            kept::remove(kept.file);
+            return;
+        }
+        // A refusal is told by App, a text changed meanwhile by the question
+        // that comes again.
+        while (!left.isEmpty() && app.putSatz(left.first().mainCat, left.first().subCat, left.first().group,
+                                              left.first().text, now.first())
+                                      .ok()) {
             left.removeFirst();
-        if (left.isEmpty() || answer == 0) {
+            now.removeFirst();
+        }
+        if (left.isEmpty()) {
             kept::remove(kept.file);
             return;
         }
@@ -123,8 +177,15 @@ QList<std::shared_ptr<Claim>> claim(const QString& folder, QStringList* unreadab
 void offer(const QString& folder)
 {
     QStringList unreadable;
-    for (const std::shared_ptr<Claim>& held : claim(folder, &unreadable))
-        offerOne(held->texts);
+    // The offers hold the main window's questions (a database handed over
+    // meanwhile waits for them).
+    const auto& mainWindow = appwindows::registry().sentenceWindow;
+    QWidget* window = nullptr;
+    for (const std::shared_ptr<Claim>& held : claim(folder, &unreadable)) {
+        if (!window && mainWindow)
+            window = mainWindow();
+        offerOne(held->texts, window);
+    }
     if (!unreadable.isEmpty())
         App::instance().ShowOKDialog(
             kOfferTitle,

@@ -20,7 +20,7 @@ namespace keptcriteria {
 struct Text {
     QString mainCat, subCat, group;  // the criterion's key
     QString text;                    // as the teacher typed it
-    QString stored;                  // what the database held when it refused
+    QString stored;                  // what the database held when the teacher began (a write compares it)
 };
 struct Texts {
     QString database;  // the database file the texts belong to

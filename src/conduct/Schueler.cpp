@@ -361,13 +361,17 @@ void Schueler::setSatz(const QString& mainCat, const QString& subCat, const QStr
     const int i = findIndex(mainCat, subCat, group);
     if (i < 0)
         return;
-    const QString before = KNSatzCol[i];
-    KNSatzCol[i] = text;
-    if (!KNSatzgruppenCol[i].isEmpty()) {
-        const QString &k = KNMainCatsCol[i], &u = KNSubCatsCol[i], &g = KNSatzgruppenCol[i];
-        if (pCatalogue && !pCatalogue->putSatz2SGN(k, u, g, text))
-            KNSatzCol[i] = pCatalogue->storedSatz(k, u, g).value_or(before);
-        else
-            setOwnerDirty(true);
+    if (KNSatzgruppenCol[i].isEmpty()) {
+        KNSatzCol[i] = text;
+        return;
     }
+    // The record holds the stored text while the catalogue writes: a refusal
+    // is told meanwhile, and the catalogue compares what it held before.
+    const QString &k = KNMainCatsCol[i], &u = KNSubCatsCol[i], &g = KNSatzgruppenCol[i];
+    if (pCatalogue && !pCatalogue->putSatz2SGN(k, u, g, text)) {
+        KNSatzCol[i] = pCatalogue->storedSatz(k, u, g).value_or(KNSatzCol[i]);
+        return;
+    }
+    KNSatzCol[i] = text;
+    setOwnerDirty(true);
 }

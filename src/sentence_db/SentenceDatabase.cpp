@@ -795,7 +795,34 @@ SentenceDatabase::WriteOutcome SentenceDatabase::putSentencesIfUnchanged(const S
         keys = {place.superCategory, place.category, place.subCategory, *note, place.classLevel, place.classLevel};
     }
     const QString column = sentencesColumn(place.useDu);
+    return writeIfUnchanged(QStringLiteral("select ") + column + QStringLiteral(" from Saetze") + where,
+                            QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where, keys,
+                            readText, sentencesValue(text), &SentenceDatabase::sentencesAsRead);
+}
 
+SentenceDatabase::WriteOutcome SentenceDatabase::putSatzIfUnchanged(const QString& category,
+                                                                    const QString& subCategory,
+                                                                    const QString& sentenceGroup,
+                                                                    const QString& readText, const QString& text)
+{
+    const std::optional<QVariant> group = bareNumber(sentenceGroup);
+    if (!group) {
+        setError(genericErrorCode(), QStringLiteral("sentence group is no number"));
+        return failed();
+    }
+    const QString where =
+        QStringLiteral(" where Satzgruppennr = ? and Kategorie = ? and Unterkategorie = ? and Satznr = 0");
+    return writeIfUnchanged(QStringLiteral("select Satz from Kopfnotensaetze") + where,
+                            QStringLiteral("UPDATE Kopfnotensaetze SET Satz = ?") + where,
+                            {*group, category, subCategory}, readText, text,
+                            [](const QString& stored) { return stored; });
+}
+
+SentenceDatabase::WriteOutcome SentenceDatabase::writeIfUnchanged(const QString& selectSql, const QString& updateSql,
+                                                                  const QVariantList& keys, const QString& readText,
+                                                                  const QVariant& value,
+                                                                  QString (*asRead)(const QString&))
+{
     // Inside a transaction of the caller (an import) the statements are part
     // of it; otherwise they get one of their own that holds the write lock
     // from the first read on.
@@ -808,9 +835,7 @@ SentenceDatabase::WriteOutcome SentenceDatabase::putSentencesIfUnchanged(const S
         return out;
     };
 
-    const std::optional<SqlResultSet> rows = select(QStringLiteral("select ") + column +
-                                                        QStringLiteral(" from Saetze") + where,
-                                                    keys);
+    const std::optional<SqlResultSet> rows = select(selectSql, keys);
     if (!rows)
         return giveUp(failed());
     WriteOutcome out;
@@ -818,14 +843,13 @@ SentenceDatabase::WriteOutcome SentenceDatabase::putSentencesIfUnchanged(const S
         out.status = WriteOutcome::NotUnique;
         return giveUp(out);
     }
-    const QString storedNow = sentencesAsRead(rows->valueAt(0, 0));
+    const QString storedNow = asRead(rows->valueAt(0, 0));
     if (storedNow != readText) {
         out.status = WriteOutcome::Changed;
         out.storedText = storedNow;
         return giveUp(out);
     }
-    if (!execute(QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where,
-                 QVariantList{sentencesValue(text)} + keys))
+    if (!execute(updateSql, QVariantList{value} + keys))
         return giveUp(failed());
     if (changes() != 1) {
         out.status = WriteOutcome::NotUnique;

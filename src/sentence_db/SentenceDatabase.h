@@ -199,6 +199,10 @@ public:
                                 const QString& sentenceGroup, double weight);
     WriteOutcome putSatz2SGN(const QString& category, const QString& subCategory,
                              const QString& sentenceGroup, const QString& text);
+    // Writes a criterion's text only while its criterion row still holds
+    // `readText`, as putSentencesIfUnchanged writes sentences.
+    WriteOutcome putSatzIfUnchanged(const QString& category, const QString& subCategory,
+                                    const QString& sentenceGroup, const QString& readText, const QString& text);
 
     // ---- Inserting rows --------------------------------------------------------
     // One row each; nothing is committed here. On failure, `report` (when
@@ -236,4 +240,10 @@ private:
     WriteOutcome writeSentences(const QString& countSql, const QString& updateSql, const QVariantList& keys,
                                 const QString& text);
     WriteOutcome failed();
+    // Writes `value` by `updateSql` (its one parameter first, then `keys`)
+    // only while the one row `selectSql` finds for `keys` holds `readText`
+    // (the stored value as `asRead` gives it), in one transaction that holds
+    // the write lock.
+    WriteOutcome writeIfUnchanged(const QString& selectSql, const QString& updateSql, const QVariantList& keys,
+                                  const QString& readText, const QVariant& value, QString (*asRead)(const QString&));
 };

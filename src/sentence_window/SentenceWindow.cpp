@@ -79,6 +79,10 @@ void SentenceWindow::registerClass()
     windows.mainWindowMayChangeDatabase = [](QWidget* parent) {
         return !exists() || instance().mayChangeDatabase(parent);
     };
+    windows.mainWindowBeforeDatabaseChange = [] {
+        if (exists())
+            instance().settleRowsBeforeDatabaseChange();
+    };
     windows.mainWindowReloadContent = [] {
         if (!exists())
             return;

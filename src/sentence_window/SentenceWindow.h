@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "BevelButton.h"
 #include "PressTracker.h"
@@ -146,6 +147,10 @@ public:
     static constexpr int kKeepRowsDelayMs = 700;
     // At start: rows kept so are offered to be stored, or discarded.
     void offerKeptRows(const QString& folder);
+    // Before the database in use is closed for another one (or opened
+    // again): rows it refused are asked about while it is still open, stored
+    // into it or kept for it, and the edit mode ends.
+    void settleRowsBeforeDatabaseChange();
     void Event_Close() {}
     void Event_EnableMenuItems();
     void Event_MouseEnter();
@@ -390,6 +395,11 @@ private:
     // Where the rows come from and the sentences read there (or written last).
     std::optional<SentenceDatabase::SentencesPlace> m_rowsPlace;
     QString m_rowsRead;
+    // The database file the rows were read from: they are written into it
+    // and kept for it only.
+    QString m_rowsDatabase;
+    // The database file in use now (empty when none is open).
+    static QString databaseInUse();
     // The grade the browser's last fill found without a sentence, the rows
     // of an earlier fill left standing: edit mode opens it with empty rows.
     std::optional<SentenceDatabase::SentencesPlace> m_emptyGradePlace;
@@ -408,18 +418,25 @@ private:
     // Edit mode ends with rows not stored: asks whether to store them now;
     // what cannot be stored goes to the collect box, what is discarded
     // leaves the list, which shows what is stored.
-    void askToStoreRows();
+    void askToStoreRows(bool beforeDatabaseChange = false);
+    // Edit mode off, asking nothing.
+    void leaveEditMode();
     // The program quits: rows not stored are stored first, or discarded, as
     // the teacher answers; false when the quit stops (cancelled, or the rows
     // could not be stored).
     bool mayQuit();
-    // The text of askToStoreRows' question, for leaving the grade or quitting.
-    static QString rowsNotStoredExplanation(bool quitting);
+    // The text of askToStoreRows' question, for leaving the grade, quitting
+    // or another database.
+    enum class RowsLeave { Grade, Quit, Database };
+    static QString rowsNotStoredExplanation(RowsLeave leaving);
     // A write found the grade changed elsewhere; its message is on the way.
     bool m_changedElsewherePending = false;
     // The file in which the rows not stored are kept for the next start; it
     // goes once the rows are stored or discarded.
     kept::File m_keptRows = keptrows::newFile();
+    // Files of rows kept for a database used before this one, held until
+    // the program ends.
+    std::vector<kept::File> m_keptForEarlierDatabases;
     // Keeps them a moment after a refused write.
     QTimer* m_keepRowsTimer = nullptr;
     void forgetKeptRows();

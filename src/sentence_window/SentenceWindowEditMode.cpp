@@ -4,6 +4,7 @@
 #include "App.h"
 #include "SessionEnd.h"
 #include "AppWindows.h"
+#include "FileFunctions.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
 #include "TextFunctions.h"
@@ -84,7 +85,10 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
                 app.DoQuit();
             return;
         }
-        if (!m_rowsPlace && !m_emptyGradePlace) {
+        // Rows read from a database used before this one are no grade of it.
+        const bool rowsOfThisDatabase =
+            m_rowsPlace && (m_rowsDatabase.isEmpty() || files::sameFile(m_rowsDatabase, databaseInUse()));
+        if (!rowsOfThisDatabase && !m_emptyGradePlace) {
             app.Beep();
             app.ShowMessageDialog(QStringLiteral("Liste nicht änderbar"), kNoGradeShown, QStringLiteral("OK"),
                                   QString(), QString(), this);
@@ -97,6 +101,7 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
         if (m_emptyGradePlace) {
             m_rowsPlace = m_emptyGradePlace;
             m_rowsRead.clear();
+            m_rowsDatabase = databaseInUse();
             m_emptyGradePlace.reset();
             showSentenceRows(QString(), m_rowsPlace->useDu);
         }
@@ -110,11 +115,44 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
     }
     if (IsSentenceListEditable() && rowsNotStored())
         askToStoreRows();
+    leaveEditMode();
+}
+
+void SentenceWindow::leaveEditMode()
+{
     SentenceListBox()->setColumnEditable(0, false);
     CategoriesPopupMenu()->setEnabled(true);
     CatSectionPopupMenu()->setEnabled(true);
     ClassesPopupMenu()->setEnabled(true);
     InitActionsMenuItems();
+}
+
+void SentenceWindow::settleRowsBeforeDatabaseChange()
+{
+    if (IsSentenceListEditable()) {
+        // A row's editor still open is finished as Return finishes it.
+        SentenceListBox()->commitEdit();
+        // Changed elsewhere meanwhile: the typed rows go to the collect box
+        // (its message is on the way), nothing is written.
+        if (!m_changedElsewherePending && rowsNotStored())
+            askToStoreRows(true);
+        if (App::instance().hasQuit())
+            return;  // ended meanwhile: the rows are kept as they are
+        leaveEditMode();
+    }
+    m_keepRowsTimer->stop();
+    // What stays kept belongs to the database in use now; rows of the next
+    // one get a file of their own.
+    if (!m_keptRows.path().isEmpty()) {
+        m_keptForEarlierDatabases.push_back(std::move(m_keptRows));
+        m_keptRows = keptrows::newFile();
+    }
+}
+
+QString SentenceWindow::databaseInUse()
+{
+    const SentenceDatabase* db = App::instance().sentenceDatabase();
+    return db && db->isOpen() ? db->databaseFile() : QString();
 }
 
 // ---- Cell edits and writing -------------------------------------------------------------------
@@ -187,7 +225,7 @@ QStringList SentenceWindow::typedRows(const QStringList& rows) const
     return typed;
 }
 
-void SentenceWindow::askToStoreRows()
+void SentenceWindow::askToStoreRows(bool beforeDatabaseChange)
 {
     App& app = App::instance();
     ui::ListBox* list = SentenceListBox();
@@ -195,7 +233,8 @@ void SentenceWindow::askToStoreRows()
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->cellText(row, 0);
     SessionEnd::Question question(this);
-    const int answer = app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(false),
+    const int answer = app.ShowMessageDialog(
+        kRowsNotStored, rowsNotStoredExplanation(beforeDatabaseChange ? RowsLeave::Database : RowsLeave::Grade),
                                              QStringLiteral("Sichern"), QStringLiteral("Verwerfen"), QString(), this);
     // The program ended meanwhile: the rows are kept as they are.
     if (!question.answered())
@@ -221,15 +260,26 @@ void SentenceWindow::askToStoreRows()
         showSentenceRows(m_rowsRead, m_rowsPlace->useDu);
 }
 
-QString SentenceWindow::rowsNotStoredExplanation(bool quitting)
+QString SentenceWindow::rowsNotStoredExplanation(RowsLeave leaving)
 {
-    return QStringLiteral("Ihre Änderung der Formulierungen dieser Note ist noch nicht in der "
-                          "Formulierungshilfen-Datenbank gesichert (die Datenbank konnte nicht beschrieben werden, "
-                          "z. B. weil ein anderes Programm sie gerade benutzt). Soll sie jetzt gesichert werden? ") +
-           (quitting ? QStringLiteral("Gelingt das nicht, wird das Programm nicht beendet, und Ihr geänderter Text "
-                                      "bleibt in der Liste.")
-                     : QStringLiteral("Gelingt das nicht, steht Ihr geänderter Text danach in der Sammelbox unter "
-                                      "der Liste."));
+    const QString notStored = QStringLiteral(
+        "Ihre Änderung der Formulierungen dieser Note ist noch nicht in der Formulierungshilfen-Datenbank gesichert "
+        "(die Datenbank konnte nicht beschrieben werden, z. B. weil ein anderes Programm sie gerade benutzt). ");
+    switch (leaving) {
+    case RowsLeave::Quit:
+        return notStored + QStringLiteral("Soll sie jetzt gesichert werden? Gelingt das nicht, wird das Programm "
+                                          "nicht beendet, und Ihr geänderter Text bleibt in der Liste.");
+    case RowsLeave::Database:
+        return notStored +
+               QStringLiteral("Soll sie jetzt in „%1“ gesichert werden, bevor die Datenbank gewechselt wird? Gelingt "
+                              "das nicht, wird sie für diese Datenbank aufbewahrt und beim nächsten Start angeboten, "
+                              "und Ihr geänderter Text steht danach in der Sammelbox unter der Liste.")
+                   .arg(App::GetFilenameFromPath(databaseInUse()));
+    case RowsLeave::Grade:
+        break;
+    }
+    return notStored + QStringLiteral("Soll sie jetzt gesichert werden? Gelingt das nicht, steht Ihr geänderter Text "
+                                      "danach in der Sammelbox unter der Liste.");
 }
 
 bool SentenceWindow::mayQuit()
@@ -253,7 +303,7 @@ bool SentenceWindow::mayQuit()
     App& app = App::instance();
     SessionEnd::Question question(this);
     const int answer =
-        app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(true), QStringLiteral("Sichern"),
+        app.ShowMessageDialog(kRowsNotStored, rowsNotStoredExplanation(RowsLeave::Quit), QStringLiteral("Sichern"),
                               QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen"), this);
     if (!question.answered())
         return false;  // the program ended meanwhile: the rows are kept as they are
@@ -294,8 +344,15 @@ bool SentenceWindow::SaveSentences()
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->cellText(row, 0);
     const QString text = tabs::storedSentencesText(rows);
-    // A failure is reported by App; the rows stay as typed, so nothing is lost.
-    const SentenceDatabase::WriteOutcome outcome = app.putSentencesIfUnchanged(*m_rowsPlace, m_rowsRead, text);
+    // Only into the database the rows were read from.
+    if (!m_rowsDatabase.isEmpty() && !files::sameFile(m_rowsDatabase, databaseInUse())) {
+        keepUnstoredRows(app.recoveryFolder());
+        return false;
+    }
+    // A failure is reported by App, the rows kept before it is told; they
+    // stay as typed, so nothing is lost.
+    const SentenceDatabase::WriteOutcome outcome = app.putSentencesIfUnchanged(
+        *m_rowsPlace, m_rowsRead, text, [this] { keepUnstoredRows(App::instance().recoveryFolder()); });
     if (outcome.ok()) {
         m_rowsRead = SentenceDatabase::sentencesAsRead(text);
         m_rowsStoredText = text;

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 
 #include "App.h"
+#include "FileFunctions.h"
 #include "KeptSentenceRows.h"
+#include "SessionEnd.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
 #include "TextFunctions.h"
@@ -40,13 +42,6 @@ QString placeText(const SentenceDatabase::SentencesPlace& place)
              place.useDu ? QStringLiteral(" (Du-Form)") : QString());
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return ca.isEmpty() || cb.isEmpty() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath()
-                                        : ca == cb;
-}
-
 }  // namespace
 
 void SentenceWindow::keepUnstoredRows(const QString& folder)
@@ -67,8 +62,8 @@ void SentenceWindow::keepUnstoredRows(const QString& folder)
         return;
     kept.place = *m_rowsPlace;
     kept.read = m_rowsRead;
-    if (const SentenceDatabase* db = App::instance().sentenceDatabase())
-        kept.database = db->databaseFile();
+    // Kept for the database the rows were read from, whichever is open now.
+    kept.database = m_rowsDatabase.isEmpty() ? databaseInUse() : m_rowsDatabase;
     QString error;
     if (!keptrows::write(m_keptRows, folder, kept, &error))
         qWarning("Quillmark: sentences not stored could not be kept for the next start: %s", qPrintable(error));
@@ -102,15 +97,20 @@ void SentenceWindow::offerKept(const keptrows::Rows& kept)
         explanation += QStringLiteral("\n• ") + row;
     if (changed.isEmpty())
         explanation += QStringLiteral("\n(Zeilen gelöscht)");
-    const SentenceDatabase* db = app.sentenceDatabase();
-    const bool otherDatabase = !kept.database.isEmpty() && (!db || !sameFile(kept.database, db->databaseFile()));
-    if (otherDatabase) {
+    // A question: a database handed over meanwhile waits for the answer.
+    SessionEnd::Question question(this);
+    // Written only into the database they were typed for.
+    const auto ownDatabaseOpen = [&kept] {
+        return kept.database.isEmpty() || files::sameFile(kept.database, databaseInUse());
+    };
+    if (!ownDatabaseOpen()) {
         // Written only into the database they were typed for.
         explanation += QStringLiteral("\n\nSie gehören zur Formulierungshilfen-Datenbank „%1“, die jetzt nicht "
                                       "geöffnet ist. Mit „Später“ werden Sie beim nächsten Start wieder gefragt.")
                            .arg(QDir::toNativeSeparators(kept.database));
         if (app.ShowMessageDialog(kOfferTitle, explanation, QStringLiteral("Später"), QStringLiteral("Verwerfen"),
-                                  QString(), this) == 0)
+                                  QString(), this) == 0 &&
+            question.answered())
             keptrows::remove(kept.file);
         return;
     }
@@ -119,7 +119,9 @@ void SentenceWindow::offerKept(const keptrows::Rows& kept)
     for (;;) {
         const int answer = app.ShowMessageDialog(kOfferTitle, explanation, QStringLiteral("Sichern"),
                                                  QStringLiteral("Verwerfen"), QStringLiteral("Später"), this);
-        if (answer < 0)
+        // Ended meanwhile, or another database in use since: the rows stay
+        // kept for theirs.
+        if (answer < 0 || !question.answered() || (answer == 1 && !ownDatabaseOpen()))
             return;
         if (answer == 0) {
             keptrows::remove(kept.file);

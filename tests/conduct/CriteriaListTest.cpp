@@ -790,6 +790,141 @@ TEST_F(RefusedCriterionText, KeptAtTheSessionEndItIsOfferedAtTheNextStart)
     }
 }
 
+// The refused text is kept the moment it is refused: the file holds it
+// while the refusal is still shown (the X server may end meanwhile).
+TEST_F(RefusedCriterionText, KeptBeforeTheRefusalIsTold)
+{
+    QString keptWhileTold = "(not told)";
+    fake->dialogs->execAnswers.push_back([this, &keptWhileTold](QDialog&) {
+        const QStringList files = keptFiles();
+        keptWhileTold = files.size() == 1 ? readFile(QDir(app->recoveryFolder()).filePath(files.first()))
+                                          : QStringLiteral("%1 files").arg(files.size());
+        return 0;
+    });
+    other = std::make_unique<SentenceDatabase>();
+    ASSERT_TRUE(other->openWithKeyOrPlain(home.file("k.avo")));
+    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+    list->setFocus();
+    list->setCurrentItem(list->rowItem(textRow), 0);
+    list->editCell(textRow, 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    editor->insert("Schmiert");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keptWhileTold.contains("Schmiert")) << keptWhileTold.toStdString();
+    EXPECT_TRUE(keptWhileTold.contains("Arbeitet sauber")) << "what was stored when she began";
+    ASSERT_NO_FATAL_FAILURE(unlock());
+}
+
+// Changed in the database by another program after it was refused: the
+// next Return does not write over the newer text. The teacher is told, with
+// both texts; hers stays in its row, and a Return after that stores it.
+TEST_F(RefusedCriterionText, ChangedElsewhereMeanwhileTheRetryTellsBeforeItWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    {
+        SentenceDatabase another;
+        ASSERT_TRUE(another.openWithKeyOrPlain(home.file("k.avo")));
+        ASSERT_TRUE(another.execute("UPDATE Kopfnotensaetze SET Satz = 'Arbeitet ordentlich' WHERE "
+                                    "Satzgruppennr = 4 AND Satznr = 0"));
+    }
+    const auto returnOnTheRow = [this] {
+        list->setFocus();
+        list->setCurrentItem(list->rowItem(textRow), 0);
+        list->editCell(textRow, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), "Schmiert");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    answerWith("ActionButton");
+    ASSERT_NO_FATAL_FAILURE(returnOnTheRow());
+    EXPECT_EQ(stored(), "Arbeitet ordentlich") << "written over the newer text";
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Kriterientext inzwischen geändert!")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("gesichert ist jetzt „Arbeitet ordentlich“. Ihr Text „Schmiert“"))
+        << shownTexts[0].toStdString();
+    EXPECT_EQ(list->cellText(textRow, 0), "Schmiert");
+    EXPECT_TRUE(noticeShown());
+
+    // Told: her next Return stores her text.
+    ASSERT_NO_FATAL_FAILURE(returnOnTheRow());
+    EXPECT_EQ(stored(), "Schmiert");
+    EXPECT_EQ(shownTexts.size(), 1);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
+// A kept text whose stored text another program changed since: the next
+// start's offer says so, with both texts; one changed while the offer is
+// open is not written over either, and the offer comes again, telling it.
+TEST_F(RefusedCriterionText, ChangedElsewhereMeanwhileTheOfferTellsAndNeverWritesOverIt)
+{
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    app->saveAtSessionEnd();
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    ASSERT_EQ(keptFiles().size(), 1);
+    const QString kept = readFile(QDir(app->recoveryFolder()).filePath(keptFiles().first()));
+    const auto changeStored = [this](const char* text) {
+        SentenceDatabase another;
+        ASSERT_TRUE(another.openWithKeyOrPlain(home.file("k.avo")));
+        ASSERT_TRUE(another.execute(QStringLiteral("UPDATE Kopfnotensaetze SET Satz = '%1' WHERE Satzgruppennr = 4 "
+                                                   "AND Satznr = 0")
+                                        .arg(text)));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> answers;
+        QString storedAfter;
+        bool keptAfter;
+    } cases[] = {
+        {"Später", [this] { answerWith("CancelButton"); }, "Arbeitet ordentlich", true},
+        {"Sichern after being told", [this] { answerWith("ActionButton"); }, "Schmiert", false},
+        {"changed again while asked, then Später",
+         [this, &changeStored] {
+             fake->dialogs->execAnswers.push_back([this, &changeStored](QDialog& d) {
+                 changeStored("Ganz anders");
+                 d.findChild<QAbstractButton*>("ActionButton")->click();
+                 return 0;
+             });
+             answerWith("CancelButton");
+         },
+         "Ganz anders", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(changeStored("Arbeitet ordentlich"));
+        QDir(app->recoveryFolder()).removeRecursively();
+        QDir().mkpath(app->recoveryFolder());
+        writeFile("data/Wiederherstellung/kriterientexte-1-1-a.qmkriterientexte", kept.toUtf8());
+        shownTexts.clear();
+        c.answers();
+        QString firstOffer;
+        fake->dialogs->execAnswers.front() = [first = fake->dialogs->execAnswers.front(), &firstOffer](QDialog& d) {
+            for (QLabel* l : d.findChildren<QLabel*>())
+                firstOffer += l->text();
+            return first(d);
+        };
+        appwindows::registry().offerKeptCriterionTexts(app->recoveryFolder());
+        EXPECT_TRUE(firstOffer.contains("„Schmiert“ (gesichert war „Arbeitet sauber“, als Sie ihn änderten; "
+                                        "inzwischen wurde er an anderer Stelle geändert, gesichert ist jetzt "
+                                        "„Arbeitet ordentlich“)"))
+            << firstOffer.toStdString();
+        // Changed again while asked: asked again, telling the newest text.
+        if (c.storedAfter == "Ganz anders") {
+            ASSERT_EQ(shownTexts.size(), 1) << "the offer did not come again";
+            EXPECT_TRUE(shownTexts.last().contains("gesichert ist jetzt „Ganz anders“"))
+                << shownTexts.last().toStdString();
+        }
+        EXPECT_EQ(stored(), c.storedAfter);
+        EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+    }
+}
+
 TEST_F(CriteriaListTest, TransferFlagFollowsItsCheckBox)
 {
     const int sorgfalt = rowOf("Sorgfalt");

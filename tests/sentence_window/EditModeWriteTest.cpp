@@ -13,7 +13,16 @@
 #include <sys/stat.h>
 #include <memory>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "AppWindows.h"
+#include "FileTypes.h"
+#include "HeadRatingWindow.h"
 #include "KeptSentenceRows.h"
+#include "PrefsDialog.h"
+#include "SessionEnd.h"
 #include "SentenceWindowFixture.h"
 #include "UiKit.h"
 
@@ -808,6 +817,218 @@ TEST_F(KeptRows, OfferedUnderALockTheRowsStayKept)
     EXPECT_TRUE(shown.at(2).startsWith("Nicht gesicherte Formulierungen | "));
     EXPECT_EQ(keptFiles().size(), 1);
     EXPECT_EQ(stored(2), "Eins.|Zwei.");
+}
+
+// A refused row is kept the moment it is refused: the file holds it while
+// the refusal is still shown (the X server may end meanwhile).
+TEST_F(KeptRows, TheRefusedRowIsKeptBeforeTheRefusalIsTold)
+{
+    app->setRecoveryFolder(folder());
+    ASSERT_NO_FATAL_FAILURE(lock());
+    QString keptWhileTold = "(not told)";
+    fake->dialogs->execAnswers.push_back([this, &keptWhileTold](QDialog&) {
+        const QStringList files = keptFiles();
+        QFile file(files.size() == 1 ? QDir(folder()).filePath(files.first()) : QString());
+        keptWhileTold = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                       : QStringLiteral("%1 files").arg(files.size());
+        return int(QDialog::Accepted);
+    });
+    edit(0, "Eins, neu.");
+    EXPECT_TRUE(keptWhileTold.contains("Eins, neu.")) << keptWhileTold.toStdString();
+    EXPECT_TRUE(keptWhileTold.contains(QFileInfo(dbPath).fileName())) << "kept for its database";
+    ASSERT_NO_FATAL_FAILURE(unlock());
+}
+
+// A row refused for one database goes only into that database. Before the
+// database changes (handed over by a second start, or saved in
+// "Voreinstellungen...") the teacher is asked about it while its own
+// database is still open; here the other database is a copy of the same
+// file, which never receives the row. Still refused, the row stays kept for
+// its own database.
+class RowsOfOneDatabase : public KeptRows {
+protected:
+    void SetUp() override
+    {
+        KeptRows::SetUp();
+        FileTypes::Initialize();
+        PrefsDialog::registerClass();
+        HeadRatingWindow::registerClass();
+        QDir(home.path()).mkpath("config");
+        fake->paths->prefs = home.file("config");
+        app->prefs()->SetSentencesDBName(dbPath);
+        app->setRecoveryFolder(folder());
+        {
+            SentenceDatabase db;
+            ASSERT_TRUE(db.openWithKeyOrPlain(dbPath));
+            ASSERT_TRUE(db.insertKopfnotenDBRec("Arbeitsverhalten", "Sorgfalt", 4, 0, "Arbeitet sauber", "", "1"));
+        }
+        copyPath = home.file("Kopie.avo");
+        ASSERT_TRUE(QFile::copy(dbPath, copyPath));
+    }
+    // Record 2's sentences in the database `path`, lines joined by "|".
+    static QString storedIn(const QString& path)
+    {
+        SentenceDatabase other;
+        EXPECT_TRUE(other.openWithKeyOrPlain(path));
+        return other.getSentences2CatNumber(2, "3", false).replace('\n', '|');
+    }
+    static QString criterionIn(const QString& path)
+    {
+        SentenceDatabase other;
+        EXPECT_TRUE(other.openWithKeyOrPlain(path));
+        const auto rows =
+            other.select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        return rows && rows->rowCount() == 1 ? rows->valueAt(0, 0) : QString("(none)");
+    }
+    QString inUse() const
+    {
+        return app->sentenceDatabase() ? QFileInfo(app->sentenceDatabase()->databaseFile()).fileName() : QString();
+    }
+    // The question about the refused row answered "Sichern", noting which
+    // database was open while it was asked.
+    void answerSichern(QString* openWhileAsked)
+    {
+        fake->dialogs->execAnswers.push_back([this, openWhileAsked](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                shown << box->text() + " | " + box->informativeText();
+            *openWhileAsked = inUse();
+            dialog.findChild<QAbstractButton*>("ActionButton")->click();
+            return int(QDialog::Accepted);
+        });
+    }
+    QString copyPath;
+};
+
+TEST_F(RowsOfOneDatabase, ARefusedRowIsAskedAboutBeforeASwitchAndGoesOnlyIntoItsOwnDatabase)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> switchTo;
+    } ways[] = {
+        {"handed over by a second start", [this](const QString& path) { app->Event_OpenDocument(path); }},
+        {"Sichern in Voreinstellungen...",
+         [](const QString& path) {
+             PrefsDialog& dialog = PrefsDialog::instance();
+             dialog.SetSentenceDB(path);
+             dialog.SaveButton->click();
+         }},
+    };
+    const struct {
+        const char* name;
+        bool stillLocked;
+        QString storedAfter;
+    } locks[] = {{"the lock gone", false, "Eins, neu.|Zwei."}, {"still locked", true, "Eins.|Zwei."}};
+    for (const auto& way : ways) {
+        for (const auto& lk : locks) {
+            SCOPED_TRACE(std::string(way.name) + ", " + lk.name);
+            shown.clear();
+            ASSERT_NO_FATAL_FAILURE(refusedEdit());
+            if (!lk.stillLocked) {
+                ASSERT_NO_FATAL_FAILURE(unlock());
+            }
+            QString openWhileAsked = "(not asked)";
+            answerSichern(&openWhileAsked);
+            if (lk.stillLocked)
+                recordMessage();  // refused again, told
+            way.switchTo(copyPath);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown.filter("Geänderte Formulierungen nicht gesichert!").size(), 1)
+                << shown.join(" / ").toStdString();
+            EXPECT_EQ(openWhileAsked, "s.avo") << "asked after the other database was open";
+            EXPECT_EQ(inUse(), "Kopie.avo");
+            EXPECT_EQ(storedIn(copyPath), "Eins.|Zwei.") << "written into the other database";
+            EXPECT_EQ(storedIn(dbPath), lk.storedAfter);
+            if (lk.stillLocked) {
+                // Kept for its own database (and held by this program).
+                ASSERT_EQ(keptFiles().size(), 1);
+                QFile file(QDir(folder()).filePath(keptFiles().first()));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+                EXPECT_EQ(kept.value("database").toString(), dbPath);
+                EXPECT_TRUE(kept.value("text").toString().startsWith("Eins, neu.")) << "the row typed";
+                ASSERT_NO_FATAL_FAILURE(unlock());
+            } else {
+                EXPECT_TRUE(keptFiles().isEmpty());
+            }
+            // Back on the original, as it was, for the next case.
+            fake->dialogs->execAnswers.clear();
+            QDir(folder()).removeRecursively();
+            {
+                SentenceDatabase other;
+                ASSERT_TRUE(other.openWithKeyOrPlain(dbPath));
+                other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
+            }
+            app->Event_OpenDocument(dbPath);
+            ASSERT_EQ(inUse(), "s.avo");
+            ASSERT_NO_FATAL_FAILURE(load(3));
+            ASSERT_NO_FATAL_FAILURE(selectGrade("1"));
+            ASSERT_NO_FATAL_FAILURE(selectGrade("2"));
+            w->ActionsButton_Action("Liste änderbar");
+            ASSERT_EQ(rows().value(0), "Eins.");
+        }
+    }
+}
+
+// The start's offers are questions: a database handed over by a second start
+// while one is open waits for the answer, and "Sichern" writes into the
+// database the text was typed for, before the other one opens.
+TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
+{
+    {
+        keptrows::Rows kept;
+        kept.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+        kept.read = "Eins.\nZwei.";
+        kept.text = "Eins, neu.\rZwei.";
+        kept.database = dbPath;
+        ASSERT_FALSE(keptrows::keep(folder(), kept).isEmpty());
+    }
+    const auto keepCriterionText = [this] {
+        QJsonObject text{{"category", "Arbeitsverhalten"},
+                         {"subCategory", "Sorgfalt"},
+                         {"group", "4"},
+                         {"text", "Schmiert"},
+                         {"stored", "Arbeitet sauber"}};
+        QJsonObject kept{{"database", dbPath}, {"texts", QJsonArray{text}}};
+        QFile file(QDir(folder()).filePath("kriterientexte-1-1-a.qmkriterientexte"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(kept).toJson());
+    };
+    ASSERT_NO_FATAL_FAILURE(keepCriterionText());
+    const struct {
+        const char* name;
+        std::function<void()> offer;
+        std::function<QString(const QString&)> storedIn;
+        QString typed, before;
+    } offers[] = {
+        {"Nicht gesicherte Formulierungen",
+         [this] { appwindows::registry().mainWindowOfferKeptRows(folder()); }, &RowsOfOneDatabase::storedIn,
+         "Eins, neu.|Zwei.", "Eins.|Zwei."},
+        {"Nicht gesicherte Kriterientexte",
+         [this] { appwindows::registry().offerKeptCriterionTexts(folder()); }, &RowsOfOneDatabase::criterionIn,
+         "Schmiert", "Arbeitet sauber"},
+    };
+    for (const auto& o : offers) {
+        SCOPED_TRACE(o.name);
+        ASSERT_EQ(inUse(), "s.avo");
+        QString openWhileAsked = "(not asked)";
+        fake->dialogs->execAnswers.push_back([&](QDialog& dialog) {
+            // A second start hands the copy over now (its files wait while a
+            // question is open, as App::openPendingDocuments waits).
+            app->sessionEnd().afterQuestions("documents", [this] { app->Event_OpenDocument(copyPath); });
+            QCoreApplication::processEvents();
+            openWhileAsked = inUse();
+            dialog.findChild<QAbstractButton*>("ActionButton")->click();
+            return int(QDialog::Accepted);
+        });
+        o.offer();
+        EXPECT_EQ(openWhileAsked, "s.avo") << "switched while the offer was open";
+        EXPECT_EQ(o.storedIn(dbPath), o.typed);
+        EXPECT_EQ(o.storedIn(copyPath), o.before) << "written into the other database";
+        QTest::qWait(20);
+        EXPECT_EQ(inUse(), "Kopie.avo") << "the hand-over did not go on after the answer";
+        fake->dialogs->execAnswers.clear();
+        app->Event_OpenDocument(dbPath);
+    }
 }
 
 }  // namespace

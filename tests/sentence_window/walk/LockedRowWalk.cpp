@@ -81,6 +81,16 @@ protected:
     void refuseRowUnderALock(const x11::Program& program, const QString& main, const QString& database,
                              const QString& typed, std::unique_ptr<SentenceDatabase>& other)
     {
+        QString refusal;
+        ASSERT_NO_FATAL_FAILURE(refusalUnderALock(program, main, database, typed, other, refusal));
+        x.key(QStringLiteral("Return"));
+        ASSERT_TRUE(x.waitForWindowGone(refusal));
+        EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
+    }
+    // The same with the refusal still shown (its window in `refusal`).
+    void refusalUnderALock(const x11::Program& program, const QString& main, const QString& database,
+                           const QString& typed, std::unique_ptr<SentenceDatabase>& other, QString& refusal)
+    {
         ASSERT_NO_FATAL_FAILURE(editMode(main));
         x.click(main, firstSentenceRow(main));
         x.waitForPainted(main);
@@ -91,12 +101,18 @@ protected:
         ASSERT_TRUE(other->beginTransaction(true));
         const QStringList before = x.windows(QString(), program.pid());
         x.key(QStringLiteral("Return"));
-        const QString refusal = newMessageBox(program, before);
+        refusal = newMessageBox(program, before);
         ASSERT_FALSE(refusal.isEmpty()) << "the refused write was not told\n" << program.output().toStdString();
         x.waitForPainted(refusal);
-        x.key(QStringLiteral("Return"));
-        ASSERT_TRUE(x.waitForWindowGone(refusal));
-        EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
+    }
+    // The files of rows kept in `folder` that hold `typed`.
+    static int keptHolding(const QString& folder, const QString& typed)
+    {
+        int holding = 0;
+        for (const QString& file :
+             QDir(folder).entryList({QStringLiteral("formulierungen-*.qmformulierungen")}, QDir::Files))
+            holding += readText(folder + QLatin1Char('/') + file).contains(typed) ? 1 : 0;
+        return holding;
     }
 };
 
@@ -246,6 +262,88 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesTheXServerEndingAndIsOfferedA
 
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The X server ends while the refusal is still shown: the row was kept the
+// moment it was refused, before the message, so the next start offers it and
+// Return ("Sichern") stores it.
+TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesTheXServerEndingWhileTheRefusalIsShown)
+{
+    x11::Program program(x);
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
+    const QString typed = QStringLiteral("Waehrend der Meldung gerettet: _ arbeitet konzentriert.");
+    std::unique_ptr<SentenceDatabase> other;
+    QString refusal;
+    ASSERT_NO_FATAL_FAILURE(refusalUnderALock(program, main, database, typed, other, refusal));
+    const QString folder = recoveryFolder(program);
+    EXPECT_EQ(keptHolding(folder, typed), 1) << "not kept while the refusal is shown";
+
+    x.endServer();
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
+    other->rollback();
+    other.reset();
+    EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
+    ASSERT_EQ(keptHolding(folder, typed), 1);
+
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    ASSERT_TRUE(program.start());
+    const QString question = newMessageBox(program, {}, 40000);
+    ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
+    x.waitForPainted(question);
+    x.key(QStringLiteral("Return"));
+    ASSERT_TRUE(x.waitForWindowGone(question));
+    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
+        << program.output().toStdString();
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A second start hands over a copy of the same database while a row the
+// lock refused waits: the teacher is asked about the row before the copy
+// opens, and "Sichern" (Return, to every question) stores it into the
+// database it was typed for; the copy never receives it.
+TEST_F(LockedRowWalk, ARowRefusedUnderALockGoesIntoItsOwnDatabaseWhenACopyIsHandedOver)
+{
+    x11::Program program(x);
+    QString main, database;
+    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
+    const QString copy = program.home() + QStringLiteral("/Kopie-Formulierungshilfen.avo");
+    ASSERT_TRUE(QFile::copy(database, copy));
+    const QString typed = QStringLiteral("Vor dem Wechsel gefragt: _ plant die Arbeit umsichtig.");
+    std::unique_ptr<SentenceDatabase> other;
+    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+    other->rollback();
+    other.reset();
+
+    const QStringList before = x.windows(QString(), program.pid());
+    EXPECT_EQ(program.startSecond({copy}), 0) << program.secondOutput().toStdString();
+    // Every question and message, answered with Return, until the copy is
+    // the database in use ("Aktuell verwendete Formulierungshilfen-Datenbank").
+    QStringList seen = before;
+    for (int answered = 0; answered < 4; ++answered) {
+        const QString box = newMessageBox(program, seen, answered == 0 ? 30000 : 10000);
+        if (box.isEmpty())
+            break;
+        seen << box;
+        x.waitForPainted(box);
+        EXPECT_TRUE(x.saveScreenshot(box, x11::shotPath(QStringLiteral("locked-row-hand-over-%1").arg(answered))));
+        x.key(QStringLiteral("Return"));
+        ASSERT_TRUE(x.waitForWindowGone(box));
+        if (answered == 0) {
+            EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
+                << "the first question did not store the row where it was typed\n"
+                << program.output().toStdString();
+        }
+    }
+    EXPECT_EQ(recordsHolding(database, typed), 1);
+    EXPECT_EQ(recordsHolding(copy, typed), 0) << "written into the copy handed over";
+    EXPECT_EQ(keptHolding(recoveryFolder(program), typed), 0) << "stored, yet still kept";
+
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(recordsHolding(database, typed), 1);
+    EXPECT_EQ(recordsHolding(copy, typed), 0);
 }
 
 // SIGTERM (the end of the desktop session) while the row is refused: the
