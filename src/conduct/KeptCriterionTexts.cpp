@@ -125,12 +125,7 @@ void offer(const QString& folder)
     QStringList unreadable;
     for (const std::shared_ptr<Claim>& held : claim(folder, &unreadable))
         offerOne(held->texts);
-    if (!unreadable.isEmpty())
-        App::instance().ShowOKDialog(
-            kOfferTitle,
-            QStringLiteral("Diese aufbewahrten Kriterientexte konnten nicht gelesen werden:\n\n") +
-                unreadable.join(QLatin1Char('\n')),
-            QStringLiteral("OK"));
+    App::instance().offerToSetAside(kOfferTitle, QStringLiteral("Diese aufbewahrten Kriterientexte"), unreadable);
 }
 
 }  // namespace keptcriteria
