@@ -696,6 +696,8 @@ void HeadRatingWindow::showFootLines()
     // the list make the window grow, and it gives that back when they go.
     // Its height is known only once it shows, and showing it would make
     // room at once: the list makes all the room it can first.
+    if (any && !m_resizing && m_heightBeforeLines < 0)
+        m_heightBeforeLines = height();
     if (any)
         m_content->setMinimumHeight(kLeastContentHeightWithLines);
     statusBar()->setVisible(any);
@@ -703,8 +705,6 @@ void HeadRatingWindow::showFootLines()
     m_content->setMinimumHeight(std::max(kLeastContentHeight - foot, kLeastContentHeightWithLines));
     if (m_resizing)
         return;  // the teacher's own size: nothing to give back for it
-    if (any && m_heightBeforeLines < 0)
-        m_heightBeforeLines = height();
     if (QLayout* frame = layout())
         frame->activate();
     if (any) {
