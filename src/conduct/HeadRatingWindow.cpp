@@ -701,6 +701,8 @@ void HeadRatingWindow::showFootLines()
     if (any)
         m_content->setMinimumHeight(kLeastContentHeightWithLines);
     statusBar()->setVisible(any);
+    // The status bar learns its lines' heights from its own layout's request.
+    QCoreApplication::sendPostedEvents(statusBar(), QEvent::LayoutRequest);
     const int foot = any ? statusBar()->sizeHint().height() : 0;
     m_content->setMinimumHeight(std::max(kLeastContentHeight - foot, kLeastContentHeightWithLines));
     if (m_resizing)

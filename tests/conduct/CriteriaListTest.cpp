@@ -781,6 +781,22 @@ TEST_F(RefusedCriterionText, TheLineAtTheFootLeavesTheWindowsSizeAsItWas)
     EXPECT_LE(bottomIn(w->TargetProcNameField), lineTop);
     EXPECT_LT(list->height(), listHeight);
 
+    // A text so long that its line needs more room than the list can give:
+    // the window grows, and gives the room back when the line goes.
+    answerWith("none");
+    list->setFocus();
+    list->setCurrentItem(list->rowItem(textRow), 0);
+    list->editCell(textRow, 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    editor->insert(QStringLiteral("Schmiert ").repeated(300).trimmed());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(noticeShown());
+    EXPECT_GT(w->height(), size.height());
+    EXPECT_LE(bottomIn(w->TransferNumListButton), w->refusedTextsNotice()->mapTo(w, QPoint(0, 0)).y());
+
     // Discarded: the line goes, the list has its room again.
     answerWith("AlternateButton");
     list->setExpanded(rowOf("Sorgfalt"), false);
