@@ -16,12 +16,13 @@ libxcb1-dev libxcb-xtest0-dev libcups2-dev"
 # walks' own X server, window manager and X11 tools, the CUPS scheduler with
 # its PDF printer and the PDF reader of the printing tests, setfacl and
 # getfacl (files saved over keep their ACL), the desktop files' validators
-# and GIO's file-type lookup, the SQLCipher shell and git.
+# and GIO's file-type lookup, the SQLCipher shell, git, and zip and xz for
+# the archives the database check must tell apart.
 QM_TEST_PACKAGES="git sqlcipher
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils
 x11-session-utils x11-xserver-utils
-poppler-utils cups printer-driver-cups-pdf acl
+poppler-utils cups printer-driver-cups-pdf acl zip xz-utils
 desktop-file-utils libglib2.0-bin"
 
 # A faster linker for the many test programs (test.sh); the build links with

@@ -440,6 +440,10 @@ public:
 
     // Documents handed over by the system.
     void Event_OpenDocument(const QString& path);
+    // A file whose name (`name`, its whole path's bytes) is no text in the
+    // system's encoding: told so, and a pupil document opened without its
+    // file.
+    void openUndecodablyNamed(const QByteArray& name);
     // A file from the command line or from a second start: opened now when
     // start-up has ended, else kept until it has. Files that arrive while one
     // is being opened (its message box shown) wait their turn.

@@ -1,6 +1,14 @@
 // Files handed over by the system: from the command line at launch and from
 // a second start of the program.
+#include <QDir>
 #include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "App.h"
 #include "AppWindows.h"
@@ -9,8 +17,91 @@
 #include "SessionEnd.h"
 #include "SingleInstance.h"
 
+namespace {
+
+// The pupil document whose path is `name`'s bytes, read without a name Qt
+// would have to hold: empty when it is no regular file or cannot be read.
+QByteArray readUndecodablyNamed(const QByteArray& name, bool* found)
+{
+    constexpr qint64 kLargestPupil = 1024 * 1024;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    *found = fd >= 0 || errno != ENOENT;
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestPupil) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+void App::openUndecodablyNamed(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    const QString file = QString::fromLocal8Bit(name.mid(slash + 1));
+    const QString folder = QDir::toNativeSeparators(QString::fromLocal8Bit(name.left(std::max<qsizetype>(slash, 1))));
+    const QString why = QStringLiteral("Der Name der Datei „%1“ im Ordner „%2“ ist in einer anderen Zeichenkodierung "
+                                       "geschrieben als der dieses Systems (UTF-8) und lässt sich hier nicht lesen "
+                                       "(ein unlesbares Zeichen ist als „\uFFFD“ gezeigt).")
+                            .arg(file, folder);
+    bool found = false;
+    const QByteArray bytes = readUndecodablyNamed(name, &found);
+    if (!found) {
+        MsgBox(why + QStringLiteral(" Eine Datei dieses Namens gibt es dort nicht."));
+        return;
+    }
+    const QString type = FileTypes::TypeOfFile(file);
+    const bool pupil = type.compare(QLatin1String("QMMan/schueler1"), Qt::CaseInsensitive) == 0 ||
+                       type.compare(QLatin1String("QMMan/schueler2"), Qt::CaseInsensitive) == 0;
+    const QString rename = QStringLiteral(" Bitte geben Sie der Datei einen neuen Namen (zum Beispiel im "
+                                          "Dateimanager) und öffnen Sie sie dann noch einmal.");
+    const auto& make = appwindows::registry().newHeadRatingWindow;
+    if (!pupil || !make) {
+        MsgBox(why + QStringLiteral(" Quillmark kann die Datei deshalb nicht öffnen.") + rename);
+        return;
+    }
+    // Read through its bytes, the pupil opens without a file: saving asks
+    // for one, and the file itself stays as it is.
+    appwindows::PupilWindow* window = make();
+    if (!window)
+        return;
+    QWidget* w = window->widget();
+    if (bytes.isEmpty() || !window->restoreRecoveryCopy(bytes, QString(), QByteArray())) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->close();
+        MsgBox(why + QStringLiteral(" Die Datei ist kein lesbares Schülerdokument."));
+        return;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    ShowOKDialog(QStringLiteral("Dateiname nicht lesbar"),
+                 why + QStringLiteral(" Der Schüler ist geöffnet, aber ohne seine Datei: Beim Sichern fragt Quillmark "
+                                      "nach einem Namen. Die Datei selbst bleibt, wie sie ist."),
+                 QStringLiteral("OK"), w);
+}
+
 void App::Event_OpenDocument(const QString& path)
 {
+    // A name in another encoding than the system's is opened by its bytes.
+    if (const QByteArray name = LaunchArguments::undecodableName(path); !name.isEmpty()) {
+        openUndecodablyNamed(name);
+        return;
+    }
     // An address of another computer, or a name without its folder, opens
     // nothing here (not even a file of a similar name).
     if (const QString refused = LaunchArguments::refusal(path); !refused.isEmpty()) {

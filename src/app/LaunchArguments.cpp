@@ -1,7 +1,9 @@
 #include "LaunchArguments.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -58,7 +60,12 @@ LaunchArguments::LaunchArguments(int argc, char** argv, const QString& workingDi
                 optionsEnded = true;
                 continue;
             }
-            Argument a{QString::fromLocal8Bit(raw)};
+            Argument a{QString::fromLocal8Bit(raw), QString::fromLocal8Bit(raw)};
+            // A name in another encoding would lose its bytes as text: it
+            // travels as an address that holds them.
+            if (!raw.startsWith('-') || optionsEnded)
+                if (const QString address = addressOfUndecodableName(raw, workingDirectory); !address.isEmpty())
+                    a.text = address;
             // Only an argument that looks like an option could be taken by Qt,
             // and a value after an option never starts with a dash here.
             a.keptFromQt = raw.startsWith('-') &&
@@ -84,7 +91,7 @@ QStringList LaunchArguments::files(const QStringList& leftByQt) const
     for (const Argument& a : m_arguments) {
         if (a.keptFromQt) {
             files << pathOf(a.text, m_workingDirectory);
-        } else if (next < leftByQt.size() && leftByQt.at(next) == a.text) {
+        } else if (next < leftByQt.size() && leftByQt.at(next) == a.asQtReadsIt) {
             files << pathOf(a.text, m_workingDirectory);
             ++next;
         }
@@ -97,6 +104,8 @@ QStringList LaunchArguments::files(const QStringList& leftByQt) const
 
 QString LaunchArguments::pathOf(const QString& argument, const QString& workingDirectory)
 {
+    if (!undecodableName(argument).isEmpty())
+        return argument;  // no text can name it: it stays the address of its bytes
     if (isFileAddress(argument)) {
         QUrl url(argument);
         if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(QLatin1Char('/')) ||
@@ -110,6 +119,8 @@ QString LaunchArguments::pathOf(const QString& argument, const QString& workingD
 
 QString LaunchArguments::refusal(const QString& entry)
 {
+    if (!undecodableName(entry).isEmpty())
+        return {};  // opened by its bytes (App::openUndecodablyNamed)
     if (QDir::isAbsolutePath(entry))
         return {};
     const QUrl url(entry);
@@ -125,4 +136,28 @@ QString LaunchArguments::refusal(const QString& entry)
                               "dieses Computers; kopieren Sie die Datei bitte zuerst hierher.")
             .arg(shown, url.host());
     return QStringLiteral("„%1“ nennt keine Datei mit ihrem ganzen Pfad; Quillmark kann sie nicht öffnen.").arg(shown);
+}
+
+QString LaunchArguments::addressOfUndecodableName(const QByteArray& name, const QString& workingDirectory)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);  // what Qt takes every name for here
+    const QString decoded = decoder.decode(name);  // decodes only when it becomes a string
+    if (!decoder.hasError() || name.isEmpty())
+        return {};
+    QByteArray path = name;
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir(workingDirectory).absolutePath()) + '/' + path;
+    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+}
+
+QByteArray LaunchArguments::undecodableName(const QString& entry)
+{
+    if (!entry.startsWith(QLatin1String("file:///"), Qt::CaseInsensitive))
+        return {};
+    const QByteArray path = QByteArray::fromPercentEncoding(entry.mid(7).toLatin1());
+    if (entry.mid(7).contains(QChar::ReplacementCharacter) || path.contains('\0'))
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);  // what Qt takes every name for here
+    const QString decoded = decoder.decode(path);
+    return decoder.hasError() ? path : QByteArray();
 }

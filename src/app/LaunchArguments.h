@@ -42,12 +42,22 @@ public:
     static QString pathOf(const QString& argument, const QString& workingDirectory);
 
     // Why `entry` of `files` is no file that can be opened here, in German;
-    // empty for an absolute path.
+    // empty for an absolute path and for the address of an undecodable name.
     static QString refusal(const QString& entry);
+
+    // A name whose bytes are no text in this system's encoding (a file named
+    // on a computer with another one, "M\xfcller" in Latin-1) cannot be held
+    // as a path: it is handed on as a "file:" address of its bytes.
+    // `undecodableName` gives those bytes back, the whole path, for such an
+    // address (handed over or given by a file manager); empty for any other
+    // entry.
+    static QString addressOfUndecodableName(const QByteArray& name, const QString& workingDirectory);
+    static QByteArray undecodableName(const QString& entry);
 
 private:
     struct Argument {
         QString text;
+        QString asQtReadsIt;  // the argument as Qt leaves it
         bool keptFromQt = false;
     };
     QString m_workingDirectory;

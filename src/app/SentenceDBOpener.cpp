@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,35 @@ bool looksRandom(const QByteArray& bytes)
     return chiSquare < 255 + 8 * std::sqrt(2 * 255.0);
 }
 
+// The kind of file its own mark at its start names, in German words, for the
+// well-known marks of four bytes and more; none for any other start. Such a
+// file is what its mark says, however random its content looks: compressed
+// data does. (The salt of an encrypted database begins like one of these
+// once in four billion files.)
+const char* kindOfMark(const QByteArray& head)
+{
+    const auto at = [&head](const char* mark, qsizetype size) {
+        return head.size() >= size && std::memcmp(head.constData(), mark, size_t(size)) == 0;
+    };
+    if (at("PK\x03\x04", 4) || at("PK\x05\x06", 4) || at("PK\x07\x08", 4) || at("\xfd" "7zXZ\0", 6) ||
+        at("7z\xbc\xaf\x27\x1c", 6))
+        return "ein Archiv";
+    // gzip's mark is two bytes and its method one: its flags' reserved bits
+    // and its extra-flags byte make it long enough.
+    if (at("\x1f\x8b\x08", 3) && head.size() >= 10 && (static_cast<unsigned char>(head.at(3)) & 0xe0) == 0 &&
+        (head.at(8) == 0 || head.at(8) == 2 || head.at(8) == 4))
+        return "ein Archiv";
+    if (at("\x89PNG\r\n\x1a\n", 8))
+        return "ein Bild";
+    if (at("%PDF-", 5))
+        return "ein PDF- oder PostScript-Dokument";
+    if (at("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8))
+        return "ein Dokument einer Textverarbeitung oder Tabellenkalkulation";
+    if (at("\x7f" "ELF", 4))
+        return "ein Programm";
+    return nullptr;
+}
+
 FileLook lookAt(const QString& path)
 {
     FileLook look;
@@ -125,9 +155,11 @@ QString describeUnopenedFile(const QString& name, const FileLook& look)
         return QStringLiteral("%1 ist eine SQLite-Datenbank, die sich nicht öffnen lässt (beschädigt oder "
                               "unvollständig).")
             .arg(name);
-    // Pages of an encrypted file: their random salt may happen to begin like
-    // some other kind of file, so the kind is not guessed from that.
-    if (looksRandom(look.head))
+    // A file's own mark first; then pages of an encrypted file, whose random
+    // salt may happen to begin like a short mark of another kind, so that
+    // the kind is not guessed from the content's type.
+    const char* const marked = kindOfMark(look.head);
+    if (!marked && looksRandom(look.head))
         return look.size % 1024 != 0 ? truncated : anotherKey;
     const QMimeType type = QMimeDatabase().mimeTypeForData(look.head);
     const QString typeName = type.name();
@@ -146,6 +178,8 @@ QString describeUnopenedFile(const QString& name, const FileLook& look)
         isA("application/x-7z-compressed") || isA("application/x-xz") || isA("application/x-bzip") ||
         isA("application/zstd"))
         return notOurs.arg(name, QStringLiteral("ein Archiv"));
+    if (marked)
+        return notOurs.arg(name, QString::fromUtf8(marked));
     if (looksLikeText(look.head) || isA("text/plain"))
         return notOurs.arg(name, QStringLiteral("eine Textdatei"));
     if (isA("application/x-executable") || isA("application/x-sharedlib"))

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -149,7 +150,7 @@ HeadRatingWindow::HeadRatingWindow()
     m_content->setObjectName("Content");
     setCentralWidget(m_content);
     m_content->resize(605, 379);
-    m_content->setMinimumSize(600, 370);
+    m_content->setMinimumSize(600, kLeastContentHeight);
     resize(605, 379 + menuBar()->sizeHint().height());
     m_anchors = new ui::Anchors(m_content);
     m_recoveryTimer = new QTimer(this);
@@ -426,6 +427,8 @@ bool HeadRatingWindow::KatListBox_KeyDown(QKeyEvent* event)
             }
         return true;  // no search for a row beginning with the digit
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && storeRefusedTextsOfSelectedRows())
+        return true;
     if (event->key() == Qt::Key_Right) {
         const QList<int> rows = KatListBox->selectedRows();
         for (auto it = rows.crbegin(); it != rows.crend(); ++it)
@@ -665,8 +668,13 @@ QLabel* HeadRatingWindow::footLine(const char* name)
     const bool dark = App::instance().services().appearance && App::instance().services().appearance->isDark();
     palette.setColor(QPalette::WindowText, dark ? QColor(255, 120, 110) : QColor(176, 0, 0));
     line->setPalette(palette);
+    // Shown by showFootLines, once the list has made room for it.
+    const bool shown = statusBar()->isVisible();
+    statusBar()->hide();
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(line, 1);
+    line->hide();
+    statusBar()->setVisible(shown);
     return line;
 }
 
@@ -683,7 +691,32 @@ void HeadRatingWindow::showFootLines()
         // width of its own; the label wraps at the window's.
         line->setFixedHeight(line->heightForWidth(std::max(1, width() - 8)));
     }
+    // The lines take their room from the list, not from the screen: the
+    // window keeps its size and its least size. Only lines too many for
+    // the list make the window grow, and it gives that back when they go.
+    // Its height is known only once it shows, and showing it would make
+    // room at once: the list makes all the room it can first.
+    if (any && !m_resizing && m_heightBeforeLines < 0)
+        m_heightBeforeLines = height();
+    if (any)
+        m_content->setMinimumHeight(kLeastContentHeightWithLines);
     statusBar()->setVisible(any);
+    // The status bar learns its lines' heights from its own layout's request.
+    QCoreApplication::sendPostedEvents(statusBar(), QEvent::LayoutRequest);
+    const int foot = any ? statusBar()->sizeHint().height() : 0;
+    m_content->setMinimumHeight(std::max(kLeastContentHeight - foot, kLeastContentHeightWithLines));
+    if (m_resizing)
+        return;  // the teacher's own size: nothing to give back for it
+    if (QLayout* frame = layout())
+        frame->activate();
+    if (any) {
+        m_grownForLines = std::max(m_grownForLines, height() - m_heightBeforeLines);
+    } else if (m_heightBeforeLines >= 0) {
+        if (m_grownForLines > 0)
+            resize(width(), std::max(height() - m_grownForLines, minimumHeight()));
+        m_heightBeforeLines = -1;
+        m_grownForLines = 0;
+    }
 }
 
 void HeadRatingWindow::hideRecoveryWarning()
@@ -716,7 +749,9 @@ void HeadRatingWindow::showRecoveryLine(const QString& text)
 void HeadRatingWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    m_resizing = true;
     showFootLines();
+    m_resizing = false;
 }
 
 bool HeadRatingWindow::initKopfnotensaetzeTable()

@@ -230,8 +230,16 @@ private:
     // A red line at the foot of the window, in its status bar.
     QLabel* footLine(const char* name);
     // The status bar shown while one of its lines is, each as high as its
-    // lines at the window's width.
+    // lines at the window's width; the room is taken from the list.
     void showFootLines();
+    static constexpr int kLeastContentHeight = 370;
+    // The least room for the controls while lines show (a list of some rows).
+    static constexpr int kLeastContentHeightWithLines = 200;
+    // The height before the lines showed, and what they made the window
+    // grow (when the list had no more room to give).
+    int m_heightBeforeLines = -1;
+    int m_grownForLines = 0;
+    bool m_resizing = false;
 
     // After an edit of the criterion text of (main, sub, group) to `text`:
     // stored, or waiting.
@@ -245,6 +253,10 @@ private:
     // true when none of them waits any more. `staying` tells, in German
     // words, what stays when they cannot be stored.
     bool mayDropRefusedTexts(const QString& mainCat, const QString& subCat, const QString& staying);
+    // Return on rows whose criterion texts wait: each is written as its
+    // cell shows it (a refusal is told, and it waits on). False when none
+    // of the selected rows holds a waiting text.
+    bool storeRefusedTextsOfSelectedRows();
     // The rows of `texts` show what is stored, and they wait no more.
     void discardRefusedTexts(const QList<keptcriteria::Text>& texts);
     // The line at the foot and the kept file follow the waiting texts.

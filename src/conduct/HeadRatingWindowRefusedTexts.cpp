@@ -8,6 +8,7 @@
 #include "App.h"
 #include "CustomListbox.h"
 #include "HeadRatingWindow.h"
+#include "RatingCells.h"
 #include "SessionEnd.h"
 
 namespace {
@@ -91,6 +92,28 @@ bool HeadRatingWindow::mayDropRefusedTexts(const QString& mainCat, const QString
     }
     question.cancelled();
     return false;
+}
+
+bool HeadRatingWindow::storeRefusedTextsOfSelectedRows()
+{
+    const auto waits = [this](const RatingCell& cell) {
+        return std::any_of(m_refusedTexts.cbegin(), m_refusedTexts.cend(), [&cell](const keptcriteria::Text& t) {
+            return t.mainCat == cell.pMainCat && t.subCat == cell.pSubCat && t.group == cell.pSGN;
+        });
+    };
+    bool waited = false;
+    for (int row : KatListBox->selectedRows()) {
+        const auto cell = std::dynamic_pointer_cast<RatingCell>(KatListBox->cellAt(row, 3));
+        if (!cell || !waits(*cell))
+            continue;
+        waited = true;
+        // As Return in the cell's editor: the text as the cell shows it is
+        // written; a refusal is told, and the text waits on.
+        KatListBox_CellAction(row, 0);
+        if (waits(*cell))
+            break;  // still refused: told once, not once per row
+    }
+    return waited;
 }
 
 void HeadRatingWindow::discardRefusedTexts(const QList<keptcriteria::Text>& texts)

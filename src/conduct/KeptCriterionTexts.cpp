@@ -186,12 +186,7 @@ void offer(const QString& folder)
             window = mainWindow();
         offerOne(held->texts, window);
     }
-    if (!unreadable.isEmpty())
-        App::instance().ShowOKDialog(
-            kOfferTitle,
-            QStringLiteral("Diese aufbewahrten Kriterientexte konnten nicht gelesen werden:\n\n") +
-                unreadable.join(QLatin1Char('\n')),
-            QStringLiteral("OK"));
+    App::instance().offerToSetAside(kOfferTitle, QStringLiteral("Diese aufbewahrten Kriterientexte"), unreadable);
 }
 
 }  // namespace keptcriteria

@@ -45,7 +45,8 @@ struct Claim {
 QList<std::shared_ptr<Claim>> claim(const QString& folder, QStringList* unreadable = nullptr);
 
 // At start: each kept file is offered ("Sichern", "Verwerfen", "Später")
-// and written into the database only when the teacher says so.
+// and written into the database only when the teacher says so; files that
+// cannot be read are named, and set aside when the teacher says so.
 void offer(const QString& folder);
 
 }  // namespace keptcriteria

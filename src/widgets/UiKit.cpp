@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 
 namespace ui {
 
@@ -205,6 +206,9 @@ QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, c
     return QRect(x, y, width, height);
 }
 
+// How far each new window stands below and right of the one before.
+constexpr int kCascadeStep = 24;
+
 void placeNewWindow(QWidget* window, const QWidget* cascadeFrom)
 {
     static const char* const placedOnce = "qmPlacedOnScreen";
@@ -238,14 +242,43 @@ void placeNewWindow(QWidget* window, const QWidget* cascadeFrom)
     const QRect area = screen->availableGeometry();
     QRect wanted(QPoint(), window->size());
     if (cascade)
-        wanted.moveTopLeft(cascadeFrom->geometry().topLeft() + QPoint(24, 24));
+        wanted.moveTopLeft(cascadeFrom->geometry().topLeft() + QPoint(kCascadeStep, kCascadeStep));
     else
         wanted.moveCenter(area.marginsRemoved(frame).center());
     // Some window managers (openbox) put the frame's corner where the
     // content was asked to go: room for the frame is kept on both sides, so
     // that the window lies on the area either way.
     const QMargins room(frame.left(), frame.top(), frame.right() + frame.left(), frame.bottom() + frame.top());
-    window->setGeometry(fitWithin(area, room, wanted, window->minimumSize().expandedTo(window->minimumSizeHint())));
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+    QRect placed = fitWithin(area, room, wanted, minimum);
+    // Never exactly over another window (several made at once, while the
+    // front window has not changed yet): each a step further down and right,
+    // and where the area ends, again from its top left, a step further right.
+    QList<QPoint> taken;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->windowType() == Qt::Window)
+            taken << w->geometry().topLeft();
+    const auto isTaken = [&taken](const QPoint& corner) {
+        return std::any_of(taken.cbegin(), taken.cend(), [&corner](const QPoint& t) {
+            return std::abs(t.x() - corner.x()) < kCascadeStep / 2 && std::abs(t.y() - corner.y()) < kCascadeStep / 2;
+        });
+    };
+    const QRect first = area.marginsRemoved(room);
+    int rounds = 0;
+    for (int tries = 0; tries < 200 && isTaken(placed.topLeft()); ++tries) {
+        wanted = placed.translated(kCascadeStep, kCascadeStep);
+        QRect next = fitWithin(area, room, wanted, minimum);
+        if (next.topLeft() != wanted.topLeft()) {
+            // The area ends here: the next round starts at its top left.
+            ++rounds;
+            wanted.moveTopLeft(first.topLeft() + QPoint(rounds * kCascadeStep, 0));
+            next = fitWithin(area, room, wanted, minimum);
+            if (next.topLeft() != wanted.topLeft())
+                break;  // no free place left: it goes where it was going
+        }
+        placed = next;
+    }
+    window->setGeometry(placed);
 }
 
 }  // namespace ui

@@ -115,9 +115,11 @@ QRect fitWithin(const QRect& area, const QMargins& frame, const QRect& wanted, c
 
 // Places a window before it is first shown, wholly within the free area of
 // its screen: a little below and right of `cascadeFrom` when that is a shown
-// window (on its screen), else in the middle of the primary screen. The frame
-// is taken to be as wide as that of a window already shown. Does nothing once
-// the window has been placed or shown.
+// window (on its screen), else in the middle of the primary screen; never at
+// the corner of another shown window, but a step further on, so that windows
+// made one after another all show. The frame is taken to be as wide as that
+// of a window already shown. Does nothing once the window has been placed or
+// shown.
 void placeNewWindow(QWidget* window, const QWidget* cascadeFrom);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -238,6 +240,21 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
     QByteArray saltLikeAnArchive = randomBytes;
     saltLikeAnArchive[0] = char(0x1f);
     saltLikeAnArchive[1] = char(0x8b);
+    // Real archives and a real image: compressed data looks as random as
+    // encrypted pages, but each starts with its own mark.
+    const QString packed = tmp.file("inhalt.txt");
+    ASSERT_TRUE(write(packed, randomBytes));
+    const auto pack = [&](const QString& program, const QStringList& arguments, const QString& output) {
+        QProcess process;
+        process.setWorkingDirectory(tmp.path());
+        if (!output.isEmpty())
+            process.setStandardOutputFile(output);
+        process.start(program, arguments);
+        const bool ran = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+                         process.exitCode() == 0;
+        EXPECT_TRUE(ran) << program.toStdString() << " is needed for this test";
+        return ran;
+    };
     QByteArray damagedPage = goodBytes;
     for (int i = 0; i < 64; ++i)
         damagedPage[damagedPage.size() - 512 + i] = char(damagedPage[damagedPage.size() - 512 + i] ^ 0x5a);
@@ -285,6 +302,22 @@ TEST_F(AppDb, ADamagedFileAtTheStoredPathIsToldAndAnotherOneChosen)
         {"salz.avo", [&](const QString& p) { return write(p, saltLikeAnArchive); },
          "„salz.avo“ ist keine Datenbank mit Formulierungshilfen, oder sie ist mit einem anderen Schlüssel "
          "verschlüsselt."},
+        {"archiv.zip", [&](const QString& p) { return pack("zip", {"-q", p, "inhalt.txt"}, {}); },
+         "„archiv.zip“ ist ein Archiv, keine Datenbank mit Formulierungshilfen."},
+        {"archiv.gz", [&](const QString& p) { return pack("gzip", {"-c", "inhalt.txt"}, p); },
+         "„archiv.gz“ ist ein Archiv, keine Datenbank mit Formulierungshilfen."},
+        {"archiv.xz", [&](const QString& p) { return pack("xz", {"-c", "inhalt.txt"}, p); },
+         "„archiv.xz“ ist ein Archiv, keine Datenbank mit Formulierungshilfen."},
+        {"archiv.tar.xz", [&](const QString& p) { return pack("tar", {"-cJf", p, "inhalt.txt"}, {}); },
+         "„archiv.tar.xz“ ist ein Archiv, keine Datenbank mit Formulierungshilfen."},
+        {"foto.png",
+         [&](const QString& p) {
+             QImage image(64, 64, QImage::Format_RGB32);
+             for (int y = 0; y < image.height(); ++y)
+                 std::memcpy(image.scanLine(y), randomBytes.constData() + y * 120, 64 * 4);
+             return image.save(p, "PNG");
+         },
+         "„foto.png“ ist ein Bild, keine Datenbank mit Formulierungshilfen."},
         {"seiten.avo", [&](const QString& p) { return write(p, damagedPage); },
          "„seiten.avo“ ist beschädigt: Teile der Datei lassen sich nicht mehr lesen."},
         {"fifo.avo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QSessionManager>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <csignal>
 
@@ -197,6 +198,35 @@ TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)
     QCoreApplication::sendEvent(qApp, &die);
     EXPECT_EQ(quits, std::vector<int>({0}));
     EXPECT_EQ(copiesInFolder(), QStringList());
+}
+
+// Pupils made one after another (Strg+N) and pupils brought back at a start
+// each show in a place of their own, a step apart, on the screen: none hides
+// another.
+TEST_F(SessionEndTest, NewAndRestoredPupilsEachShowInAPlaceOfTheirOwn)
+{
+    const auto eachInItsOwnPlace = [](const QList<HeadRatingWindow*>& windows) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QList<QPoint> corners;
+        for (HeadRatingWindow* w : windows) {
+            EXPECT_TRUE(screen.contains(w->geometry())) << w->pupilFullName().toStdString();
+            EXPECT_FALSE(corners.contains(w->geometry().topLeft())) << w->pupilFullName().toStdString();
+            corners << w->geometry().topLeft();
+        }
+    };
+    for (const char* name : {"Anna", "Ben", "Clara", "Dora"})
+        ASSERT_TRUE(newPupil(name, "Muster"));
+    ASSERT_EQ(pupilWindows().size(), 4);
+    eachInItsOwnPlace(pupilWindows());
+
+    app->saveAtSessionEnd();
+    ASSERT_EQ(copiesInFolder().size(), 4);
+    closeAllWindows();
+    app->setRecoveryFolder(app->recoveryFolder());
+    answer("ActionButton");
+    app->restoreRecoveryCopies();
+    ASSERT_EQ(pupilWindows().size(), 4);
+    eachInItsOwnPlace(pupilWindows());
 }
 
 // A logout whose save type is "Both": Qt hands on the commit request and then

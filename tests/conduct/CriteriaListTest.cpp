@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "AppWindows.h"
+#include "BevelButton.h"
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "FocusMark.h"
@@ -730,6 +731,82 @@ TEST_F(RefusedCriterionText, LeavingItAsksFirst)
     }
 }
 
+// Return on the row (its editor closed), as the line at the foot says:
+// refused again while the lock lasts, stored once it has ended.
+TEST_F(RefusedCriterionText, ReturnOnItsRowStoresIt)
+{
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    QCoreApplication::processEvents();
+    select({textRow});
+    list->setFocus();
+    answerWith("none");
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownTexts.size(), 1) << "the refusal is told again";
+    EXPECT_TRUE(shownTexts[0].contains("Fehler beim Aktualisieren des Kriterientextes:")) << shownTexts[0].toStdString();
+    EXPECT_EQ(list->cellText(textRow, 0), "Schmiert");
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(stored(), "Arbeitet sauber");
+
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    shownTexts.clear();
+    select({textRow});
+    QTest::keyClick(list, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownTexts.isEmpty()) << shownTexts.join(" / ").toStdString();
+    EXPECT_EQ(stored(), "Schmiert");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Schmiert");
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(w->dirty);
+}
+
+// The line at the foot takes its room from the list: the window keeps its
+// size and its least size while the line shows and after it went, and the
+// controls above the line stay whole.
+TEST_F(RefusedCriterionText, TheLineAtTheFootLeavesTheWindowsSizeAsItWas)
+{
+    QCoreApplication::processEvents();
+    const QSize size = w->size();
+    const QSize least = w->minimumSize();
+    const int listHeight = list->height();
+    const auto bottomIn = [this](QWidget* control) { return control->mapTo(w, QPoint(0, control->height())).y(); };
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(noticeShown());
+    EXPECT_EQ(w->size(), size);
+    EXPECT_EQ(w->minimumSize(), least);
+    const int lineTop = w->refusedTextsNotice()->mapTo(w, QPoint(0, 0)).y();
+    EXPECT_LE(bottomIn(w->refusedTextsNotice()), w->height());
+    EXPECT_LE(bottomIn(w->TransferNumListButton), lineTop);
+    EXPECT_LE(bottomIn(w->TargetProcNameField), lineTop);
+    EXPECT_LT(list->height(), listHeight);
+
+    // A text so long that its line needs more room than the list can give:
+    // the window grows, and gives the room back when the line goes.
+    answerWith("none");
+    list->setFocus();
+    list->setCurrentItem(list->rowItem(textRow), 0);
+    list->editCell(textRow, 0);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    editor->insert(QStringLiteral("Schmiert ").repeated(300).trimmed());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(noticeShown());
+    EXPECT_GT(w->height(), size.height());
+    EXPECT_LE(bottomIn(w->TransferNumListButton), w->refusedTextsNotice()->mapTo(w, QPoint(0, 0)).y());
+
+    // Discarded: the line goes, the list has its room again.
+    answerWith("AlternateButton");
+    list->setExpanded(rowOf("Sorgfalt"), false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(noticeShown());
+    EXPECT_EQ(w->size(), size);
+    EXPECT_EQ(w->minimumSize(), least);
+    EXPECT_EQ(list->height(), listHeight);
+}
+
 TEST_F(RefusedCriterionText, DiscardedTheRowShowsTheStoredTextAndTheKeptFileGoes)
 {
     ASSERT_NO_FATAL_FAILURE(refuse());
@@ -922,6 +999,51 @@ TEST_F(RefusedCriterionText, ChangedElsewhereMeanwhileTheOfferTellsAndNeverWrite
         }
         EXPECT_EQ(stored(), c.storedAfter);
         EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+
+// A kept file that cannot be read is named at each start until the teacher
+// sets it aside; nothing of it is lost.
+TEST_F(CriteriaListTest, AKeptFileThatCannotBeReadIsOfferedToBeSetAside)
+{
+    ASSERT_TRUE(appwindows::registry().offerKeptCriterionTexts);
+    const QString folder = app->recoveryFolder();
+    const QString damaged = QDir(folder).filePath("kriterientexte-1-1-a.qmkriterientexte");
+    const struct {
+        const char* name;
+        const char* button;
+        bool aside;
+    } cases[] = {
+        {"Später", "ActionButton", false},
+        {"Beiseitelegen", "AlternateButton", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{kaputt");
+        }
+        shownTexts.clear();
+        answerWith(c.button);
+        answerWith("OKButton");
+        appwindows::registry().offerKeptCriterionTexts(folder);
+        ASSERT_EQ(shownTexts.size(), c.aside ? 2 : 1) << shownTexts.join(" / ").toStdString();
+        EXPECT_TRUE(shownTexts[0].contains("Diese aufbewahrten Kriterientexte konnten nicht gelesen werden:\n\n" +
+                                           QDir::toNativeSeparators(damaged)))
+            << shownTexts[0].toStdString();
+        EXPECT_TRUE(shownTexts[0].contains("Später")) << shownTexts[0].toStdString();
+        EXPECT_TRUE(shownTexts[0].contains("Beiseitelegen")) << shownTexts[0].toStdString();
+        EXPECT_EQ(readFile(c.aside ? damaged + ".beiseite" : damaged), "{kaputt") << "nothing is lost";
+        EXPECT_EQ(QFile::exists(damaged), !c.aside);
+
+        // The next start names only what was not set aside.
+        shownTexts.clear();
+        fake->dialogs->execAnswers.clear();
+        answerWith("ActionButton");
+        appwindows::registry().offerKeptCriterionTexts(folder);
+        EXPECT_EQ(shownTexts.size(), c.aside ? 0 : 1) << shownTexts.join(" / ").toStdString();
+        fake->dialogs->execAnswers.clear();
     }
 }
 

@@ -3,13 +3,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <optional>
 
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "ExtendedEditField.h"
 #include "FullDisk.h"
+#include "LaunchArguments.h"
 #include "PupilDocument.h"
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,74 @@ TEST_F(PupilDocumentWindowTest, AnUnreadableDocumentIsToldWithItsNameAndWhatItIs
 
 // A surname that begins with a point would make a hidden file, which the
 // open dialog never lists: the name proposed leaves the points out.
+// A document named in another encoding ("M\xfcller" in Latin-1, no UTF-8)
+// that exists is opened by the bytes of its name, as the program's arguments
+// give it, and the teacher is told why it opens without its file; a missing
+// one is told missing, with the same reason.
+TEST_F(PupilDocumentWindowTest, ADocumentNamedInAnotherEncodingOpensWithoutItsFile)
+{
+    Schueler anna(nullptr);
+    anna.setVorname("Anna");
+    anna.setName("Müller");
+    QString error;
+    const QByteArray document = pupildoc::write(anna, &error);
+    ASSERT_FALSE(document.isEmpty()) << error.toStdString();
+    const QByteArray folder = QFile::encodeName(home.path());
+    const QByteArray name = "M\xfcller.qmkopfnoten";
+    {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, document.constData(), size_t(document.size())), document.size());
+        ::close(fd);
+    }
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removed = qScopeGuard([&] { ::unlink((folder + '/' + name).constData()); });
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "there" : "missing");
+        QByteArray argument = exists ? name : QByteArray("Fehlt-\xe4.qmkopfnoten");
+        char program[] = "quillmark";
+        char* argv[] = {program, argument.data(), nullptr};
+        LaunchArguments arguments(2, argv, home.path());
+        const QStringList files = arguments.files({QString::fromLocal8Bit(argument)});
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(LaunchArguments::refusal(files[0]).isEmpty()) << LaunchArguments::refusal(files[0]).toStdString();
+
+        shownTexts.clear();
+        fake->dialogs->log.clear();
+        answerWith("OKButton");
+        const int before = pupilWindows();
+        app->Event_OpenDocument(files[0]);
+        QCoreApplication::processEvents();
+        // One message: a dialog of its own beside the pupil, or a plain one.
+        ASSERT_EQ(fake->dialogs->log.size(), 1) << fake->dialogs->log.join(" / ").toStdString();
+        const QString told = shownTexts.isEmpty() ? fake->dialogs->log[0] : shownTexts[0];
+        EXPECT_TRUE(told.contains("in einer anderen Zeichenkodierung geschrieben als der dieses Systems (UTF-8)"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLocal8Bit(argument))) << told.toStdString();
+        EXPECT_EQ(told.contains("gibt es dort nicht"), !exists) << told.toStdString();
+        if (!exists) {
+            EXPECT_EQ(pupilWindows(), before);
+            continue;
+        }
+        EXPECT_TRUE(told.contains("Beim Sichern fragt Quillmark nach einem Namen")) << told.toStdString();
+        ASSERT_EQ(pupilWindows(), before + 1);
+        HeadRatingWindow* opened = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<HeadRatingWindow*>(t); h && h->isVisible() && h->NameEditField->text() == "Müller")
+                opened = h;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->PrenameEditField->text(), "Anna");
+        EXPECT_TRUE(opened->f.isEmpty()) << "never written back under a name it cannot hold";
+    }
+    // The file itself stays as it was.
+    const int fd = ::open((folder + '/' + name).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    QByteArray back(document.size() + 16, '\0');
+    const ssize_t got = ::read(fd, back.data(), size_t(back.size()));
+    ::close(fd);
+    EXPECT_EQ(back.left(qsizetype(got)), document);
+}
+
 TEST_F(PupilDocumentWindowTest, TheProposedNameIsNeverAHiddenFile)
 {
     struct Case {
