@@ -220,6 +220,8 @@ int take(const QString& lockPath, bool makeWhenMissing, QString* trouble, bool* 
         if (ours && name(fd))
             return fd;
     } catch (...) {
+        if (made && stillNamed(fd, lockPath))
+            ::unlink(path.constData());
         ::close(fd);
         throw;
     }
