@@ -39,7 +39,7 @@ bool waitUntil(F condition, int ms = 20000)
     return true;
 }
 
-// The other program (tests/app/peer), holding what it kept or took until
+// The other program (tests/recovery/peer), holding what it kept or took until
 // it ends.
 class Peer {
 public:
