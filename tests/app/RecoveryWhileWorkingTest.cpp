@@ -126,7 +126,7 @@ TEST_F(RecoveryWhileWorkingTest, EachUnsavedChangeIsKeptAMomentLaterUntilThePupi
         // Saved: the copy goes, and no later moment writes it again.
         ASSERT_TRUE(w->_kFileMenuSchuelersichern_Action());
         EXPECT_FALSE(w->dirty);
-        EXPECT_TRUE(copies().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return copies().isEmpty(); }, 5000));
         QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 200);
         EXPECT_TRUE(copies().isEmpty());
         EXPECT_TRUE(w->close());
@@ -176,7 +176,7 @@ TEST_F(RecoveryWhileWorkingTest, TheCopyGoesWhenThePupilIsDiscardedAndStaysWhenT
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     answer("AlternateButton");
     EXPECT_TRUE(w->close());
-    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies().isEmpty(); }, 5000));
     QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 200);
     EXPECT_TRUE(copies().isEmpty());
     delete w;
@@ -282,11 +282,77 @@ TEST_F(RecoveryWhileWorkingTest, CopiesAreSyncedOffTheMainThreadAndOnTheDiskWhen
     app->keepRecoveryCopy(w);
     w->setDocumentFile(home.file("carla.qmkopfnoten"));
     ASSERT_TRUE(w->saveDocument());
-    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies().isEmpty(); }, 5000));
     QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 300);
     EXPECT_TRUE(copies().isEmpty());
     syncwatch::reset();
     EXPECT_TRUE(w->close());
+    flushDeletes();
+}
+
+// On a slow disk (400 ms a sync, as on a busy network home), a save, a
+// "Nicht sichern" and a close hand the deletion of the copy to the copies'
+// worker, behind the copy still on its way: a letter typed into another
+// pupil right after shows at once, not when the disk is done, and the copy
+// does not come back.
+TEST_F(RecoveryWhileWorkingTest, ASaveADiscardOrACloseNeverWaitsForTheDisk)
+{
+    HeadRatingWindow* other = newPupil();
+    ASSERT_TRUE(other);
+    const struct {
+        const char* way;
+        std::function<void(HeadRatingWindow*)> end;
+    } ways[] = {
+        {"saved", [](HeadRatingWindow* w) { EXPECT_TRUE(w->_kFileMenuSchuelersichern_Action()); }},
+        {"discarded (\"Nicht sichern\")",
+         [this](HeadRatingWindow* w) {
+             answer("AlternateButton");
+             EXPECT_TRUE(w->close());
+         }},
+        {"closed, saved in the question",
+         [this](HeadRatingWindow* w) {
+             answer("ActionButton");
+             EXPECT_TRUE(w->close());
+         }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        HeadRatingWindow* w = newPupil();
+        ASSERT_TRUE(w);
+        w->setDocumentFile(home.file(QString("schueler%1.qmkopfnoten").arg(++n)));
+        QTest::keyClicks(w->PrenameEditField, "Anna");
+        const auto annasCopy = [&] {
+            for (const QString& name : copies()) {
+                QFile file(app->recoveryFolder() + '/' + name);
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains("<Vorname>Anna</Vorname>"))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(annasCopy, 5000));
+
+        // A change handed over just before: its copy takes two slow syncs.
+        syncwatch::slowDown(400);
+        QTest::keyClicks(w->NameEditField, "Muster");
+        app->keepRecoveryCopy(w);
+        QElapsedTimer timer;
+        timer.start();
+        way.end(w);
+        QTest::keyClick(other->PrenameEditField, 'x');
+        QCoreApplication::processEvents();
+        EXPECT_LT(timer.elapsed(), 300) << "waited for the disk";
+        EXPECT_TRUE(other->PrenameEditField->text().endsWith('x'));
+
+        // The copy goes once the worker is there, and stays gone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !annasCopy(); }, 10000));
+        QTest::qWait(HeadRatingWindow::kRecoveryCopyDelayMs + 300);
+        EXPECT_FALSE(annasCopy());
+        syncwatch::reset();
+        flushDeletes();
+    }
+    answer("AlternateButton");
+    EXPECT_TRUE(other->close());
     flushDeletes();
 }
 

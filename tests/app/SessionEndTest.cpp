@@ -156,11 +156,13 @@ TEST_F(SessionEndTest, SigtermKeepsUnsavedPupilsAndTheNextStartBringsThemBack)
     ASSERT_TRUE(anna->_kFileMenuSchuelersichern_Action());
     EXPECT_FALSE(anna->dirty);
     EXPECT_TRUE(bytes(annaFile).contains("Muster-Berg"));
-    EXPECT_EQ(copiesInFolder().size(), 1) << "Ben's copy stays";
+    // (Deleted by the copies' worker a moment later: the save does not wait.)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copiesInFolder().size() == 1; }, 5000)) << "Ben's copy stays";
     // Discarded ("Nicht sichern"): Ben's copy goes.
     answer("AlternateButton");
     EXPECT_TRUE(ben->close());
-    EXPECT_EQ(QDir(app->recoveryFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(app->recoveryFolder()).entryList(QDir::Files).isEmpty(); }, 5000))
+        << QDir(app->recoveryFolder()).entryList(QDir::Files).join(' ').toStdString();
 }
 
 TEST_F(SessionEndTest, TheSessionManagersQuestionIsAskedAsBeendenAsksIt)

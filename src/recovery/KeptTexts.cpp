@@ -8,7 +8,10 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "FileFunctions.h"
 
@@ -35,13 +38,46 @@ bool privateFolder(const QString& folder, QString* error)
     return true;
 }
 
-std::unique_ptr<QLockFile> lockOf(const QString& file)
+QString lockOf(const QString& file)
 {
-    auto lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
-    // Held as long as its program runs; the lock of a program that ended
-    // is taken over.
-    lock->setStaleLockTime(0);
-    return lock;
+    return file + QStringLiteral(".lock");
+}
+
+// A name no other file has.
+QString newName(const QString& folder, const QString& prefix, const QString& suffix)
+{
+    return QDir(folder).filePath(QStringLiteral("%1%2-%3-%4%5")
+                                     .arg(prefix)
+                                     .arg(QDateTime::currentMSecsSinceEpoch())
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+                                     .arg(suffix));
+}
+
+// The file `path` of a program that has ended, where the folder keeps no
+// locks: taken under a new name claimed by this program, so that of two
+// programs starting at once only one takes it. Its new name, held in
+// `lock`; empty when another program took it first.
+QString takeOver(const QString& path, const QString& folder, const QString& prefix, const QString& suffix,
+                 claims::Hold* lock)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString name = newName(folder, prefix, suffix);
+        const int fd = claims::make(lockOf(name), nullptr);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        claims::Hold held(fd, lockOf(name));
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) != 0)
+            return QString();
+        ::unlink(QFile::encodeName(lockOf(path)).constData());
+        files::syncFolder(folder);
+        *lock = std::move(held);
+        return name;
+    }
+    return QString();
 }
 
 }  // namespace
@@ -59,16 +95,14 @@ bool File::write(const QString& folder, const QJsonObject& content, QString* err
     if (m_path.isEmpty()) {
         // Held before it exists, so that no other program offers it meanwhile.
         for (int attempt = 0; attempt < 20 && m_path.isEmpty(); ++attempt) {
-            const QString name = QStringLiteral("%1%2-%3-%4%5")
-                                     .arg(m_prefix)
-                                     .arg(QDateTime::currentMSecsSinceEpoch())
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-                                     .arg(m_suffix);
-            const QString path = QDir(folder).filePath(name);
-            std::unique_ptr<QLockFile> lock = lockOf(path);
-            if (!lock->tryLock(0))
-                continue;
+            const QString path = newName(folder, m_prefix, m_suffix);
+            const int fd = claims::make(lockOf(path), nullptr);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            claims::Hold lock(fd, lockOf(path));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
                 m_path = path;
@@ -124,20 +158,25 @@ void File::release()
 QList<std::shared_ptr<Claim>> claim(const QString& folder, const QString& prefix, const QString& suffix,
                                     QStringList* unreadable)
 {
-    QList<std::shared_ptr<Claim>> claims;
+    QList<std::shared_ptr<Claim>> found;
     const QDir dir(folder);
     // The names begin with the time they were kept: sorted by name, oldest first.
     const QStringList names =
         dir.entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        const QFileInfo info(path);
+        const QString kept = dir.filePath(name);
+        const QFileInfo info(kept);
         if (info.isSymLink() || !info.isFile())
             continue;
         auto held = std::make_shared<Claim>();
-        held->lock = lockOf(path);
-        if (!held->lock->tryLock(0))
+        QString path = kept;
+        bool unsupported = false;
+        if (const int fd = claims::take(lockOf(kept), true, nullptr, &unsupported); fd >= 0)
+            held->lock = claims::Hold(fd, lockOf(kept));
+        else if (!unsupported || claims::holderOf(claims::recordOf(lockOf(kept)), folder) != claims::Holder::Ended)
             continue;  // another program keeps or offers it now
+        else if (path = takeOver(kept, folder, prefix, suffix, &held->lock); path.isEmpty())
+            continue;  // taken by another program first
         // Removed meanwhile by the program that held it.
         if (!QFileInfo::exists(path))
             continue;
@@ -152,9 +191,9 @@ QList<std::shared_ptr<Claim>> claim(const QString& folder, const QString& prefix
         }
         held->file = path;
         held->content = doc.object();
-        claims << held;
+        found << held;
     }
-    return claims;
+    return found;
 }
 
 bool remove(const QString& file)

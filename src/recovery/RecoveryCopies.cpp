@@ -15,10 +15,10 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Claims.h"
 #include "FileFunctions.h"
 
 namespace recovery {
@@ -164,74 +164,6 @@ void makePrivate(const QString& path)
 }
 
 
-// flock answers so on a folder whose file system keeps no locks (a home on
-// an NFS share without its lock service): the store then works without them.
-bool locksUnsupported(int code)
-{
-    return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS;
-}
-
-QByteArray firstLineOf(const char* file)
-{
-    QFile f(QString::fromLatin1(file));
-    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
-}
-
-// The start of process `pid` in clock ticks after the boot; empty when it
-// does not run.
-QByteArray processStart(qint64 pid)
-{
-    const QByteArray stat = firstLineOf(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData());
-    // The name in parentheses may hold blanks; the start is the 20th field after it.
-    const qsizetype close = stat.lastIndexOf(')');
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return close < 0 || fields.size() < 20 ? QByteArray() : fields.at(19);
-}
-
-// Who holds a copy where no lock says it: the program, its computer and
-// its start, so that a program that ends and a new one of the same number
-// are told apart.
-QByteArray ownerRecord()
-{
-    static const QByteArray record = "host=" + QSysInfo::machineHostName().toUtf8() +
-                                     "\nmachine=" + QSysInfo::machineUniqueId().toHex() +
-                                     "\nboot=" + firstLineOf("/proc/sys/kernel/random/boot_id") +
-                                     "\npid=" + QByteArray::number(::getpid()) +
-                                     "\nstart=" + processStart(::getpid()) + "\n";
-    return record;
-}
-
-QByteArray valueOf(const QByteArray& record, const QByteArray& key)
-{
-    for (const QByteArray& line : record.split('\n'))
-        if (line.startsWith(key + '='))
-            return line.mid(key.size() + 1);
-    return QByteArray();
-}
-
-enum class Owner { Running, Ended, Unknown };
-
-// The program named by a lock file's record. A copy of another computer
-// stays Unknown: whether its program still runs cannot be seen from here.
-Owner ownerOf(const QByteArray& record)
-{
-    if (valueOf(record, "pid").isEmpty())
-        return Owner::Ended;  // never named (an earlier version), or cut short by the end of its program
-    const QByteArray ours = ownerRecord();
-    if (valueOf(record, "host") != valueOf(ours, "host") || valueOf(record, "machine") != valueOf(ours, "machine"))
-        return Owner::Unknown;
-    if (valueOf(record, "boot") != valueOf(ours, "boot"))
-        return Owner::Ended;
-    const QByteArray start = processStart(valueOf(record, "pid").toLongLong());
-    return !start.isEmpty() && start == valueOf(record, "start") ? Owner::Running : Owner::Ended;
-}
-
-QString lockFailure(int code)
-{
-    return code == ENOLCK ? QStringLiteral("keine Dateisperren verfügbar")
-                          : QStringLiteral("das Dateisystem kennt keine Dateisperren");
-}
-
 }  // namespace
 
 QString Store::defaultFolder()
@@ -244,7 +176,7 @@ Store::Store(QString folder) : m_folder(std::move(folder)) {}
 Store::~Store()
 {
     for (const auto& [id, fd] : m_held)
-        ::close(fd);
+        claims::letGo(fd, path(id, kLockSuffix));
 }
 
 QString Store::path(const QString& id, const QString& suffix) const
@@ -273,99 +205,14 @@ bool Store::prepareFolder(QString* error) const
     return true;
 }
 
-Store::Lock Store::takeLock(int fd)
-{
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return Lock::Taken;
-    const int code = errno;
-    if (!locksUnsupported(code))
-        return Lock::Held;
-    if (m_lockTrouble.isEmpty())
-        m_lockTrouble = QStringLiteral("Im Ordner „%1“ lassen sich keine Dateien sperren (%2), wie auf manchen "
-                                       "Netzlaufwerken. Ungesicherte Schüler werden trotzdem vorsorglich "
-                                       "aufbewahrt und nach einem Absturz auf diesem Rechner wiederhergestellt; "
-                                       "aufbewahrte Schüler eines Quillmark auf einem anderen Rechner kommen nur "
-                                       "dort wieder.")
-                            .arg(QDir::toNativeSeparators(m_folder), lockFailure(code));
-    return Lock::Unsupported;
-}
-
-int Store::lock(const QString& id, bool* unsupported)
-{
-    *unsupported = false;
-    const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    // A lock file that has gone went with its copy (taken by another
-    // program, or deleted by its own) and is not made again, else it would
-    // stand beside nothing. Only a copy still there whose lock file is
-    // missing (deleted by hand, or an earlier version's) gets one.
-    bool made = false;
-    if (fd < 0 && errno == ENOENT &&
-        (QFileInfo::exists(path(id, kCopySuffix)) || (isOld(id) && QFileInfo::exists(path(id, kOldDocumentSuffix))))) {
-        fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        made = fd >= 0;
-    }
-    if (fd < 0)
-        return -1;
-    // Held by a running program, or let go by one that deleted the copy
-    // meanwhile (the name then no longer stands for this lock).
-    const Lock taken = takeLock(fd);
-    *unsupported = taken == Lock::Unsupported;
-    if (taken != Lock::Taken || !stillNamed(fd, lockPath)) {
-        // Without locks, one made here names no owner: it goes again.
-        if (made && taken == Lock::Unsupported && stillNamed(fd, lockPath))
-            ::unlink(lockPath.constData());
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool Store::stillNamed(int fd, const QByteArray& lockPath)
-{
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(lockPath.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
-int Store::makeLockFile(const QByteArray& lockPath)
-{
-    // The name is ours once the lock file is made: no other program makes
-    // it again, and a copy is written only by the program holding it.
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return -1;
-    const QByteArray record = ownerRecord();
-    const bool named = ::write(fd, record.constData(), size_t(record.size())) == record.size();
-    switch (takeLock(fd)) {
-    case Lock::Taken:
-        return fd;
-    case Lock::Unsupported:
-        // The record alone tells other programs that this one holds the
-        // copy: on the disk before the copy is, where a program on another
-        // computer reads it.
-        if (named && ::fdatasync(fd) == 0)
-            return fd;
-        break;
-    case Lock::Held:
-        errno = EEXIST;
-        break;
-    }
-    const int code = errno;
-    ::close(fd);
-    errno = code;
-    return -1;
-}
-
 QString Store::claim(QString* error)
 {
     if (!prepareFolder(error))
         return QString();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString id = newId();
-        const QByteArray lockPath = QFile::encodeName(path(id, kLockSuffix));
-        const int fd = makeLockFile(lockPath);
+        const QString lockPath = path(id, kLockSuffix);
+        const int fd = claims::make(lockPath, &m_lockTrouble);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -375,7 +222,7 @@ QString Store::claim(QString* error)
         }
         // A starting program that tidies the folder may have taken the fresh
         // lock file for a forgotten one and deleted it: then another name.
-        if (!stillNamed(fd, lockPath)) {
+        if (!claims::stillNamed(fd, lockPath)) {
             ::close(fd);
             continue;
         }
@@ -401,9 +248,9 @@ bool Store::write(const Copy& copy, QString* error)
         return false;
     // The folder emptied by hand while the program runs: the copy's lock is
     // made anew, else another program would take the copy for a forgotten one.
-    const QByteArray lockPath = QFile::encodeName(path(copy.id, kLockSuffix));
-    if (!stillNamed(held->second, lockPath)) {
-        const int fd = makeLockFile(lockPath);
+    const QString lockPath = path(copy.id, kLockSuffix);
+    if (!claims::stillNamed(held->second, lockPath)) {
+        const int fd = claims::make(lockPath, &m_lockTrouble);
         if (fd < 0)
             return fail(files::writeFailure(errno, systemError(errno)));
         ::close(held->second);
@@ -478,21 +325,20 @@ QList<Copy> Store::takeUnheld(QStringList* unreadable)
         locksAlone.removeAll(id);
         if (holds(id))
             continue;
+        // A copy still there whose lock file is missing (deleted by hand, or
+        // an earlier version's) gets one.
         bool unsupported = false;
-        const int fd = lock(id, &unsupported);
+        const int fd = claims::take(path(id, kLockSuffix), true, &m_lockTrouble, &unsupported);
         if (unsupported) {
-            if (ownerOf(readSmallFile(path(id, kLockSuffix)).value_or(QByteArray())) == Owner::Ended)
+            if (claims::holderOf(claims::recordOf(path(id, kLockSuffix)), m_folder) == claims::Holder::Ended)
                 if (std::optional<Copy> copy = takeOver(id, unreadable))
                     taken << *copy;
             continue;
         }
         if (fd < 0)
             continue;  // a running program holds it
-        const auto letGo = [&](bool forgotten) {
-            if (forgotten)
-                ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
-            ::close(fd);
-        };
+        // Deleted by its program a moment ago, or left for a later start.
+        const auto letGo = [&](bool) { claims::letGo(fd, path(id, kLockSuffix)); };
         std::optional<Copy> copy;
         bool missing = false;
         QString file = path(id, kCopySuffix);
@@ -534,8 +380,9 @@ QList<Copy> Store::takeUnheld(QStringList* unreadable)
         if (holds(id))
             continue;
         bool unsupported = false;
-        const int fd = lock(id, &unsupported);
-        if (fd < 0 && !(unsupported && ownerOf(readSmallFile(path(id, kLockSuffix)).value_or(QByteArray())) == Owner::Ended))
+        const int fd = claims::take(path(id, kLockSuffix), false, &m_lockTrouble, &unsupported);
+        if (fd < 0 && !(unsupported && claims::holderOf(claims::recordOf(path(id, kLockSuffix)), m_folder) ==
+                                           claims::Holder::Ended))
             continue;
         if (!QFileInfo::exists(path(id, kCopySuffix)) && !QFileInfo::exists(path(id, kOldDocumentSuffix)))
             ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
@@ -589,6 +436,8 @@ std::optional<Copy> Store::takeOver(const QString& id, QStringList* unreadable)
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return leave();  // taken by another program, or deleted by its own
     forgetOld();
+    // Under its new name after a crash too.
+    files::syncFolder(m_folder);
     std::optional<Copy> copy;
     if (const std::optional<QByteArray> bytes = readSmallFile(to))
         copy = parse(*bytes);
@@ -609,7 +458,7 @@ void Store::release(const QString& id)
     const auto held = m_held.find(id);
     if (held == m_held.end())
         return;
-    ::close(held->second);
+    claims::letGo(held->second, path(id, kLockSuffix));
     m_held.erase(held);
 }
 
@@ -629,8 +478,7 @@ void Store::remove(const QString& id)
         QFile::remove(path(id, kOldInfoSuffix));
     }
     // The lock file last: until it goes, no other program takes the name.
-    ::unlink(QFile::encodeName(path(id, kLockSuffix)).constData());
-    ::close(held->second);
+    claims::letGo(held->second, path(id, kLockSuffix));
     m_held.erase(held);
 }
 

@@ -13,9 +13,14 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QJsonObject>
+
+#include "Claims.h"
+#include "KeptTexts.h"
 #include "RecoveryCopies.h"
 #include "TempDir.h"
 
@@ -34,7 +39,7 @@ bool waitUntil(F condition, int ms = 20000)
     return true;
 }
 
-// The other program (tests/app/peer), holding what it kept or took until
+// The other program (tests/recovery/peer), holding what it kept or took until
 // it ends.
 class Peer {
 public:
@@ -376,6 +381,144 @@ TEST_F(RecoveryCopiesTest, WhereFileLocksFailTwoProgramsStillKeepTheirCopiesApar
         first.remove(again.id);
         EXPECT_EQ(list("*.qmkopie").size(), 7);
         EXPECT_EQ(list("*.sperre").size(), 7);
+    }
+}
+
+// Kept sentence rows and criterion texts share the copies' claim: on a home
+// whose file system keeps no locks, those of a killed program are offered at
+// the next start, once, and those of a running program are not.
+TEST_F(RecoveryCopiesTest, WhereFileLocksFailTheKeptTextsOfAKilledProgramComeBackAtTheNextStart)
+{
+    const QString share = home.file("ohne-sperren/Wiederherstellung");
+    const struct {
+        const char* kind;
+        QString prefix, suffix;
+    } stores[] = {
+        {"kept sentence rows", "formulierungen-", ".qmformulierungen"},
+        {"kept criterion texts", "kriterientexte-", ".qmkriterientexte"},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.kind);
+        Peer killed({"keeptext", share, store.prefix, store.suffix, "vom beendeten Programm"});
+        ASSERT_TRUE(killed.waitForLine("kept ")) << killed.output().toStdString();
+        Peer running({"keeptext", share, store.prefix, store.suffix, "vom laufenden Programm"});
+        ASSERT_TRUE(running.waitForLine("kept ")) << running.output().toStdString();
+        EXPECT_TRUE(kept::claim(share, store.prefix, store.suffix).isEmpty()) << "both programs run";
+
+        killed.kill();
+        QList<std::shared_ptr<kept::Claim>> offered = kept::claim(share, store.prefix, store.suffix);
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_EQ(offered[0]->content.value("text").toString(), "vom beendeten Programm");
+        EXPECT_TRUE(kept::claim(share, store.prefix, store.suffix).isEmpty()) << "offered here already";
+
+        // Let go ("Später"), it comes again; deleted, it is gone.
+        offered.clear();
+        offered = kept::claim(share, store.prefix, store.suffix);
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_TRUE(kept::remove(offered[0]->file));
+        offered.clear();
+        running.kill();
+        EXPECT_EQ(kept::claim(share, store.prefix, store.suffix).size(), 1) << "the other one's, now it has ended";
+        EXPECT_EQ(QDir(share).entryList({store.prefix + "*.lock"}, QDir::Files).size(), 0) << "nothing piled up";
+    }
+}
+
+// Who may take what a program left: the record in its lock file decides,
+// also where the lock is free. A record of another computer is never taken
+// (where locks hold only on each computer, the other one's lock is not seen
+// here); a record of the same host name and machine id but another boot is
+// this computer after a restart only where no other computer can see the
+// folder, or where the same network card is named; else it may be a
+// computer made from the same image, and its pupil waits for it.
+TEST_F(RecoveryCopiesTest, WhatAProgramLeftIsTakenOnlyWhenItsRecordShowsItHasEnded)
+{
+    const QByteArray ours = claims::ownRecord();
+    const auto with = [&](const QByteArray& key, const QByteArray& value) {
+        QByteArray record;
+        for (const QByteArray& line : ours.split('\n'))
+            if (!line.isEmpty())
+                record += (line.startsWith(key + '=') ? key + '=' + value : line) + '\n';
+        return record;
+    };
+    const QByteArray anotherBoot = with("boot", "00000000-1111-2222-3333-444444444444");
+    QByteArray ourCards;
+    for (const QByteArray& line : ours.split('\n'))
+        if (line.startsWith("cards="))
+            ourCards = line.mid(6);
+    const auto anotherBootWith = [&](const QByteArray& cards) {
+        QByteArray record;
+        for (const QByteArray& line : anotherBoot.split('\n'))
+            if (!line.isEmpty())
+                record += (line.startsWith("cards=") ? "cards=" + cards : line) + '\n';
+        return record;
+    };
+
+    const struct {
+        const char* holder;
+        QByteArray record;
+        bool takenOnALocalDisk, takenOnAShare;
+    } records[] = {
+        {"a program of this boot that still runs", ours, false, false},
+        {"an ended program of this boot (its number now another program's)", with("start", "1"), true, true},
+        {"an earlier version, naming no program", "", true, true},
+        {"a program on another computer", with("host", "anderer-rechner"), false, false},
+        {"another computer of the same name", with("machine", "00112233445566778899aabbccddeeff"), false, false},
+        {"the same name and machine id, another boot and network card: a cloned computer, or this one "
+         "restarted with another card",
+         anotherBootWith("02:00:00:00:00:99"), true, false},
+        {"the same name and machine id, another boot, no network card named", anotherBootWith(""), true, false},
+        {"this computer before a restart (the same network card)", anotherBootWith(ourCards), true,
+         !ourCards.isEmpty()},
+    };
+    const struct {
+        const char* home;
+        QString folder;
+        bool shared;
+    } homes[] = {
+        {"a local disk", home.file("lokal/Wiederherstellung"), false},
+        {"a network home whose locks hold only on each computer", home.file("nur-hier-gesperrt/Wiederherstellung"),
+         true},
+        {"a network home without locks", home.file("ohne-sperren/Wiederherstellung"), true},
+    };
+    const auto writeRecord = [](const QString& lockFile, const QByteArray& record) {
+        QFile file(lockFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record);
+    };
+    if (ourCards.isEmpty())
+        std::cout << "this computer names no network card: a restart is told only on a local disk\n";
+    for (const auto& place : homes) {
+        for (const auto& r : records) {
+            SCOPED_TRACE(std::string(place.home) + ": " + r.holder);
+            const bool taken = place.shared ? r.takenOnAShare : r.takenOnALocalDisk;
+            QDir(place.folder).removeRecursively();
+
+            // A recovery copy left with this record.
+            QString id;
+            {
+                recovery::Store left(place.folder);
+                id = left.claim();
+                ASSERT_FALSE(id.isEmpty());
+                ASSERT_TRUE(left.write({id, documentOf("Anna"), {}, "Anna", {}}));
+            }
+            writeRecord(place.folder + '/' + id + ".sperre", r.record);
+            recovery::Store next(place.folder);
+            const QList<recovery::Copy> back = next.takeUnheld();
+            EXPECT_EQ(back.size(), taken ? 1 : 0) << "copy";
+            EXPECT_TRUE(QFile::exists(place.folder + '/' + (taken ? back.value(0).id : id) + ".qmkopie"));
+
+            // Kept criterion texts left with this record.
+            QString keptFile;
+            {
+                kept::File left("kriterientexte-", ".qmkriterientexte");
+                ASSERT_TRUE(left.write(place.folder, QJsonObject{{"text", "Arbeitet sauber"}}));
+                keptFile = left.path();
+            }
+            writeRecord(keptFile + ".lock", r.record);
+            const auto offered = kept::claim(place.folder, "kriterientexte-", ".qmkriterientexte");
+            EXPECT_EQ(offered.size(), taken ? 1 : 0) << "kept texts";
+            EXPECT_TRUE(QFile::exists(taken ? offered.value(0)->file : keptFile));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "RecoveryKeeper.h"
 
+#include <exception>
+
 namespace recovery {
 
 Keeper::Keeper(QString folder) : m_folder(folder), m_store(std::move(folder)), m_worker([this] { run(); }) {}
@@ -36,7 +38,15 @@ void Keeper::run()
             m_jobs.pop_front();
             m_busy = true;
         }
-        job();
+        // One job that fails (memory, say) costs that job only: the worker
+        // goes on with the next and is not left busy.
+        try {
+            job();
+        } catch (const std::exception& e) {
+            qWarning("Quillmark: a recovery copy step failed: %s", e.what());
+        } catch (...) {
+            qWarning("Quillmark: a recovery copy step failed");
+        }
         {
             const std::lock_guard lock(m_mutex);
             m_busy = false;
@@ -55,15 +65,20 @@ void Keeper::keep(Key key, Copy copy, Done done)
 {
     post([this, key, copy = std::move(copy), done = std::move(done)]() mutable {
         Outcome outcome;
-        const auto known = m_ids.find(key);
-        if (known == m_ids.end() || !m_store.holds(known->second)) {
-            const QString id = m_store.claim(&outcome.error);
-            if (!id.isEmpty())
-                m_ids[key] = id;
-        }
-        if (m_ids.count(key) && m_store.holds(m_ids[key])) {
-            copy.id = m_ids[key];
-            outcome.written = m_store.write(copy, &outcome.error);
+        try {
+            const auto known = m_ids.find(key);
+            if (known == m_ids.end() || !m_store.holds(known->second)) {
+                const QString id = m_store.claim(&outcome.error);
+                if (!id.isEmpty())
+                    m_ids[key] = id;
+            }
+            if (m_ids.count(key) && m_store.holds(m_ids[key])) {
+                copy.id = m_ids[key];
+                outcome.written = m_store.write(copy, &outcome.error);
+            }
+        } catch (const std::exception& e) {
+            outcome.written = false;
+            outcome.error = QStringLiteral("Unerwarteter Fehler (%1).").arg(QString::fromLocal8Bit(e.what()));
         }
         outcome.lockTrouble = m_store.lockTrouble();
         if (!done)
@@ -89,20 +104,22 @@ void Keeper::tell()
 
 void Keeper::drop(Key key)
 {
-    waitUntilIdle();
-    if (const auto known = m_ids.find(key); known != m_ids.end()) {
-        m_store.remove(known->second);
-        m_ids.erase(known);
-    }
+    post([this, key] {
+        if (const auto known = m_ids.find(key); known != m_ids.end()) {
+            m_store.remove(known->second);
+            m_ids.erase(known);
+        }
+    });
 }
 
 void Keeper::release(Key key)
 {
-    waitUntilIdle();
-    if (const auto known = m_ids.find(key); known != m_ids.end()) {
-        m_store.release(known->second);
-        m_ids.erase(known);
-    }
+    post([this, key] {
+        if (const auto known = m_ids.find(key); known != m_ids.end()) {
+            m_store.release(known->second);
+            m_ids.erase(known);
+        }
+    });
 }
 
 void Keeper::finish()

@@ -14,21 +14,15 @@
 // document of one pupil with the description of another.
 //
 // Several programs may share one home (two displays, a remote and a local
-// desktop). Each copy has a name of its own, claimed in the folder when it is
-// made, and a lock file <id>.sperre that the program writing the copy, or
-// the one that brought it back, holds (flock) for as long as it runs; the
-// system lets go of the lock when the program ends however it ends. A store
-// writes and deletes only the copies it holds, and brings back only those no
-// running program holds. A store is one holder: two stores of one process
-// hold their copies apart as two programs do.
-//
-// Where the folder keeps no locks (a home on a network share without its
-// lock service), the lock file's record says who holds the copy: computer,
-// boot, process and its start. A copy is then brought back only when its
-// program ran on this computer and has ended (a copy of another computer
-// waits for the next start there), and it is taken by renaming it to a new
-// name of the store's own, so of two programs starting at once only one
-// takes it. lockTrouble() says why, in German.
+// desktop, computers sharing a network home). Each copy has a name of its
+// own, claimed in the folder when it is made, with a lock file <id>.sperre:
+// the claim every kind of kept work shares (Claims.h). A store writes and
+// deletes only the copies it holds, and brings back only those whose
+// program has ended; where the folder keeps no locks, such a copy is taken
+// by renaming it to a new name of the store's own, so of two programs
+// starting at once only one takes it. lockTrouble() says why, in German.
+// A store is one holder: two stores of one process hold their copies apart
+// as two programs do.
 //
 // Copies of the earlier two-file form (<id>.qmkopfnoten with <id>.info) are
 // read as well and go once their pupil is kept anew, saved or discarded.
@@ -88,19 +82,9 @@ public:
     QString lockTrouble() const { return m_lockTrouble; }
 
 private:
-    enum class Lock { Taken, Held, Unsupported };
     // The folder made when missing, the user's alone; false with `error`.
     bool prepareFolder(QString* error) const;
     QString path(const QString& id, const QString& suffix) const;
-    Lock takeLock(int fd);
-    // Takes the lock of `id` (made when missing); -1 when another program
-    // holds it or it cannot be had (`unsupported`: locks do not work here).
-    int lock(const QString& id, bool* unsupported);
-    // Makes the lock file of a new name, which names this program, and
-    // takes its lock where locks work; -1 with errno (EEXIST: taken).
-    int makeLockFile(const QByteArray& lockPath);
-    // Whether the open lock file `fd` still has its name.
-    static bool stillNamed(int fd, const QByteArray& lockPath);
     // Without locks: the copy `id` of an ended program, taken under a new
     // name of this store's; none when another program took it first.
     std::optional<Copy> takeOver(const QString& id, QStringList* unreadable);

@@ -11,16 +11,20 @@
 // (<prefix><time>-<pid>-<random><suffix>, created exclusively) and written
 // atomically (QSaveFile, every step checked); the folder is the owner's alone
 // (0700), and so is each file (0600). The program that keeps a file, or
-// offers it at a start, holds its lock (<file>.lock) while it runs, so
-// another program sharing the home leaves it alone; the lock goes with the
-// program however it ends.
+// offers it at a start, holds it by the claim all kept work shares
+// (Claims.h: the lock file <file>.lock naming the program), so another
+// program sharing the home leaves it alone. Let go of, the file is free for
+// the next start; a program that ends without letting go (a crash, a
+// signal, the X server gone) leaves its lock file, and the next start here
+// sees from its record that the program has ended and takes the file over.
 
 #include <QJsonObject>
 #include <QList>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "Claims.h"
 
 namespace kept {
 
@@ -46,7 +50,7 @@ public:
 
 private:
     QString m_prefix, m_suffix, m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    claims::Hold m_lock;
 };
 
 // A kept file this program offers; another program leaves it alone while
@@ -54,7 +58,7 @@ private:
 struct Claim {
     QString file;
     QJsonObject content;
-    std::unique_ptr<QLockFile> lock;
+    claims::Hold lock;
 };
 // The files <prefix>*<suffix> of `folder` no other running program holds,
 // oldest first, each claimed. Files that cannot be read are left as they are

@@ -7,10 +7,16 @@
 //            files are /schule/<prefix>N.qmkopfnoten; then "kept <count>"
 //        recovery_copy_peer take <folder>
 //            "took <pupil name>" for each copy brought back; then "taken <count>"
+//        recovery_copy_peer keeptext <folder> <prefix> <suffix> <text>
+//            a kept file <prefix>…<suffix> of the kept-texts store holding
+//            {"text": <text>}; then "kept <its file>"
 #include <QCoreApplication>
 #include <iostream>
 #include <string>
 
+#include <QJsonObject>
+
+#include "KeptTexts.h"
 #include "RecoveryCopies.h"
 
 int main(int argc, char* argv[])
@@ -20,7 +26,15 @@ int main(int argc, char* argv[])
     if (args.size() < 2)
         return 2;
     recovery::Store store(args[1]);
-    if (args[0] == QStringLiteral("keep") && args.size() == 4) {
+    kept::File text(args.value(2), args.value(3));
+    if (args[0] == QStringLiteral("keeptext") && args.size() == 5) {
+        QString error;
+        if (!text.write(args[1], QJsonObject{{QStringLiteral("text"), args[4]}}, &error)) {
+            std::cout << "failed " << error.toStdString() << std::endl;
+            return 1;
+        }
+        std::cout << "kept " << text.path().toStdString() << std::endl;
+    } else if (args[0] == QStringLiteral("keep") && args.size() == 4) {
         const int count = args[3].toInt();
         for (int n = 1; n <= count; ++n) {
             const QString name = args[2] + QString::number(n);

@@ -9,10 +9,12 @@
 // so a later copy of a pupil never lands before an earlier one. Each pupil's
 // copy is known by a key; its name in the folder is claimed by the worker at
 // the first copy. Whether a copy was written is told on the thread that made
-// the keeper, from its event loop (or in finish()). A deletion waits for the
-// copies handed over before it, so no pending write brings a saved or
-// discarded pupil back; finish() waits for all, as the end of the program
-// does.
+// the keeper, from its event loop (or in finish()). A deletion is handed
+// over as well and done after the copies handed over before it, so no
+// pending write brings a saved or discarded pupil back, and a save never
+// waits for the disk; only finish() (the end of the program) and
+// takeUnheld() (the start) wait for the worker. A job that fails with an
+// exception is told (a copy as not written) and the worker goes on.
 //
 // Written with the standard library's thread, lock and condition, whose
 // handing over ThreadSanitizer follows.
@@ -56,9 +58,9 @@ public:
     // after everything handed over before; `done` hears how it went.
     void keep(Key key, Copy copy, Done done = {});
     // Deletes the copy of `key` once the copies handed over before are
-    // written, and returns then.
+    // written; returns at once.
     void drop(Key key);
-    // Lets go of the copy of `key` without deleting it, as drop() waits.
+    // Lets go of the copy of `key` without deleting it, in the same order.
     void release(Key key);
     // Waits until everything handed over is done and tells what is waiting.
     void finish();
