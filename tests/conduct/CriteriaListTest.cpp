@@ -999,6 +999,8 @@ TEST_F(RefusedCriterionText, ChangedElsewhereMeanwhileTheOfferTellsAndNeverWrite
         }
         EXPECT_EQ(stored(), c.storedAfter);
         EXPECT_EQ(keptFiles().size(), c.keptAfter ? 1 : 0);
+    }
+}
 
 // A kept file that cannot be read is named at each start until the teacher
 // sets it aside; nothing of it is lost.
