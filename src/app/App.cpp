@@ -13,7 +13,7 @@ App::App(platform::Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
     g_app = this;
-    m_sessionEnd = new SessionEnd(*this);
+    m_sessionEnd = new SessionEnd(*this, this);
 }
 
 App::~App()

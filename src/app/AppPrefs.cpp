@@ -97,6 +97,10 @@ QString App::storedSentenceDBNameIn(const QString& folder)
 
 bool App::SavePrefs(const PreferencesClass& prefs, PrefsFailure failure)
 {
+    // The first start's country is not chosen yet: nothing is chosen for
+    // the teacher, and the next start asks again.
+    if (m_countryChoicePending)
+        return false;
     const QString folder = PreferencesFolder();
     if (folder.isEmpty())
         return false;
