@@ -129,8 +129,10 @@ public:
     // What a failed write of the preferences does: tell the teacher (once,
     // until a save works again), or, where nothing may be shown (the end of
     // the session, a signal), say so on standard error and leave a note that
-    // the next start tells her, when the file misses what was to be written.
-    enum class PrefsFailure { Tell, NoteForTheNextStart };
+    // the next start tells her, when the file misses what was to be written;
+    // or only say so on standard error (a write while she works: the quit
+    // tells her, an end without a question leaves the note).
+    enum class PrefsFailure { Tell, NoteForTheNextStart, Warn };
     // Writes `prefs` with the running version into this version's file,
     // atomically: a failed write leaves the old file whole. False when
     // nothing was saved (no preferences folder, or the file could not be

@@ -520,7 +520,7 @@ void App::watchPrefs()
         connect(m_prefsTimer, &QTimer::timeout, this, [this] {
             // The end writes them itself.
             if (pPrefs && !m_sessionEnd->isEnding())
-                SavePrefs(*pPrefs, PrefsFailure::NoteForTheNextStart);
+                SavePrefs(*pPrefs, PrefsFailure::Warn);
         });
     }
     // A moment after the first change, as the pupils' copies: a crash, the

@@ -6,7 +6,8 @@
 // copy goes once the teacher has saved or discarded the pupil. Under a real
 // X session manager (xsm), a logout that may ask asks as "Beenden" does and
 // "Abbrechen" keeps the program; one that may not ends it without a question,
-// the pupil kept for the next start.
+// the pupil kept for the next start; and a session manager that is killed
+// ends it cleanly, with the pupil and the day's settings kept.
 
 #include <QDir>
 #include <QFile>
@@ -434,6 +435,76 @@ TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
     ASSERT_TRUE(x.waitForWindowGone(asks));
     EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000));
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
+// Under xsm, the teacher sets class level 6 and rates a pupil; the session
+// manager is killed right after (SIGKILL: its socket simply goes). The
+// program ends by itself, cleanly, not through libICE's exit(): the pupil is
+// kept, and the next start shows class level 6 and brings the pupil back.
+TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeepsTheDay)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("1"));
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+
+    // Class level 6: from the first name field, Tab twice reaches the class
+    // pop-up, which takes the level by its key.
+    const int mainMenuBar = 20;
+    x.click(main, {84 + 60, 18 + mainMenuBar + 12});
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("Tab"));
+    const QImage before = x.grab(main);
+    x.key(QStringLiteral("6"));
+    x.waitForPainted(main, before);
+    // The pop-up as it shows 6, the focus back in the name field.
+    const QPoint name(84 + 60, 18 + mainMenuBar + 12);
+    const QRect classPopup(441, 17 + mainMenuBar, 47, 22);
+    const QImage focused = x.grab(main);
+    x.click(main, name);
+    x.waitForPainted(main, focused);
+    const QImage showsSix = x.grab(main).copy(classPopup);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("session-manager-killed-class-6"))));
+    ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster")).isEmpty());
+
+    // The pupil was rated a moment ago: her copy is the end's to write.
+    ASSERT_EQ(::kill(pid_t(xsm.pid()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n" << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("ICE default IO error handler")))
+        << program.output().toStdString();
+    ASSERT_EQ(copies(program).size(), 1) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("6"));
+
+    // The next start, without the session manager: class level 6, and Anna
+    // back, unsaved.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    const QString back = startAgain(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
+                                    QStringLiteral("session-manager-killed-restored"));
+    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
+    const QString asks = closeQuestion(program, back);
+    ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(x.waitForWindowGone(asks));
+    ASSERT_TRUE(x.waitForWindowGone(back));
+    const QString again = program.mainWindow();
+    ASSERT_FALSE(again.isEmpty());
+    ASSERT_TRUE(x.activate(again));
+    x.click(again, name);
+    x.waitForPainted(again);
+    EXPECT_TRUE(x.saveScreenshot(again, x11::shotPath(QStringLiteral("session-manager-killed-next-start"))));
+    EXPECT_EQ(x.grab(again).copy(classPopup), showsSix) << "the class pop-up does not show 6";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("6"));
 }
 
 // Strg+W on an unsaved pupil (her question stays open), then Strg+Q in the
