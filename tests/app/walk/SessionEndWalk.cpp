@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -545,8 +546,13 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
 {
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences());
-    const QString german = program.preferences().value(QStringLiteral("SentencesDBName"));
-    ASSERT_FALSE(german.contains(QStringLiteral("Schweiz")));
+    // The database in use, by its file name (the preferences name the
+    // working copy's full path once the program has opened it).
+    const auto inUse = [&program] {
+        return QFileInfo(program.preferences().value(QStringLiteral("SentencesDBName"))).fileName();
+    };
+    const QString german = inUse();
+    ASSERT_EQ(german, QStringLiteral("Rodazizizaroveverid2010.avo"));
     const QString pupil = newRatedPupil(program, QStringLiteral("Dana"), QStringLiteral("Berg"));
     ASSERT_FALSE(pupil.isEmpty());
     const QString asks = closeQuestion(program, pupil);
@@ -560,7 +566,7 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
     const QStringList windows = x.windows(QString(), program.pid());
     EXPECT_FALSE(windows.filter(asks).isEmpty());
     EXPECT_EQ(newMessageBoxIn(program, windows, asks), QString()) << "something was shown under her question";
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
 
     // "Abbrechen": the pupil stays, and the switch is refused with a word.
     ASSERT_TRUE(x.activate(asks));
@@ -570,10 +576,10 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(x.saveScreenshot(told, x11::shotPath(QStringLiteral("session-end-database-not-switched"))));
     EXPECT_EQ(x.windows(QStringLiteral("^Dana Berg - Quillmark - Kopfnoten$"), program.pid()).size(), 1);
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
     x.key(QStringLiteral("Return"));
     EXPECT_TRUE(x.waitForWindowGone(told));
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
     ASSERT_TRUE(program.running()) << program.output().toStdString();
     ::kill(pid_t(program.pid()), SIGTERM);
     EXPECT_TRUE(program.waitForExit(20000));
