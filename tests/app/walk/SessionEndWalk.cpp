@@ -508,6 +508,56 @@ TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeep
     EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("6"));
 }
 
+// Under xsm, a logout while the first start asks for the country: the
+// question holds the logout, which is cancelled, and the program stays with
+// its question open. A logout that may not ask (xsm's own on SIGTERM) ends the
+// program and chooses nothing for the teacher: no preferences are written,
+// and the next start asks again.
+TEST_F(SessionEndWalk, UnderXsmALogoutDuringTheCountryQuestionChoosesNothingForTheTeacher)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);  // no preferences: the first start
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    ASSERT_TRUE(program.start());
+    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
+    x.waitForPainted(chooser);
+    const QString prefsFile = program.preferencesFile();
+
+    const QString failed = xsm.logOutAllowingQuestions();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << xsm.output().toStdString();
+    // Given time to end, it does not: the logout was cancelled.
+    x11::Session::sleepMs(3000);
+    ASSERT_TRUE(program.running()) << "ended during the question\n" << program.output().toStdString();
+    EXPECT_EQ(x.windows(QStringLiteral("^Willkommen"), program.pid()), QStringList({chooser}));
+    EXPECT_FALSE(QFile::exists(prefsFile)) << "a country was chosen for her";
+    EXPECT_TRUE(x.saveScreenshot(chooser, x11::shotPath(QStringLiteral("session-manager-chooser-kept"))));
+
+    // xsm's own logout on SIGTERM may not ask: the program ends, nothing chosen.
+    ASSERT_EQ(::kill(pid_t(xsm.pid()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n"
+                                            << program.output().toStdString() << xsm.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_FALSE(QFile::exists(prefsFile)) << "a country was chosen for her";
+    xsm.waitForExit(15000);
+
+    // The next start asks again.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    ASSERT_TRUE(program.start());
+    const QString again = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(again.isEmpty()) << "the country was not asked again\n" << program.output().toStdString();
+    ASSERT_TRUE(x.activate(again));
+    x.waitForPainted(again);
+    x.key(QStringLiteral("Return"));
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
 // Strg+W on an unsaved pupil (her question stays open), then Strg+Q in the
 // main window: the program does not end without the teacher's answer; once
 // she discards the pupil, the quit goes on and the program ends.
