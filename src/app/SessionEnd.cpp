@@ -8,7 +8,6 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "SingleInstance.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
