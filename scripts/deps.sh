@@ -5,12 +5,14 @@
 
 # What the program needs to build and to run: the compiler and build tools,
 # Qt with its X11 platform plugin and its German texts, SQLCipher, libcrypto,
-# fontconfig with the fonts the windows use, libcups for printing, and xcb
-# with its XTEST extension for the scripts' X11 helper.
+# fontconfig with the fonts the windows use, libcups for printing, xcb with
+# its XTEST extension for the scripts' X11 helper, and libICE and libSM, whose
+# error handlers the program replaces so that a lost session manager ends it
+# cleanly.
 QM_PROGRAM_PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-translations-l10n
 libsqlcipher-dev libssl-dev libfontconfig-dev fonts-dejavu-core
-libxcb1-dev libxcb-xtest0-dev libcups2-dev"
+libxcb1-dev libxcb-xtest0-dev libice-dev libsm-dev libcups2-dev"
 
 # What only the tests need (test.sh): GoogleTest and Google Benchmark, the
 # walks' own X server, window manager and X11 tools, the CUPS scheduler with

@@ -14,7 +14,7 @@ App::App(platform::Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
     g_app = this;
-    m_sessionEnd = new SessionEnd(*this);
+    m_sessionEnd = new SessionEnd(*this, this);
     // Every dialog of a window holds that window's question.
     m_services.dialogs = windowdialogs::holdingQuestions(std::move(m_services.dialogs));
     m_services.printing = windowdialogs::holdingQuestions(std::move(m_services.printing));

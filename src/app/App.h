@@ -20,12 +20,13 @@
 #include "SentenceDBOpener.h"
 #include "SentenceDatabase.h"
 #include "Services.h"
+#include "SessionEnd.h"
 #include "VersionInfo.h"
 
 class QAbstractButton;
 class TargetDisplay;
 class SingleInstance;
-class SessionEnd;
+class QTimer;
 
 class QWidget;
 namespace appwindows {
@@ -35,7 +36,7 @@ namespace recovery {
 class Keeper;
 }
 
-class App : public QObject {
+class App : public QObject, private SessionEnd::Host {
     Q_OBJECT
 public:
     // Made once by main() (tests make one per test) with the platform services.
@@ -63,7 +64,11 @@ public:
     // ---- State -------------------------------------------------------------
     // The preferences of this run; none until start-up has read them.
     PreferencesClass* prefs() const { return pPrefs.get(); }
-    void setPrefs(std::unique_ptr<PreferencesClass> prefs) { pPrefs = std::move(prefs); }
+    void setPrefs(std::unique_ptr<PreferencesClass> prefs)
+    {
+        pPrefs = std::move(prefs);
+        watchPrefs();
+    }
     // The connection in use; none before the first opening.
     SentenceDatabase* sentenceDatabase() const { return pSentenceDB.get(); }
     // The running version once start-up has made it.
@@ -132,8 +137,10 @@ public:
     // What a failed write of the preferences does: tell the teacher (once,
     // until a save works again), or, where nothing may be shown (the end of
     // the session, a signal), say so on standard error and leave a note that
-    // the next start tells her, when the file misses what was to be written.
-    enum class PrefsFailure { Tell, NoteForTheNextStart };
+    // the next start tells her, when the file misses what was to be written;
+    // or only say so on standard error (a write while she works: the quit
+    // tells her, an end without a question leaves the note).
+    enum class PrefsFailure { Tell, NoteForTheNextStart, Warn };
     // Writes `prefs` with the running version into this version's file,
     // atomically: a failed write leaves the old file whole. False when
     // nothing was saved (no preferences folder, or the file could not be
@@ -370,6 +377,9 @@ public:
     bool sessionEndRequested(bool mayAsk);
     // Saves as saveAtSessionEnd does and ends the program, asking nothing.
     void endWithoutAQuestion();
+    // The connection to the session manager broke: the program ends as at
+    // SIGHUP, never through the session libraries' exit().
+    void sessionManagerLost();
 
     // Recovery copies of unsaved pupils (RecoveryCopies.h), in
     // recovery::Store::defaultFolder() unless set otherwise (tests). The
@@ -401,10 +411,11 @@ public:
     // The pupil of `window` was saved or discarded: its copy goes.
     void dropRecoveryCopy(appwindows::PupilWindow* window);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // True from DoQuit (or a failed start) until the quit was cancelled.
-    bool isQuitting() const { return m_quitting; }
+    // True from DoQuit (or a failed start) until the quit was cancelled,
+    // and whenever the program ends.
+    bool isQuitting() const { return m_sessionEnd->isQuitting(); }
     // True once the quit itself has been asked for: the program ends.
-    bool hasQuit() const { return m_quitCalled; }
+    bool hasQuit() const { return m_sessionEnd->hasEnded(); }
     // True once start-up has run to its end with the main window shown.
     bool startUpEnded() const { return m_startUpEnded; }
     // The quit itself; by default QCoreApplication::exit(code). Tests record it.
@@ -513,11 +524,17 @@ private:
     // Set when the first-launch chooser named the database: the full path
     // of the file opened for that name is kept in the preferences.
     bool m_databaseNamedByChooser = false;
+    // From the first start's chooser until the teacher has chosen: no
+    // preferences are written meanwhile.
+    bool m_countryChoicePending = false;
+    // The preferences are written a moment after they change (watchPrefs,
+    // from the Open event or setPrefs on).
+    void watchPrefs();
+    static constexpr int kPrefsWriteDelayMs = 700;
+    QTimer* m_prefsTimer = nullptr;
     static QString storedSentenceDBNameIn(const QString& preferencesFolder);
     // Opens database files, one of them ahead on a worker thread.
     SentenceDBOpener m_opener;
-    bool m_quitting = false;
-    bool m_quitCalled = false;
     bool m_startUpEnded = false;
     bool m_deactivatePending = false;
     void openPendingDocuments();
@@ -532,7 +549,15 @@ private:
     QString m_pupilFolder;
     std::function<void(int)> m_quit;
     SessionEnd* m_sessionEnd = nullptr;
-    friend class SessionEnd;
+    // What the program's end asks of the application object.
+    bool startUpDone() const override { return m_startUpEnded; }
+    void writeRecoveryCopies() override { keepRecoveryCopies(); }
+    void forgetRecoveryCopy(QWidget* window) override;
+    QString keepingFolder() const override { return recoveryFolder(); }
+    void commitDatabase(bool close) override;
+    void writePrefsQuietly() override;
+    void answerHandOvers() override;
+    void endEventLoop(int code) override { quitApplication(code); }
     QString m_recoveryFolder;
     std::unique_ptr<recovery::Keeper> m_recoveryKeeper;
     // The pupil windows that have a recovery copy, with its key. A window

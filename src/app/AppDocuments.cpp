@@ -190,10 +190,10 @@ void App::takeHandOvers(SingleInstance& channel)
     connect(&channel, &SingleInstance::openRequested, this, &App::openDocumentWhenStarted);
     connect(&channel, &SingleInstance::showRequested, this, &App::showMainWindowWhenStarted);
     channel.setAnswer([this] {
-        if (m_quitCalled)
+        if (m_sessionEnd->isEnding())
             return SingleInstance::Answer::Refuse;
         // Asking the windows: whether the program ends is not known yet.
-        if (m_quitting)
+        if (isQuitting())
             return SingleInstance::Answer::Later;
         return SingleInstance::Answer::Take;
     });
@@ -229,7 +229,7 @@ void App::openPendingDocuments()
         return;
     }
     m_openingDocuments = true;
-    while (!m_pendingDocuments.isEmpty() && !m_quitting) {
+    while (!m_pendingDocuments.isEmpty() && !isQuitting()) {
         const QString path = m_pendingDocuments.takeFirst();
         if (path.isEmpty())
             _kFileMenuFormulierungshilfenoeffnen_Action(1);

@@ -29,6 +29,7 @@
 #include "Menu.h"
 #include "RecoveryKeeper.h"
 #include "SessionEnd.h"
+#include "SessionManagerErrors.h"
 #include "SingleInstance.h"
 #include "StartupLog.h"
 #include "WaitMessagesWindow.h"
@@ -131,6 +132,16 @@ bool catchSignals()
 }
 }  // namespace
 
+
+void App::sessionManagerLost()
+{
+    if (m_sessionEnd->isEnding())
+        return;
+    qWarning("Quillmark: die Verbindung zur Sitzungsverwaltung ist abgebrochen; das Programm endet, "
+             "Ungesichertes ist für den nächsten Start aufbewahrt.");
+    m_sessionEnd->endWithoutAQuestion();
+}
+
 void App::connectApplicationEvents()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
@@ -169,7 +180,7 @@ void App::connectApplicationEvents()
             AboutDialog::instance();
             endStartUp();
         };
-        if (QWidget* main = m_quitting ? nullptr : visibleMainWindow())
+        if (QWidget* main = isQuitting() ? nullptr : visibleMainWindow())
             new AfterFirstPaint(main, rest);
         else
             rest();
@@ -180,6 +191,13 @@ void App::connectSessionManager()
 {
     // Its last word ("die") comes as the application's Quit event.
     qApp->installEventFilter(this);
+    // A lost connection ends the program as SIGHUP does, never through the
+    // libraries' exit(); the end runs from the event loop.
+    sessionmanager::catchLostConnection([] {
+        if (App::exists())
+            QMetaObject::invokeMethod(
+                &App::instance(), [] { App::instance().sessionManagerLost(); }, Qt::QueuedConnection);
+    });
 #if QT_CONFIG(sessionmanager)
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The desktop session ends: the teacher is asked as "Beenden" asks,
@@ -210,11 +228,16 @@ void App::Event_Open()
     startup::mark("preferences read");
     if (pFirstLaunchNewVersion) {
         ShowFirstLaunchChooser();
+        // The program ended while the teacher was asked: nothing was chosen
+        // for her, and nothing starts.
+        if (isQuitting())
+            return;
         // Kept at once: a first session that ends without a quit (the X
         // server goes) would otherwise ask for the country again.
         if (pPrefs)
             SavePrefs(*pPrefs);
     }
+    watchPrefs();
     handleStartUp();
     // From here on the event loop is free to end the program by itself.
     g_startingUp = 0;
@@ -223,7 +246,17 @@ void App::Event_Open()
 void App::ShowFirstLaunchChooser()
 {
     FirstLaunchChooser chooser;
-    services().dialogs->exec(chooser);
+    // The country is the teacher's to choose: while she is asked, a logout
+    // that may ask is cancelled, and an end that may not writes no
+    // preferences (the next start asks again).
+    m_countryChoicePending = true;
+    {
+        SessionEnd::Question question(&chooser);
+        services().dialogs->exec(chooser);
+        if (!question.answered())
+            return;
+    }
+    m_countryChoicePending = false;
     m_databaseNamedByChooser = true;
 }
 
@@ -256,8 +289,7 @@ void App::handleStartUp()
         if (windows.discardPreparedSentenceWindow)
             windows.discardPreparedSentenceWindow();
         ShowOKDialog(QString::fromUtf8(kNotFoundHeader), QString::fromUtf8(kNotFoundText), QString());
-        m_quitting = true;
-        quitApplication(0);
+        m_sessionEnd->endAtStart();
     }
     pIsStartingUp = false;
     pAppIsStartingUp = false;
@@ -265,7 +297,7 @@ void App::handleStartUp()
 
 void App::endStartUp()
 {
-    if (m_quitting)
+    if (isQuitting())
         return;
     m_startUpEnded = true;
     // Before the pupils come back, so that they show the texts stored.
@@ -471,9 +503,59 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 
 void App::Event_Close()
 {
+    if (m_prefsTimer)
+        m_prefsTimer->stop();
     // An end without a question has written them already, showing nothing.
     if (pPrefs && !m_sessionEnd->endedWithoutAQuestion())
         SavePrefs(*pPrefs);
+}
+
+void App::watchPrefs()
+{
+    if (!pPrefs)
+        return;
+    if (!m_prefsTimer) {
+        m_prefsTimer = new QTimer(this);
+        m_prefsTimer->setSingleShot(true);
+        connect(m_prefsTimer, &QTimer::timeout, this, [this] {
+            // The end writes them itself.
+            if (pPrefs && !m_sessionEnd->isEnding())
+                SavePrefs(*pPrefs, PrefsFailure::Warn);
+        });
+    }
+    // A moment after the first change, as the pupils' copies: a crash, the
+    // X server ending or a lost session manager costs at most that moment.
+    pPrefs->setOnChange([this] {
+        if (!m_prefsTimer->isActive())
+            m_prefsTimer->start(kPrefsWriteDelayMs);
+    });
+}
+
+void App::forgetRecoveryCopy(QWidget* window)
+{
+    dropRecoveryCopy(dynamic_cast<appwindows::PupilWindow*>(window));
+}
+
+void App::commitDatabase(bool close)
+{
+    if (sentenceDBOpen())
+        pSentenceDB->commit();
+    if (close && pSentenceDB)
+        pSentenceDB->close();
+}
+
+void App::writePrefsQuietly()
+{
+    if (m_prefsTimer)
+        m_prefsTimer->stop();
+    if (pPrefs)
+        SavePrefs(*pPrefs, PrefsFailure::NoteForTheNextStart);
+}
+
+void App::answerHandOvers()
+{
+    if (m_channel)
+        m_channel->answerWaitingRequests();
 }
 
 void App::applicationDeactivated()
@@ -488,7 +570,6 @@ void App::applicationDeactivated()
 
 void App::quitApplication(int code)
 {
-    m_quitCalled = true;
     // Starts that wait for an answer learn that their files stay unopened.
     if (m_channel)
         m_channel->answerWaitingRequests();

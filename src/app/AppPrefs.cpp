@@ -97,6 +97,10 @@ QString App::storedSentenceDBNameIn(const QString& folder)
 
 bool App::SavePrefs(const PreferencesClass& prefs, PrefsFailure failure)
 {
+    // The first start's country is not chosen yet: nothing is chosen for
+    // the teacher, and the next start asks again.
+    if (m_countryChoicePending)
+        return false;
     const QString folder = PreferencesFolder();
     if (folder.isEmpty())
         return false;
@@ -126,6 +130,10 @@ bool App::SavePrefs(const PreferencesClass& prefs, PrefsFailure failure)
     const QString why = QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben (ist der Ordner schreibgeschützt "
                                        "oder der Datenträger voll?).")
                             .arg(QDir::toNativeSeparators(path));
+    if (failure == PrefsFailure::Warn) {
+        qWarning("Quillmark: die Voreinstellungen konnten nicht gesichert werden: %s", qPrintable(why));
+        return false;
+    }
     if (failure == PrefsFailure::NoteForTheNextStart) {
         // Nothing may be shown now. What the file holds already is not lost.
         qWarning("Quillmark: die Voreinstellungen konnten nicht gesichert werden: %s", qPrintable(why));

@@ -1,8 +1,12 @@
 #pragma once
 // The program's preferences in memory. Plain getters and setters: none checks
-// a range or saves; the places that use a value clamp it themselves.
+// a range or saves; the places that use a value clamp it themselves. A setter
+// that changes a value tells whoever listens (the application object writes
+// the file a moment later).
 
 #include <QString>
+#include <functional>
+#include <utility>
 
 class QTextStream;
 class VersionInfo;
@@ -39,25 +43,28 @@ public:
     }
     // True when the file was last saved by the major.minor of `running`.
     bool AppVersionEqualToVersionLastSaved(const VersionInfo& running) const;
+    // Called after a setter changed a setting; a copy of the preferences
+    // calls nobody.
+    void setOnChange(std::function<void()> onChange) { m_onChange.call = std::move(onChange); }
 
     QString GetConnectionType() const { return pConnectionType; }
-    void SetConnectionType(const QString& v) { pConnectionType = v; }
+    void SetConnectionType(const QString& v) { change(pConnectionType, v); }
     int GetLastClass() const { return pLastClass; }
-    void SetLastClass(int v) { pLastClass = v; }
+    void SetLastClass(int v) { change(pLastClass, v); }
     bool GetLinkLocked() const { return pLinkLocked; }
-    void SetLinkLocked(bool v) { pLinkLocked = v; }
+    void SetLinkLocked(bool v) { change(pLinkLocked, v); }
     QString GetTargetProcessName() const { return pTargetProcessname; }
-    void SetTargetProcessname(const QString& v) { pTargetProcessname = v; }
+    void SetTargetProcessname(const QString& v) { change(pTargetProcessname, v); }
     QString GetTargetProcessCreator() const { return pTargetProcessCreator; }
-    void SetTargetProcessCreator(const QString& v) { pTargetProcessCreator = v; }
+    void SetTargetProcessCreator(const QString& v) { change(pTargetProcessCreator, v); }
     QString GetListFontName() const { return pListFontName; }
-    void SetListFontName(const QString& v) { pListFontName = v; }
+    void SetListFontName(const QString& v) { change(pListFontName, v); }
     int GetListFontSize() const { return pListFontSize; }
-    void SetListFontSize(int v) { pListFontSize = v; }
+    void SetListFontSize(int v) { change(pListFontSize, v); }
     QString GetSentencesDBName() const { return pSentencesDBName; }
-    void SetSentencesDBName(const QString& v) { pSentencesDBName = v; }
+    void SetSentencesDBName(const QString& v) { change(pSentencesDBName, v); }
     bool GetUseDu() const { return pUseDuSentences; }
-    void SetUseDu(bool v) { pUseDuSentences = v; }
+    void SetUseDu(bool v) { change(pUseDuSentences, v); }
     QString GetVersionLastSaved() const { return pVersionLastSaved; }
     void SetVersionLastSaved(const QString& v) { pVersionLastSaved = v; }
 
@@ -71,4 +78,23 @@ public:
     QString pSentencesDBName = QStringLiteral("Rodazizizaroveverid2010.avo");
     bool pUseDuSentences = false;
     QString pVersionLastSaved;
+
+private:
+    template <typename T>
+    void change(T& setting, const T& value)
+    {
+        if (setting == value)
+            return;
+        setting = value;
+        if (m_onChange.call)
+            m_onChange.call();
+    }
+    // Not copied: a copy is nobody's to write.
+    struct OnChange {
+        std::function<void()> call;
+        OnChange() = default;
+        OnChange(const OnChange&) {}
+        OnChange& operator=(const OnChange&) { return *this; }
+    };
+    OnChange m_onChange;
 };

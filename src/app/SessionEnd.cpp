@@ -8,7 +8,6 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "SingleInstance.h"
 #include "WaitMessagesWindow.h"
 
 namespace {
@@ -34,11 +33,12 @@ bool holds(const List& list, const QWidget* w)
 
 }  // namespace
 
-SessionEnd::SessionEnd(App& app) : QObject(&app), m_app(app) {}
+SessionEnd::SessionEnd(Host& host, QObject* parent) : QObject(parent), m_host(host) {}
 
 // ---- Questions ------------------------------------------------------------------
 
-SessionEnd::Question::Question(QWidget* window) : m_window(window), m_endedBefore(App::instance().hasQuit())
+SessionEnd::Question::Question(QWidget* window)
+    : m_window(window), m_endedBefore(App::instance().sessionEnd().isEnding())
 {
     App::instance().sessionEnd().m_asking << QPointer<QWidget>(window);
 }
@@ -51,7 +51,7 @@ SessionEnd::Question::~Question()
 
 bool SessionEnd::Question::answered() const
 {
-    return m_endedBefore || !App::instance().hasQuit();
+    return m_endedBefore || !App::instance().sessionEnd().isEnding();
 }
 
 void SessionEnd::questionEnded(QWidget* window, bool cancelled)
@@ -90,7 +90,9 @@ QWidget* SessionEnd::windowAsking() const
 
 void SessionEnd::afterQuestions(const QString& key, std::function<void()> step)
 {
-    if (!questionOpen() && !m_round && m_waiting.isEmpty()) {
+    if (isEnding())
+        return;  // nothing goes on once the program ends
+    if (!questionOpen() && m_phase == Phase::Working && m_waiting.isEmpty()) {
         step();
         return;
     }
@@ -107,8 +109,8 @@ void SessionEnd::runWaitingSteps()
     m_resumePending = true;
     QTimer::singleShot(0, this, [this] {
         m_resumePending = false;
-        if (questionOpen() || m_round || m_app.hasQuit())
-            return;  // again when that question or round ends
+        if (questionOpen() || m_phase != Phase::Working)
+            return;  // again when that question or round ends (never once ending)
         const QList<Waiting> steps = std::exchange(m_waiting, {});
         for (const Waiting& w : steps)
             w.step();
@@ -120,15 +122,16 @@ void SessionEnd::runWaitingSteps()
 
 void SessionEnd::discarded(QWidget* window)
 {
-    if (!window || holds(m_discarded, window))
-        return;
-    m_discarded << QPointer<QWidget>(window);
-    m_app.dropRecoveryCopy(dynamic_cast<appwindows::PupilWindow*>(window));
+    if (window)
+        m_host.forgetRecoveryCopy(window);
 }
 
 bool SessionEnd::mayKeep(const QWidget* window) const
 {
-    return window && window->isVisible() && !holds(m_discarded, window);
+    // A discarded pupil's window closes before anything runs again; a window
+    // on its way out is hidden already (its question may still be open:
+    // then it is shown, and kept).
+    return window && window->isVisible();
 }
 
 bool SessionEnd::closeWindow(QWidget* window)
@@ -144,16 +147,48 @@ bool SessionEnd::closeWindow(QWidget* window)
 
 // ---- Ways out -----------------------------------------------------------------------
 
+bool SessionEnd::beginRound(Round round)
+{
+    if (m_phase != Phase::Working)
+        return false;
+    m_phase = Phase::Asking;
+    m_round = round;
+    return true;
+}
+
+void SessionEnd::endRound()
+{
+    // A way out that ended the program meanwhile keeps its phase.
+    if (m_phase == Phase::Asking)
+        m_phase = Phase::Working;
+    m_round = Round::None;
+}
+
+bool SessionEnd::beginEnding(bool withoutAQuestion)
+{
+    if (m_phase >= Phase::Ending)
+        return false;
+    m_phase = Phase::Ending;
+    m_round = Round::None;
+    m_withoutAQuestion = withoutAQuestion;
+    return true;
+}
+
+void SessionEnd::ended(int code)
+{
+    m_phase = Phase::Ended;
+    m_host.endEventLoop(code);
+}
+
 void SessionEnd::quit()
 {
-    if (m_endedWithoutAQuestion || m_round)
+    if (m_phase != Phase::Working)
         return;  // ending already, or the round under way decides
     if (questionOpen()) {
         afterQuestions(QStringLiteral("quit"), [this] { quit(); });
         return;
     }
-    m_round = true;
-    m_app.m_quitting = true;
+    beginRound(Round::Quit);
     // The pupil windows go first; the main window, which refuses only for
     // rows of its list not stored yet, goes last, so a refused quit leaves
     // it open. It is asked also when it was closed (hidden) before.
@@ -175,23 +210,19 @@ void SessionEnd::quit()
             closed = false;
             break;
         }
-        if (m_app.hasQuit())
+        if (m_phase != Phase::Asking)
             return;  // ended without a question meanwhile
     }
-    m_round = false;
     if (!closed) {
-        m_app.m_quitting = false;
+        endRound();
         // What was handed over meanwhile is taken now, and opens.
-        if (m_app.m_channel)
-            m_app.m_channel->answerWaitingRequests();
+        m_host.answerHandOvers();
         runWaitingSteps();
         return;
     }
-    if (m_app.sentenceDBOpen())
-        m_app.pSentenceDB->commit();
-    if (m_app.pSentenceDB)
-        m_app.pSentenceDB->close();
-    m_app.quitApplication(0);
+    beginEnding(false);
+    m_host.commitDatabase(true);
+    ended(0);
 }
 
 bool SessionEnd::closePupilWindows(QString* why)
@@ -202,16 +233,21 @@ bool SessionEnd::closePupilWindows(QString* why)
                        .arg(asking->window()->windowTitle());
         return false;
     }
-    if (m_round) {
+    if (m_phase == Phase::Asking) {
         if (why)
             *why = QStringLiteral("Quillmark fragt gerade nach ungesicherten Änderungen");
+        return false;
+    }
+    if (m_phase != Phase::Working) {
+        if (why)
+            *why = QStringLiteral("Quillmark wird gerade beendet");
         return false;
     }
     QList<QPointer<QWidget>> pupils;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<appwindows::PupilWindow*>(w) && w->isVisible())
             pupils << w;
-    m_round = true;
+    beginRound(Round::Switch);
     bool closed = true;
     for (const QPointer<QWidget>& w : std::as_const(pupils)) {
         if (!closeWindow(w)) {
@@ -219,7 +255,12 @@ bool SessionEnd::closePupilWindows(QString* why)
             break;
         }
     }
-    m_round = false;
+    endRound();
+    if (isEnding()) {
+        if (why)
+            *why = QStringLiteral("Quillmark wird gerade beendet");
+        return false;
+    }
     // However a window answered, none may stay open under another catalogue.
     closed = closed && std::none_of(pupils.begin(), pupils.end(), [](const QPointer<QWidget>& w) {
                  return w && w->isVisible();
@@ -232,15 +273,16 @@ bool SessionEnd::closePupilWindows(QString* why)
 
 bool SessionEnd::commitRequest(bool mayAsk)
 {
+    if (isEnding())
+        return true;  // ending already, with what is unsaved kept
     if (!mayAsk) {
         keepForTheNextStart();
         return true;
     }
     // The teacher is answering a question about her work: the logout waits
     // for her, which the session manager can only do by being cancelled.
-    if (questionOpen() || m_round)
+    if (questionOpen() || !beginRound(Round::Logout))
         return false;
-    m_round = true;
     bool answered = true;
     // Only the windows whose work is unsaved are asked, as "Beenden" asks
     // them; the others stay open, as does the main window, since another
@@ -257,11 +299,11 @@ bool SessionEnd::commitRequest(bool mayAsk)
             break;
         }
     }
-    if (answered && !m_app.hasQuit())
+    if (answered && !isEnding())
         if (const auto& mayEnd = appwindows::registry().mainWindowMayEnd)
             answered = mayEnd();
-    m_round = false;
-    if (m_app.hasQuit())
+    endRound();
+    if (isEnding())
         return true;
     // What is still unsaved (nothing, or changed since) is kept all the same.
     if (answered)
@@ -272,37 +314,45 @@ bool SessionEnd::commitRequest(bool mayAsk)
 
 void SessionEnd::saveStateRequest()
 {
-    keepForTheNextStart();
+    if (!isEnding())
+        keepForTheNextStart();
 }
 
 void SessionEnd::endWithoutAQuestion()
 {
-    if (m_app.hasQuit())
+    // From Working, and from Asking: a round's question open now closes
+    // without an answer.
+    if (!beginEnding(true))
         return;
     keepForTheNextStart();
-    m_endedWithoutAQuestion = true;
-    m_app.m_quitting = true;
-    m_app.quitApplication(0);
+    ended(0);
+}
+
+void SessionEnd::endAtStart()
+{
+    if (beginEnding(false))
+        ended(0);
 }
 
 void SessionEnd::keepForTheNextStart()
 {
-    m_app.keepRecoveryCopies();
+    if (hasEnded())
+        return;
+    m_host.writeRecoveryCopies();
+    const QString folder = m_host.keepingFolder();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* pupil = dynamic_cast<appwindows::PupilWindow*>(w))
-            pupil->keepRefusedTexts(m_app.recoveryFolder());
+            pupil->keepRefusedTexts(folder);
     if (const auto& keep = appwindows::registry().mainWindowKeepUnstoredRows)
-        keep(m_app.recoveryFolder());
-    if (m_app.sentenceDBOpen())
-        m_app.pSentenceDB->commit();
-    if (m_app.pPrefs)
-        m_app.SavePrefs(*m_app.pPrefs, App::PrefsFailure::NoteForTheNextStart);
+        keep(folder);
+    m_host.commitDatabase(false);
+    m_host.writePrefsQuietly();
 }
 
 void SessionEnd::windowHidden()
 {
     // Windows that a round of questions closes are its own to decide about.
-    if (m_lastWindowCheckPending || !m_app.m_startUpEnded || m_app.m_quitting || m_round)
+    if (m_lastWindowCheckPending || !m_host.startUpDone() || m_phase != Phase::Working)
         return;
     // Looked at once the hiding is over (a closing window may still be on
     // its way out, another one on its way in).
@@ -315,7 +365,7 @@ void SessionEnd::windowHidden()
 
 void SessionEnd::lastWindowClosed()
 {
-    if (m_app.m_quitting || !m_app.m_startUpEnded || m_round)
+    if (m_phase != Phase::Working || !m_host.startUpDone())
         return;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (isShownWindow(w))

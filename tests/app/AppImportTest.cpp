@@ -466,6 +466,10 @@ TEST_F(AppImport, DemoSourcesImportedGiveTheDemoDatabases)
     for (const Demo& d :
          {Demo{"de", "Rodazizizaroveverid2010.avo"}, Demo{"ch", "Rurizazaririvuzezoz2010-Schweiz.rbd"}}) {
         SCOPED_TRACE(d.sources);
+        // Each import ends its program: the next one runs in a program of its own.
+        app.reset();
+        bundle = fakes::Bundle();
+        SetUp();
         const demo::Sources src =
             demo::readFolder(QStringLiteral(QM_TEST_SOURCE_DIR "/data/") + QString::fromUtf8(d.sources));
         const QString folder = tmp.file(d.sources);

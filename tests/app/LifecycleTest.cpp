@@ -208,6 +208,84 @@ TEST_F(LifecycleTest, TheChooserComesBackOnlyForAnotherVersion)
     }
 }
 
+// A logout while the first start's chooser is open: the choice is the
+// teacher's. Where the session manager lets the program ask, the logout is
+// cancelled and she chooses; where it may not ask, the program ends at the
+// manager's last word and writes no preferences with a country she did not
+// choose (the next start asks again).
+TEST_F(LifecycleTest, ALogoutWhileTheChooserIsOpenChoosesNothingForTheTeacher)
+{
+    makeDatabase(kGerman, 1);
+    makeDatabase(kSwiss, 6);
+    for (const bool mayAsk : {true, false}) {
+        SCOPED_TRACE(mayAsk ? "may ask" : "may not ask");
+        TearDown();
+        SetUp();
+        quits.clear();
+        QFile::remove(prefsFile());  // a first start
+        fake->dialogs->execAnswers.push_back([this, mayAsk](QDialog& d) {
+            auto& chooser = static_cast<FirstLaunchChooser&>(d);
+            if (mayAsk) {
+                EXPECT_FALSE(app->sessionEndRequested(true)) << "the logout is cancelled";
+                EXPECT_FALSE(QFile::exists(prefsFile()));
+                chooser.CountrySegmentedButton->setSelected(1);
+                chooser.DoneButton->click();
+                return 1;
+            }
+            EXPECT_TRUE(app->sessionEndRequested(false));
+            app->sessionEnd().saveStateRequest();
+            // The manager's last word.
+            QEvent die(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &die);
+            return 0;  // closed as the program ends, "Weiter" never pressed
+        });
+        startUp();
+        if (mayAsk) {
+            EXPECT_TRUE(quits.empty());
+            ASSERT_TRUE(main && main->isVisible());
+            EXPECT_EQ(app->prefs()->GetSentencesDBName(),
+                      QDir::toNativeSeparators(QDir(fake->paths->working).filePath(kSwiss)));
+            EXPECT_TRUE(QFile::exists(prefsFile()));
+            continue;
+        }
+        EXPECT_EQ(quits, std::vector<int>({0}));
+        EXPECT_TRUE(main.isNull()) << "nothing starts after the end";
+        app->Event_Close();
+        EXPECT_FALSE(QFile::exists(prefsFile())) << "no country was chosen for her";
+    }
+}
+
+// The settings a teacher changes while working are written a moment after
+// the change, with no end of the program: a crash or the X server ending
+// does not take them.
+TEST_F(LifecycleTest, ThePreferencesAreWrittenAMomentAfterTheyChange)
+{
+    makeDatabase(kGerman, 1);
+    writePrefs("11.5.5", kGerman);
+    startUp();
+    ASSERT_TRUE(app->startUpEnded());
+    PreferencesClass& prefs = *app->prefs();
+    prefs.SetLastClass(6);
+    prefs.SetTargetProcessname("Writer");
+    prefs.SetLinkLocked(true);
+    const auto written = [this] {
+        QFile file(prefsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return PreferencesClass();
+        QTextStream in(&file);
+        PreferencesClass read;
+        read.Read(in);
+        return read;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written().GetLastClass() == 6; }, 5000)) << "not written";
+    EXPECT_EQ(written().GetTargetProcessName(), "Writer");
+    EXPECT_TRUE(written().GetLinkLocked());
+    EXPECT_TRUE(quits.empty());
+    EXPECT_EQ(QDir(fake->paths->prefs).entryList(QDir::Files | QDir::Hidden).filter("qm11"),
+              QStringList({"de.quillmark.qm11.prf"}))
+        << "written whole, in place";
+}
+
 // A FIFO where the preferences are read at start is no preferences file: the
 // start neither waits on it nor fails, it goes on as with an unreadable file.
 TEST_F(LifecycleTest, AFifoWhereThePreferencesAreIsNoFileAndTheStartGoesOn)

@@ -23,6 +23,9 @@
 #include "RecoveryCopies.h"
 #include "SessionEnd.h"
 
+// Last: its macros (Bool, Status) would clash with the headers above.
+#include <X11/ICE/ICElib.h>
+
 namespace {
 
 class SessionEndTest : public AppFixture {
@@ -399,6 +402,71 @@ TEST_P(SessionManagerRequest, ALogoutThatMayNotAskKeepsThePupilAndEndsWithoutAQu
     ASSERT_EQ(copiesInFolder().size(), 1) << "the pupil is kept for the next start";
     const QString copy = app->recoveryFolder() + '/' + copiesInFolder().first();
     EXPECT_TRUE(bytes(copy).contains("<Name>Muster</Name>")) << bytes(copy).toStdString();
+}
+
+// The session manager killed (or its socket gone) while the teacher works: a
+// pupil changed half a second before, a class level set just before. libICE
+// would end the program at once with exit(); the program ends instead as at
+// SIGHUP, the pupil kept and the preferences written, nothing shown.
+TEST_F(SessionEndTest, ALostSessionManagerEndsAsSighupDoesKeepingThePupilAndThePreferences)
+{
+    app->connectSessionManager();
+    HeadRatingWindow* pupil = newPupil("Anna", "Muster");
+    ASSERT_TRUE(pupil->dirty);
+    QTest::qWait(500);
+    ASSERT_TRUE(copiesInFolder().isEmpty()) << "kept before the end: the end is not what keeps it";
+    app->prefs()->SetLastClass(6);
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+
+    // libICE calls its IO error handler when it reads the broken connection.
+    const IceIOErrorHandler handler = IceSetIOErrorHandler(nullptr);
+    IceSetIOErrorHandler(handler);
+    handler(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 5000));
+    EXPECT_EQ(quits, std::vector<int>({0}));
+    app->Event_Close();  // as Qt's aboutToQuit would
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore)
+        << "nothing shown: " << fake->dialogs->log.join(" | ").toStdString();
+    ASSERT_EQ(copiesInFolder().size(), 1) << "the pupil is kept for the next start";
+    EXPECT_TRUE(bytes(app->recoveryFolder() + '/' + copiesInFolder().first()).contains("<Name>Muster</Name>"));
+    EXPECT_TRUE(prefsFileText().contains("LastClass=6\n")) << prefsFileText().toStdString();
+    // The connection stays broken: it ends once.
+    handler(nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(quits, std::vector<int>({0}));
+}
+
+// Once the quit has ended the program, no way out runs again: a second
+// "Beenden" (a key pressed twice), a signal, the session manager's requests
+// and a database switch neither ask, keep, commit nor quit once more.
+TEST_F(SessionEndTest, AQuitRunsOnceAndNoWayOutActsAfterIt)
+{
+    HeadRatingWindow* anna = newPupil("Anna", "Muster");
+    ASSERT_TRUE(anna->dirty);
+    answer("AlternateButton");
+    app->DoQuit();
+    ASSERT_EQ(quits, std::vector<int>({0}));
+    EXPECT_FALSE(app->sentenceDBOpen()) << "committed and closed";
+    EXPECT_TRUE(app->isQuitting());
+    EXPECT_TRUE(app->hasQuit());
+    EXPECT_EQ(app->sessionEnd().phase(), SessionEnd::Phase::Ended);
+    const qsizetype dialogsBefore = fake->dialogs->log.size();
+
+    app->DoQuit();
+    app->endWithoutAQuestion();
+    EXPECT_TRUE(app->sessionEndRequested(true)) << "the session may end";
+    app->sessionEnd().saveStateRequest();
+    QString why;
+    EXPECT_FALSE(app->closePupilWindows(&why));
+    EXPECT_EQ(why, "Quillmark wird gerade beendet");
+    bool ran = false;
+    app->sessionEnd().afterQuestions("step", [&ran] { ran = true; });
+    QTest::qWait(20);
+    EXPECT_FALSE(ran) << "nothing goes on once the program ends";
+
+    EXPECT_EQ(quits, std::vector<int>({0})) << "quit once";
+    EXPECT_EQ(fake->dialogs->log.size(), dialogsBefore) << fake->dialogs->log.join(" | ").toStdString();
+    EXPECT_TRUE(copiesInFolder().isEmpty()) << "the discarded pupil is not kept after the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, SessionManagerRequest,

@@ -6,10 +6,12 @@
 // copy goes once the teacher has saved or discarded the pupil. Under a real
 // X session manager (xsm), a logout that may ask asks as "Beenden" does and
 // "Abbrechen" keeps the program; one that may not ends it without a question,
-// the pupil kept for the next start.
+// the pupil kept for the next start; and a session manager that is killed
+// ends it cleanly, with the pupil and the day's settings kept.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -436,6 +438,126 @@ TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
+// Under xsm, the teacher sets class level 6 and rates a pupil; the session
+// manager is killed right after (SIGKILL: its socket simply goes). The
+// program ends by itself, cleanly, not through libICE's exit(): the pupil is
+// kept, and the next start shows class level 6 and brings the pupil back.
+TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeepsTheDay)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);
+    ASSERT_TRUE(program.writePreferences());
+    ASSERT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("1"));
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    const QString main = startInFront(program);
+    ASSERT_FALSE(main.isEmpty());
+
+    // Class level 6: from the first name field, Tab twice reaches the class
+    // pop-up, which takes the level by its key.
+    const int mainMenuBar = 20;
+    x.click(main, {84 + 60, 18 + mainMenuBar + 12});
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("Tab"));
+    const QImage before = x.grab(main);
+    x.key(QStringLiteral("6"));
+    x.waitForPainted(main, before);
+    // The pop-up as it shows 6, the focus back in the name field.
+    const QPoint name(84 + 60, 18 + mainMenuBar + 12);
+    const QRect classPopup(441, 17 + mainMenuBar, 47, 22);
+    const QImage focused = x.grab(main);
+    x.click(main, name);
+    x.waitForPainted(main, focused);
+    const QImage showsSix = x.grab(main).copy(classPopup);
+    EXPECT_TRUE(x.saveScreenshot(main, x11::shotPath(QStringLiteral("session-manager-killed-class-6"))));
+    ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster")).isEmpty());
+
+    // The pupil was rated a moment ago: her copy is the end's to write.
+    ASSERT_EQ(::kill(pid_t(xsm.pid()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n" << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("ICE default IO error handler")))
+        << program.output().toStdString();
+    ASSERT_EQ(copies(program).size(), 1) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("6"));
+
+    // The next start, without the session manager: class level 6, and Anna
+    // back, unsaved.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    const QString back = startAgain(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
+                                    QStringLiteral("session-manager-killed-restored"));
+    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
+    const QString asks = closeQuestion(program, back);
+    ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
+    x.key(QStringLiteral("Tab"));
+    x.key(QStringLiteral("space"));
+    ASSERT_TRUE(x.waitForWindowGone(asks));
+    ASSERT_TRUE(x.waitForWindowGone(back));
+    const QString again = program.mainWindow();
+    ASSERT_FALSE(again.isEmpty());
+    ASSERT_TRUE(x.activate(again));
+    x.click(again, name);
+    x.waitForPainted(again);
+    EXPECT_TRUE(x.saveScreenshot(again, x11::shotPath(QStringLiteral("session-manager-killed-next-start"))));
+    EXPECT_EQ(x.grab(again).copy(classPopup), showsSix) << "the class pop-up does not show 6";
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+    EXPECT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("6"));
+}
+
+// Under xsm, a logout while the first start asks for the country: the
+// question holds the logout, which is cancelled, and the program stays with
+// its question open. A logout that may not ask (xsm's own on SIGTERM) ends the
+// program and chooses nothing for the teacher: no preferences are written,
+// and the next start asks again.
+TEST_F(SessionEndWalk, UnderXsmALogoutDuringTheCountryQuestionChoosesNothingForTheTeacher)
+{
+    if (const QString missing = Xsm::missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    x11::Program program(x);  // no preferences: the first start
+    Xsm xsm(x, program.home());
+    const QString address = xsm.start();
+    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    ASSERT_TRUE(program.start());
+    const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
+    x.waitForPainted(chooser);
+    const QString prefsFile = program.preferencesFile();
+
+    const QString failed = xsm.logOutAllowingQuestions();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << xsm.output().toStdString();
+    // Given time to end, it does not: the logout was cancelled.
+    x11::Session::sleepMs(3000);
+    ASSERT_TRUE(program.running()) << "ended during the question\n" << program.output().toStdString();
+    EXPECT_EQ(x.windows(QStringLiteral("^Willkommen"), program.pid()), QStringList({chooser}));
+    EXPECT_FALSE(QFile::exists(prefsFile)) << "a country was chosen for her";
+    EXPECT_TRUE(x.saveScreenshot(chooser, x11::shotPath(QStringLiteral("session-manager-chooser-kept"))));
+
+    // xsm's own logout on SIGTERM may not ask: the program ends, nothing chosen.
+    ASSERT_EQ(::kill(pid_t(xsm.pid()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(30000)) << "the program did not end\n"
+                                            << program.output().toStdString() << xsm.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    EXPECT_FALSE(QFile::exists(prefsFile)) << "a country was chosen for her";
+    xsm.waitForExit(15000);
+
+    // The next start asks again.
+    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    ASSERT_TRUE(program.start());
+    const QString again = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
+    ASSERT_FALSE(again.isEmpty()) << "the country was not asked again\n" << program.output().toStdString();
+    ASSERT_TRUE(x.activate(again));
+    x.waitForPainted(again);
+    x.key(QStringLiteral("Return"));
+    ASSERT_FALSE(program.mainWindow().isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(program.quit()) << program.output().toStdString();
+}
+
 // Strg+W on an unsaved pupil (her question stays open), then Strg+Q in the
 // main window: the program does not end without the teacher's answer; once
 // she discards the pupil, the quit goes on and the program ends.
@@ -474,8 +596,13 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
 {
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences());
-    const QString german = program.preferences().value(QStringLiteral("SentencesDBName"));
-    ASSERT_FALSE(german.contains(QStringLiteral("Schweiz")));
+    // The database in use, by its file name (the preferences name the
+    // working copy's full path once the program has opened it).
+    const auto inUse = [&program] {
+        return QFileInfo(program.preferences().value(QStringLiteral("SentencesDBName"))).fileName();
+    };
+    const QString german = inUse();
+    ASSERT_EQ(german, QStringLiteral("Rodazizizaroveverid2010.avo"));
     const QString pupil = newRatedPupil(program, QStringLiteral("Dana"), QStringLiteral("Berg"));
     ASSERT_FALSE(pupil.isEmpty());
     const QString asks = closeQuestion(program, pupil);
@@ -489,7 +616,7 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
     const QStringList windows = x.windows(QString(), program.pid());
     EXPECT_FALSE(windows.filter(asks).isEmpty());
     EXPECT_EQ(newMessageBoxIn(program, windows, asks), QString()) << "something was shown under her question";
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
 
     // "Abbrechen": the pupil stays, and the switch is refused with a word.
     ASSERT_TRUE(x.activate(asks));
@@ -499,10 +626,10 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(x.saveScreenshot(told, x11::shotPath(QStringLiteral("session-end-database-not-switched"))));
     EXPECT_EQ(x.windows(QStringLiteral("^Dana Berg - Quillmark - Kopfnoten$"), program.pid()).size(), 1);
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
     x.key(QStringLiteral("Return"));
     EXPECT_TRUE(x.waitForWindowGone(told));
-    EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+    EXPECT_EQ(inUse(), german);
     ASSERT_TRUE(program.running()) << program.output().toStdString();
     ::kill(pid_t(program.pid()), SIGTERM);
     EXPECT_TRUE(program.waitForExit(20000));
