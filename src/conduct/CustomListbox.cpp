@@ -162,19 +162,19 @@ void CustomCellListbox::gradient(QPainter& g, const QRect& area) const
                                            : Colours{{168, 168, 168}, {121, 121, 121}, {145, 145, 145}});
     const int h = area.height();
     const int w = area.width();
-    g.save();
+    // One filled band per pixel row, all inside the area: anything past its
+    // edges (a line on whole positions, widened on a desktop scaled by a
+    // fraction) would stay on the neighbouring row, which is not repainted
+    // when this one is.
     if (h > 0) {
         const auto mix = [h](int bottom, int top, int y) { return int(double(bottom) * y / h + double(top) * (h - y) / h); };
-        for (int y = 0; y <= h; ++y) {
-            g.setPen(QColor(mix(colours.bottom.red(), colours.top.red(), y),
-                            mix(colours.bottom.green(), colours.top.green(), y),
-                            mix(colours.bottom.blue(), colours.top.blue(), y)));
-            g.drawLine(area.left(), area.top() + y, area.left() + w, area.top() + y);
-        }
+        for (int y = 0; y < h; ++y)
+            g.fillRect(QRect(area.left(), area.top() + y, w, 1),
+                       QColor(mix(colours.bottom.red(), colours.top.red(), y),
+                              mix(colours.bottom.green(), colours.top.green(), y),
+                              mix(colours.bottom.blue(), colours.top.blue(), y)));
+        g.fillRect(QRect(area.left(), area.top(), w, 1), colours.line);
     }
-    g.setPen(colours.line);
-    g.drawLine(area.left(), area.top(), area.left() + w, area.top());
-    g.restore();
 }
 
 bool CustomCellListbox::compareRows(int row1, int row2, int column, int& result) const

@@ -416,7 +416,7 @@ QString findResourcesFolder(const QString& programFolder)
 
 QImage loadPicture(const QString& folder, const QString& name, qreal devicePixelRatio)
 {
-    if (devicePixelRatio > 1.5) {
+    if (devicePixelRatio >= 1.5) {
         // QImageReader gives an "@2x" file the device pixel ratio 2.
         QImage sharp(folder + "/" + name + "@2x.png");
         if (!sharp.isNull())

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -91,8 +92,14 @@ void placeLabelsBelowOutlines(QPainter& g, ratingbar::Geometry& bar, const QRect
     QFont font = g.font();
     int baseline = 0;
     for (;;) {
-        const QRectF ink = QFontMetricsF(font, g.device()).tightBoundingRect(all);
-        baseline = int(std::ceil(top - ink.top()));
+        // The glyphs' outlines, not the screen's hinted pixels: the paper
+        // must not depend on how the desktop is scaled.
+        QPainterPath outline;
+        outline.addText(0, 0, font, all);
+        const QRectF ink = outline.boundingRect();
+        // On the nearest whole point: the ink may then rise half a point
+        // above `top`, to the outlines' bottom edge and no further.
+        baseline = int(std::lround(top - ink.top()));
         if (baseline + ink.bottom() <= bottom || font.pointSizeF() <= 4)
             break;
         font.setPointSizeF(font.pointSizeF() - 0.5);

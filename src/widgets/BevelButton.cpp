@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "UiKit.h"
+
 namespace ui {
 
 BevelButton::BevelButton(QWidget* parent) : QAbstractButton(parent), m_menu(new QMenu(this))
@@ -104,8 +106,7 @@ void BevelButton::paintEvent(QPaintEvent*)
     const bool sunken = isDown() || isChecked();
     if (m_background.isValid()) {
         painter.fillRect(rect(), sunken ? m_background.darker(125) : m_background);
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        ui::fillFrame(painter, rect(), palette().color(QPalette::Mid));
     } else {
         QStyleOptionButton face;
         face.initFrom(this);

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include "MenuCommands.h"
+#include "UiKit.h"
 
 namespace ui {
 
@@ -768,8 +769,7 @@ void ListBox::paintEvent(QPaintEvent* event)
     // The inner line of the focus ring (the outer one is on the border).
     if (hasFocus()) {
         QPainter painter(viewport());
-        painter.setPen(palette().color(QPalette::Highlight));
-        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+        fillFrame(painter, viewport()->rect(), palette().color(QPalette::Highlight));
     }
 }
 
@@ -779,8 +779,7 @@ bool ListBox::event(QEvent* event)
     // The border, drawn by the frame: in the highlight colour while focused.
     if (event->type() == QEvent::Paint && hasFocus()) {
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Highlight));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        fillFrame(painter, rect(), palette().color(QPalette::Highlight));
     }
     return result;
 }

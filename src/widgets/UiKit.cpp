@@ -23,6 +23,16 @@ QFont systemFont(int pixelSize, bool bold)
     return font;
 }
 
+void fillFrame(QPainter& painter, const QRect& rect, const QColor& colour)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+}
+
 QFont namedFont(const QString& family, int pixelSize, bool bold)
 {
     QFont font = systemFont(pixelSize, bold);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 
 namespace ui {
 
@@ -22,6 +23,11 @@ QFont systemFont(int pixelSize = 13, bool bold = false);
 // A named family at `pixelSize`; falls back to the default family when the
 // system has no such font.
 QFont namedFont(const QString& family, int pixelSize, bool bold = false);
+
+// A frame one pixel wide along the inside of `rect`, as four filled strips:
+// on a desktop scaled by a fraction a line drawn on whole positions loses
+// sides, a fill always keeps them.
+void fillFrame(QPainter& painter, const QRect& rect, const QColor& colour);
 
 // A label that shows plain text at a fixed place.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,

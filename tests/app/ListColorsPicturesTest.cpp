@@ -129,8 +129,9 @@ TEST(Pictures, AllThirteenShipWithTheProgram)
     }
 }
 
-// The product's lettering and the about box stay sharp on a screen of twice
-// the density: drawn from pictures of twice the size, shown at the same size.
+// The product's lettering and the about box stay sharp on a screen of one and
+// a half or twice the density: drawn from pictures of twice the size, shown at
+// the same size.
 TEST(Pictures, TheLogoIsDrawnFromTwiceTheSizeOnADenseScreen)
 {
     const QString folder = platform::makeQtServices().paths->resourcesFolder() + "/pictures";
@@ -144,8 +145,12 @@ TEST(Pictures, TheLogoIsDrawnFromTwiceTheSizeOnADenseScreen)
         const QImage plain = platform::loadPicture(folder, c.name, 1.0);
         EXPECT_EQ(plain.size(), c.size);
         EXPECT_EQ(plain.devicePixelRatio(), 1.0);
-        const QImage dense = platform::loadPicture(folder, c.name, 2.0);
-        EXPECT_EQ(dense.size(), c.sharper ? c.size * 2 : c.size);
-        EXPECT_EQ(dense.deviceIndependentSize().toSize(), c.size) << "shown at the same size";
+        // A desktop scaled by one and a half shows the sharper picture too.
+        for (const qreal ratio : {1.5, 2.0}) {
+            SCOPED_TRACE(ratio);
+            const QImage dense = platform::loadPicture(folder, c.name, ratio);
+            EXPECT_EQ(dense.size(), c.sharper ? c.size * 2 : c.size);
+            EXPECT_EQ(dense.deviceIndependentSize().toSize(), c.size) << "shown at the same size";
+        }
     }
 }

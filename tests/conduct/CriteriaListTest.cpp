@@ -1273,24 +1273,29 @@ TEST(RatingCellPainting, ResultBarFill)
     EXPECT_EQ(cell.value, 1);
 }
 
-TEST(SelectionGradient, ColoursAndAZeroHeight)
+// The gradient covers its area and nothing beyond it: what it painted past
+// an edge would stay on the neighbouring row when only its own is repainted.
+TEST(SelectionGradient, ColoursWithinTheAreaAndAZeroHeight)
 {
     KopfnotenListBox list(nullptr, 5);
-    QImage image(10, 11, QImage::Format_RGB32);
+    QImage image(12, 12, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        list.gradient(p, QRect(0, 0, 10, 10));
+        list.gradient(p, QRect(1, 1, 10, 10));
     }
     // Inactive (the list's window is not active), light appearance.
-    EXPECT_EQ(image.pixelColor(5, 0), QColor(145, 145, 145));  // the top line
-    EXPECT_EQ(image.pixelColor(5, 10), QColor(121, 121, 121));
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(144, 144, 144));
+    EXPECT_EQ(image.pixelColor(5, 1), QColor(145, 145, 145));  // the top line
+    EXPECT_EQ(image.pixelColor(5, 6), QColor(144, 144, 144));
+    EXPECT_EQ(image.pixelColor(5, 10), QColor(125, 125, 125));  // the last row
+    EXPECT_EQ(image.pixelColor(10, 5), QColor(149, 149, 149));  // the last column
+    for (const QPoint outside : {QPoint(5, 0), QPoint(5, 11), QPoint(0, 5), QPoint(11, 5)})
+        EXPECT_EQ(image.pixelColor(outside), QColor(Qt::white)) << outside.x() << "," << outside.y();
     QImage flat(10, 2, QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter p(&flat);
-    list.gradient(p, QRect(0, 0, 10, 0));  // no division by zero
-    EXPECT_EQ(flat.pixelColor(5, 0), QColor(145, 145, 145));
+    list.gradient(p, QRect(0, 0, 10, 0));  // no division by zero, nothing to cover
+    EXPECT_EQ(flat.pixelColor(5, 0), QColor(Qt::white));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "KopfnotenTable.h"
 #include "KopfnotenFormular.h"
 #include "PdfProbe.h"
+#include "AloneInProcess.h"
 #include "AppFixture.h"
 #include "SentenceDbFixture.h"
 #include "PrintKopfnotenformularWindow.h"
@@ -332,6 +333,39 @@ TEST_F(ConductSheet, GradeLabelsStandBelowTheBarOutlinesClearOfThem)
         SCOPED_TRACE(c.bar);
         EXPECT_EQ(darkPixels(c.outlines), 0);
         EXPECT_GT(darkPixels(c.below), 40) << "the labels stand below the outlines";
+    }
+}
+
+// The paper does not depend on the screen: on a desktop scaled to twice the
+// size (run in a process of its own, the scale being fixed at start) the
+// sheet has the same words at the same sizes in the same places.
+TEST_F(ConductSheet, AScaledDesktopPrintsTheSameSheet)
+{
+    pupil.setRating("Arbeitsverhalten", "Lernbereitschaft", "1", 3);
+    const pdf::Page here = print(true);
+    if (!alone::inOwnProcess()) {
+        ASSERT_EQ(qApp->devicePixelRatio(), 1.0);
+        QTemporaryDir keep;
+        const QString atScaleOne = keep.filePath("one.pdf");
+        ASSERT_TRUE(QFile::copy(pdfPath(), atScaleOne));
+        EXPECT_TRUE(alone::passesInOwnProcess(
+            {{"QT_SCALE_FACTOR", "2"}, {"QM_TEST_SHEET_AT_SCALE_ONE", atScaleOne}}));
+        return;
+    }
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    const std::vector<pdf::Page> one = pdf::words(qEnvironmentVariable("QM_TEST_SHEET_AT_SCALE_ONE"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_FALSE(one.front().find("gut").empty()) << "the bars' labels are among the words";
+    ASSERT_EQ(here.words.size(), one.front().words.size());
+    for (std::size_t i = 0; i < here.words.size(); ++i) {
+        const pdf::Word& scaled = here.words[i];
+        const pdf::Word& plain = one.front().words[i];
+        SCOPED_TRACE(plain.text.toStdString());
+        EXPECT_EQ(scaled.text, plain.text);
+        EXPECT_NEAR(scaled.box.left(), plain.box.left(), 0.01);
+        EXPECT_NEAR(scaled.box.top(), plain.box.top(), 0.01);
+        EXPECT_NEAR(scaled.box.width(), plain.box.width(), 0.01);
+        EXPECT_NEAR(scaled.box.height(), plain.box.height(), 0.01);
     }
 }
 

@@ -10,9 +10,11 @@
 //     }
 
 #include <QCoreApplication>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace alone {
 
@@ -24,9 +26,10 @@ inline bool inOwnProcess()
     return qEnvironmentVariableIsSet(kMarker);
 }
 
-// Runs the current test alone in a new process of this test program; success
-// when it passed there, otherwise what it printed.
-inline ::testing::AssertionResult passesInOwnProcess()
+// Runs the current test alone in a new process of this test program, with
+// `environment` added to this one's (a desktop's scaling, a file to compare
+// with); success when it passed there, otherwise what it printed.
+inline ::testing::AssertionResult passesInOwnProcess(const QList<std::pair<QString, QString>>& environment = {})
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
@@ -34,6 +37,8 @@ inline ::testing::AssertionResult passesInOwnProcess()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kMarker), QStringLiteral("1"));
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {filter});
