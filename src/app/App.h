@@ -292,7 +292,6 @@ public:
     // (AppTransfer.cpp; the logic lives in src/transfer)
     // A sentence template formed for one pupil; pure, see transfer::formSentence.
     QString QM_formSentence(const QString& sentenceTemplate, bool male, const QString& firstName) const;
-    QString QM_getPart(const QString& part, bool male) const;
     // Sentence numbers: line `lineNumber` of record `recordNumber`, and whole
     // comma-separated lists with a notice for every unknown number.
     QString getSentence2Number(qint64 recordNumber, qint64 lineNumber, const QString& classLevel,

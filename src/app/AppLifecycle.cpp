@@ -145,7 +145,9 @@ void App::sessionManagerLost()
 void App::connectApplicationEvents()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
-    // Closing the last visible window ends the program (SessionEnd::windowHidden).
+    // Closing the last visible window ends the program (SessionEnd::windowHidden),
+    // and the session manager's last word ("die") comes as the application's
+    // Quit event (connectSessionManager).
     qApp->installEventFilter(this);
     connectSessionManager();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -189,8 +191,8 @@ void App::connectApplicationEvents()
 
 void App::connectSessionManager()
 {
-    // Its last word ("die") comes as the application's Quit event.
-    qApp->installEventFilter(this);
+    // Its last word ("die") comes as the application's Quit event, seen by the
+    // filter connectApplicationEvents installs.
     // A lost connection ends the program as SIGHUP does, never through the
     // libraries' exit(); the end runs from the event loop.
     sessionmanager::catchLostConnection([] {

@@ -64,11 +64,6 @@ QString App::QM_formSentence(const QString& sentenceTemplate, bool male, const Q
     return transfer::formSentence(sentenceTemplate, male, firstName);
 }
 
-QString App::QM_getPart(const QString& part, bool male) const
-{
-    return transfer::getPart(part, male);
-}
-
 // ---- Sentence numbers -----------------------------------------------------------
 
 transfer::RecordLookup App::recordLookup()

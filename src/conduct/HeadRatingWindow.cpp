@@ -259,8 +259,6 @@ void HeadRatingWindow::makeCriteriaList()
     connect(KatListBox, &ui::ListBox::expandRow, this, &HeadRatingWindow::KatListBox_ExpandRow);
     connect(KatListBox, &ui::ListBox::cellAction, this, &HeadRatingWindow::KatListBox_CellAction);
     connect(KatListBox, &ui::ListBox::rowDoubleClicked, this, [this] { KatListBox_DoubleClick(); });
-    connect(KatListBox->header(), &QHeaderView::sectionPressed, this,
-            [this](int column) { KatListBox_HeaderPressed(column); });
 }
 
 void HeadRatingWindow::makeTransferButton()

@@ -98,8 +98,6 @@ public:
     void KatListBox_ExpandRow(int row);
     // Opens or closes the first selected row.
     void KatListBox_DoubleClick();
-    // A heading never sorts the list.
-    bool KatListBox_HeaderPressed(int column) { return column >= 0; }
     // The end of an edit (criterion text, weight) or a click into a check box.
     void KatListBox_CellAction(int row, int column);
     // Digits rate the selected criteria (as school grades); the arrows open

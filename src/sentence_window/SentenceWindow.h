@@ -228,8 +228,6 @@ public:
     // sentence (the rows of an earlier fill still standing), the list shows
     // that grade's empty rows to be filled.
     void SetSentenceListEditable(bool editable);
-    // The rows' texts joined by line ends, trailing empty rows cut.
-    QString GetSentenceListBoxText() const;
     // Writes the rows under the grade that filled them, and only while the
     // database still holds what was read there; false when nothing was
     // written (the teacher is told why).

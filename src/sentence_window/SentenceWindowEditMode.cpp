@@ -319,17 +319,6 @@ bool SentenceWindow::mayQuit()
     return false;
 }
 
-QString SentenceWindow::GetSentenceListBoxText() const
-{
-    ui::ListBox* list = SentenceListBox();
-    QStringList rows;
-    for (int row = 0; row < list->rowCount(); ++row)
-        rows << list->cellText(row, 0);
-    while (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    return rows.join(QLatin1Char('\n'));
-}
-
 bool SentenceWindow::SaveSentences()
 {
     App& app = App::instance();
