@@ -145,10 +145,8 @@ void App::sessionManagerLost()
 void App::connectApplicationEvents()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
-    // Closing the last visible window ends the program (SessionEnd::windowHidden),
-    // and the session manager's last word ("die") comes as the application's
-    // Quit event (connectSessionManager).
-    qApp->installEventFilter(this);
+    // Closing the last visible window ends the program (SessionEnd::windowHidden):
+    // the application event filter connectSessionManager installs sees it.
     connectSessionManager();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -191,8 +189,8 @@ void App::connectApplicationEvents()
 
 void App::connectSessionManager()
 {
-    // Its last word ("die") comes as the application's Quit event, seen by the
-    // filter connectApplicationEvents installs.
+    // Its last word ("die") comes as the application's Quit event.
+    qApp->installEventFilter(this);
     // A lost connection ends the program as SIGHUP does, never through the
     // libraries' exit(); the end runs from the event loop.
     sessionmanager::catchLostConnection([] {
