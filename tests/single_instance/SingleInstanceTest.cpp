@@ -61,7 +61,7 @@ SingleInstance::Outcome startInThread(const QString& channel, const QStringList&
     return startInThread(QStringList{channel}, files, timeoutMs);
 }
 
-// The running program in a process of its own (tests/app/peer).
+// The running program in a process of its own (peer/SingleInstancePeer.cpp).
 class Peer {
 public:
     explicit Peer(const QString& channel)
