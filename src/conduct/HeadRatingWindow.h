@@ -91,7 +91,7 @@ public:
     static constexpr int kKeepTextsDelayMs = 700;
     QLabel* refusedTextsNotice() const { return m_refusedTextsNotice; }
 
-    // ---- Criteria list ---------------------------------------------------------
+    // ---- Criteria list (HeadRatingWindowList.cpp) ------------------------------
     void KatListBox_Open();
     // Adds the sub-category rows of a category row, or the criterion rows of
     // a sub-category row.
@@ -134,7 +134,8 @@ public:
     QString getTransferSentences();
     void DoTransfer();
 
-    // ---- Pupil record ----------------------------------------------------------
+    // ---- Pupil record (HeadRatingWindowDocument.cpp; the criteria texts and
+    // weights it stores, HeadRatingWindowList.cpp) -----------------------------
     // A new pupil record with its criteria table from the database; not dirty.
     void init();
     bool initKopfnotensaetzeTable();
@@ -176,6 +177,7 @@ public:
     // True keeps the window open.
     bool Event_CancelClose();
 
+    // (HeadRatingWindowDocument.cpp)
     // Writes the pupil into f; false when there is no file or the write
     // failed (then told in German, and the window stays dirty).
     bool saveDocument();
