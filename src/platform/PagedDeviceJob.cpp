@@ -186,16 +186,16 @@ mode_t newFileMode()
 
 PageBufferRoom::PageBufferRoom(std::size_t bytes)
 {
-    // Pieces below the size the allocator maps on their own (128 KB at the
-    // least), so that they come from the heap: first out of its holes, then
+    // Pieces just below the size the allocator maps on their own (128 KB at
+    // the least), so that they come from the heap: first out of its holes, then
     // one after the other from its top. Once enough of them lie end to end,
     // the last one is held and all others freed: the run joins into one free
     // block of at least `bytes` below the held piece, which the allocator
     // does not hand back while that piece is there. Nothing is written into
-    // the pieces, so the room's pages are faulted in only when a buffer uses
-    // them.
-    constexpr std::size_t kPiece = 64 * 1024;
-    constexpr std::size_t kMostPieces = 4096;  // 256 MB of holes at most
+    // the pieces, so of the room only the page at the head of each piece is
+    // faulted in (the allocator's note of its size) before a buffer uses it.
+    constexpr std::size_t kPiece = 120 * 1024;
+    constexpr std::size_t kMostPieces = 2048;  // 240 MB of holes at most
     const std::size_t wanted = bytes / kPiece + 1;
     std::vector<void*> pieces;
     pieces.reserve(wanted * 2);
