@@ -184,8 +184,28 @@ mode_t newFileMode()
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QM_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QM_SANITIZED_HEAP 1
+#endif
+
+bool PageBufferRoom::possible()
+{
+#if defined(__GLIBC__) && !defined(QM_SANITIZED_HEAP)
+    return true;
+#else
+    return false;
+#endif
+}
+
 PageBufferRoom::PageBufferRoom(std::size_t bytes)
 {
+    if (!possible())
+        return;
     // Pieces just below the size the allocator maps on their own (128 KB at
     // the least), so that they come from the heap: first out of its holes, then
     // one after the other from its top. Once enough of them lie end to end,

@@ -44,7 +44,7 @@ namespace platform {
 // Its pages are faulted in only when first used.
 class PageBufferRoom {
 public:
-    // Room for at least `bytes`.
+    // Room for at least `bytes`; none where `possible()` is false.
     explicit PageBufferRoom(std::size_t bytes = kDefaultBytes);
     ~PageBufferRoom();
     PageBufferRoom(const PageBufferRoom&) = delete;
@@ -55,6 +55,10 @@ public:
     // touches a few kilobytes; the page's content and the compressor's state
     // come beside them.
     static constexpr std::size_t kDefaultBytes = std::size_t(36) << 20;
+
+    // Whether the process allocates from glibc's heap, the one a room is
+    // made for (not under a sanitizer, whose allocator keeps no such heap).
+    static bool possible();
 
 private:
     void* m_held = nullptr;

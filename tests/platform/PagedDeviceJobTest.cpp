@@ -100,6 +100,8 @@ TEST(PagedDeviceJob, APdfPrinterGetsItsFileWholeOnlyWhenTheJobFinishes)
 // first printout of a process several times slower than the next.
 TEST(PagedDeviceJob, PagesReuseTheMemoryOfThePagesBefore)
 {
+    if (!platform::PageBufferRoom::possible())
+        GTEST_SKIP() << "the process does not allocate from glibc's heap";
     TempDir dir;
     auto job = PagedDeviceJob::toFile(dir.file("Satzliste.pdf"), QPageLayout(QPageSize(QPageSize::A4),
                                                                               QPageLayout::Portrait, QMarginsF()));
