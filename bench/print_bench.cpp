@@ -7,18 +7,24 @@
 //
 // Reports the time of one whole printout, pages per second and the file
 // size; the generated databases (with and without the indexes our files
-// carry) are made once.
+// carry) are made once. At the end the wall times of the process's first
+// and second printout and their ratio, and the process's peak memory after
+// each: the first printout of a process
+// should take at most 1.3 times the second.
 //
 // Figures and where the time goes: bench/README.md.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "ListBox.h"
 #include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "App.h"
 #include "FakeServices.h"
@@ -28,6 +34,21 @@
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
+std::vector<double> g_printoutSeconds;  // wall time of each printout, in turn
+std::vector<long> g_peakKilobytes;      // the process's peak memory after each
+
+// The process's peak resident memory so far, in kB (0 when unknown).
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
 
 QString databasePath(bool indexes)
 {
@@ -59,7 +80,11 @@ void wholeSentenceList(benchmark::State& state, bool indexes)
         printing->printAnswers = {true};
         int lastPage = 1;
         printing->onNewPage = [&](int page) { lastPage = page; };
+        QElapsedTimer clock;
+        clock.start();
         window.PrintButton->click();
+        g_printoutSeconds.push_back(double(clock.nsecsElapsed()) / 1e9);
+        g_peakKilobytes.push_back(peakKilobytes());
         pages = lastPage;
     }
     state.counters["rows"] = window.CatListBox->topLevelItemCount();
@@ -85,5 +110,10 @@ int main(int argc, char** argv)
     g_dir = &dir;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_printoutSeconds.size() >= 2)
+        std::printf("first printout %.2f s, second %.2f s, ratio %.2f\n", g_printoutSeconds[0], g_printoutSeconds[1],
+                    g_printoutSeconds[0] / g_printoutSeconds[1]);
+    for (size_t i = 0; i < g_peakKilobytes.size(); ++i)
+        std::printf("peak memory after printout %zu: %.1f MB\n", i + 1, double(g_peakKilobytes[i]) / 1024);
     return 0;
 }

@@ -214,7 +214,10 @@ bool HeadRatingWindow::KatListBox_KeyDown(QKeyEvent* event)
             }
         return true;  // no search for a row beginning with the digit
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && storeRefusedTextsOfSelectedRows())
+    // Return on the row itself, its editor closed: a Return in the editor
+    // reaches the list too, after the editor has its commit under way.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && KatListBox->hasFocus() &&
+        storeRefusedTextsOfSelectedRows())
         return true;
     if (event->key() == Qt::Key_Right) {
         const QList<int> rows = KatListBox->selectedRows();

@@ -10,8 +10,11 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -180,6 +183,67 @@ mode_t newFileMode()
 }
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QM_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QM_SANITIZED_HEAP 1
+#endif
+
+bool PageBufferRoom::possible()
+{
+#if defined(__GLIBC__) && !defined(QM_SANITIZED_HEAP)
+    return true;
+#else
+    return false;
+#endif
+}
+
+PageBufferRoom::PageBufferRoom(std::size_t bytes)
+{
+    if (!possible())
+        return;
+    // Pieces just below the size the allocator maps on their own (128 KB at
+    // the least), so that they come from the heap: first out of its holes, then
+    // one after the other from its top. Once enough of them lie end to end,
+    // the last one is held and all others freed: the run joins into one free
+    // block of at least `bytes` below the held piece, which the allocator
+    // does not hand back while that piece is there. Nothing is written into
+    // the pieces, so of the room only the page at the head of each piece is
+    // faulted in (the allocator's note of its size) before a buffer uses it.
+    constexpr std::size_t kPiece = 120 * 1024;
+    constexpr std::size_t kMostPieces = 2048;  // 240 MB of holes at most
+    const std::size_t wanted = bytes / kPiece + 1;
+    std::vector<void*> pieces;
+    pieces.reserve(wanted * 2);
+    std::size_t run = 0;  // pieces end to end, the last one included
+    while (run < wanted && pieces.size() < kMostPieces) {
+        void* piece = std::malloc(kPiece);
+        if (!piece)
+            break;
+        // The compiler may not leave out an allocation nothing reads.
+        __asm__ volatile("" : : "g"(piece) : "memory");
+        const auto at = reinterpret_cast<std::uintptr_t>(piece);
+        const bool follows = !pieces.empty() && at > reinterpret_cast<std::uintptr_t>(pieces.back()) &&
+                             at - reinterpret_cast<std::uintptr_t>(pieces.back()) <= kPiece + 64;
+        run = follows ? run + 1 : 1;
+        pieces.push_back(piece);
+    }
+    if (pieces.empty())
+        return;
+    m_held = pieces.back();
+    pieces.pop_back();
+    for (void* piece : pieces)
+        std::free(piece);
+}
+
+PageBufferRoom::~PageBufferRoom()
+{
+    std::free(m_held);
+}
 
 std::unique_ptr<PagedDeviceJob> PagedDeviceJob::toFile(const QString& path, const QPageLayout& layout,
                                                       const QString& title)

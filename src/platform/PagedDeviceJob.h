@@ -11,11 +11,22 @@
 //
 // Aborting the job, destroying it unfinished or a failed write leaves no
 // file and sends nothing (a file that was there before stays as it was).
+//
+// Qt's PDF output builds every page in buffers of its own (the page's
+// content, the compressor's state, its input and output of 16 MB each, few
+// of whose pages are touched) and frees them when the next page begins. Freed at the top of the heap,
+// they went back to the system after every page and were faulted in again
+// for the next, which made a long first printout of a process several times
+// slower than the next one (the heap of a process that printed before had
+// holes to take them). The job keeps room for them below a block it holds
+// until it ends (`PageBufferRoom`): the room is reused page after page and
+// goes back to the system with the job. Nothing outside the job changes.
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -26,6 +37,32 @@ class QPdfWriter;
 class QPrinter;
 
 namespace platform {
+
+// Room in the heap, for as long as the object lives, for buffers that are
+// made and freed again and again: free space below a block it holds, which
+// the allocator does not hand back to the system while the block is there.
+// Its pages are faulted in only when first used.
+class PageBufferRoom {
+public:
+    // Room for at least `bytes`; none where `possible()` is false.
+    explicit PageBufferRoom(std::size_t bytes = kDefaultBytes);
+    ~PageBufferRoom();
+    PageBufferRoom(const PageBufferRoom&) = delete;
+    PageBufferRoom& operator=(const PageBufferRoom&) = delete;
+
+    // Qt's PDF output compresses each page through an input and an output
+    // buffer of 10 MB each (allocated as 16 MB), of which a page of text
+    // touches a few kilobytes; the page's content and the compressor's state
+    // come beside them.
+    static constexpr std::size_t kDefaultBytes = std::size_t(36) << 20;
+
+    // Whether the process allocates from glibc's heap, the one a room is
+    // made for (not under a sanitizer, whose allocator keeps no such heap).
+    static bool possible();
+
+private:
+    void* m_held = nullptr;
+};
 
 class PagedDeviceJob final : public PrintJob {
 public:
@@ -66,6 +103,7 @@ private:
     // The folder the pages are written into.
     QString folder() const;
 
+    PageBufferRoom m_room;  // made before the writer's first page, freed after the writer
     std::unique_ptr<QFileDevice> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     Submit m_submit;  // none: the file is a QSaveFile to commit

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -776,10 +777,19 @@ void ListBox::paintEvent(QPaintEvent* event)
 bool ListBox::event(QEvent* event)
 {
     const bool result = QTreeWidget::event(event);
-    // The border, drawn by the frame: in the highlight colour while focused.
-    if (event->type() == QEvent::Paint && hasFocus()) {
+    // The border, drawn by the frame: in the highlight colour while focused,
+    // else the style's border with all four sides at every scale.
+    if (event->type() == QEvent::Paint) {
         QPainter painter(this);
-        fillFrame(painter, rect(), palette().color(QPalette::Highlight));
+        if (hasFocus()) {
+            fillFrame(painter, rect(), palette().color(QPalette::Highlight));
+        } else {
+            refillFrameRing(painter, frameRect(), [this](QPainter& unscaled) {
+                QStyleOptionFrame option;
+                initStyleOption(&option);
+                style()->drawControl(QStyle::CE_ShapedFrame, &option, &unscaled, this);
+            });
+        }
     }
     return result;
 }

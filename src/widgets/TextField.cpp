@@ -8,8 +8,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "MenuCommands.h"
+#include "UiKit.h"
 
 namespace ui {
 
@@ -119,6 +123,18 @@ void TextField::dropEvent(QDropEvent* event)
     QLineEdit::dropEvent(event);
 }
 
+void TextField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    // The style's frame, with all four sides at every scale.
+    QPainter painter(this);
+    refillFrameRing(painter, rect(), [this](QPainter& unscaled) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &unscaled, this);
+    });
+}
+
 TextArea::TextArea(QWidget* parent) : QTextEdit(parent)
 {
     setTabChangesFocus(true);
@@ -160,6 +176,21 @@ void TextArea::focusOutEvent(QFocusEvent* event)
 {
     QTextEdit::focusOutEvent(event);
     emit focusLost();
+}
+
+bool TextArea::event(QEvent* event)
+{
+    const bool result = QTextEdit::event(event);
+    // The style's frame, with all four sides at every scale.
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        refillFrameRing(painter, frameRect(), [this](QPainter& unscaled) {
+            QStyleOptionFrame option;
+            initStyleOption(&option);
+            style()->drawControl(QStyle::CE_ShapedFrame, &option, &unscaled, this);
+        });
+    }
+    return result;
 }
 
 }  // namespace ui

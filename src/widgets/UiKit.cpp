@@ -33,6 +33,42 @@ void fillFrame(QPainter& painter, const QRect& rect, const QColor& colour)
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
 }
 
+void refillFrameRing(QPainter& painter, const QRect& rect, const std::function<void(QPainter&)>& drawFrame)
+{
+    if (rect.width() <= 0 || rect.height() <= 0 || !painter.device()
+        || qFuzzyCompare(painter.device()->devicePixelRatioF(), 1.0))
+        return;
+    QImage unscaled(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    unscaled.setDevicePixelRatio(1);
+    unscaled.fill(Qt::transparent);
+    {
+        QPainter framePainter(&unscaled);
+        framePainter.translate(-rect.topLeft());
+        drawFrame(framePainter);
+    }
+    // Each side as runs of equal opaque pixels, one logical pixel deep.
+    const auto refill = [&](QPoint from, QPoint step, int length) {
+        int start = 0;
+        for (int i = 1; i <= length; ++i) {
+            const QRgb first = unscaled.pixel(from + start * step);
+            if (i < length && unscaled.pixel(from + i * step) == first)
+                continue;
+            if (qAlpha(first) == 255) {
+                const QPoint a = rect.topLeft() + from + start * step;
+                const QPoint b = rect.topLeft() + from + (i - 1) * step;
+                painter.fillRect(QRect(a, b), QColor::fromRgb(first));
+            }
+            start = i;
+        }
+    };
+    const int w = rect.width();
+    const int h = rect.height();
+    refill({0, 0}, {1, 0}, w);
+    refill({0, h - 1}, {1, 0}, w);
+    refill({0, 0}, {0, 1}, h);
+    refill({w - 1, 0}, {0, 1}, h);
+}
+
 QFont namedFont(const QString& family, int pixelSize, bool bold)
 {
     QFont font = systemFont(pixelSize, bold);

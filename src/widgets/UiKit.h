@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -28,6 +29,15 @@ QFont namedFont(const QString& family, int pixelSize, bool bold = false);
 // on a desktop scaled by a fraction a line drawn on whole positions loses
 // sides, a fill always keeps them.
 void fillFrame(QPainter& painter, const QRect& rect, const QColor& colour);
+
+// Fills the outermost ring of `rect` again with what `drawFrame` paints there
+// unscaled, when the painter's device is scaled. A style draws its frames as
+// one-pixel lines on whole positions, which on a desktop scaled by a fraction
+// (1.25, 1.5) leaves a side faint or a device pixel inside the edge; the
+// colours come from the style itself, so every style keeps its own frame.
+// `drawFrame` paints the frame in the coordinates of `rect`'s widget; only
+// the opaque pixels of the ring are filled (rounded corners stay the style's).
+void refillFrameRing(QPainter& painter, const QRect& rect, const std::function<void(QPainter&)>& drawFrame);
 
 // A label that shows plain text at a fixed place.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,

@@ -10,10 +10,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <QtMath>
 
 #include "AloneInProcess.h"
 #include "BevelButton.h"
 #include "CustomListbox.h"
+#include "ExtendedEditField.h"
+#include "TextField.h"
 
 namespace {
 
@@ -38,21 +41,40 @@ QImage pixels(const QPixmap& pixmap)
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The device pixels along each side of `image` that are not `colour`
-// (the corners left out), by side.
-std::vector<int> offSides(const QImage& image, const QColor& colour)
+// The device pixels along each side of `image` that are not that side's
+// colour (top, bottom, left, right), the `corner` pixels at each end of a
+// side left out.
+std::vector<int> offSides(const QImage& image, const std::vector<QColor>& colours, int corner = 1)
 {
     std::vector<int> off(4, 0);
-    const QRgb want = colour.rgb();
-    for (int x = 1; x < image.width() - 1; ++x) {
-        off[0] += image.pixel(x, 0) != want;
-        off[1] += image.pixel(x, image.height() - 1) != want;
+    for (int x = corner; x < image.width() - corner; ++x) {
+        off[0] += image.pixel(x, 0) != colours[0].rgb();
+        off[1] += image.pixel(x, image.height() - 1) != colours[1].rgb();
     }
-    for (int y = 1; y < image.height() - 1; ++y) {
-        off[2] += image.pixel(0, y) != want;
-        off[3] += image.pixel(image.width() - 1, y) != want;
+    for (int y = corner; y < image.height() - corner; ++y) {
+        off[2] += image.pixel(0, y) != colours[2].rgb();
+        off[3] += image.pixel(image.width() - 1, y) != colours[3].rgb();
     }
     return off;
+}
+
+std::vector<int> offSides(const QImage& image, const QColor& colour)
+{
+    return offSides(image, std::vector<QColor>(4, colour));
+}
+
+// The colour of the middle of each side (top, bottom, left, right) of
+// `widget` painted unscaled: what every scale is to show there.
+std::vector<QColor> unscaledSides(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::white);
+    widget.render(&image);
+    const int w = image.width();
+    const int h = image.height();
+    return {image.pixelColor(w / 2, 0), image.pixelColor(w / 2, h - 1), image.pixelColor(0, h / 2),
+            image.pixelColor(w - 1, h / 2)};
 }
 
 void settle()
@@ -131,6 +153,48 @@ TEST(ScaledDesktop, FramesAndFocusRingsKeepAllFourSides)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         EXPECT_EQ(offSides(c.image, c.colour), std::vector<int>(4, 0)) << "top, bottom, left, right";
+    }
+    EXPECT_TRUE(passesOnScaledDesktops());
+}
+
+// The frames the style draws around the lists of the category browser, the
+// collect box and the number fields while they have no focus keep all four
+// sides in the colours the style gives them unscaled.
+TEST(ScaledDesktop, StyledFramesKeepAllFourSides)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* list = new ui::ListBox(&window);
+    list->addRow(QStringLiteral("Deutsch"));
+    list->setGeometry(10, 10, 186, 81);
+    auto* collectBox = new ui::TextArea(&window);
+    collectBox->setText(QStringLiteral("Er arbeitet sorgfältig."));
+    collectBox->setGeometry(10, 100, 331, 50);
+    auto* numberField = new ExtendedEditField(&window);
+    numberField->setText(QStringLiteral("14"));
+    numberField->setGeometry(210, 10, 41, 23);
+    auto* focusHolder = new ui::TextField(&window);
+    focusHolder->setGeometry(210, 50, 41, 23);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    focusHolder->setFocus();
+    settle();
+    ASSERT_TRUE(focusHolder->hasFocus());
+
+    const qreal ratio = window.devicePixelRatioF();
+    const struct {
+        const char* frame;
+        QWidget* widget;
+        int corner;  // logical pixels of a rounded corner
+    } cases[] = {{"category list", list, 1}, {"collect box", collectBox, 1}, {"number field", numberField, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const std::vector<QColor> sides = unscaledSides(*c.widget);
+        // A frame is there to be checked: its sides differ from the field.
+        ASSERT_NE(sides[1], c.widget->palette().color(QPalette::Base));
+        EXPECT_EQ(offSides(pixels(c.widget->grab()), sides, qCeil(c.corner * ratio)), std::vector<int>(4, 0))
+            << "top, bottom, left, right";
     }
     EXPECT_TRUE(passesOnScaledDesktops());
 }

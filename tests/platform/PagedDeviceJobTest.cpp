@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,37 @@ TEST(PagedDeviceJob, APdfPrinterGetsItsFileWholeOnlyWhenTheJobFinishes)
     EXPECT_EQ(pageCount(pdf), 3);
     EXPECT_EQ(filesIn(dir.path()), QStringList({"Satzliste.pdf"})) << "no temporary file stays";
     EXPECT_FALSE(job->isActive());
+}
+
+// Qt's PDF output makes and frees large buffers for every page. A long
+// printout must reuse their memory page after page rather than hand it back
+// to the system and fault it in again for the next page, which made the
+// first printout of a process several times slower than the next.
+TEST(PagedDeviceJob, PagesReuseTheMemoryOfThePagesBefore)
+{
+    if (!platform::PageBufferRoom::possible())
+        GTEST_SKIP() << "the process does not allocate from glibc's heap";
+    TempDir dir;
+    auto job = PagedDeviceJob::toFile(dir.file("Satzliste.pdf"), QPageLayout(QPageSize(QPageSize::A4),
+                                                                              QPageLayout::Portrait, QMarginsF()));
+    ASSERT_TRUE(job->isActive());
+    constexpr int kSettled = 5, kPages = 40;
+    long faultsAtSettled = 0;
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    drawPages(*job, kPages, [&](int page) {
+        if (page == kSettled)
+            faultsAtSettled = faults();
+        return true;
+    });
+    const long perPage = (faults() - faultsAtSettled) / (kPages - kSettled);
+    // Each page faulted in some 40 pages of memory when its buffers were
+    // handed back after the page before.
+    EXPECT_LE(perPage, 2) << "memory faulted in per page";
+    EXPECT_EQ(job->finish(), QString());
 }
 
 TEST(PagedDeviceJob, CancelAfterPageTwoLeavesNoFileAndAnOlderFileAsItWas)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "WalkTest.h"
@@ -64,7 +65,10 @@ protected:
         EXPECT_TRUE(windows.contains(dialog)) << "the dialog went";
         for (const QString& w : windows)
             EXPECT_NE(x.title(w), QStringLiteral("Quillmark")) << "a message over her open dialog";
-        EXPECT_EQ(program.preferences().value(QStringLiteral("SentencesDBName")), german);
+        // The preferences name the working copy of the German database by
+        // its full path once the program has written them.
+        EXPECT_EQ(QFileInfo(program.preferences().value(QStringLiteral("SentencesDBName"))).fileName(),
+                  QFileInfo(german).fileName());
     }
 
     // After the dialog: the pupil's window goes, the Swiss database comes
