@@ -618,23 +618,36 @@ protected:
     // the write lock: refused, told, waiting.
     void refuse()
     {
+        ASSERT_NO_FATAL_FAILURE(holdTheLock());
+        answerWith("none");
+        ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("Schmiert"));
+        ASSERT_EQ(shownTexts.size(), 1);
+        ASSERT_EQ(list->cellText(textRow, 0), "Schmiert");
+        shownTexts.clear();
+        w->dirty = false;
+    }
+    // Another program holds the write lock.
+    void holdTheLock()
+    {
         other = std::make_unique<SentenceDatabase>();
         ASSERT_TRUE(other->openWithKeyOrPlain(home.file("k.avo")));
         ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
-        answerWith("none");
+    }
+    // `text` typed over the criterion's text in its cell's editor, and
+    // Return; `text` empty: Return on the text as it stands.
+    void typeIntoTheCell(const QString& text)
+    {
         list->setFocus();
         list->setCurrentItem(list->rowItem(textRow), 0);
         list->editCell(textRow, 0);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor);
-        editor->selectAll();
-        editor->insert("Schmiert");
+        if (!text.isEmpty()) {
+            editor->selectAll();
+            editor->insert(text);
+        }
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        ASSERT_EQ(shownTexts.size(), 1);
-        ASSERT_EQ(list->cellText(textRow, 0), "Schmiert");
-        shownTexts.clear();
-        w->dirty = false;
     }
     void unlock()
     {
@@ -784,15 +797,7 @@ TEST_F(RefusedCriterionText, TheLineAtTheFootLeavesTheWindowsSizeAsItWas)
     // A text so long that its line needs more room than the list can give:
     // the window grows, and gives the room back when the line goes.
     answerWith("none");
-    list->setFocus();
-    list->setCurrentItem(list->rowItem(textRow), 0);
-    list->editCell(textRow, 0);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_TRUE(editor);
-    editor->selectAll();
-    editor->insert(QStringLiteral("Schmiert ").repeated(300).trimmed());
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell(QStringLiteral("Schmiert ").repeated(300).trimmed()));
     ASSERT_TRUE(noticeShown());
     EXPECT_GT(w->height(), size.height());
     EXPECT_LE(bottomIn(w->TransferNumListButton), w->refusedTextsNotice()->mapTo(w, QPoint(0, 0)).y());
@@ -878,18 +883,8 @@ TEST_F(RefusedCriterionText, KeptBeforeTheRefusalIsTold)
                                           : QStringLiteral("%1 files").arg(files.size());
         return 0;
     });
-    other = std::make_unique<SentenceDatabase>();
-    ASSERT_TRUE(other->openWithKeyOrPlain(home.file("k.avo")));
-    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
-    list->setFocus();
-    list->setCurrentItem(list->rowItem(textRow), 0);
-    list->editCell(textRow, 0);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_TRUE(editor);
-    editor->selectAll();
-    editor->insert("Schmiert");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(holdTheLock());
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("Schmiert"));
     EXPECT_TRUE(keptWhileTold.contains("Schmiert")) << keptWhileTold.toStdString();
     EXPECT_TRUE(keptWhileTold.contains("Arbeitet sauber")) << "what was stored when she began";
     ASSERT_NO_FATAL_FAILURE(unlock());
