@@ -46,6 +46,16 @@ protected:
         return pupil;
     }
 
+    // Strg+S in the pupil's window: "Speichern unter" is up (`save`).
+    void openSaveDialog(const x11::Program& program, QString& save)
+    {
+        const QStringList before = x.windows(QString(), program.pid());
+        x.key(QStringLiteral("ctrl+s"));
+        save = x.waitForNewWindow(QStringLiteral("Speichern"), before, 20000, program.pid());
+        ASSERT_FALSE(save.isEmpty()) << "no save dialog\n" << program.output().toStdString();
+        x.waitForPainted(save);
+    }
+
     QString swissDatabase(const x11::Program& program) const
     {
         return program.demoFolder() + QStringLiteral("/Rurizazaririvuzezoz2010-Schweiz.rbd");
@@ -101,11 +111,8 @@ TEST_F(WindowDialogsWalk, ASaveDialogOpenDuringAHandOverHoldsItBack)
     const QString german = program.preferences().value(QStringLiteral("SentencesDBName"));
     const QString pupil = newRatedPupil(program, QStringLiteral("Mia"), QStringLiteral("Muster"));
     ASSERT_FALSE(pupil.isEmpty());
-    const QStringList beforeSave = x.windows(QString(), program.pid());
-    x.key(QStringLiteral("ctrl+s"));
-    const QString save = x.waitForNewWindow(QStringLiteral("Speichern"), beforeSave, 20000, program.pid());
-    ASSERT_FALSE(save.isEmpty()) << "no save dialog\n" << program.output().toStdString();
-    x.waitForPainted(save);
+    QString save;
+    ASSERT_NO_FATAL_FAILURE(openSaveDialog(program, save));
 
     ASSERT_NO_FATAL_FAILURE(handOverWhileOpen(program, pupil, save, german));
     EXPECT_TRUE(x.saveScreenshot(save, x11::shotPath(QStringLiteral("save-dialog-holds-hand-over"))));
@@ -139,12 +146,9 @@ TEST_F(WindowDialogsWalk, APageSetUpOpenDuringAHandOverHoldsItBack)
     const QString pupil = newRatedPupil(program, QStringLiteral("Mia"), QStringLiteral("Muster"));
     ASSERT_FALSE(pupil.isEmpty());
     // Saved first, into a file of her own.
-    const QStringList beforeSave = x.windows(QString(), program.pid());
-    x.key(QStringLiteral("ctrl+s"));
-    const QString save = x.waitForNewWindow(QStringLiteral("Speichern"), beforeSave, 20000, program.pid());
-    ASSERT_FALSE(save.isEmpty()) << "no save dialog\n" << program.output().toStdString();
+    QString save;
+    ASSERT_NO_FATAL_FAILURE(openSaveDialog(program, save));
     ASSERT_TRUE(x.activate(save));
-    x.waitForPainted(save);
     const QString file = program.home() + QStringLiteral("/Mia.qmkopfnoten");
     x.key(QStringLiteral("ctrl+a"));
     x.type(file);
