@@ -183,6 +183,10 @@ int make(const QString& lockPath, QString* trouble)
             code = EEXIST;
             break;
         }
+    } else {
+        // No record (a full disk): the name goes again, or nothing would
+        // ever claim it.
+        ::unlink(QFile::encodeName(lockPath).constData());
     }
     ::close(fd);
     errno = code;

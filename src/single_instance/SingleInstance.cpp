@@ -268,9 +268,11 @@ SingleInstance::Lock SingleInstance::takeLock()
             m_lockFd = fd;
             // The computer of the owner, for starts on others that share the
             // folder. Nothing is synced: a start waits for no disk.
+            // An earlier owner's record goes first: one that cannot be
+            // written now must not name another computer.
             const QByteArray record = ownerRecord();
-            if (::pwrite(fd, record.constData(), size_t(record.size()), 0) == record.size())
-                ::ftruncate(fd, record.size());
+            if (::ftruncate(fd, 0) == 0)
+                (void)::pwrite(fd, record.constData(), size_t(record.size()), 0);
             // A network file system sends what was written when a descriptor
             // of the file closes; the lock stays with the one kept open.
             if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0)
