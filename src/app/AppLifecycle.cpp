@@ -503,8 +503,6 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 
 void App::Event_Close()
 {
-    if (m_prefsTimer)
-        m_prefsTimer->stop();
     // An end without a question has written them already, showing nothing.
     if (pPrefs && !m_sessionEnd->endedWithoutAQuestion())
         SavePrefs(*pPrefs);
@@ -546,8 +544,6 @@ void App::commitDatabase(bool close)
 
 void App::writePrefsQuietly()
 {
-    if (m_prefsTimer)
-        m_prefsTimer->stop();
     if (pPrefs)
         SavePrefs(*pPrefs, PrefsFailure::NoteForTheNextStart);
 }

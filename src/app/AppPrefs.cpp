@@ -101,6 +101,9 @@ bool App::SavePrefs(const PreferencesClass& prefs, PrefsFailure failure)
     // the teacher, and the next start asks again.
     if (m_countryChoicePending)
         return false;
+    // What the change timer would write a moment later is written now.
+    if (m_prefsTimer && &prefs == pPrefs.get())
+        m_prefsTimer->stop();
     const QString folder = PreferencesFolder();
     if (folder.isEmpty())
         return false;

@@ -29,8 +29,6 @@ public:
     WindowDialog& operator=(const WindowDialog&) = delete;
     // The window, or none (never had one, or it is gone).
     QWidget* window() const { return m_window; }
-    // Whether its window was gone meanwhile.
-    bool windowGone() const { return m_hadWindow && !m_window; }
     // False when the program ended while the dialog was open.
     bool answered() const { return !m_question || m_question->answered(); }
     // The dialog's answer may be acted on: the program goes on, and the

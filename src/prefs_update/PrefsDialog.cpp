@@ -437,6 +437,10 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
             // The damaged working copy of a demo database chosen itself.
             if (!m_databaseProblem.isEmpty() && app.offerFreshCopy(chosen, m_databaseProblem))
                 m_databaseProblem = app.checkSentenceDatabaseFile(chosen);
+            // The program ended while the offer was open: nothing more is
+            // shown or changed.
+            if (!looking.answered())
+                return SaveOutcome::Refused;
         }
         const appwindows::Registry& windows = appwindows::registry();
         if (!m_databaseProblem.isEmpty()) {
@@ -502,6 +506,9 @@ appwindows::PreferencesWindow::SaveOutcome PrefsDialog::SaveSettings()
     if (pDBChanged || duChanged) {
         if (!app.reopenSentenceDB(previousDatabase))
             outcome = SaveOutcome::DatabaseKept;
+        // Ended while the rows were asked about: nothing is shown any more.
+        if (!saving.answered())
+            return SaveOutcome::Refused;
         hide();
         // The lists follow the database in use and the Du form.
         if (app.sentenceDBOpen() && windows.mainWindowReloadContent)

@@ -284,6 +284,15 @@ TEST_F(LifecycleTest, ThePreferencesAreWrittenAMomentAfterTheyChange)
     EXPECT_EQ(QDir(fake->paths->prefs).entryList(QDir::Files | QDir::Hidden).filter("qm11"),
               QStringList({"de.quillmark.qm11.prf"}))
         << "written whole, in place";
+
+    // Written at once (as "Sichern" in the preferences does): not again a
+    // moment later.
+    prefs.SetLastClass(7);
+    ASSERT_TRUE(app->SavePrefs(prefs));
+    ASSERT_EQ(written().GetLastClass(), 7);
+    ASSERT_TRUE(QFile::remove(prefsFile()));
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFile::exists(prefsFile())) << "written twice";
 }
 
 // A FIFO where the preferences are read at start is no preferences file: the

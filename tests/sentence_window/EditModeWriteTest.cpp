@@ -972,6 +972,29 @@ TEST_F(RowsOfOneDatabase, ARefusedRowIsAskedAboutBeforeASwitchAndGoesOnlyIntoIts
 // The start's offers are questions: a database handed over by a second start
 // while one is open waits for the answer, and "Sichern" writes into the
 // database the text was typed for, before the other one opens.
+// The program ends (SIGTERM, a logout without questions) while "Sichern" in
+// "Voreinstellungen..." asks about the refused row before the switch:
+// nothing is shown after that, and the database stays.
+TEST_F(RowsOfOneDatabase, AnEndWhileTheRowIsAskedBeforeASwitchShowsNothingMore)
+{
+    ASSERT_NO_FATAL_FAILURE(refusedEdit());
+    fake->dialogs->execAnswers.push_back([this](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            shown << box->text() + " | " + box->informativeText();
+        app->sessionEnd().endWithoutAQuestion();
+        return int(QDialog::Rejected);
+    });
+    recordMessage();  // anything told after the end
+    PrefsDialog& dialog = PrefsDialog::instance();
+    dialog.SetSentenceDB(copyPath);
+    dialog.SaveButton->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.first().contains("Geänderte Formulierungen nicht gesichert!")) << shown.first().toStdString();
+    EXPECT_EQ(inUse(), "s.avo");
+    ASSERT_NO_FATAL_FAILURE(unlock());
+}
+
 TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
 {
     {
