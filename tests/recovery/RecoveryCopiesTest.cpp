@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include "Claims.h"
+#include "FullDisk.h"
 #include "KeptTexts.h"
 #include "RecoveryCopies.h"
 #include "TempDir.h"
@@ -520,6 +521,23 @@ TEST_F(RecoveryCopiesTest, WhatAProgramLeftIsTakenOnlyWhenItsRecordShowsItHasEnd
             EXPECT_TRUE(QFile::exists(taken ? offered.value(0)->file : keptFile));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A name whose owner record cannot be written (a full disk) is not claimed,
+// and its lock file goes again: left behind, nothing would ever claim it.
+TEST(Claims, ANameWhoseRecordCannotBeWrittenLeavesNoLockFile)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    disk.fill();
+    QString trouble;
+    EXPECT_EQ(claims::make(disk.file("kopie.lock"), &trouble), -1);
+    EXPECT_FALSE(QFile::exists(disk.file("kopie.lock"))) << disk.entries().join(' ').toStdString();
 }
 
 }  // namespace
