@@ -41,7 +41,7 @@ public:
                          QString::fromLatin1(tool == QLatin1String("xsm") ? "x11-session-utils" : "x11-xserver-utils"));
         return {};
     }
-    Xsm(const x11::Session& x, const QString& home) : m_x(x), m_home(home) {}
+    Xsm(const x11::Session& x, x11::Program& program) : m_x(x), m_program(program), m_home(program.home()) {}
     ~Xsm()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -52,35 +52,20 @@ public:
     Xsm(const Xsm&) = delete;
     Xsm& operator=(const Xsm&) = delete;
 
-    // Starts it; its address, or empty when it did not come up.
-    QString start()
+    // Starts it and has the program register with it at its next start;
+    // false when it did not come up.
+    bool start()
     {
-        const QString tell = m_home + QStringLiteral("/xsm-tells-address");
-        QFile script(tell);
-        if (!script.open(QIODevice::WriteOnly) ||
-            script.write("#!/bin/sh\nprintf '%s' \"$SESSION_MANAGER\" > \"$HOME/xsm-address.new\" && "
-                         "mv \"$HOME/xsm-address.new\" \"$HOME/xsm-address\"\n") < 0)
-            return {};
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile startup(m_home + QStringLiteral("/.xsmstartup"));
-        if (!startup.open(QIODevice::WriteOnly) || startup.write(QFile::encodeName(tell) + '\n') < 0)
-            return {};
-        startup.close();
-        QProcessEnvironment env = m_x.environment();
-        env.insert(QStringLiteral("HOME"), m_home);
-        env.insert(QStringLiteral("ICEAUTHORITY"), authorityFile());
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(m_home + QStringLiteral("/xsm-output.txt"));
-        m_process.start(QStringLiteral("xsm"), {});
-        const QString address = m_home + QStringLiteral("/xsm-address");
-        if (!m_process.waitForStarted(10000) ||
-            !x11::Session::waitFor([&] { return QFile::exists(address); }, 20000))
-            return {};
-        QFile file(address);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        const QString address = startAt();
+        if (address.isEmpty())
+            return false;
+        m_program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
+        m_program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), authorityFile());
+        return true;
     }
+    // The program's next start is without a session manager.
+    void leave() { m_program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString()); }
+
     qint64 pid() const { return m_process.processId(); }
     // Where xsm keeps the keys its clients authenticate with: named for both,
     // as libICE looks elsewhere where XDG_RUNTIME_DIR is set.
@@ -139,7 +124,38 @@ public:
     }
 
 private:
+    // Starts xsm; its address, or empty when it did not come up.
+    QString startAt()
+    {
+        const QString tell = m_home + QStringLiteral("/xsm-tells-address");
+        QFile script(tell);
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write("#!/bin/sh\nprintf '%s' \"$SESSION_MANAGER\" > \"$HOME/xsm-address.new\" && "
+                         "mv \"$HOME/xsm-address.new\" \"$HOME/xsm-address\"\n") < 0)
+            return {};
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile startup(m_home + QStringLiteral("/.xsmstartup"));
+        if (!startup.open(QIODevice::WriteOnly) || startup.write(QFile::encodeName(tell) + '\n') < 0)
+            return {};
+        startup.close();
+        QProcessEnvironment env = m_x.environment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("ICEAUTHORITY"), authorityFile());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_home + QStringLiteral("/xsm-output.txt"));
+        m_process.start(QStringLiteral("xsm"), {});
+        const QString address = m_home + QStringLiteral("/xsm-address");
+        if (!m_process.waitForStarted(10000) ||
+            !x11::Session::waitFor([&] { return QFile::exists(address); }, 20000))
+            return {};
+        QFile file(address);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
     const x11::Session& m_x;
+    x11::Program& m_program;
     QString m_home;
     QProcess m_process;
 };
@@ -304,6 +320,43 @@ protected:
         }
         return question;
     }
+
+    // "Nicht sichern" in the save question `asks`, in front: from
+    // "Sichern", the default, Tab goes to it.
+    void notSaving(const QString& asks)
+    {
+        x.key(QStringLiteral("Tab"));
+        x.key(QStringLiteral("space"));
+        ASSERT_TRUE(x.waitForWindowGone(asks));
+    }
+
+    // The next start brings the pupil titled `title` back (see startAgain),
+    // unsaved: closing her window asks, and "Nicht sichern" discards her;
+    // her window and her copy go.
+    void discardBroughtBack(x11::Program& program, const QString& title, const QString& shot)
+    {
+        const QString back = startAgain(program, title, shot);
+        ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
+        const QString asks = closeQuestion(program, back);
+        ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
+        ASSERT_NO_FATAL_FAILURE(notSaving(asks));
+        EXPECT_TRUE(x.waitForWindowGone(back)) << "the pupil window stayed open";
+        EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000))
+            << QDir(recoveryFolder(program)).entryList(QDir::Files).join(' ').toStdString();
+    }
+};
+
+// The walks under a real X session manager; they skip where xsm is missing.
+class XsmSessionWalk : public SessionEndWalk {
+protected:
+    void SetUp() override
+    {
+        SessionEndWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (const QString missing = Xsm::missing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+    }
 };
 
 TEST_F(SessionEndWalk, AnUnsavedPupilSurvivesSigtermAndIsBackAfterTheNextStart)
@@ -368,34 +421,19 @@ TEST_F(SessionEndWalk, SigtermWhileTheSaveQuestionIsOpenKeepsThePupil)
     EXPECT_TRUE(copy.contains("<Kopfnoten>1")) << copy.toStdString();
 
     // Back at the next start; "Nicht sichern" discards him and his copy.
-    const QString back =
-        startAgain(program, QStringLiteral("Ben Kurz - Quillmark - Kopfnoten"), QStringLiteral("session-end-asked"));
-    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
-    const QString again = closeQuestion(program, back);
-    ASSERT_FALSE(again.isEmpty());
-    // From "Sichern", the default, Tab goes to "Nicht sichern".
-    x.key(QStringLiteral("Tab"));
-    x.key(QStringLiteral("space"));
-    ASSERT_TRUE(x.waitForWindowGone(again));
-    EXPECT_TRUE(x.waitForWindowGone(back)) << "the pupil window stayed open";
-    EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000))
-        << QDir(recoveryFolder(program)).entryList(QDir::Files).join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(discardBroughtBack(program, QStringLiteral("Ben Kurz - Quillmark - Kopfnoten"),
+                                               QStringLiteral("session-end-asked")));
     EXPECT_FALSE(program.mainWindow().isEmpty());
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(QDir(program.home()).entryList({QStringLiteral("*.qmkopfnoten")}, QDir::Files), QStringList());
 }
 
-TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
+TEST_F(XsmSessionWalk, ALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
 {
-    if (const QString missing = Xsm::missing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences());
-    Xsm xsm(x, program.home());
-    const QString address = xsm.start();
-    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
-    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    Xsm xsm(x, program);
+    ASSERT_TRUE(xsm.start()) << xsm.output().toStdString();
     const QString pupil = newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster"));
     ASSERT_FALSE(pupil.isEmpty());
 
@@ -424,17 +462,9 @@ TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
     ASSERT_GE(copies(program).size(), 1) << program.output().toStdString();
 
     // The next start, without the session manager: Anna is back, unsaved.
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
-    const QString back = startAgain(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
-                                    QStringLiteral("session-manager-restored"));
-    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
-    const QString asks = closeQuestion(program, back);
-    ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
-    // "Nicht sichern": she and her copy go.
-    x.key(QStringLiteral("Tab"));
-    x.key(QStringLiteral("space"));
-    ASSERT_TRUE(x.waitForWindowGone(asks));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return copies(program).isEmpty(); }, 5000));
+    xsm.leave();
+    ASSERT_NO_FATAL_FAILURE(discardBroughtBack(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
+                                               QStringLiteral("session-manager-restored")));
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
 }
 
@@ -442,18 +472,13 @@ TEST_F(SessionEndWalk, UnderXsmALogoutAsksWhereItMayAndOtherwiseKeepsThePupil)
 // manager is killed right after (SIGKILL: its socket simply goes). The
 // program ends by itself, cleanly, not through libICE's exit(): the pupil is
 // kept, and the next start shows class level 6 and brings the pupil back.
-TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeepsTheDay)
+TEST_F(XsmSessionWalk, AKilledSessionManagerEndsTheProgramCleanlyAndKeepsTheDay)
 {
-    if (const QString missing = Xsm::missing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences());
     ASSERT_EQ(program.preferences().value(QStringLiteral("LastClass")), QStringLiteral("1"));
-    Xsm xsm(x, program.home());
-    const QString address = xsm.start();
-    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
-    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    Xsm xsm(x, program);
+    ASSERT_TRUE(xsm.start()) << xsm.output().toStdString();
     const QString main = startInFront(program);
     ASSERT_FALSE(main.isEmpty());
 
@@ -487,16 +512,9 @@ TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeep
 
     // The next start, without the session manager: class level 6, and Anna
     // back, unsaved.
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
-    const QString back = startAgain(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
-                                    QStringLiteral("session-manager-killed-restored"));
-    ASSERT_FALSE(back.isEmpty()) << program.output().toStdString();
-    const QString asks = closeQuestion(program, back);
-    ASSERT_FALSE(asks.isEmpty()) << "brought back unsaved";
-    x.key(QStringLiteral("Tab"));
-    x.key(QStringLiteral("space"));
-    ASSERT_TRUE(x.waitForWindowGone(asks));
-    ASSERT_TRUE(x.waitForWindowGone(back));
+    xsm.leave();
+    ASSERT_NO_FATAL_FAILURE(discardBroughtBack(program, QStringLiteral("Anna Muster - Quillmark - Kopfnoten"),
+                                               QStringLiteral("session-manager-killed-restored")));
     const QString again = program.mainWindow();
     ASSERT_FALSE(again.isEmpty());
     ASSERT_TRUE(x.activate(again));
@@ -513,16 +531,11 @@ TEST_F(SessionEndWalk, UnderXsmAKilledSessionManagerEndsTheProgramCleanlyAndKeep
 // its question open. A logout that may not ask (xsm's own on SIGTERM) ends the
 // program and chooses nothing for the teacher: no preferences are written,
 // and the next start asks again.
-TEST_F(SessionEndWalk, UnderXsmALogoutDuringTheCountryQuestionChoosesNothingForTheTeacher)
+TEST_F(XsmSessionWalk, ALogoutDuringTheCountryQuestionChoosesNothingForTheTeacher)
 {
-    if (const QString missing = Xsm::missing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
     x11::Program program(x);  // no preferences: the first start
-    Xsm xsm(x, program.home());
-    const QString address = xsm.start();
-    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
-    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    Xsm xsm(x, program);
+    ASSERT_TRUE(xsm.start()) << xsm.output().toStdString();
     ASSERT_TRUE(program.start());
     const QString chooser = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
     ASSERT_FALSE(chooser.isEmpty()) << program.output().toStdString();
@@ -547,7 +560,7 @@ TEST_F(SessionEndWalk, UnderXsmALogoutDuringTheCountryQuestionChoosesNothingForT
     xsm.waitForExit(15000);
 
     // The next start asks again.
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    xsm.leave();
     ASSERT_TRUE(program.start());
     const QString again = x.waitForWindow(QStringLiteral("^Willkommen"), 20000, program.pid());
     ASSERT_FALSE(again.isEmpty()) << "the country was not asked again\n" << program.output().toStdString();
@@ -581,8 +594,7 @@ TEST_F(SessionEndWalk, BeendenWhileAPupilsQuestionIsOpenWaitsForTheAnswer)
 
     // "Nicht sichern": the pupil goes, and the quit goes on to its end.
     ASSERT_TRUE(x.activate(asks));
-    x.key(QStringLiteral("Tab"));
-    x.key(QStringLiteral("space"));
+    ASSERT_NO_FATAL_FAILURE(notSaving(asks));
     ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(copies(program).isEmpty());
@@ -638,17 +650,12 @@ TEST_F(SessionEndWalk, ADatabaseHandedOverWhileAPupilsQuestionIsOpenWaitsAndStay
 // Under xsm, a logout with two unsaved pupils: the first is discarded
 // ("Nicht sichern"), the second saved ("Sichern"). The program ends at the
 // end of the logout, and the next start brings back nothing.
-TEST_F(SessionEndWalk, UnderXsmALogoutEndsWithWhatTheTeacherAnswered)
+TEST_F(XsmSessionWalk, ALogoutEndsWithWhatTheTeacherAnswered)
 {
-    if (const QString missing = Xsm::missing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
     x11::Program program(x);
     ASSERT_TRUE(program.writePreferences());
-    Xsm xsm(x, program.home());
-    const QString address = xsm.start();
-    ASSERT_FALSE(address.isEmpty()) << xsm.output().toStdString();
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), address);
-    program.setEnvironmentValue(QStringLiteral("ICEAUTHORITY"), xsm.authorityFile());
+    Xsm xsm(x, program);
+    ASSERT_TRUE(xsm.start()) << xsm.output().toStdString();
     ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster")).isEmpty());
     ASSERT_FALSE(newRatedPupil(program, QStringLiteral("Ben"), QStringLiteral("Kurz")).isEmpty());
 
@@ -660,9 +667,7 @@ TEST_F(SessionEndWalk, UnderXsmALogoutEndsWithWhatTheTeacherAnswered)
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(x.saveScreenshot(first, x11::shotPath(QStringLiteral("session-manager-first-question"))));
     const QStringList beforeSecond = x.windows(QString(), program.pid());
-    x.key(QStringLiteral("Tab"));
-    x.key(QStringLiteral("space"));
-    ASSERT_TRUE(x.waitForWindowGone(first));
+    ASSERT_NO_FATAL_FAILURE(notSaving(first));
     // The second: "Sichern", into a file of her own.
     const QString second = nextQuestion(program, beforeSecond, "second question");
     ASSERT_FALSE(second.isEmpty());
@@ -681,7 +686,7 @@ TEST_F(SessionEndWalk, UnderXsmALogoutEndsWithWhatTheTeacherAnswered)
     xsm.waitForExit(15000);
 
     // The next start: the main window, and no pupil brought back.
-    program.setEnvironmentValue(QStringLiteral("SESSION_MANAGER"), QString());
+    xsm.leave();
     const QString main = startInFront(program);
     ASSERT_FALSE(main.isEmpty());
     x11::Session::sleepMs(1500);

@@ -78,11 +78,17 @@ protected:
     // `other` holds the file locked for writing (as the sqlcipher shell does
     // inside BEGIN IMMEDIATE): refused, told in German (the message closed
     // with Return), the row keeping the typed text. The lock stays.
+    // The refusal's picture goes to build/walk-shots/<shot>.png where `shot`
+    // is given.
     void refuseRowUnderALock(const x11::Program& program, const QString& main, const QString& database,
-                             const QString& typed, std::unique_ptr<SentenceDatabase>& other)
+                             const QString& typed, std::unique_ptr<SentenceDatabase>& other,
+                             const QString& shot = QString())
     {
         QString refusal;
         ASSERT_NO_FATAL_FAILURE(refusalUnderALock(program, main, database, typed, other, refusal));
+        if (!shot.isEmpty()) {
+            EXPECT_TRUE(x.saveScreenshot(refusal, x11::shotPath(shot)));
+        }
         x.key(QStringLiteral("Return"));
         ASSERT_TRUE(x.waitForWindowGone(refusal));
         EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
@@ -123,30 +129,9 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredByAReturnAfterTheLockEnds)
     ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
     const QString typed = QStringLiteral("Unter Sperre getippt: _ arbeitet gruendlich und sauber.");
     ASSERT_EQ(recordsHolding(database, typed), 0);
-
-    // The first row of the list, edited in edit mode.
-    ASSERT_NO_FATAL_FAILURE(editMode(main));
-    x.click(main, firstSentenceRow(main));
-    x.waitForPainted(main);
-    ASSERT_NO_FATAL_FAILURE(openRowEditor(main));
-    ASSERT_TRUE(typeIntoEditor(typed)) << "typed: " << selectedText().toStdString();
-
-    // Another program holds the file locked for writing (as the sqlcipher
-    // shell does inside BEGIN IMMEDIATE).
-    auto other = std::make_unique<SentenceDatabase>();
-    ASSERT_TRUE(other->openWithKeyOrPlain(database));
-    ASSERT_TRUE(other->beginTransaction(true));
-
-    // Return: refused, told in German.
-    const QStringList before = x.windows(QString(), program.pid());
-    x.key(QStringLiteral("Return"));
-    const QString refusal = newMessageBox(program, before);
-    ASSERT_FALSE(refusal.isEmpty()) << "the refused write was not told\n" << program.output().toStdString();
-    x.waitForPainted(refusal);
-    EXPECT_TRUE(x.saveScreenshot(refusal, x11::shotPath(QStringLiteral("locked-row-refused"))));
-    x.key(QStringLiteral("Return"));
-    ASSERT_TRUE(x.waitForWindowGone(refusal));
-    EXPECT_EQ(recordsHolding(database, typed), 0) << "stored under the lock";
+    std::unique_ptr<SentenceDatabase> other;
+    ASSERT_NO_FATAL_FAILURE(
+        refuseRowUnderALock(program, main, database, typed, other, QStringLiteral("locked-row-refused")));
 
     // The row keeps the typed text: the lock ends, and with the keyboard
     // alone (the refusal closed, the keyboard is on the row again) F2 opens
@@ -216,89 +201,6 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockIsStoredThroughTheQuitQuestion)
     EXPECT_EQ(recordsHolding(database, typed), 1);
 }
 
-// The X server ends while the row is refused (a crash of the desktop, a
-// forced logout): no signal, no session manager, the program dies of its
-// broken connection. The row was kept a moment after the refusal, so the
-// next start, on a new X server, offers it, and Return ("Sichern") stores it.
-TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesTheXServerEndingAndIsOfferedAtTheNextStart)
-{
-    x11::Program program(x);
-    QString main, database;
-    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
-    const QString typed = QStringLiteral("Ueber den Absturz gerettet: _ teilt gerecht.");
-    std::unique_ptr<SentenceDatabase> other;
-    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
-
-    // Kept a moment after the refusal, as the list holds it.
-    const QString folder = recoveryFolder(program);
-    const auto kept = [&] {
-        const QStringList files =
-            QDir(folder).entryList({QStringLiteral("formulierungen-*.qmformulierungen")}, QDir::Files);
-        return files.size() == 1 && readText(folder + QLatin1Char('/') + files.first()).contains(typed);
-    };
-    ASSERT_TRUE(x11::Session::waitFor(kept, 20000))
-        << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
-
-    x.endServer();
-    ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
-    other->rollback();
-    other.reset();
-    EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
-    EXPECT_TRUE(kept());
-
-    // A new X server, and the program again: it asks about the row.
-    ASSERT_TRUE(x.start()) << x.error().toStdString();
-    ASSERT_TRUE(program.start());
-    const QString question = newMessageBox(program, {}, 40000);
-    ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
-    x.waitForPainted(question);
-    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("locked-row-offered-after-x-ended"))));
-    EXPECT_EQ(recordsHolding(database, typed), 0);
-    x.key(QStringLiteral("Return"));
-    ASSERT_TRUE(x.waitForWindowGone(question));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
-        << program.output().toStdString();
-    EXPECT_TRUE(x11::Session::waitFor([&] { return !kept(); }, 10000)) << "the kept file stayed";
-
-    ASSERT_TRUE(program.quit()) << program.output().toStdString();
-    EXPECT_EQ(program.exitCode(), 0);
-}
-
-// The X server ends while the refusal is still shown: the row was kept the
-// moment it was refused, before the message, so the next start offers it and
-// Return ("Sichern") stores it.
-TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesTheXServerEndingWhileTheRefusalIsShown)
-{
-    x11::Program program(x);
-    QString main, database;
-    ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
-    const QString typed = QStringLiteral("Waehrend der Meldung gerettet: _ arbeitet konzentriert.");
-    std::unique_ptr<SentenceDatabase> other;
-    QString refusal;
-    ASSERT_NO_FATAL_FAILURE(refusalUnderALock(program, main, database, typed, other, refusal));
-    const QString folder = recoveryFolder(program);
-    EXPECT_EQ(keptHolding(folder, typed), 1) << "not kept while the refusal is shown";
-
-    x.endServer();
-    ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
-    other->rollback();
-    other.reset();
-    EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
-    ASSERT_EQ(keptHolding(folder, typed), 1);
-
-    ASSERT_TRUE(x.start()) << x.error().toStdString();
-    ASSERT_TRUE(program.start());
-    const QString question = newMessageBox(program, {}, 40000);
-    ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
-    x.waitForPainted(question);
-    x.key(QStringLiteral("Return"));
-    ASSERT_TRUE(x.waitForWindowGone(question));
-    EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
-        << program.output().toStdString();
-    ASSERT_TRUE(program.quit()) << program.output().toStdString();
-    EXPECT_EQ(program.exitCode(), 0);
-}
-
 // A second start hands over a copy of the same database while a row the
 // lock refused waits: the teacher is asked about the row before the copy
 // opens, and "Sichern" (Return, to every question) stores it into the
@@ -346,41 +248,96 @@ TEST_F(LockedRowWalk, ARowRefusedUnderALockGoesIntoItsOwnDatabaseWhenACopyIsHand
     EXPECT_EQ(recordsHolding(copy, typed), 0);
 }
 
-// SIGTERM (the end of the desktop session) while the row is refused: the
-// program ends without a question and writes nothing into the database; the
-// next start offers the row, and Return ("Sichern") stores it.
-TEST_F(LockedRowWalk, ARowRefusedUnderALockSurvivesSigtermAndIsOfferedAtTheNextStart)
+// How the program may end while a refused row waits: the X server ends (a
+// crash of the desktop, a forced logout: no signal, no session manager, the
+// program dies of its broken connection), once after the refusal was closed
+// and once while it is still shown, or SIGTERM comes (the end of the desktop
+// session, which cannot ask). Nothing is written into the database unseen;
+// the row is kept (at the refusal itself, before its message), the next
+// start offers it, and Return ("Sichern") stores it; the kept file goes.
+enum class End { XServerEnds, XServerEndsWhileTheRefusalIsShown, Sigterm };
+
+struct EndCase {
+    const char* name;
+    End end;
+    const char* typed;
+    const char* shot;  // the next start's offer, in build/walk-shots/
+};
+
+// Named by its case in CTest's list.
+void PrintTo(const EndCase& end, std::ostream* os)
 {
+    *os << end.name;
+}
+
+class LockedRowEndWalk : public LockedRowWalk, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(LockedRowEndWalk, TheRowIsKeptAndOfferedAtTheNextStart)
+{
+    const EndCase& end = GetParam();
     x11::Program program(x);
     QString main, database;
     ASSERT_NO_FATAL_FAILURE(startOnItsDemoCopy(program, main, database));
-    const QString typed = QStringLiteral("Ueber das Ende gerettet: _ bleibt ruhig und freundlich.");
+    const QString typed = QString::fromUtf8(end.typed);
+    const QString folder = recoveryFolder(program);
+    const auto kept = [&] { return keptHolding(folder, typed); };
     std::unique_ptr<SentenceDatabase> other;
-    ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+    if (end.end == End::XServerEndsWhileTheRefusalIsShown) {
+        QString refusal;
+        ASSERT_NO_FATAL_FAILURE(refusalUnderALock(program, main, database, typed, other, refusal));
+        EXPECT_EQ(kept(), 1) << "not kept while the refusal is shown";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(refuseRowUnderALock(program, main, database, typed, other));
+    }
 
-    ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    if (end.end == End::Sigterm) {
+        ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+        ASSERT_TRUE(program.waitForExit(20000)) << program.output().toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << program.output().toStdString();
+    } else {
+        // Kept a moment after the refusal, as the list holds it.
+        ASSERT_TRUE(x11::Session::waitFor([&] { return kept() == 1; }, 20000))
+            << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+        x.endServer();
+        ASSERT_TRUE(program.waitForExit(30000)) << "the program outlived its X server";
+    }
     other->rollback();
     other.reset();
     EXPECT_EQ(recordsHolding(database, typed), 0) << "written unseen";
+    ASSERT_EQ(kept(), 1) << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
 
-    // The next start asks about the row, naming it.
+    // The program again (on a new X server where the old one ended): it
+    // asks about the row.
+    if (end.end != End::Sigterm) {
+        ASSERT_TRUE(x.start()) << x.error().toStdString();
+    }
     ASSERT_TRUE(program.start());
     const QString question = newMessageBox(program, {}, 40000);
     ASSERT_FALSE(question.isEmpty()) << "the next start offered nothing\n" << program.output().toStdString();
     x.waitForPainted(question);
-    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QStringLiteral("locked-row-offered-at-start"))));
+    EXPECT_TRUE(x.saveScreenshot(question, x11::shotPath(QString::fromUtf8(end.shot))));
     EXPECT_EQ(recordsHolding(database, typed), 0);
     x.key(QStringLiteral("Return"));
     ASSERT_TRUE(x.waitForWindowGone(question));
     EXPECT_TRUE(x11::Session::waitFor([&] { return recordsHolding(database, typed) == 1; }, 10000))
         << program.output().toStdString();
+    EXPECT_TRUE(x11::Session::waitFor([&] { return kept() == 0; }, 10000)) << "the kept file stayed";
 
-    // Stored: the start after that offers nothing more.
+    // Stored: the program ends without a question.
     ASSERT_TRUE(program.quit()) << program.output().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(recordsHolding(database, typed), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, LockedRowEndWalk,
+    ::testing::Values(EndCase{"XServerEnds", End::XServerEnds, "Ueber den Absturz gerettet: _ teilt gerecht.",
+                              "locked-row-offered-after-x-ended"},
+                      EndCase{"XServerEndsWhileTheRefusalIsShown", End::XServerEndsWhileTheRefusalIsShown,
+                              "Waehrend der Meldung gerettet: _ arbeitet konzentriert.",
+                              "locked-row-offered-after-x-ended-during-refusal"},
+                      EndCase{"Sigterm", End::Sigterm, "Ueber das Ende gerettet: _ bleibt ruhig und freundlich.",
+                              "locked-row-offered-at-start"}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
