@@ -93,6 +93,50 @@ protected:
         x.click(main, firstSentenceRow(main));
         x.waitForPainted(main);
     }
+    // The pupil window: its controls stand below the menu bar, whose height
+    // pupilMenuBar() tells.
+    int pupilMenuBar(const QString& pupil) const { return x.geometry(pupil).height() - 379; }
+    // Ctrl+N in the main window (of the program started now, unless it runs
+    // already): a new pupil, her names typed (and read back) and the first
+    // criterion of the first sub-category graded `grade` by key ("1": "++").
+    // Her window, in front; empty with the failed step reported.
+    QString newRatedPupil(x11::Program& program, const QString& first, const QString& last,
+                          const QString& grade = QStringLiteral("1"))
+    {
+        const QString main = program.running() ? program.mainWindow() : startInFront(program);
+        if (main.isEmpty() || !x.activate(main)) {
+            ADD_FAILURE() << "no main window in front\n" << program.output().toStdString();
+            return QString();
+        }
+        const QStringList before = x.windows(QString(), program.pid());
+        x.key(QStringLiteral("ctrl+n"));
+        const QString pupil =
+            x.waitForNewWindow(QStringLiteral("^Quillmark - Kopfnoten$"), before, 20000, program.pid());
+        if (pupil.isEmpty() || !x.activate(pupil)) {
+            ADD_FAILURE() << "no pupil window\n" << program.output().toStdString();
+            return QString();
+        }
+        const int bar = pupilMenuBar(pupil);
+        EXPECT_TRUE(typed(first, [&] { x.click(pupil, {84 + 40, 18 + 12 + bar}); }));
+        EXPECT_TRUE(typed(last, [&] { x.click(pupil, {293 + 40, 18 + 12 + bar}); }));
+        // The title names the pupil once the names are in their fields.
+        const QString named = first + QLatin1Char(' ') + last + QStringLiteral(" - Quillmark - Kopfnoten");
+        if (!x11::Session::waitFor([&] { return x.title(pupil) == named; }, 10000)) {
+            ADD_FAILURE() << "the title does not name the pupil: " << x.title(pupil).toStdString();
+            return QString();
+        }
+        // Past the sex pop-up into the criteria list; the first sub-category
+        // opened with the right arrow, its first criterion graded.
+        x.key(QStringLiteral("Tab"));
+        x.key(QStringLiteral("Tab"));
+        x.key(QStringLiteral("Down"));
+        x.key(QStringLiteral("Right"));
+        x.key(QStringLiteral("Down"));
+        const QImage ungraded = x.grab(pupil);
+        x.key(grade);
+        x.waitForPainted(pupil, ungraded);
+        return pupil;
+    }
     // Types `text` into the focused single-line field (after `focus`, which
     // puts the focus there) and retypes it until the field holds it; the
     // failure names both texts.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kPupilContentHeight = 379;
 
 class RecoveryWalk : public WalkTest {
 protected:
@@ -32,48 +31,9 @@ protected:
     {
         return int(QDir(recoveryFolder(program)).entryList({QStringLiteral("*.qmkopie")}, QDir::Files).size());
     }
-    int menuBar(const QString& pupil) const { return x.geometry(pupil).height() - kPupilContentHeight; }
     static QString titleOf(const QString& first, const QString& last)
     {
         return first + QLatin1Char(' ') + last + QStringLiteral(" - Quillmark - Kopfnoten");
-    }
-
-    // Ctrl+N in the main window `main`: a new pupil, its names typed (and
-    // read back) and the first criterion of the first sub-category graded
-    // `grade` by key. Its window.
-    QString ratedPupil(const x11::Program& program, const QString& main, const QString& first, const QString& last,
-                       const QString& grade)
-    {
-        if (!x.activate(main)) {
-            ADD_FAILURE() << "the main window did not come to the front";
-            return QString();
-        }
-        const QStringList before = x.windows(QString(), program.pid());
-        x.key(QStringLiteral("ctrl+n"));
-        const QString pupil =
-            x.waitForNewWindow(QStringLiteral("^Quillmark - Kopfnoten$"), before, 20000, program.pid());
-        if (pupil.isEmpty() || !x.activate(pupil)) {
-            ADD_FAILURE() << "no pupil window\n" << program.output().toStdString();
-            return QString();
-        }
-        const int bar = menuBar(pupil);
-        EXPECT_TRUE(typed(first, [&] { x.click(pupil, {84 + 40, 18 + 12 + bar}); }));
-        EXPECT_TRUE(typed(last, [&] { x.click(pupil, {293 + 40, 18 + 12 + bar}); }));
-        if (!x11::Session::waitFor([&] { return x.title(pupil) == titleOf(first, last); }, 10000)) {
-            ADD_FAILURE() << "the title does not name the pupil: " << x.title(pupil).toStdString();
-            return QString();
-        }
-        // Past the sex pop-up into the criteria list; the first sub-category
-        // opened with the right arrow, its first criterion graded.
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Down"));
-        x.key(QStringLiteral("Right"));
-        x.key(QStringLiteral("Down"));
-        const QImage before2 = x.grab(pupil);
-        x.key(grade);
-        x.waitForPainted(pupil, before2);
-        return pupil;
     }
 
     // Ctrl+S in `pupil`, never saved: the save dialog, where `file` is typed.
@@ -111,9 +71,9 @@ TEST_F(RecoveryWalk, TwoUnsavedPupilsComeBackAfterTheXServerEnded)
     ASSERT_TRUE(program.writePreferences());
     const QString main = startInFront(program);
     ASSERT_FALSE(main.isEmpty());
-    const QString anna = ratedPupil(program, main, QStringLiteral("Anna"), QStringLiteral("Muster"), QStringLiteral("1"));
+    const QString anna = newRatedPupil(program, QStringLiteral("Anna"), QStringLiteral("Muster"), QStringLiteral("1"));
     ASSERT_FALSE(anna.isEmpty());
-    const QString ben = ratedPupil(program, main, QStringLiteral("Ben"), QStringLiteral("Kurz"), QStringLiteral("2"));
+    const QString ben = newRatedPupil(program, QStringLiteral("Ben"), QStringLiteral("Kurz"), QStringLiteral("2"));
     ASSERT_FALSE(ben.isEmpty());
     EXPECT_TRUE(x.saveScreenshot(QString(), x11::shotPath(QStringLiteral("recovery-before-the-x-server-ends"))));
 

@@ -24,7 +24,6 @@ namespace {
 
 // Titled by the pupil once named: "Anna Muster - Quillmark - Kopfnoten".
 const QString kPupilTitle = QStringLiteral("Quillmark - Kopfnoten$");
-constexpr int kPupilContentHeight = 379;
 
 // xsm, the X session manager of Debian's x11-session-utils, on the walk's
 // display for the teacher's HOME: no session saved there, so it starts the
@@ -166,47 +165,6 @@ protected:
     static QStringList copies(const x11::Program& program)
     {
         return QDir(recoveryFolder(program)).entryList({QStringLiteral("*.qmkopie")}, QDir::Files);
-    }
-    int menuBar(const QString& pupil) const { return x.geometry(pupil).height() - kPupilContentHeight; }
-
-    // Ctrl+N in the main window (of the program started now, unless it runs
-    // already): a new pupil, named and with the first criterion of the
-    // first sub-category graded 1 (by key, as in the conduct-grade walk).
-    // Its window, in front.
-    QString newRatedPupil(x11::Program& program, const QString& first, const QString& last)
-    {
-        const QString main = program.running() ? program.mainWindow() : startInFront(program);
-        if (main.isEmpty() || !x.activate(main))
-            return QString();
-        // The pupil windows open already are not the new one.
-        const QStringList open = x.windows(kPupilTitle, program.pid());
-        x.key(QStringLiteral("ctrl+n"));
-        const QString pupil = x.waitForNewWindow(kPupilTitle, open, 20000, program.pid());
-        if (pupil.isEmpty() || !x.activate(pupil)) {
-            ADD_FAILURE() << "no pupil window\n" << program.output().toStdString();
-            return QString();
-        }
-        x.click(pupil, {84 + 40, 18 + 12 + menuBar(pupil)});
-        x.type(first);
-        x.key(QStringLiteral("Tab"));
-        x.type(last);
-        // The title names the pupil once the names are in their fields.
-        const QString named = first + QLatin1Char(' ') + last + QStringLiteral(" - Quillmark - Kopfnoten");
-        if (!x11::Session::waitFor([&] { return x.title(pupil) == named; }, 10000)) {
-            ADD_FAILURE() << "typed names not in their fields: " << x.title(pupil).toStdString();
-            return QString();
-        }
-        // Past the sex pop-up into the criteria list; the first sub-category
-        // opened with the right arrow, its first criterion graded 1.
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Down"));
-        x.key(QStringLiteral("Right"));
-        x.key(QStringLiteral("Down"));
-        const QImage before = x.grab(pupil);
-        x.key(QStringLiteral("1"));
-        x.waitForPainted(pupil, before);
-        return pupil;
     }
 
     // SIGTERM, as at the end of the desktop session: the program ends by

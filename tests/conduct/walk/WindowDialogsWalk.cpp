@@ -14,38 +14,8 @@
 
 namespace {
 
-constexpr int kPupilContentHeight = 379;
-
 class WindowDialogsWalk : public WalkTest {
 protected:
-    int menuBar(const QString& pupil) const { return x.geometry(pupil).height() - kPupilContentHeight; }
-
-    // Ctrl+N in the main window: a new pupil, named, its first criterion
-    // graded 1. Its window, in front.
-    QString newRatedPupil(x11::Program& program, const QString& first, const QString& last)
-    {
-        const QString main = startInFront(program);
-        if (main.isEmpty())
-            return QString();
-        x.key(QStringLiteral("ctrl+n"));
-        const QString pupil = x.waitForWindow(QStringLiteral("^Quillmark - Kopfnoten$"), 20000, program.pid());
-        if (pupil.isEmpty() || !x.activate(pupil)) {
-            ADD_FAILURE() << "no pupil window\n" << program.output().toStdString();
-            return QString();
-        }
-        EXPECT_TRUE(typed(first, [&] { x.click(pupil, {84 + 40, 18 + 12 + menuBar(pupil)}); }));
-        EXPECT_TRUE(typed(last, [&] { x.click(pupil, {293 + 40, 18 + 12 + menuBar(pupil)}); }));
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Tab"));
-        x.key(QStringLiteral("Down"));
-        x.key(QStringLiteral("Right"));
-        x.key(QStringLiteral("Down"));
-        const QImage before = x.grab(pupil);
-        x.key(QStringLiteral("1"));
-        x.waitForPainted(pupil, before);
-        return pupil;
-    }
-
     // Strg+S in the pupil's window: "Speichern unter" is up (`save`).
     void openSaveDialog(const x11::Program& program, QString& save)
     {
