@@ -53,9 +53,15 @@ bool SentenceWindow::getContent(qint64 classLevel)
     app.GetStdCategories();
     // Another class level: the orientation list's grades belong to the one
     // before, and its next build, for whichever level, starts afresh.
-    if (level != m_loadedClass)
+    if (level != m_loadedClass) {
         ++m_classLevelChanges;
-    m_loadedClass = level;
+        // The pair on "Nummerneingabe" names a sentence of this level now:
+        // it shows that one, and is told anew when the teacher next
+        // confirms it, before anything of it goes out.
+        m_loadedClass = level;
+        updateSentence2Number();
+        m_numberCheckPending = true;
+    }
     if (TabPanel1()->currentIndex() == 3)
         InitOrientingListBox();
     else

@@ -111,6 +111,39 @@ TEST_F(TabsWindowTest, NumberEntryResolvesEachKeystrokeAndFallsBackWithItsSheet)
     EXPECT_EQ(w->SentenceEditField()->text(), "");
 }
 
+// Another class level chosen (from any tab: the pop-up stands above them
+// all) gives the pair on "Nummerneingabe" the sentence of that level, and a
+// pair that names none there is told before anything goes out.
+TEST_F(TabsWindowTest, AnotherClassLevelShowsThePairsSentenceOfThatLevel)
+{
+    setName("Eva");
+    w->TabPanel1()->setCurrentIndex(1);
+    w->CatNoEditField()->setText("1");
+    w->SubNoEditField()->setText("1");
+    fake->clock->advance(SentenceWindow::kNumberPauseMs);
+    ASSERT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
+    ASSERT_EQ(dialogs(), 0);
+
+    for (int tab : {1, 0}) {
+        SCOPED_TRACE(tab);
+        w->TabPanel1()->setCurrentIndex(tab);
+        w->ClassesPopupMenu()->setSelectedRow(5);  // class level 6: the records end at 4
+        ASSERT_EQ(w->getClass(), "6");
+        w->TabPanel1()->setCurrentIndex(1);
+        EXPECT_EQ(w->SentenceEditField()->text(), "");
+        fake->dialogs->log.clear();
+        EXPECT_EQ(w->GetTransferSentence(), "");
+        EXPECT_EQ(dialogs(), 1) << "the pair was not told for the new level";
+
+        w->ClassesPopupMenu()->setSelectedRow(2);
+        ASSERT_EQ(w->getClass(), "3");
+        EXPECT_EQ(w->SentenceEditField()->text(), "Eva arbeitet fleißig.");
+        fake->dialogs->log.clear();
+        EXPECT_EQ(w->GetTransferSentence(), "Eva arbeitet fleißig.");
+        EXPECT_EQ(dialogs(), 0);
+    }
+}
+
 TEST_F(TabsWindowTest, AWrongNumberIsToldOnceWhenTheTeacherPausesOrLeavesTheField)
 {
     w->TabPanel1()->setCurrentIndex(1);
