@@ -154,14 +154,70 @@ bool takeOverAttributes(int fd, const struct stat& old, const QByteArray& path)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Writes `size` bytes from `bytes` into `fd` at `at`; false with errno set
+// when that failed.
+bool writeAll(int fd, const char* bytes, size_t size, off_t at)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = ::pwrite(fd, bytes + done, size - done, at + off_t(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        done += size_t(put);
+    }
+    return true;
+}
+
+// The first `size` bytes of the file `fd` (fewer where it is shorter now);
+// nothing, with errno set, when they cannot be read. One block of memory of
+// the file's size, filled in place.
+std::optional<QByteArray> readWhole(int fd, off_t size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + at, size_t(bytes.size() - at), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        at += got;
+    }
+    bytes.truncate(at);
+    return bytes;
+}
+
+// Makes the file `fd` hold `old` again, as far as it can: the old bytes go
+// back where they were (into the file's own blocks, which need no new room)
+// and whatever the new bytes added beyond them is cut off.
+void restore(int fd, const QByteArray& old)
+{
+    if (writeAll(fd, old.constData(), size_t(old.size()), 0) && ::ftruncate(fd, off_t(old.size())) == 0)
+        ::fsync(fd);
+}
+
 // Writes the bytes of the written file `from` into the old file `path`
-// itself; false with errno set when that failed.
+// itself; false with errno set when that failed. The old file's bytes are
+// read before any of them is written over, and where a write, the truncation
+// or the sync fails partway (a file system that cannot reserve room, such as
+// NFS v3, a network error, a quota, a size limit), they are written back: a
+// failed save leaves the old file as it was, and errno tells the first
+// failure. They are held in memory, once: a pupil's document is small, a
+// printed PDF some tens of megabytes at most, and the new bytes are never in
+// memory whole (they go over in pieces from the written file).
 bool writeIntoOldFile(int from, const QByteArray& path)
 {
     struct stat written {};
     if (::fstat(from, &written) != 0)
         return false;
-    const int to = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Read too: the old bytes are kept to be put back.
+    const int to = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (to < 0)
         return false;
     const auto failed = [to] {
@@ -178,11 +234,21 @@ bool writeIntoOldFile(int from, const QByteArray& path)
         errno = EISDIR;
         return false;
     }
+    const std::optional<QByteArray> old = readWhole(to, target.st_size);
+    if (!old)
+        return failed();
     // Room for every byte first: where the disk cannot hold them, the old
     // file is not touched.
     if (written.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, written.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         return failed();
+    // From here on the old bytes are written over.
+    const auto undone = [&] {
+        const int code = errno;
+        restore(to, *old);
+        errno = code;
+        return failed();
+    };
     char buffer[64 * 1024];
     for (off_t at = 0; at < written.st_size;) {
         const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
@@ -191,21 +257,16 @@ bool writeIntoOldFile(int from, const QByteArray& path)
         if (got <= 0) {
             if (got == 0)
                 errno = EIO;
-            return failed();
+            return undone();
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, buffer + done, size_t(got - done), at + done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return failed();
-            done += put;
-        }
+        if (!writeAll(to, buffer, size_t(got), at))
+            return undone();
         at += got;
     }
     if (::ftruncate(to, written.st_size) != 0 || ::fsync(to) != 0)
-        return failed();
-    // A network file system may tell a failed write only here.
+        return undone();
+    // A network file system may tell a failed write only here (the new
+    // bytes are synced by then).
     return ::close(to) == 0;
 }
 
@@ -243,7 +304,13 @@ bool putInPlace(QSaveFile& file)
     const int code = errno;
     if (ownReader && from >= 0)
         ::close(from);
-    file.cancelWriting();  // the written file has served
+    // The written file has served, also where its bytes did not go in: the
+    // old file is whole again, and what was written still is where it came
+    // from (a document's text in its window, a PDF to be printed again). It
+    // goes even where the old bytes could not be written back: a copy beside
+    // the file, readable by the user alone and named by no message, would
+    // help nobody.
+    file.cancelWriting();
     errno = code;
     return written;
 }

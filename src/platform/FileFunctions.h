@@ -35,7 +35,10 @@ bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
 // allowed (the file belongs to another user, or to a group the user is not
 // in), the bytes are first written and synced beside it as usual, and then
 // written into the old file itself, as careful editors do, room for them
-// reserved first: everything of the file but its contents stays.
+// reserved first: everything of the file but its contents stays. Its old
+// bytes are read first and written back where a write fails partway (no room
+// could be reserved, a network error, a quota): the old file stays whole then
+// too.
 bool openToSave(QSaveFile& file, QString* error);
 bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error);
 // Flushed and on the disk before the file takes its name: commit() alone can
@@ -43,7 +46,8 @@ bool writeToSave(QSaveFile& file, const QByteArray& bytes, QString* error);
 bool commitSaved(QSaveFile& file, QString* error);
 // The last step alone, for a file whose bytes are flushed and synced: the
 // written file takes the name (or its bytes go into the old file, see
-// above). False with errno set when it failed.
+// above). False with errno set when it failed (the errno of the first
+// failure).
 bool putInPlace(QSaveFile& file);
 
 // A name beside `path` that nothing has: `path` followed by `suffix`, else

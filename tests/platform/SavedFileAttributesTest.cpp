@@ -2,7 +2,8 @@
 // colleagues: its owner, its group and its ACL (set with setfacl, read back
 // with getfacl), and the ACL's mask never becomes the group's bits. Where the
 // user may not give a new file the old one's owner or group, the bytes go
-// into the old file itself.
+// into the old file itself, and a write into it that fails partway leaves it
+// as it was.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -248,6 +252,59 @@ TEST(SavedFileAttributes, WhereTheOwnerOrGroupCannotBeGivenTheOldFileIsWrittenIn
                       QStringList{"Anna Muster.qmkopfnoten"});
         }
     }
+}
+
+// A write into the old file that is cut short partway (here by a size limit
+// the kernel keeps, as a quota or a network error does where no room could be
+// reserved first) leaves the old file as it was, and the save says why.
+TEST(SavedFileAttributes, AWriteIntoTheOldFileThatFailsPartwayLeavesItAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root makes files of other groups";
+    const TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);  // the teacher passes through
+    const QString folder = dir.file("Klasse 4b");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kTeacher, kTeacher), 0);
+    // Her file, of a group she is not in: the bytes go into it.
+    const QString file = folder + "/Anna Muster.qmkopfnoten";
+    const QByteArray old(100000, 'a');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    const QByteArray path = QFile::encodeName(file);
+    ASSERT_EQ(::chown(path.constData(), kTeacher, kKollegium), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+
+    EXPECT_EXIT(
+        {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kTeacher) != 0 || ::setuid(kTeacher) != 0)
+                ::_exit(2);
+            QSaveFile save(file);
+            QString error;
+            if (!files::openToSave(save, &error) || !files::writeToSave(save, QByteArray(300000, 'n'), &error) ||
+                !save.flush())
+                ::_exit(3);
+            // Between the old size and the new: the written file is whole,
+            // the room reserved in the old one is not bound by the limit,
+            // and writing into it fails with EFBIG past 200000 bytes.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 200000;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(4);
+            const bool saved = files::commitSaved(save, &error);
+            std::fputs(error.toUtf8().constData(), stderr);
+            ::_exit(!saved && error == files::writeFailure(EFBIG, QString()) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const QByteArray after = contents(file);
+    EXPECT_EQ(after.size(), old.size());
+    EXPECT_TRUE(after == old) << "the old bytes were written over";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"Anna Muster.qmkopfnoten"});
 }
 
 }  // namespace
