@@ -482,7 +482,12 @@ SentenceDatabase::WriteOutcome App::putSatz(const QString& category, const QStri
         return outcome;
     if (keep)
         keep();
-    reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren des Kriterientextes:"), outcome));
+    // Not unique: the criterion's row is gone (or doubled) since the list
+    // was filled, a catalogue imported meanwhile, say.
+    const QString action = QStringLiteral("Fehler beim Aktualisieren des Kriterientextes:");
+    reportDatabaseError(outcome.status == SentenceDatabase::WriteOutcome::NotUnique
+                            ? action + QStringLiteral(" kein eindeutiges Kriterium gefunden.")
+                            : failureText(action, outcome));
     return outcome;
 }
 

@@ -339,17 +339,20 @@ bool HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat
                                    const QString& text)
 {
     App& app = App::instance();
-    // The pupil record holds the stored text while it is written.
+    // The pupil record holds the text this window read from the database (or
+    // stored there since) while it is written: the text goes only over that
+    // one, so a change made meanwhile elsewhere (another program, a colleague
+    // at another computer) is told, never overwritten unseen.
     keptcriteria::Text edit{mainCat, subCat, group, text, s ? s->getSatz2SGN(group) : QString()};
     // A text refused before goes only over the text stored when the teacher
     // began it.
-    std::optional<QString> began;
     for (const keptcriteria::Text& t : std::as_const(m_refusedTexts))
         if (t.mainCat == mainCat && t.subCat == subCat && t.group == group)
-            began = edit.stored = t.stored;
+            edit.stored = t.stored;
     const SentenceDatabase::WriteOutcome outcome =
-        app.putSatz(mainCat, subCat, group, text, began, [this, &edit] { textRefused(edit); });
-    if (outcome.ok())
+        app.putSatz(mainCat, subCat, group, text, edit.stored, [this, &edit] { textRefused(edit); });
+    // Changed elsewhere into her very text: it is stored.
+    if (outcome.ok() || (outcome.status == SentenceDatabase::WriteOutcome::Changed && outcome.storedText == text))
         return true;
     if (outcome.status == SentenceDatabase::WriteOutcome::Changed) {
         // The teacher sees the newer text first: her next Return stores hers

@@ -502,6 +502,18 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
         EXPECT_EQ(row->value("Satz"), QStringLiteral("Arbeitet sehr sauber"));
     }
 
+    // A criterion text compared with the one read, its criterion gone since:
+    // said in words, and kept by the caller.
+    recordDialogs(1);
+    bool kept = false;
+    EXPECT_EQ(app->putSatz("Arbeitsverhalten", "Sorgfalt", "9", "x", QStringLiteral("Arbeitet"), [&kept] { kept = true; })
+                  .status,
+              SentenceDatabase::WriteOutcome::NotUnique);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren des Kriterientextes: kein eindeutiges "
+                                  "Kriterium gefunden. | OK"}));
+    shown.clear();
+
     ASSERT_TRUE(app->sentenceDatabase()->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Kopfnotensaetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     recordDialogs(2);

@@ -931,6 +931,49 @@ TEST_F(RefusedCriterionText, ChangedElsewhereMeanwhileTheRetryTellsBeforeItWrite
     EXPECT_TRUE(keptFiles().isEmpty());
 }
 
+// Changed in the database by a colleague after the window showed it: the
+// teacher's first Return does not write over the colleague's text either.
+// She is told; her text stays in its row, and her next Return stores it. A
+// colleague who typed her very text changes nothing for her.
+TEST_F(RefusedCriterionText, ChangedElsewhereSinceTheWindowShowedItTheFirstReturnTellsBeforeItWrites)
+{
+    const auto changeStored = [this](const QString& text) {
+        SentenceDatabase colleague;
+        ASSERT_TRUE(colleague.openWithKeyOrPlain(home.file("k.avo")));
+        ASSERT_TRUE(colleague.execute("UPDATE Kopfnotensaetze SET Satz = ? WHERE Satzgruppennr = 4 AND Satznr = 0",
+                                      {text}));
+    };
+    ASSERT_NO_FATAL_FAILURE(changeStored("Arbeitet ordentlich"));
+    w->dirty = false;
+    answerWith("ActionButton");
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("Schmiert"));
+    EXPECT_EQ(stored(), "Arbeitet ordentlich") << "written over the colleague's text";
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Kriterientext inzwischen geändert!")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("gesichert ist jetzt „Arbeitet ordentlich“. Ihr Text „Schmiert“"))
+        << shownTexts[0].toStdString();
+    EXPECT_EQ(list->cellText(textRow, 0), "Schmiert");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet ordentlich");
+    EXPECT_TRUE(noticeShown());
+    EXPECT_FALSE(w->dirty);
+
+    // Told: her next Return stores her text.
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell(QString()));
+    EXPECT_EQ(stored(), "Schmiert");
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Schmiert");
+    EXPECT_EQ(shownTexts.size(), 1);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(w->dirty);
+
+    // The colleague typed what she types: stored, nothing to tell.
+    ASSERT_NO_FATAL_FAILURE(changeStored("Arbeitet genau"));
+    const qsizetype dialogs = fake->dialogs->log.size();
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("Arbeitet genau"));
+    EXPECT_EQ(fake->dialogs->log.size(), dialogs) << fake->dialogs->log.join(", ").toStdString();
+    EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet genau");
+    EXPECT_FALSE(noticeShown());
+}
+
 // A kept text whose stored text another program changed since: the next
 // start's offer says so, with both texts; one changed while the offer is
 // open is not written over either, and the offer comes again, telling it.
