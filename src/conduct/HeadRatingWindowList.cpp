@@ -362,8 +362,9 @@ bool HeadRatingWindow::putSatz2SGN(const QString& mainCat, const QString& subCat
         SessionEnd::Question question(this);
         app.ShowMessageDialog(
             QStringLiteral("Kriterientext inzwischen geändert!"),
-            QStringLiteral("Der Kriterientext wurde inzwischen an anderer Stelle geändert, von einem anderen Programm "
-                           "oder an einem anderen Rechner mit derselben Formulierungshilfen-Datenbank: gesichert ist "
+            QStringLiteral("Der Kriterientext wurde inzwischen an anderer Stelle geändert, im Fenster eines anderen "
+                           "Schülers, von einem anderen Programm oder an einem anderen Rechner mit derselben "
+                           "Formulierungshilfen-Datenbank: gesichert ist "
                            "jetzt „%1“. Ihr Text „%2“ wurde nicht gesichert, damit die andere Änderung nicht verloren "
                            "geht; er steht weiter in seiner Zeile. Return in der Zeile sichert ihn an Stelle des "
                            "neuen Textes.")
