@@ -9,8 +9,10 @@
 #                    ThreadSanitizer (build-tsan); what CI runs (.ci/run).
 #
 # With --all the sanitizer trees (CMake presets, CMakePresets.json) are built
-# side by side in the background, at a lower priority, while the normal tests
-# run; then the ThreadSanitizer tests run beside the AddressSanitizer ones.
+# side by side in the background while the normal tests run, at the same
+# priority: on a machine busy with other work, builds at a lower one would
+# get almost nothing of it. Then the ThreadSanitizer tests run beside the
+# AddressSanitizer ones.
 # Ends with the reason of every skipped test and one line that counts the
 # tests of all trees run.
 set -e
@@ -35,7 +37,7 @@ qm_build
 qm_background_build() {
     tree=$(qm_tree "$1")
     mkdir -p "$tree"
-    nice -n 10 sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
+    sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
         >"$tree/build.log" 2>&1 &
 }
 
