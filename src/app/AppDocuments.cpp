@@ -131,7 +131,10 @@ void App::Event_OpenDocument(const QString& path)
         dialog->widget()->show();
         dialog->widget()->raise();
         dialog->widget()->activateWindow();
-        const QString inUse = sentenceDBOpen() ? pSentenceDB->databaseFile() : pPrefs->GetSentencesDBName();
+        // With none open, the one the preferences name is what stays.
+        QString inUse = databaseFileInUse();
+        if (inUse.isEmpty())
+            inUse = pPrefs->GetSentencesDBName();
         dialog->SetSentenceDB(path);
         if (herDialog) {
             ShowOKDialog(QStringLiteral("Datenbank in den Voreinstellungen eingetragen"),
