@@ -880,6 +880,16 @@ protected:
             other.select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
         return rows && rows->rowCount() == 1 ? rows->valueAt(0, 0) : QString("(none)");
     }
+    // The refused row of record 2 kept for `database`; the kept file's path.
+    QString keepRows(const QString& database)
+    {
+        keptrows::Rows kept;
+        kept.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+        kept.read = "Eins.\nZwei.";
+        kept.text = "Eins, neu.\rZwei.";
+        kept.database = database;
+        return keptrows::keep(folder(), kept);
+    }
     // A refused criterion text kept for `database`; the kept file's path.
     QString keepCriterionText(const QString& database)
     {
@@ -1008,14 +1018,7 @@ TEST_F(RowsOfOneDatabase, AnEndWhileTheRowIsAskedBeforeASwitchShowsNothingMore)
 
 TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
 {
-    {
-        keptrows::Rows kept;
-        kept.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
-        kept.read = "Eins.\nZwei.";
-        kept.text = "Eins, neu.\rZwei.";
-        kept.database = dbPath;
-        ASSERT_FALSE(keptrows::keep(folder(), kept).isEmpty());
-    }
+    ASSERT_FALSE(keepRows(dbPath).isEmpty());
     ASSERT_NO_FATAL_FAILURE(keepCriterionText(dbPath));
     const struct {
         const char* name;
@@ -1058,12 +1061,7 @@ TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
 // naming that file and are written into none; "Später" keeps them.
 TEST_F(RowsOfOneDatabase, KeptForADatabaseNotOpenTheyAreWrittenNowhere)
 {
-    keptrows::Rows rows;
-    rows.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
-    rows.read = "Eins.\nZwei.";
-    rows.text = "Eins, neu.\rZwei.";
-    rows.database = copyPath;
-    const QString keptRows = keptrows::keep(folder(), rows);
+    const QString keptRows = keepRows(copyPath);
     ASSERT_FALSE(keptRows.isEmpty());
     const QString keptTexts = keepCriterionText(copyPath);
     const struct {
