@@ -185,6 +185,12 @@ public:
     bool sentenceDBOpeningAhead() const { return m_opener.openingAhead(); }
     // True when there is a sentence database and its connection is open.
     bool sentenceDBOpen() const;
+    // The file of the sentence database open now; empty when none is open.
+    QString databaseFileInUse() const;
+    // Whether what was kept for the database file `database` belongs to the
+    // one open now: kept for none in particular (empty), or for that very
+    // file (links resolved).
+    bool belongsToDatabaseInUse(const QString& database) const;
     // Where the keys derived for encrypted sentence databases are kept, so
     // that a later start derives none: a folder in the program's cache folder
     // under the user's home (XDG_CACHE_HOME).

@@ -1,17 +1,15 @@
 // Files handed over by the system: from the command line at launch and from
 // a second start of the program.
 #include <QDir>
+#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "App.h"
 #include "AppWindows.h"
+#include "FileFunctions.h"
 #include "FileTypes.h"
 #include "LaunchArguments.h"
 #include "SessionEnd.h"
@@ -20,30 +18,19 @@
 namespace {
 
 // The pupil document whose path is `name`'s bytes, read without a name Qt
-// would have to hold: empty when it is no regular file or cannot be read.
+// would have to hold: empty when it is no regular file, cannot be read or is
+// too large for a pupil document.
 QByteArray readUndecodablyNamed(const QByteArray& name, bool* found)
 {
-    constexpr qint64 kLargestPupil = 1024 * 1024;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    *found = fd >= 0 || errno != ENOENT;
-    if (fd < 0)
+    QFile file;
+    int error = 0;
+    const bool opened = files::openRegularFileForReading(file, name, nullptr, &error);
+    *found = error != ENOENT;
+    if (!opened)
         return {};
-    QByteArray bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestPupil) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
-    }
-    ::close(fd);
+    QByteArray bytes = file.read(files::kLargestPupilDocument + 1);
+    if (bytes.size() > files::kLargestPupilDocument || file.error() != QFileDevice::NoError)
+        return {};
     return bytes;
 }
 
@@ -131,7 +118,10 @@ void App::Event_OpenDocument(const QString& path)
         dialog->widget()->show();
         dialog->widget()->raise();
         dialog->widget()->activateWindow();
-        const QString inUse = sentenceDBOpen() ? pSentenceDB->databaseFile() : pPrefs->GetSentencesDBName();
+        // With none open, the one the preferences name is what stays.
+        QString inUse = databaseFileInUse();
+        if (inUse.isEmpty())
+            inUse = pPrefs->GetSentencesDBName();
         dialog->SetSentenceDB(path);
         if (herDialog) {
             ShowOKDialog(QStringLiteral("Datenbank in den Voreinstellungen eingetragen"),

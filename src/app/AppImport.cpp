@@ -93,7 +93,7 @@ bool App::ImportSentencesFromTabDelimFile()
 
     // The connection in use is committed and closed; it is opened again when
     // the run does not end with the new file in place.
-    const QString previousFile = sentenceDBOpen() ? pSentenceDB->databaseFile() : QString();
+    const QString previousFile = databaseFileInUse();
     if (pSentenceDB) {
         pSentenceDB->commit();
         pSentenceDB->close();

@@ -12,6 +12,7 @@
 #include "App.h"
 #include "SessionEnd.h"
 #include "AppWindows.h"
+#include "FileFunctions.h"
 #include "SqliteLibrary.h"
 
 namespace {
@@ -101,6 +102,16 @@ bool App::openSentenceDBAhead(const QString& name)
 bool App::sentenceDBOpen() const
 {
     return pSentenceDB && pSentenceDB->isOpen();
+}
+
+QString App::databaseFileInUse() const
+{
+    return sentenceDBOpen() ? pSentenceDB->databaseFile() : QString();
+}
+
+bool App::belongsToDatabaseInUse(const QString& database) const
+{
+    return database.isEmpty() || files::sameFile(database, databaseFileInUse());
 }
 
 bool App::OpenSentenceDBwithName(const QString& name)

@@ -52,6 +52,16 @@ QString pupilFilter()
 
 const QString kTitle = QStringLiteral("Quillmark - Kopfnoten");
 
+// The warning of a pupil read back whose ratings may stand on other criteria
+// than when they were saved; nothing when there is none.
+void tellRatingsToCheck(const Schueler* pupil, const QString& warning)
+{
+    if (!warning.isEmpty())
+        App::instance().ShowOKDialog(aboutPupil(pupil, QStringLiteral("Kopfnoten prüfen"),
+                                                QStringLiteral("Kopfnoten von „%1“ prüfen")),
+                                     warning, QStringLiteral("OK"));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -269,10 +279,7 @@ void HeadRatingWindow::openDocument(const QString& path)
     showPupilInFields();
     dirty = false;
     recoveryCopyNotDue();
-    if (!warning.isEmpty())
-        App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
-                                                QStringLiteral("Kopfnoten von „%1“ prüfen")),
-                                     warning, QStringLiteral("OK"));
+    tellRatingsToCheck(s.get(), warning);
     initListBox();
 }
 
@@ -301,10 +308,7 @@ bool HeadRatingWindow::restoreRecoveryCopy(const QByteArray& document, const QSt
     // Brought back, not saved; the copy it came from is the pupil as shown.
     dirty = true;
     recoveryCopyNotDue();
-    if (!warning.isEmpty())
-        App::instance().ShowOKDialog(aboutPupil(s.get(), QStringLiteral("Kopfnoten prüfen"),
-                                                QStringLiteral("Kopfnoten von „%1“ prüfen")),
-                                     warning, QStringLiteral("OK"));
+    tellRatingsToCheck(s.get(), warning);
     return true;
 }
 

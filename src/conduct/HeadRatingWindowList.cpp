@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "App.h"
 #include "BevelButton.h"
@@ -46,6 +47,17 @@ const QString kRatingKeys = QStringLiteral("Tasten: 1 = ++   2 = +   3 = o   4 =
 
 // Above this a weight drowns every other criterion of its sub-category.
 constexpr double kMaxWeight = 99.9;
+
+// The main category and sub-category a row's rating cell (a criterion's or
+// a result's) stands for; both empty for any other cell.
+std::pair<QString, QString> categoriesOf(const CustomListboxCell* cell)
+{
+    if (const auto* rating = dynamic_cast<const RatingCell*>(cell))
+        return {rating->pMainCat, rating->pSubCat};
+    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell))
+        return {result->pMainCat, result->pSubCat};
+    return {};
+}
 
 }  // namespace
 
@@ -275,22 +287,12 @@ void HeadRatingWindow::setListFont(const QString& name, int size)
 
 QString HeadRatingWindow::getMainCat2Row(int row) const
 {
-    const auto cell = KatListBox->cellAt(row, 3);
-    if (const auto* rating = dynamic_cast<const RatingCell*>(cell.get()))
-        return rating->pMainCat;
-    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell.get()))
-        return result->pMainCat;
-    return QString();
+    return categoriesOf(KatListBox->cellAt(row, 3).get()).first;
 }
 
 QString HeadRatingWindow::getSubCat2Row(int row) const
 {
-    const auto cell = KatListBox->cellAt(row, 3);
-    if (const auto* rating = dynamic_cast<const RatingCell*>(cell.get()))
-        return rating->pSubCat;
-    if (const auto* result = dynamic_cast<const RatingResultCell*>(cell.get()))
-        return result->pSubCat;
-    return QString();
+    return categoriesOf(KatListBox->cellAt(row, 3).get()).second;
 }
 
 QString HeadRatingWindow::getSGNs2Row(int row) const

@@ -6,7 +6,6 @@
 
 #include "App.h"
 #include "AppWindows.h"
-#include "FileFunctions.h"
 #include "KopfnotenTable.h"
 #include "SessionEnd.h"
 
@@ -85,12 +84,6 @@ QStringList storedNow(const QList<Text>& texts)
     return now;
 }
 
-QString databaseInUse()
-{
-    const SentenceDatabase* db = App::instance().sentenceDatabase();
-    return db && db->isOpen() ? db->databaseFile() : QString();
-}
-
 void offerOne(const Texts& kept, QWidget* window)
 {
     App& app = App::instance();
@@ -101,9 +94,7 @@ void offerOne(const Texts& kept, QWidget* window)
     // A question: a database handed over meanwhile waits for the answer.
     SessionEnd::Question question(window);
     // Written only into the database they were typed for.
-    const auto ownDatabaseOpen = [&kept] {
-        return kept.database.isEmpty() || files::sameFile(kept.database, databaseInUse());
-    };
+    const auto ownDatabaseOpen = [&kept] { return App::instance().belongsToDatabaseInUse(kept.database); };
     if (!ownDatabaseOpen()) {
         QString explanation = intro;
         for (const Text& t : kept.texts)

@@ -25,8 +25,6 @@ const QString kCriterionElement = QStringLiteral("Kriterium");
 const QString kGroupAttribute = QStringLiteral("Satzgruppe");
 const QString kMainCatAttribute = QStringLiteral("Kategorie");
 const QString kSubCatAttribute = QStringLiteral("Unterkategorie");
-// A pupil document is a few hundred bytes; anything far larger is no pupil.
-constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kEntityExpansionLimit = 1024;
 // Criteria named in the warning about another catalogue; the rest are counted.
 constexpr int kNamedCriteria = 3;
@@ -173,10 +171,10 @@ ReadResult readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return xmlError(file.errorString());
-    if (file.size() > kMaxFileSize)
+    if (file.size() > files::kLargestPupilDocument)
         return xmlError(QStringLiteral("Die Datei ist zu groß für ein Schülerdokument."));
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
+    const QByteArray bytes = file.read(files::kLargestPupilDocument + 1);
+    if (bytes.size() > files::kLargestPupilDocument)
         return xmlError(QStringLiteral("Die Datei ist zu groß für ein Schülerdokument."));
     return parse(bytes);
 }

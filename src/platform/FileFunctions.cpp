@@ -67,11 +67,19 @@ int syncFolder(const QString& folder)
 
 bool openRegularFileForReading(QFile& file, QString* problem)
 {
+    return openRegularFileForReading(file, QFile::encodeName(file.fileName()), problem);
+}
+
+bool openRegularFileForReading(QFile& file, const QByteArray& name, QString* problem, int* error)
+{
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int openError = fd < 0 ? errno : 0;
+    if (error)
+        *error = openError;
     if (fd < 0) {
         if (problem)
-            *problem = QString::fromLocal8Bit(std::strerror(errno));
+            *problem = QString::fromLocal8Bit(std::strerror(openError));
         return false;
     }
     struct stat st {};

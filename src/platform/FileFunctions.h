@@ -24,6 +24,15 @@ QString writeFailure(int error, const QString& otherwise);
 // file to read, as is a name that does not open. False then, with the reason
 // in `problem` when given.
 bool openRegularFileForReading(QFile& file, QString* problem = nullptr);
+// The same for the file whose path is `name`'s bytes, for a name that is no
+// text in the system's encoding (which `file` could not hold). `error` gets
+// the errno of a name that does not open (ENOENT: nothing there), else 0.
+bool openRegularFileForReading(QFile& file, const QByteArray& name, QString* problem = nullptr,
+                               int* error = nullptr);
+
+// The most a pupil document may hold: one is a few hundred bytes, so a file
+// far larger is none.
+inline constexpr qint64 kLargestPupilDocument = 1024 * 1024;
 
 // The steps of writing a file atomically through `file`. Each keeps why it
 // failed in `error`, in German words from that very step's errno (the next

@@ -296,7 +296,7 @@ void PrefsDialog::Canvas1_MouseDown()
 void PrefsDialog::SaveButton_Action()
 {
     const QString chosen = pSentencesDBName;
-    const QString before = App::instance().sentenceDatabase() ? App::instance().sentenceDatabase()->databaseFile() : QString();
+    const QString before = App::instance().databaseFileInUse();
     if (SaveSettings() != SaveOutcome::DatabaseKept)
         return;
     QString text = m_databaseProblem.isEmpty()
@@ -354,18 +354,15 @@ QString PrefsDialog::databaseFolder() const
     // A bare name as the preferences hold it: the folder of the database in
     // use when it is that file, else where opening looks for it.
     App& app = App::instance();
-    if (app.sentenceDBOpen() &&
-        QFileInfo(app.sentenceDatabase()->databaseFile()).fileName() == QFileInfo(text).fileName())
-        return QFileInfo(app.sentenceDatabase()->databaseFile()).absolutePath();
+    const QString inUse = app.databaseFileInUse();
+    if (!inUse.isEmpty() && QFileInfo(inUse).fileName() == QFileInfo(text).fileName())
+        return QFileInfo(inUse).absolutePath();
     return QFileInfo(QDir(app.services().paths->workingDirectory()).filePath(text)).absolutePath();
 }
 
 bool PrefsDialog::isDatabaseInUse(const QString& name)
 {
-    App& app = App::instance();
-    if (!app.sentenceDBOpen())
-        return false;
-    const QFileInfo inUse(app.sentenceDatabase()->databaseFile());
+    const QFileInfo inUse(App::instance().databaseFileInUse());
     const QFileInfo named(QDir::fromNativeSeparators(name));
     return named.exists() && inUse.exists() && named.canonicalFilePath() == inUse.canonicalFilePath();
 }
@@ -373,7 +370,7 @@ bool PrefsDialog::isDatabaseInUse(const QString& name)
 void PrefsDialog::tellDatabaseNotChanged(const QString& why)
 {
     App& app = App::instance();
-    const QString inUse = app.sentenceDBOpen() ? app.sentenceDatabase()->databaseFile() : QString();
+    const QString inUse = app.databaseFileInUse();
     QString text = QStringLiteral("Die Datenbank mit den Formulierungshilfen wurde nicht gewechselt, weil nicht alle "
                                   "Schülerfenster geschlossen wurden (") +
                    why + QStringLiteral(").");
@@ -390,7 +387,7 @@ void PrefsDialog::waitForTheQuestion()
 {
     App& app = App::instance();
     const QWidget* asking = app.sessionEnd().windowAsking();
-    const QString inUse = app.sentenceDBOpen() ? app.sentenceDatabase()->databaseFile() : QString();
+    const QString inUse = app.databaseFileInUse();
     QString text = asking ? QStringLiteral("Im Fenster „%1“ ist noch eine Frage offen, die zuerst beantwortet werden "
                                            "muss.")
                                 .arg(asking->window()->windowTitle())

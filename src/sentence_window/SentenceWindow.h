@@ -396,8 +396,6 @@ private:
     // The database file the rows were read from: they are written into it
     // and kept for it only.
     QString m_rowsDatabase;
-    // The database file in use now (empty when none is open).
-    static QString databaseInUse();
     // The grade the browser's last fill found without a sentence, the rows
     // of an earlier fill left standing: edit mode opens it with empty rows.
     std::optional<SentenceDatabase::SentencesPlace> m_emptyGradePlace;

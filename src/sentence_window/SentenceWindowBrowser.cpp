@@ -271,7 +271,7 @@ void SentenceWindow::sentencesRead(const SentenceDatabase::SentencesPlace& place
     InitSentenceList(rows);
     m_rowsPlace = place;
     m_rowsRead = sentences;
-    m_rowsDatabase = databaseInUse();
+    m_rowsDatabase = App::instance().databaseFileInUse();
 }
 
 void SentenceWindow::showSentenceRows(const QString& sentences, bool useDu)

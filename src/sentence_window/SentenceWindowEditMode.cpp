@@ -4,7 +4,6 @@
 #include "App.h"
 #include "SessionEnd.h"
 #include "AppWindows.h"
-#include "FileFunctions.h"
 #include "SentenceWindow.h"
 #include "TabsLogic.h"
 #include "TextFunctions.h"
@@ -87,7 +86,7 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
         }
         // Rows read from a database used before this one are no grade of it.
         const bool rowsOfThisDatabase =
-            m_rowsPlace && (m_rowsDatabase.isEmpty() || files::sameFile(m_rowsDatabase, databaseInUse()));
+            m_rowsPlace && app.belongsToDatabaseInUse(m_rowsDatabase);
         if (!rowsOfThisDatabase && !m_emptyGradePlace) {
             app.Beep();
             app.ShowMessageDialog(QStringLiteral("Liste nicht änderbar"), kNoGradeShown, QStringLiteral("OK"),
@@ -101,7 +100,7 @@ void SentenceWindow::SetSentenceListEditable(bool editable)
         if (m_emptyGradePlace) {
             m_rowsPlace = m_emptyGradePlace;
             m_rowsRead.clear();
-            m_rowsDatabase = databaseInUse();
+            m_rowsDatabase = app.databaseFileInUse();
             m_emptyGradePlace.reset();
             showSentenceRows(QString(), m_rowsPlace->useDu);
         }
@@ -147,12 +146,6 @@ void SentenceWindow::settleRowsBeforeDatabaseChange()
         m_keptForEarlierDatabases.push_back(std::move(m_keptRows));
         m_keptRows = keptrows::newFile();
     }
-}
-
-QString SentenceWindow::databaseInUse()
-{
-    const SentenceDatabase* db = App::instance().sentenceDatabase();
-    return db && db->isOpen() ? db->databaseFile() : QString();
 }
 
 // ---- Cell edits and writing -------------------------------------------------------------------
@@ -274,7 +267,7 @@ QString SentenceWindow::rowsNotStoredExplanation(RowsLeave leaving)
                QStringLiteral("Soll sie jetzt in „%1“ gesichert werden, bevor die Datenbank gewechselt wird? Gelingt "
                               "das nicht, wird sie für diese Datenbank aufbewahrt und beim nächsten Start angeboten, "
                               "und Ihr geänderter Text steht danach in der Sammelbox unter der Liste.")
-                   .arg(App::GetFilenameFromPath(databaseInUse()));
+                   .arg(App::GetFilenameFromPath(App::instance().databaseFileInUse()));
     case RowsLeave::Grade:
         break;
     }
@@ -334,7 +327,7 @@ bool SentenceWindow::SaveSentences()
         rows << list->cellText(row, 0);
     const QString text = tabs::storedSentencesText(rows);
     // Only into the database the rows were read from.
-    if (!m_rowsDatabase.isEmpty() && !files::sameFile(m_rowsDatabase, databaseInUse())) {
+    if (!app.belongsToDatabaseInUse(m_rowsDatabase)) {
         keepUnstoredRows(app.recoveryFolder());
         return false;
     }

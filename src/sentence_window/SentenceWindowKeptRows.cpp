@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "App.h"
-#include "FileFunctions.h"
 #include "KeptSentenceRows.h"
 #include "SessionEnd.h"
 #include "SentenceWindow.h"
@@ -63,7 +62,7 @@ void SentenceWindow::keepUnstoredRows(const QString& folder)
     kept.place = *m_rowsPlace;
     kept.read = m_rowsRead;
     // Kept for the database the rows were read from, whichever is open now.
-    kept.database = m_rowsDatabase.isEmpty() ? databaseInUse() : m_rowsDatabase;
+    kept.database = m_rowsDatabase.isEmpty() ? App::instance().databaseFileInUse() : m_rowsDatabase;
     QString error;
     if (!keptrows::write(m_keptRows, folder, kept, &error))
         qWarning("Quillmark: sentences not stored could not be kept for the next start: %s", qPrintable(error));
@@ -100,9 +99,7 @@ void SentenceWindow::offerKept(const keptrows::Rows& kept)
     // A question: a database handed over meanwhile waits for the answer.
     SessionEnd::Question question(this);
     // Written only into the database they were typed for.
-    const auto ownDatabaseOpen = [&kept] {
-        return kept.database.isEmpty() || files::sameFile(kept.database, databaseInUse());
-    };
+    const auto ownDatabaseOpen = [&kept] { return App::instance().belongsToDatabaseInUse(kept.database); };
     if (!ownDatabaseOpen()) {
         // Written only into the database they were typed for.
         explanation += QStringLiteral("\n\nSie gehören zur Formulierungshilfen-Datenbank „%1“, die jetzt nicht "

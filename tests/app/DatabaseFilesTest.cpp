@@ -69,7 +69,7 @@ protected:
     }
     fakes::Dialogs& dialogs() { return *m_dialogs; }
 
-    QString inUse() const { return app->sentenceDatabase() && app->sentenceDatabase()->isOpen() ? app->sentenceDatabase()->databaseFile() : QString(); }
+    QString inUse() const { return app->databaseFileInUse(); }
     QString firstSentence() { return app->GetSentences2CatNumber(1, "1", false); }
     static QString sentenceIn(const QString& path)
     {

@@ -9,6 +9,8 @@
 #include "ConductWindowFixture.h"
 #include "CustomListbox.h"
 #include "ExtendedEditField.h"
+#include "FifoWatch.h"
+#include "FileFunctions.h"
 #include "FullDisk.h"
 #include "LaunchArguments.h"
 #include "PupilDocument.h"
@@ -36,6 +38,30 @@ protected:
         };
     }
     QList<int> rowsWhileAsked;
+
+    // Opens the file `name` in the home folder (its bytes, in any encoding)
+    // as the program's arguments give it, and answers what the teacher was
+    // told: one message, a dialog of its own beside the pupil or a plain one.
+    QString openByItsBytes(QByteArray name)
+    {
+        char program[] = "quillmark";
+        char* argv[] = {program, name.data(), nullptr};
+        LaunchArguments arguments(2, argv, home.path());
+        const QStringList files = arguments.files({QString::fromLocal8Bit(name)});
+        EXPECT_EQ(files.size(), 1);
+        if (files.size() != 1)
+            return {};
+        EXPECT_TRUE(LaunchArguments::refusal(files[0]).isEmpty()) << LaunchArguments::refusal(files[0]).toStdString();
+        shownTexts.clear();
+        fake->dialogs->log.clear();
+        answerWith("OKButton");
+        app->Event_OpenDocument(files[0]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake->dialogs->log.size(), 1) << fake->dialogs->log.join(" / ").toStdString();
+        if (fake->dialogs->log.isEmpty())
+            return {};
+        return shownTexts.isEmpty() ? fake->dialogs->log[0] : shownTexts[0];
+    }
 };
 
 TEST_F(PupilDocumentWindowTest, SavedPupilOpensInANewWindow)
@@ -194,23 +220,9 @@ TEST_F(PupilDocumentWindowTest, ADocumentNamedInAnotherEncodingOpensWithoutItsFi
     const auto removed = qScopeGuard([&] { ::unlink((folder + '/' + name).constData()); });
     for (const bool exists : {true, false}) {
         SCOPED_TRACE(exists ? "there" : "missing");
-        QByteArray argument = exists ? name : QByteArray("Fehlt-\xe4.qmkopfnoten");
-        char program[] = "quillmark";
-        char* argv[] = {program, argument.data(), nullptr};
-        LaunchArguments arguments(2, argv, home.path());
-        const QStringList files = arguments.files({QString::fromLocal8Bit(argument)});
-        ASSERT_EQ(files.size(), 1);
-        EXPECT_TRUE(LaunchArguments::refusal(files[0]).isEmpty()) << LaunchArguments::refusal(files[0]).toStdString();
-
-        shownTexts.clear();
-        fake->dialogs->log.clear();
-        answerWith("OKButton");
+        const QByteArray argument = exists ? name : QByteArray("Fehlt-\xe4.qmkopfnoten");
         const int before = pupilWindows();
-        app->Event_OpenDocument(files[0]);
-        QCoreApplication::processEvents();
-        // One message: a dialog of its own beside the pupil, or a plain one.
-        ASSERT_EQ(fake->dialogs->log.size(), 1) << fake->dialogs->log.join(" / ").toStdString();
-        const QString told = shownTexts.isEmpty() ? fake->dialogs->log[0] : shownTexts[0];
+        const QString told = openByItsBytes(argument);
         EXPECT_TRUE(told.contains("in einer anderen Zeichenkodierung geschrieben als der dieses Systems (UTF-8)"))
             << told.toStdString();
         EXPECT_TRUE(told.contains(QString::fromLocal8Bit(argument))) << told.toStdString();
@@ -236,6 +248,50 @@ TEST_F(PupilDocumentWindowTest, ADocumentNamedInAnotherEncodingOpensWithoutItsFi
     const ssize_t got = ::read(fd, back.data(), size_t(back.size()));
     ::close(fd);
     EXPECT_EQ(back.left(qsizetype(got)), document);
+}
+
+// A file of such a name is read only as far as a pupil document can go: one
+// larger than that is no pupil document, even when it ends as one, and a
+// pipe is never waited on. Neither opens a window.
+TEST_F(PupilDocumentWindowTest, ADocumentNamedInAnotherEncodingIsReadOnlyAsFarAsAPupilGoes)
+{
+    Schueler anna(nullptr);
+    anna.setVorname("Anna");
+    QString error;
+    const QByteArray document = pupildoc::write(anna, &error);
+    ASSERT_FALSE(document.isEmpty()) << error.toStdString();
+    const QByteArray folder = QFile::encodeName(home.path()) + '/';
+    // Line ends after its root are no part of the document.
+    const auto ofSize = [&document](qint64 size) { return document + QByteArray(size - document.size(), '\n'); };
+    struct Case {
+        QByteArray name;
+        std::optional<QByteArray> bytes;  // none: a pipe
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Gr\xf6\xdfte.qmkopfnoten", ofSize(files::kLargestPupilDocument), true},
+        {"Zu gro\xdf.qmkopfnoten", ofSize(files::kLargestPupilDocument + 1), false},
+        {"R\xf6hre.qmkopfnoten", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray path = folder + c.name;
+        std::optional<FifoWatch> pipe;
+        if (c.bytes) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, c.bytes->constData(), size_t(c.bytes->size())), c.bytes->size());
+            ::close(fd);
+        } else {
+            ASSERT_TRUE(pipe.emplace(path).made());
+        }
+        const auto removed = qScopeGuard([&] { ::unlink(path.constData()); });
+        const int before = pupilWindows();
+        const QString told = openByItsBytes(c.name);
+        EXPECT_EQ(told.contains("Die Datei ist kein lesbares Schülerdokument."), !c.opens) << told.toStdString();
+        EXPECT_EQ(pupilWindows(), before + (c.opens ? 1 : 0));
+        EXPECT_FALSE(pipe && pipe->released()) << "the reader waited on the pipe";
+    }
 }
 
 TEST_F(PupilDocumentWindowTest, TheProposedNameIsNeverAHiddenFile)

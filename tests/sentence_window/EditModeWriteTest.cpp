@@ -880,9 +880,30 @@ protected:
             other.select("SELECT Satz FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
         return rows && rows->rowCount() == 1 ? rows->valueAt(0, 0) : QString("(none)");
     }
-    QString inUse() const
+    // The refused row of record 2 kept for `database`; the kept file's path.
+    QString keepRows(const QString& database)
     {
-        return app->sentenceDatabase() ? QFileInfo(app->sentenceDatabase()->databaseFile()).fileName() : QString();
+        keptrows::Rows kept;
+        kept.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
+        kept.read = "Eins.\nZwei.";
+        kept.text = "Eins, neu.\rZwei.";
+        kept.database = database;
+        return keptrows::keep(folder(), kept);
+    }
+    // A refused criterion text kept for `database`; the kept file's path.
+    QString keepCriterionText(const QString& database)
+    {
+        QJsonObject text{{"category", "Arbeitsverhalten"},
+                         {"subCategory", "Sorgfalt"},
+                         {"group", "4"},
+                         {"text", "Schmiert"},
+                         {"stored", "Arbeitet sauber"}};
+        QJsonObject kept{{"database", database}, {"texts", QJsonArray{text}}};
+        const QString path = QDir(folder()).filePath("kriterientexte-1-1-a.qmkriterientexte");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(kept).toJson());
+        return path;
     }
     // The question about the refused row answered "Sichern", noting which
     // database was open while it was asked.
@@ -891,7 +912,7 @@ protected:
         fake->dialogs->execAnswers.push_back([this, openWhileAsked](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
                 shown << box->text() + " | " + box->informativeText();
-            *openWhileAsked = inUse();
+            *openWhileAsked = databaseInUse();
             dialog.findChild<QAbstractButton*>("ActionButton")->click();
             return int(QDialog::Accepted);
         });
@@ -935,7 +956,7 @@ TEST_F(RowsOfOneDatabase, ARefusedRowIsAskedAboutBeforeASwitchAndGoesOnlyIntoIts
             EXPECT_EQ(shown.filter("Geänderte Formulierungen nicht gesichert!").size(), 1)
                 << shown.join(" / ").toStdString();
             EXPECT_EQ(openWhileAsked, "s.avo") << "asked after the other database was open";
-            EXPECT_EQ(inUse(), "Kopie.avo");
+            EXPECT_EQ(databaseInUse(), "Kopie.avo");
             EXPECT_EQ(storedIn(copyPath), "Eins.|Zwei.") << "written into the other database";
             EXPECT_EQ(storedIn(dbPath), lk.storedAfter);
             if (lk.stillLocked) {
@@ -959,7 +980,7 @@ TEST_F(RowsOfOneDatabase, ARefusedRowIsAskedAboutBeforeASwitchAndGoesOnlyIntoIts
                 other.putSentences2Category("Arbeitsverhalten", "Fleiß", "Alle", "2", 3, false, "Eins.\rZwei.");
             }
             app->Event_OpenDocument(dbPath);
-            ASSERT_EQ(inUse(), "s.avo");
+            ASSERT_EQ(databaseInUse(), "s.avo");
             ASSERT_NO_FATAL_FAILURE(load(3));
             ASSERT_NO_FATAL_FAILURE(selectGrade("1"));
             ASSERT_NO_FATAL_FAILURE(selectGrade("2"));
@@ -991,32 +1012,14 @@ TEST_F(RowsOfOneDatabase, AnEndWhileTheRowIsAskedBeforeASwitchShowsNothingMore)
     QCoreApplication::processEvents();
     ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
     EXPECT_TRUE(shown.first().contains("Geänderte Formulierungen nicht gesichert!")) << shown.first().toStdString();
-    EXPECT_EQ(inUse(), "s.avo");
+    EXPECT_EQ(databaseInUse(), "s.avo");
     ASSERT_NO_FATAL_FAILURE(unlock());
 }
 
 TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
 {
-    {
-        keptrows::Rows kept;
-        kept.place = {"Arbeitsverhalten", "Fleiß", "Alle", "2", {}, 3, false};
-        kept.read = "Eins.\nZwei.";
-        kept.text = "Eins, neu.\rZwei.";
-        kept.database = dbPath;
-        ASSERT_FALSE(keptrows::keep(folder(), kept).isEmpty());
-    }
-    const auto keepCriterionText = [this] {
-        QJsonObject text{{"category", "Arbeitsverhalten"},
-                         {"subCategory", "Sorgfalt"},
-                         {"group", "4"},
-                         {"text", "Schmiert"},
-                         {"stored", "Arbeitet sauber"}};
-        QJsonObject kept{{"database", dbPath}, {"texts", QJsonArray{text}}};
-        QFile file(QDir(folder()).filePath("kriterientexte-1-1-a.qmkriterientexte"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(kept).toJson());
-    };
-    ASSERT_NO_FATAL_FAILURE(keepCriterionText());
+    ASSERT_FALSE(keepRows(dbPath).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(keepCriterionText(dbPath));
     const struct {
         const char* name;
         std::function<void()> offer;
@@ -1032,14 +1035,14 @@ TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
     };
     for (const auto& o : offers) {
         SCOPED_TRACE(o.name);
-        ASSERT_EQ(inUse(), "s.avo");
+        ASSERT_EQ(databaseInUse(), "s.avo");
         QString openWhileAsked = "(not asked)";
         fake->dialogs->execAnswers.push_back([&](QDialog& dialog) {
             // A second start hands the copy over now (its files wait while a
             // question is open, as App::openPendingDocuments waits).
             app->sessionEnd().afterQuestions("documents", [this] { app->Event_OpenDocument(copyPath); });
             QCoreApplication::processEvents();
-            openWhileAsked = inUse();
+            openWhileAsked = databaseInUse();
             dialog.findChild<QAbstractButton*>("ActionButton")->click();
             return int(QDialog::Accepted);
         });
@@ -1048,9 +1051,45 @@ TEST_F(RowsOfOneDatabase, ADatabaseHandedOverWhileAStartOfferIsOpenWaitsForIt)
         EXPECT_EQ(o.storedIn(dbPath), o.typed);
         EXPECT_EQ(o.storedIn(copyPath), o.before) << "written into the other database";
         QTest::qWait(20);
-        EXPECT_EQ(inUse(), "Kopie.avo") << "the hand-over did not go on after the answer";
+        EXPECT_EQ(databaseInUse(), "Kopie.avo") << "the hand-over did not go on after the answer";
         fake->dialogs->execAnswers.clear();
         app->Event_OpenDocument(dbPath);
+    }
+}
+
+// Kept for a database that is not open, rows and criterion texts are offered
+// naming that file and are written into none; "Später" keeps them.
+TEST_F(RowsOfOneDatabase, KeptForADatabaseNotOpenTheyAreWrittenNowhere)
+{
+    const QString keptRows = keepRows(copyPath);
+    ASSERT_FALSE(keptRows.isEmpty());
+    const QString keptTexts = keepCriterionText(copyPath);
+    const struct {
+        const char* name;
+        std::function<void()> offer;
+        std::function<QString(const QString&)> storedIn;
+        QString before;
+        QString file;
+    } offers[] = {
+        {"Nicht gesicherte Formulierungen", [this] { appwindows::registry().mainWindowOfferKeptRows(folder()); },
+         &RowsOfOneDatabase::storedIn, "Eins.|Zwei.", keptRows},
+        {"Nicht gesicherte Kriterientexte", [this] { appwindows::registry().offerKeptCriterionTexts(folder()); },
+         &RowsOfOneDatabase::criterionIn, "Arbeitet sauber", keptTexts},
+    };
+    for (const auto& o : offers) {
+        SCOPED_TRACE(o.name);
+        ASSERT_EQ(databaseInUse(), "s.avo");
+        shown.clear();
+        answer("ActionButton");
+        o.offer();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("Sie gehören zur Formulierungshilfen-Datenbank „%1“, die jetzt "
+                                                     "nicht geöffnet ist.")
+                                          .arg(QDir::toNativeSeparators(copyPath))))
+            << shown[0].toStdString();
+        EXPECT_EQ(o.storedIn(dbPath), o.before) << "written into the database open now";
+        EXPECT_EQ(o.storedIn(copyPath), o.before);
+        EXPECT_TRUE(QFile::exists(o.file)) << "no longer kept";
     }
 }
 

@@ -75,10 +75,6 @@ protected:
         app->prefs()->SetSentencesDBName(home.file("alt.avo"));
         makeDatabase(home.file("Schweiz.rbd"), "Sozialverhalten");
     }
-    QString databaseInUse() const
-    {
-        return app->sentenceDatabase() ? QFileInfo(app->sentenceDatabase()->databaseFile()).fileName() : QString();
-    }
     HeadRatingWindow* newPupil()
     {
         app->_kFileMenuSNew_Action();

@@ -156,12 +156,7 @@ protected:
         return QString::fromUtf8(file.readAll());
     }
     // The file the connection in use reads; empty when none is open.
-    QString databaseInUse() const
-    {
-        if (!app->sentenceDatabase() || !app->sentenceDatabase()->isOpen())
-            return {};
-        return QFileInfo(app->sentenceDatabase()->databaseFile()).fileName();
-    }
+    QString databaseInUse() const { return QFileInfo(app->databaseFileInUse()).fileName(); }
     QString pdfPath() const { return home.file("out.pdf"); }
     void open(const QString& path) { ASSERT_TRUE(app->OpenSentenceDBwithName(path)); }
     // A sentence database at `path`, as `fill` writes it, then opened.

@@ -20,8 +20,10 @@
 
 class FifoWatch {
 public:
-    explicit FifoWatch(const QString& path, int patienceMs = 5000)
-        : m_path(QFile::encodeName(path)), m_made(::mkfifo(m_path.constData(), 0600) == 0)
+    explicit FifoWatch(const QString& path, int patienceMs = 5000) : FifoWatch(QFile::encodeName(path), patienceMs) {}
+    // The path as its bytes, for a name in another encoding than the system's.
+    explicit FifoWatch(const QByteArray& path, int patienceMs = 5000)
+        : m_path(path), m_made(::mkfifo(m_path.constData(), 0600) == 0)
     {
         if (m_made)
             m_thread = std::thread([this, patienceMs] { watch(std::chrono::milliseconds(patienceMs)); });
