@@ -262,6 +262,12 @@ public:
     QString GetKopfnotenSubCats(const QString& category);
     bool PutGewicht2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
                         double weight);
+    // Writes a criterion's weight; with `readBefore`, only while the
+    // database still holds that weight (the caller tells a Changed outcome).
+    // A failure is reported here.
+    SentenceDatabase::WriteOutcome putGewicht(const QString& category, const QString& subCategory,
+                                              const QString& sentenceGroup, double weight,
+                                              std::optional<double> readBefore);
     QString getKopfnotenSentence(const QString& sentenceGroup, int rating, bool isBoy, bool useDu);
     bool PutSatz2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
                      const QString& text);

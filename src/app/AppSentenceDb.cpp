@@ -468,11 +468,23 @@ QString App::getKopfnotenSentence(const QString& sentenceGroup, int rating, bool
 bool App::PutGewicht2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,
                          double weight)
 {
+    return putGewicht(category, subCategory, sentenceGroup, weight, std::nullopt).ok();
+}
+
+SentenceDatabase::WriteOutcome App::putGewicht(const QString& category, const QString& subCategory,
+                                               const QString& sentenceGroup, double weight,
+                                               std::optional<double> readBefore)
+{
     const SentenceDatabase::WriteOutcome outcome =
-        sentenceDb().putGewicht2SGN(category, subCategory, sentenceGroup, weight);
-    if (!outcome.ok())
-        reportDatabaseError(failureText(QStringLiteral("Fehler beim Aktualisieren der Kopfnoten-Gewichtung:"), outcome));
-    return outcome.ok();
+        readBefore ? sentenceDb().putGewichtIfUnchanged(category, subCategory, sentenceGroup, *readBefore, weight)
+                   : sentenceDb().putGewicht2SGN(category, subCategory, sentenceGroup, weight);
+    if (outcome.ok() || outcome.status == SentenceDatabase::WriteOutcome::Changed)
+        return outcome;
+    const QString action = QStringLiteral("Fehler beim Aktualisieren der Kopfnoten-Gewichtung:");
+    reportDatabaseError(outcome.status == SentenceDatabase::WriteOutcome::NotUnique
+                            ? action + QStringLiteral(" kein eindeutiges Kriterium gefunden.")
+                            : failureText(action, outcome));
+    return outcome;
 }
 
 bool App::PutSatz2SGN(const QString& category, const QString& subCategory, const QString& sentenceGroup,

@@ -331,8 +331,29 @@ bool HeadRatingWindow::initKopfnotensaetzeTable()
 bool HeadRatingWindow::putGewicht2SGN(const QString& mainCat, const QString& subCat, const QString& group,
                                       double weight)
 {
-    if (App::instance().PutGewicht2SGN(mainCat, subCat, group, weight))
+    App& app = App::instance();
+    // The pupil record holds the weight this window read from the database
+    // (or stored there since) while it is written: the weight goes only over
+    // that one, as a criterion text does.
+    const std::optional<double> read = s ? std::optional<double>(s->getGewicht(mainCat, subCat, group)) : std::nullopt;
+    const SentenceDatabase::WriteOutcome outcome = app.putGewicht(mainCat, subCat, group, weight, read);
+    // Changed elsewhere into her very weight: it is stored.
+    if (outcome.ok() || (outcome.status == SentenceDatabase::WriteOutcome::Changed && outcome.storedWeight == weight))
         return true;
+    if (outcome.status == SentenceDatabase::WriteOutcome::Changed) {
+        // The cell shows the newer weight (the record reads it back, as after
+        // any refusal): her next edit stores hers in its place.
+        SessionEnd::Question question(this);
+        app.ShowMessageDialog(
+            QStringLiteral("Gewichtung inzwischen geändert!"),
+            QStringLiteral("Die Gewichtung wurde inzwischen an anderer Stelle geändert, im Fenster eines anderen "
+                           "Schülers, von einem anderen Programm oder an einem anderen Rechner mit derselben "
+                           "Formulierungshilfen-Datenbank: gesichert ist jetzt „%1“. Ihre Gewichtung „%2“ wurde "
+                           "nicht gesichert, damit die andere Änderung nicht verloren geht. Geben Sie sie erneut "
+                           "ein, um sie an Stelle der neuen Gewichtung zu sichern.")
+                .arg(weightText(outcome.storedWeight), weightText(weight)),
+            QStringLiteral("OK"), QString(), QString(), this);
+    }
     keyboardBackToEditedRow();
     return false;
 }

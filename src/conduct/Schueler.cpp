@@ -302,21 +302,26 @@ void Schueler::setGewicht(const QString& mainCat, const QString& subCat, const Q
     const int i = findIndex(mainCat, subCat, group);
     if (i < 0)
         return;
-    const double before = KNGewichtCol[i];
-    KNGewichtCol[i] = weight;
     if (!KNSatzgruppenCol[i].isEmpty()) {
+        // The record holds the stored weight while the catalogue writes: a
+        // refusal is told meanwhile, and the catalogue compares what it held
+        // before.
+        const double before = KNGewichtCol[i];
         const QString &k = KNMainCatsCol[i], &u = KNSubCatsCol[i], &g = KNSatzgruppenCol[i];
         if (pCatalogue && !pCatalogue->putGewicht2SGN(k, u, g, weight)) {
             KNGewichtCol[i] = pCatalogue->storedGewicht(k, u, g).value_or(before);
             if (KNGewichtCol[i] == before)
                 return;
         } else {
+            KNGewichtCol[i] = weight;
             setOwnerDirty(true);
         }
         calcRating(KNMainCatsCol[i], KNSubCatsCol[i]);
-    } else if (!KNSubCatsCol[i].isEmpty()) {
-        calcRating(KNMainCatsCol[i], QString());
+        return;
     }
+    KNGewichtCol[i] = weight;
+    if (!KNSubCatsCol[i].isEmpty())
+        calcRating(KNMainCatsCol[i], QString());
 }
 
 double Schueler::getGewicht(const QString& mainCat, const QString& subCat, const QString& group) const

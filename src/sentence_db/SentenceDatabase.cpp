@@ -802,7 +802,8 @@ SentenceDatabase::WriteOutcome SentenceDatabase::putSentencesIfUnchanged(const S
     const QString column = sentencesColumn(place.useDu);
     return writeIfUnchanged(QStringLiteral("select ") + column + QStringLiteral(" from Saetze") + where,
                             QStringLiteral("UPDATE Saetze SET ") + column + QStringLiteral(" = ?") + where, keys,
-                            readText, sentencesValue(text), &SentenceDatabase::sentencesAsRead);
+                            [&readText](const QString& stored) { return stored == readText; },
+                            sentencesValue(text), &SentenceDatabase::sentencesAsRead);
 }
 
 SentenceDatabase::WriteOutcome SentenceDatabase::putSatzIfUnchanged(const QString& category,
@@ -819,12 +820,38 @@ SentenceDatabase::WriteOutcome SentenceDatabase::putSatzIfUnchanged(const QStrin
         QStringLiteral(" where Satzgruppennr = ? and Kategorie = ? and Unterkategorie = ? and Satznr = 0");
     return writeIfUnchanged(QStringLiteral("select Satz from Kopfnotensaetze") + where,
                             QStringLiteral("UPDATE Kopfnotensaetze SET Satz = ?") + where,
-                            {*group, category, subCategory}, readText, text,
+                            {*group, category, subCategory},
+                            [&readText](const QString& stored) { return stored == readText; }, text,
                             [](const QString& stored) { return stored; });
 }
 
+SentenceDatabase::WriteOutcome SentenceDatabase::putGewichtIfUnchanged(const QString& category,
+                                                                       const QString& subCategory,
+                                                                       const QString& sentenceGroup,
+                                                                       double readWeight, double weight)
+{
+    const std::optional<QVariant> group = bareNumber(sentenceGroup);
+    if (!group || !std::isfinite(weight)) {
+        setError(genericErrorCode(), QStringLiteral("sentence group or weight is no number"));
+        return failed();
+    }
+    // Numbers compared, not texts: a real reads back as the very double it
+    // stores, so the weight read once equals the stored one exactly.
+    const QString where =
+        QStringLiteral(" where Satzgruppennr = ? and Kategorie = ? and Unterkategorie = ? and Satznr = 0");
+    WriteOutcome out = writeIfUnchanged(
+        QStringLiteral("select Gewicht from Kopfnotensaetze") + where,
+        QStringLiteral("UPDATE Kopfnotensaetze SET Gewicht = ?") + where, {*group, category, subCategory},
+        [readWeight](const QString& stored) { return text::val(stored) == readWeight; }, weight,
+        [](const QString& stored) { return stored; });
+    if (out.status == WriteOutcome::Changed)
+        out.storedWeight = text::val(out.storedText);
+    return out;
+}
+
 SentenceDatabase::WriteOutcome SentenceDatabase::writeIfUnchanged(const QString& selectSql, const QString& updateSql,
-                                                                  const QVariantList& keys, const QString& readText,
+                                                                  const QVariantList& keys,
+                                                                  const std::function<bool(const QString&)>& holdsRead,
                                                                   const QVariant& value,
                                                                   QString (*asRead)(const QString&))
 {
@@ -849,7 +876,7 @@ SentenceDatabase::WriteOutcome SentenceDatabase::writeIfUnchanged(const QString&
         return giveUp(out);
     }
     const QString storedNow = asRead(rows->valueAt(0, 0));
-    if (storedNow != readText) {
+    if (!holdsRead(storedNow)) {
         out.status = WriteOutcome::Changed;
         out.storedText = storedNow;
         return giveUp(out);

@@ -159,6 +159,7 @@ public:
         int extendedErrorCode = 0;  // the same in detail (SqlDatabase::extendedErrorCode)
         QString errorMessage;
         QString storedText;  // when Changed: the sentences stored now, as the queries give them
+        double storedWeight = 0;  // when a weight Changed: the weight stored now, as read
         bool ok() const { return status == Written; }
     };
     // Where a grade's sentences stand: by the four keys, or, when
@@ -203,6 +204,12 @@ public:
     // `readText`, as putSentencesIfUnchanged writes sentences.
     WriteOutcome putSatzIfUnchanged(const QString& category, const QString& subCategory,
                                     const QString& sentenceGroup, const QString& readText, const QString& text);
+    // Writes a criterion's weight only while its criterion row still holds
+    // the number `readWeight` (as read from the Gewicht column), as
+    // putSentencesIfUnchanged writes sentences; Changed gives the stored
+    // weight in storedWeight.
+    WriteOutcome putGewichtIfUnchanged(const QString& category, const QString& subCategory,
+                                       const QString& sentenceGroup, double readWeight, double weight);
 
     // ---- Inserting rows --------------------------------------------------------
     // One row each; nothing is committed here. On failure, `report` (when
@@ -241,9 +248,10 @@ private:
                                 const QString& text);
     WriteOutcome failed();
     // Writes `value` by `updateSql` (its one parameter first, then `keys`)
-    // only while the one row `selectSql` finds for `keys` holds `readText`
-    // (the stored value as `asRead` gives it), in one transaction that holds
-    // the write lock.
+    // only while the one row `selectSql` finds for `keys` holds what was
+    // read (`holdsRead` on the stored value as `asRead` gives it), in one
+    // transaction that holds the write lock.
     WriteOutcome writeIfUnchanged(const QString& selectSql, const QString& updateSql, const QVariantList& keys,
-                                  const QString& readText, const QVariant& value, QString (*asRead)(const QString&));
+                                  const std::function<bool(const QString&)>& holdsRead, const QVariant& value,
+                                  QString (*asRead)(const QString&));
 };

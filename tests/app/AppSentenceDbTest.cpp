@@ -513,6 +513,16 @@ TEST_F(AppDb, ConductGradeUpdatesLandOrReportTheirErrorCode)
     EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren des Kriterientextes: kein eindeutiges "
                                   "Kriterium gefunden. | OK"}));
     shown.clear();
+    // So is a weight's; one changed since is the caller's to tell.
+    recordDialogs(1);
+    EXPECT_EQ(app->putGewicht("Arbeitsverhalten", "Sorgfalt", "9", 3, 1.0).status,
+              SentenceDatabase::WriteOutcome::NotUnique);
+    EXPECT_EQ(shown, QStringList({"FEHLER | Fehler beim Aktualisieren der Kopfnoten-Gewichtung: kein eindeutiges "
+                                  "Kriterium gefunden. | OK"}));
+    shown.clear();
+    EXPECT_EQ(app->putGewicht("Arbeitsverhalten", "Sorgfalt", "1", 3, 1.0).status,
+              SentenceDatabase::WriteOutcome::Changed);
+    EXPECT_TRUE(shown.isEmpty());
 
     ASSERT_TRUE(app->sentenceDatabase()->execute(
         "CREATE TRIGGER nein BEFORE UPDATE ON Kopfnotensaetze BEGIN SELECT RAISE(ABORT, 'nein'); END"));

@@ -633,13 +633,13 @@ protected:
         ASSERT_TRUE(other->openWithKeyOrPlain(home.file("k.avo")));
         ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
     }
-    // `text` typed over the criterion's text in its cell's editor, and
-    // Return; `text` empty: Return on the text as it stands.
-    void typeIntoTheCell(const QString& text)
+    // `text` typed over the criterion's text (column 2: its weight) in its
+    // cell's editor, and Return; `text` empty: Return on the text as it stands.
+    void typeIntoTheCell(const QString& text, int column = 0)
     {
         list->setFocus();
-        list->setCurrentItem(list->rowItem(textRow), 0);
-        list->editCell(textRow, 0);
+        list->setCurrentItem(list->rowItem(textRow), column);
+        list->editCell(textRow, column);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor);
         if (!text.isEmpty()) {
@@ -972,6 +972,51 @@ TEST_F(RefusedCriterionText, ChangedElsewhereSinceTheWindowShowedItTheFirstRetur
     EXPECT_EQ(fake->dialogs->log.size(), dialogs) << fake->dialogs->log.join(", ").toStdString();
     EXPECT_EQ(w->s->getSatz2SGN("4"), "Arbeitet genau");
     EXPECT_FALSE(noticeShown());
+}
+
+// A weight changed in the database by a colleague after the window showed
+// it is not written over either: she is told, the cell shows the colleague's
+// weight, and typing hers again stores it. A colleague who set her very
+// weight changes nothing for her.
+TEST_F(RefusedCriterionText, AWeightChangedElsewhereSinceTheWindowShowedItIsToldNotWrittenOver)
+{
+    SentenceDatabase colleague;
+    ASSERT_TRUE(colleague.openWithKeyOrPlain(home.file("k.avo")));
+    const auto changeStored = [&colleague](double weight) {
+        ASSERT_TRUE(colleague.execute(
+            "UPDATE Kopfnotensaetze SET Gewicht = ? WHERE Satzgruppennr = 4 AND Satznr = 0", {weight}));
+    };
+    const auto storedWeight = [&colleague] {
+        const auto rows =
+            colleague.select("SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        return rows ? rows->valueAt(0, 0).toDouble() : -1;
+    };
+    ASSERT_EQ(list->cellText(textRow, 2), "1");
+    ASSERT_NO_FATAL_FAILURE(changeStored(2.5));
+    fake->dialogs->takesFocus = true;
+    answerWith("ActionButton");
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("1,5", 2));
+    EXPECT_DOUBLE_EQ(storedWeight(), 2.5) << "written over the colleague's weight";
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(shownTexts[0].contains("Gewichtung inzwischen geändert!")) << shownTexts[0].toStdString();
+    EXPECT_TRUE(shownTexts[0].contains("gesichert ist jetzt „2,5“. Ihre Gewichtung „1,5“ wurde nicht gesichert"))
+        << shownTexts[0].toStdString();
+    EXPECT_EQ(list->cellText(textRow, 2), "2,5");
+    EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, "Sorgfalt", "4"), 2.5);
+
+    // Told: typing her weight again stores it.
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("1,5", 2));
+    EXPECT_DOUBLE_EQ(storedWeight(), 1.5);
+    EXPECT_EQ(shownTexts.size(), 1);
+    EXPECT_EQ(list->cellText(textRow, 2), "1,5");
+
+    // The colleague set what she types: stored, nothing to tell.
+    ASSERT_NO_FATAL_FAILURE(changeStored(3));
+    const qsizetype dialogs = fake->dialogs->log.size();
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheCell("3", 2));
+    EXPECT_EQ(fake->dialogs->log.size(), dialogs) << fake->dialogs->log.join(", ").toStdString();
+    EXPECT_DOUBLE_EQ(w->s->getGewicht(AV, "Sorgfalt", "4"), 3);
+    EXPECT_EQ(list->cellText(textRow, 2), "3");
 }
 
 // A kept text whose stored text another program changed since: the next

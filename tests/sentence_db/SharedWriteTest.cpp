@@ -7,6 +7,7 @@
 #include "SentenceDatabase.h"
 #include "SentenceDbFixture.h"
 #include "TempDir.h"
+#include "TextFunctions.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ protected:
         fx.saetze("Arbeitsverhalten", "Fleiß", "Alle", 1, 1, 4, 1, {"Eins.", "Zwei."}, {"Du eins."})
             .saetze("Arbeitsverhalten", "Ordnung", "Heft", 2, 1, 4, 2, {})
             .saetze("Sozialverhalten", "Hilfe", "Alle", 1, 1, 6, 3, {"Hilft."})
-            .saetze("Sozialverhalten", "Hilfe", "Alle", 1, 5, 10, 4, {"Hilft viel."});
+            .saetze("Sozialverhalten", "Hilfe", "Alle", 1, 5, 10, 4, {"Hilft viel."})
+            .criterion("Arbeitsverhalten", "Sorgfalt", 4, "Arbeitet sauber");
         fx.close();
         ASSERT_TRUE(a.openWithKeyOrPlain(tmp.file("s.avo")));
         ASSERT_TRUE(b.openWithKeyOrPlain(tmp.file("s.avo")));
@@ -99,6 +101,31 @@ TEST_F(SharedWrite, EachPlaceAndColumnIsComparedOnItsOwn)
     EXPECT_TRUE(a.inTransaction());
     ASSERT_TRUE(a.rollback());
     EXPECT_EQ(read(b, fleiss), "Eins.\nZwei.");
+}
+
+// A criterion's weight is compared as the number the writer read from the
+// column, with every digit a double holds, not as the text it shows.
+TEST_F(SharedWrite, AWeightGoesOnlyOverTheNumberItsWriterRead)
+{
+    const auto weightRead = [](SentenceDatabase& db) {
+        const auto rows = db.select("SELECT Gewicht FROM Kopfnotensaetze WHERE Satzgruppennr = 4 AND Satznr = 0", {});
+        return rows ? text::val(rows->valueAt(0, 0)) : -1.0;
+    };
+    const double third = 1.0 / 3;
+    ASSERT_EQ(a.putGewichtIfUnchanged("Arbeitsverhalten", "Sorgfalt", "4", weightRead(a), third).status,
+              Outcome::Written);
+    const double readByB = weightRead(b);
+    EXPECT_EQ(readByB, third);
+    EXPECT_EQ(b.putGewichtIfUnchanged("Arbeitsverhalten", "Sorgfalt", "4", readByB, 0.5).status, Outcome::Written);
+
+    // A still holds the third: refused, and told the weight stored now.
+    const Outcome out = a.putGewichtIfUnchanged("Arbeitsverhalten", "Sorgfalt", "4", third, 2);
+    EXPECT_EQ(out.status, Outcome::Changed);
+    EXPECT_EQ(out.storedWeight, 0.5);
+    EXPECT_EQ(weightRead(b), 0.5);
+    EXPECT_FALSE(a.inTransaction());
+
+    EXPECT_EQ(a.putGewichtIfUnchanged("Arbeitsverhalten", "Fleiß", "4", 0.5, 2).status, Outcome::NotUnique);
 }
 
 TEST_F(SharedWrite, AFailedWriteNamesItsReasonInGerman)
