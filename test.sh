@@ -9,10 +9,10 @@
 #                    ThreadSanitizer (build-tsan); what CI runs (.ci/run).
 #
 # With --all the sanitizer trees (CMake presets, CMakePresets.json) are built
-# side by side in the background while the normal tests run, at the same
-# priority: on a machine busy with other work, builds at a lower one would
-# get almost nothing of it. Then the ThreadSanitizer tests run beside the
-# AddressSanitizer ones.
+# side by side in the background from the start, beside the normal build and
+# its tests, at the same priority: on a machine busy with other work, builds
+# at a lower one would get almost nothing of it. Then the ThreadSanitizer
+# tests run beside the AddressSanitizer ones.
 # Ends with the reason of every skipped test and one line that counts the
 # tests of all trees run.
 set -e
@@ -30,15 +30,22 @@ esac
 . "$QM_ROOT/scripts/deps.sh"
 qm_install_test_deps
 qm_install_optional_deps
-qm_build
 
 # Builds the sanitizer tree of preset $1 in the background, its output into
-# the tree's build.log; the build's process id in $!.
+# the tree's build.log; the build's process id in $!. The build is a process
+# group (and session) of its own, so that qm_stop_background_builds ends it
+# with every compiler it started.
 qm_background_build() {
     tree=$(qm_tree "$1")
     mkdir -p "$tree"
-    sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
+    setsid sh -c ". '$QM_ROOT/scripts/deps.sh'; QM_ROOT='$QM_ROOT'; qm_build_sanitizer_tree $1" \
         >"$tree/build.log" 2>&1 &
+}
+background_builds=""
+qm_stop_background_builds() {
+    for build in $background_builds; do
+        kill -TERM -"$build" 2>/dev/null || true
+    done
 }
 
 # Runs CTest on the tree of preset $1 with the further arguments; its output
@@ -74,6 +81,13 @@ if [ "$trees" != default ]; then
     asan_build=$!
     qm_background_build tsan
     tsan_build=$!
+    background_builds="$asan_build $tsan_build"
+    trap 'qm_stop_background_builds; exit 130' INT TERM
+fi
+
+if ! qm_build; then
+    qm_stop_background_builds
+    exit 1
 fi
 
 qm_ctest default
