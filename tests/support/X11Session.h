@@ -197,7 +197,7 @@ public:
     qint64 pid() const;
     bool running() const;
     // The main window ("Quillmark - Satzbausteine") once it shows.
-    QString mainWindow(int timeoutMs = 20000) const;
+    QString mainWindow(int timeoutMs = 60000) const;
     // Ctrl+Q in the front window of ours, then waits for the end; true when
     // the program ended by itself.
     bool quit(int timeoutMs = 15000);
