@@ -30,20 +30,11 @@ void appendBlocks(QString& text, const std::vector<ListedRow>& rows,
                   const std::vector<std::vector<SentenceDatabase::GradeSentences>>& found)
 {
     const size_t n = std::min(rows.size(), found.size());
-    // A list of some hundred thousand sentences: one allocation, not many,
-    // hardly larger than the blocks. A block's two heading lines, its line
-    // ends and the numbers in them (20 characters at most each) take at most
-    // this much besides the category path and the sentences.
-    constexpr qsizetype kHeadingBesidesPath = 80;
+    // A list of some hundred thousand sentences: one allocation, not many.
     qsizetype size = text.size();
-    for (size_t k = 0; k < n; ++k) {
-        const ListedRow& row = rows[k];
-        const qsizetype heading = kHeadingBesidesPath + row.superCategory.size() + row.category.size() +
-                                  row.subCategory.size();
+    for (size_t k = 0; k < n; ++k)
         for (const SentenceDatabase::GradeSentences& grade : found[k])
-            if (!grade.sentences.isEmpty())
-                size += heading + grade.sentences.size();
-    }
+            size += grade.sentences.size() + 200;
     text.reserve(size);
     for (size_t k = 0; k < n; ++k) {
         const ListedRow& row = rows[k];

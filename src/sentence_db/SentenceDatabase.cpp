@@ -484,12 +484,7 @@ QString SentenceDatabase::recordSentences(QString sentences, qint64 nr, bool num
     if (!numbered || sentences.isEmpty())
         return sentences;
     const QStringList lines = sentences.split(text::kLineEnd);
-    // Room for the text at once: grown line by line, a long list of records
-    // (the sentence-list printout reads every record) would keep half as
-    // much room again unused.
-    const qsizetype prefix = QString::number(nr).size() + QString::number(lines.size()).size() + 3;
     QString numberedText;
-    numberedText.reserve(sentences.size() + lines.size() * (prefix + text::kLineEnd.size()));
     for (int i = 0; i < lines.size(); ++i) {
         numberedText += QString::number(nr) + QLatin1Char('-') + QString::number(i + 1) + QStringLiteral("  ") +
                         lines.at(i) + text::kLineEnd;

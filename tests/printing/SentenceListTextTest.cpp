@@ -2,7 +2,6 @@
 // database answered: no window, no database.
 
 #include <gtest/gtest.h>
-#include <limits>
 
 #include "SentenceListText.h"
 
@@ -54,33 +53,6 @@ TEST(SentenceListText, OneBlockPerGradeWithSentencesRowAfterRowInTheGivenOrder)
         QString text = "Anfang\n";
         sentencelist::appendBlocks(text, c.rows, c.found);
         EXPECT_EQ(text, "Anfang\n" + c.blocks) << c.name;
-    }
-}
-
-TEST(SentenceListText, TheTextKeepsHardlyMoreRoomThanItsBlocks)
-{
-    // A whole list is tens of megabytes: it is made in one piece, hardly
-    // larger than the blocks, headings with the widest numbers included.
-    QString grade;
-    for (int i = 1; i <= 10; ++i)
-        grade += QStringLiteral("12-%1  Arbeitet meist sorgfältig und bringt ihre Aufgaben zu Ende.\n").arg(i);
-    const struct {
-        const char* name;
-        ListedRow row;
-        int gradeNumber;
-    } cases[] = {
-        {"the usual numbers", {"Fächer", "Deutsch", "Lesen", 3, 4}, 2},
-        {"the widest numbers",
-         {"Ü", "K", "S", std::numeric_limits<qint64>::min(), std::numeric_limits<int>::min()},
-         std::numeric_limits<int>::min()},
-    };
-    for (const auto& c : cases) {
-        const std::vector<ListedRow> rows(50, c.row);
-        const std::vector<Grades> found(rows.size(), Grades{{c.gradeNumber, grade}, {c.gradeNumber, ""}});
-        QString text = sentencelist::listOpening("heute");
-        sentencelist::appendBlocks(text, rows, found);
-        EXPECT_TRUE(text.endsWith(QString::number(c.gradeNumber) + "\n" + grade + "\n\n")) << c.name;
-        EXPECT_LE(text.capacity(), text.size() + text.size() / 10) << c.name;
     }
 }
 

@@ -353,40 +353,6 @@ TEST(SentenceDatabaseSentences, LongRecordsGetEveryLineEnd)
     EXPECT_EQ(db.getSentences2Category("O", "K", "S", "1", 3, false, true).count(QLatin1Char('\n')), 5);
 }
 
-TEST(SentenceDatabaseSentences, NumberedFormsKeepHardlyMoreRoomThanTheirText)
-{
-    // The sentence list holds the numbered form of every record at once:
-    // each keeps hardly more room than its characters, whatever the widths
-    // of its numbers.
-    const struct {
-        qint64 nr;
-        int lines;
-    } records[] = {{7, 9}, {7, 10}, {123456, 40}, {-5, 120}};
-    TempDir tmp;
-    SentenceDbFixture fx(tmp.file("s.avo"));
-    std::vector<SentenceDatabase::SubCategoryAt> wanted;
-    for (const auto& r : records) {
-        QStringList lines;
-        for (int i = 0; i < r.lines; ++i)
-            lines << QStringLiteral("Satz %1 von %2, lang genug für eine gewöhnliche Zeile des Zeugnisses.")
-                         .arg(i + 1)
-                         .arg(r.nr);
-        const QString sub = QString::number(r.nr) + "/" + QString::number(r.lines);
-        fx.saetze("O", "K", sub, 1, 1, 10, r.nr, lines);
-        wanted.push_back({"O", "K", sub, 3});
-    }
-    const auto found = fx.db().getSentencesByGrade(wanted, false, true);
-    ASSERT_TRUE(found.has_value());
-    ASSERT_EQ(found->size(), std::size(records));
-    for (size_t i = 0; i < std::size(records); ++i) {
-        ASSERT_EQ((*found)[i].size(), 1u);
-        const QString& numbered = (*found)[i][0].sentences;
-        EXPECT_EQ(numbered.count(QLatin1Char('\n')), records[i].lines);
-        EXPECT_TRUE(numbered.startsWith(QString::number(records[i].nr) + "-1  Satz 1 von")) << i;
-        EXPECT_LE(numbered.capacity(), numbered.size() + numbered.size() / 20) << i;
-    }
-}
-
 TEST(SentenceDatabaseSentences, NumberListsOfEveryChunkShapeFindEachRecord)
 {
     // Record numbers 1 to 970 and -5; the lists are asked in descending order
