@@ -59,6 +59,13 @@ std::pair<QString, QString> categoriesOf(const CustomListboxCell* cell)
     return {};
 }
 
+// What the database in use holds of a criterion now; nothing without one.
+std::optional<StoredCriterion> storedCriterion(const QString& mainCat, const QString& subCat, const QString& group)
+{
+    SentenceDatabase* db = App::instance().sentenceDatabase();
+    return db ? readCriterion(*db, mainCat, subCat, group) : std::nullopt;
+}
+
 }  // namespace
 
 void HeadRatingWindow::makeCriteriaList()
@@ -414,17 +421,13 @@ void HeadRatingWindow::keyboardBackToEditedRow()
 std::optional<double> HeadRatingWindow::storedGewicht(const QString& mainCat, const QString& subCat,
                                                       const QString& group)
 {
-    if (!App::instance().sentenceDatabase())
-        return std::nullopt;
-    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().sentenceDatabase(), mainCat, subCat, group);
+    const std::optional<StoredCriterion> stored = storedCriterion(mainCat, subCat, group);
     return stored ? std::optional<double>(stored->gewicht) : std::nullopt;
 }
 
 std::optional<QString> HeadRatingWindow::storedSatz(const QString& mainCat, const QString& subCat,
                                                     const QString& group)
 {
-    if (!App::instance().sentenceDatabase())
-        return std::nullopt;
-    const std::optional<StoredCriterion> stored = readCriterion(*App::instance().sentenceDatabase(), mainCat, subCat, group);
+    const std::optional<StoredCriterion> stored = storedCriterion(mainCat, subCat, group);
     return stored ? std::optional<QString>(stored->satz) : std::nullopt;
 }
